@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test:
+#   1. the main build and all its tests (CTest);
+#   2. the tests marked for sanitizers, under AddressSanitizer and ThreadSanitizer;
+#   3. each fuzz target for a bounded time under AddressSanitizer (clang).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=${JOBS:-$(nproc)}
+FUZZ_SECONDS=${FUZZ_SECONDS:-20}
+
+bash scripts/setup.sh
+
+echo "== build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build -j "$JOBS"
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 300)
+
+for san in address thread; do
+  echo "== sanitizer: $san"
+  cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF >/dev/null
+  cmake --build "build-$san" -j "$JOBS" --target sanitize_all
+  (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
+     ctest --output-on-failure -j "$JOBS" -L sanitize --timeout 300)
+done
+
+echo "== fuzz (${FUZZ_SECONDS}s each)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKAVREL_FUZZ=ON -DKAVREL_SANITIZE=address -DKAVREL_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j "$JOBS" --target fuzz_all
+shopt -s nullglob
+for f in build-fuzz/bin/fuzz_*; do
+  name=$(basename "$f")
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=$(find "$ROOT" -path "*/fuzz_seeds/$name" -type d -not -path "$ROOT/build*" | head -n 1)
+  echo "-- $name"
+  "$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=0 "$corpus" ${seeds:+"$seeds"} \
+     >"build-fuzz/$name.log" 2>&1 || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
+done
+echo "== all tests passed"
