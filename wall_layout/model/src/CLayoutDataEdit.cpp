@@ -123,6 +123,9 @@ bool CLayoutData::MergeArea() {
     }
     m_windows.erase(it);
     if (m_preSplit) m_splits.erase(id);
+    // Without the pre-split flag a joint window built by SetLayout merges
+    // like any area; its joint entry must not outlive it.
+    m_joints.erase(id);
   }
   if (head == -1) return false;
   LayoutArea merged;
@@ -155,6 +158,7 @@ void CLayoutData::DissolveArea(int id) {
   PushSnapshot();
   const std::vector<LayoutWndInfo> members = std::move(m_windows[id].members);
   m_windows.erase(id);
+  m_joints.erase(id);
   for (const LayoutWndInfo& member : members) {
     LayoutArea area;
     area.info = member;
