@@ -37,3 +37,22 @@ function(kavrel_soapcpp2 var)
   set(${var} ${files} PARENT_SCOPE)
   set(${var}_DIR ${dir} PARENT_SCOPE)
 endfunction()
+
+# kavrel_soap_client(<name> SOURCES ... [LIBS ...])
+# A web-service client library: the deliverable <name> from its sources and
+# the client stubs of soap/<name>_soap.h, with the SOAP frame compiled in and
+# kept invisible; its tests in tests/ run against the testbed's servers.
+function(kavrel_soap_client name)
+  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
+  kavrel_soapcpp2(GEN HEADER ${CMAKE_CURRENT_SOURCE_DIR}/soap/${name}_soap.h PREFIX ${name} SIDE CLIENT)
+  kavrel_shared_library(${name} SHARED ${C_SOURCES} ${GEN})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${GEN_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform/winapi/include)
+  target_link_libraries(${name} PRIVATE soapframe ${C_LIBS})
+  # The static layers linked in stay invisible to the library's users.
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(tests)
+    kavrel_test(${name}_tests SOURCES ${tests} LIBS ${name} soap_testbed SANITIZE)
+  endif()
+endfunction()

@@ -1,6 +1,7 @@
 // Exports of the user service client.
 #include "trossel/trossel.h"
 
+#include <soapframe/OptionalText.h>
 #include <soapframe/SoapSession.h>
 #include <soapframe/SoapSettings.h>
 #include <soapframe/SoapText.h>
@@ -25,15 +26,8 @@ static_assert(offsetof(AUTOLOGIN_INFO, macAddress) == 288);
 namespace {
 
 using soapframe::CopyField;
+using soapframe::OptionalText;
 using soapframe::utf8ToAnsi;
-
-// An optional request text: a null argument leaves its element out.
-std::string* OptionalText(struct soap* soap, const char* text) {
-  if (text == nullptr) return nullptr;
-  std::string* s = trossel::soap_new_std__string(soap);
-  s->assign(text);
-  return s;
-}
 
 std::string* FieldText(struct soap* soap, const char* field, size_t width) {
   std::string* s = trossel::soap_new_std__string(soap);
@@ -46,8 +40,9 @@ int GetById(const char* endpoint, const char* userId, USER_INFO& info) {
   if (!session.Ensure()) return -1;
   struct soap* soap = session.Context();
   const std::string url = soapframe::Endpoint(endpoint, trossel_ns::kUserServicePath);
+  OptionalText id(userId);
   trossel::cs1__getUserResponse response;
-  if (trossel::soap_call_cs1__getUser(soap, url.c_str(), "", OptionalText(soap, userId), response) != SOAP_OK ||
+  if (trossel::soap_call_cs1__getUser(soap, url.c_str(), "", id.get(), response) != SOAP_OK ||
       response.return_ == nullptr) {
     return -1;
   }
@@ -71,9 +66,11 @@ char* GetAutoCode(const char* endpoint, const char* userId, const char* appCode,
     login->macAddress = FieldText(soap, info->macAddress, sizeof info->macAddress);
   }
   const std::string url = soapframe::Endpoint(endpoint, trossel_ns::kUserAuthServicePath);
+  OptionalText id(userId);
+  OptionalText app(appCode);
   trossel::cs2__findAuthCodesResponse response;
-  if (trossel::soap_call_cs2__findAuthCodes(soap, url.c_str(), "", OptionalText(soap, userId),
-                                            OptionalText(soap, appCode), login, response) != SOAP_OK) {
+  if (trossel::soap_call_cs2__findAuthCodes(soap, url.c_str(), "", id.get(), app.get(), login, response) !=
+      SOAP_OK) {
     return nullptr;
   }
   return soapframe::NewText(utf8ToAnsi(response.return_));
