@@ -38,13 +38,17 @@ function(kavrel_soapcpp2 var)
   set(${var}_DIR ${dir} PARENT_SCOPE)
 endfunction()
 
-# kavrel_soap_client(<name> SOURCES ... [LIBS ...])
+# kavrel_soap_client(<name> SOURCES ... [LIBS ...] [PREFIX <namespace>])
 # A web-service client library: the deliverable <name> from its sources and
-# the client stubs of soap/<name>_soap.h, with the SOAP frame compiled in and
-# kept invisible; its tests in tests/ run against the testbed's servers.
+# the client stubs of soap/<name>_soap.h (in C++ namespace <name>, or PREFIX
+# where an export has the library's name), with the SOAP frame compiled in
+# and kept invisible; its tests in tests/ run against the testbed's servers.
 function(kavrel_soap_client name)
-  cmake_parse_arguments(C "" "" "SOURCES;LIBS" ${ARGN})
-  kavrel_soapcpp2(GEN HEADER ${CMAKE_CURRENT_SOURCE_DIR}/soap/${name}_soap.h PREFIX ${name} SIDE CLIENT)
+  cmake_parse_arguments(C "" "PREFIX" "SOURCES;LIBS" ${ARGN})
+  if(NOT C_PREFIX)
+    set(C_PREFIX ${name})
+  endif()
+  kavrel_soapcpp2(GEN HEADER ${CMAKE_CURRENT_SOURCE_DIR}/soap/${name}_soap.h PREFIX ${C_PREFIX} SIDE CLIENT)
   kavrel_shared_library(${name} SHARED ${C_SOURCES} ${GEN})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${GEN_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform/winapi/include)
