@@ -49,8 +49,9 @@ int64_t makeLocalTime(int hour, int minute, int second, int year, int month, int
   local.tm_mon = month - 1;
   local.tm_year = year - 1900;
   local.tm_isdst = -1;
-  const time_t t = std::mktime(&local);
-  return t == static_cast<time_t>(-1) ? 0 : static_cast<int64_t>(t);
+  // The original platform gives no time before 1970 or after kLastTime.
+  const int64_t t = static_cast<int64_t>(std::mktime(&local));
+  return (t < 0 || t > kLastTime) ? 0 : t;
 }
 
 int64_t textToTime(const std::string& text) {

@@ -18,7 +18,8 @@ std::string timeToText(int64_t seconds);
 int64_t textToTime(const std::string& text);
 
 // Seconds of a local time; hour, minute or second out of range become 0,
-// month and day are left to the platform to normalise. 0 when rejected.
+// month and day are left to the platform to normalise. 0 for a date that
+// gives no time between 1970 and kLastTime.
 int64_t makeLocalTime(int hour, int minute, int second, int year, int month, int day);
 
 }  // namespace storesvc
