@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "LaunchTestSupport.h"
 #include "core/CmdLineParseMgr.h"
@@ -401,4 +403,28 @@ TEST_F(CmdLineParseTest, OverlongValuesAreCutAtTheirFields) {
   const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
   EXPECT_EQ(std::string(data.platformUser), std::string(127, 'x'));
   EXPECT_EQ(std::string(data.platformData), std::string(511, 'x'));
+}
+
+// The play-task thread reads the launch values while the user-interface
+// thread parses the next request: a reader always sees one request's values.
+TEST_F(CmdLineParseTest, ReadersSeeWholeRequests) {
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
+      const std::string address = data.wsAddress;
+      if (!address.empty()) {
+        ASSERT_EQ(address, "10.0.0." + std::to_string(data.wsPort));
+      }
+    }
+  });
+  for (int i = 1; i < 300; ++i) {
+    LAUNCH_REQUEST_INFO next;
+    int flag = 0;
+    const std::string n = std::to_string(i % 7 + 1);
+    CCmdLineParseMgr::GetInstance()->ParseCmdLine(
+        "QorKavrel://VersionTag:KETMO2.0;wsip:10.0.0." + n + ";wsport:" + n + ";", &next, &flag);
+  }
+  done = true;
+  reader.join();
 }
