@@ -8,6 +8,7 @@
 #include "LaunchTestSupport.h"
 #include "core/CmdLineParseMgr.h"
 #include "core/LaunchPlatformData.h"
+#include "winapi/winuser.h"
 
 namespace {
 
@@ -377,6 +378,18 @@ TEST_F(CmdLineParseTest, Dolvex10HostWindowIsKept) {
   EXPECT_NE(launchtest::LogText().find("hWnd[0]"), std::string::npos);
   ParseTag("DOLVEX1.0", "parentwnd:66048;");
   EXPECT_EQ(GetLaunchPlatformData().hostWindow, 66048u);
+  EXPECT_NE(launchtest::LogText().find("hWnd[66048]"), std::string::npos);
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "LaunchHostTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND host = CreateWindowExA(0, "LaunchHostTest", "host", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(host, 0u);
+  ParseTag("DOLVEX1.0", "parentwnd:" + std::to_string(host) + ";");
+  EXPECT_EQ(GetLaunchPlatformData().hostWindow, host);
+  EXPECT_EQ(launchtest::LogText().find("hWnd[" + std::to_string(host) + "]"), std::string::npos);
+  DestroyWindow(host);
 }
 
 // Values of one request stay visible after a later request of another tag
