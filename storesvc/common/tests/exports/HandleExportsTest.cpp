@@ -48,12 +48,20 @@ const Family kFamilies[] = {
 
 class HandleExports : public ::testing::Test {
  protected:
+  // The library opens "log4cxx.properties", found first in the working
+  // folder: the test gives it one that writes a plain file of its own.
   void SetUp() override {
+    const fs::path lib = fs::read_symlink("/proc/self/exe").parent_path() / "libhalvoring.so";
     logDir_ = fs::temp_directory_path() / ("halvoring_exports_" + std::to_string(getpid()));
     fs::remove_all(logDir_);
-    setenv("MIRREL_LOG_DIR", logDir_.c_str(), 1);
-    setenv("MIRREL_PROGRAM", "exports", 1);
-    const fs::path lib = fs::read_symlink("/proc/self/exe").parent_path() / "libhalvoring.so";
+    fs::create_directories(logDir_);
+    std::ofstream(logDir_ / "log4cxx.properties")
+        << "log4j.rootLogger=TRACE, file\n"
+           "log4j.appender.file=org.apache.log4j.FileAppender\n"
+           "log4j.appender.file.File=" << (logDir_ / "exports.log").string() << "\n"
+           "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
+           "log4j.appender.file.layout.ConversionPattern=%p %c - %m%n\n";
+    fs::current_path(logDir_);
     module_ = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     ASSERT_EQ(fn<InitFn>(130)(), 0);
@@ -63,6 +71,7 @@ class HandleExports : public ::testing::Test {
     fn<VoidFn>(50)();
     EXPECT_EQ(fn<InitFn>(132)(), 0);
     dlclose(module_);
+    fs::current_path(fs::temp_directory_path());
     fs::remove_all(logDir_);
   }
 
@@ -146,7 +155,7 @@ TEST_F(HandleExports, NullHandleCodes) {
   EXPECT_NE(lines.find("LockRecord_DestroyInstance> <[qor_errorcode=2], input instance == NULL>"), std::string::npos)
       << lines;
   EXPECT_NE(lines.find("EnvrPassBack_DestroyInstance> <[qor_errorcode=-1], instance is NULL>"), std::string::npos);
-  EXPECT_NE(lines.find("ERROR SEARCHRECORD"), std::string::npos);
+  EXPECT_NE(lines.find("ERROR SEARCHRECORD - <"), std::string::npos);
 }
 
 TEST_F(HandleExports, TimeOutChecks) {
