@@ -184,8 +184,16 @@ BOOL TranslateMessage(const MSG* msg) {
   } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) {
     c = static_cast<char>(vk);
   }
-  if (c == 0 || GetKeyState(VK_CONTROL) < 0) return FALSE;
-  return PostMessageA(msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam);
+  if (c == 0 || GetKeyState(VK_CONTROL) < 0 || msg->hwnd == 0) return FALSE;
+  // The character is the next message the thread reads.
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  WindowRecord* w = hub.FindLocked(msg->hwnd);
+  if (w == nullptr || !w->queue) return FALSE;
+  w->queue->posted.push_front(
+      MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+  w->queue->cv.notify_all();
+  return TRUE;
 }
 
 BOOL InSendMessage() {
