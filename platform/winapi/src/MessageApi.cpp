@@ -5,6 +5,7 @@
 
 #include "LayerClock.h"
 #include "MessageHub.h"
+#include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
 
@@ -54,6 +55,10 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
   auto queue = hub.CurrentQueueLocked();
   bool remove = (flags & PM_REMOVE) != 0;
   for (;;) {
+    if (winapi::IsThreadAbandoned(queue->threadId)) {
+      lock.unlock();
+      winapi::ParkThread();
+    }
     while (hub.ServeOneSentLocked(lock, queue)) {
     }
     MSG m{};

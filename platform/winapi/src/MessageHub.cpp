@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "LayerClock.h"
+#include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
 
@@ -205,6 +206,10 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   }
   auto target = w->queue;
   if (!target || !target->alive) return false;
+  if (IsThreadAbandoned(CurrentThreadId())) {
+    lock.unlock();
+    ParkThread();
+  }
   auto self = CurrentQueueLocked();
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
@@ -217,6 +222,11 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!sent->replied) {
+    if (IsThreadAbandoned(self->threadId)) {
+      std::erase(target->inbox, sent);
+      lock.unlock();
+      ParkThread();
+    }
     if (ServeOneSentLocked(lock, self)) continue;
     if (timeoutMs == INFINITE) {
       self->cv.wait(lock);
@@ -267,6 +277,18 @@ void CMessageHub::AbandonSendsToLocked(HWND hwnd) {
       (*it)->sender->cv.notify_all();
       it = queue->inbox.erase(it);
     }
+  }
+}
+
+}  // namespace winapi
+
+namespace winapi {
+
+void CMessageHub::WithdrawSendsFromLocked(DWORD threadId) {
+  for (auto& [_, queue] : queues_) {
+    std::erase_if(queue->inbox, [threadId](const std::shared_ptr<SentMessage>& sent) {
+      return sent->sender->threadId == threadId;
+    });
   }
 }
 

@@ -112,6 +112,8 @@ class CMessageHub {
 
   // Ends every message sent to `hwnd` that is still waiting, with result 0.
   void AbandonSendsToLocked(HWND hwnd);
+  // Takes every message sent by `threadId` out of the inboxes unhandled.
+  void WithdrawSendsFromLocked(DWORD threadId);
 
  private:
   CMessageHub() = default;
