@@ -17,11 +17,15 @@ class Panel {
     std::lock_guard<std::mutex> lock(mutex);
     loaded.push_back(code);
   }
-  void Block(const std::string&) { release.get_future().wait(); }
+  void Block(const std::string&) {
+    started.set_value();
+    release.get_future().wait();
+  }
   std::vector<std::string> Loaded() {
     std::lock_guard<std::mutex> lock(mutex);
     return loaded;
   }
+  std::promise<void> started;
   std::promise<void> release;
 
  private:
@@ -64,6 +68,7 @@ TEST(ThreadLoop, WaitWithoutPendingDropsWaitingTasksAndLetsTheRunningOneFinish) 
   loop.Start();
   loop.PostTask(new Task(&panel, &Panel::Block, std::string()), false);
   loop.PostTask(new Task(&panel, &Panel::LoadLists, std::string("late")), false);
+  panel.started.get_future().wait();
   auto waiter = std::async(std::launch::async, [&loop] { loop.Wait(false); });
   EXPECT_EQ(waiter.wait_for(std::chrono::milliseconds(30)), std::future_status::timeout);
   panel.release.set_value();
