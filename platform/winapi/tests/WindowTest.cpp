@@ -232,7 +232,8 @@ TEST(DestroyWindow, OnlyTheOwningThreadMayDestroy) {
 
 TEST(WindowLong, SubclassingReplacesTheProcedure) {
   static WNDPROC original = nullptr;
-  static int subclassCalls = 0;
+  static int subclassCalls;
+  subclassCalls = 0;
   Handler h;
   HWND hwnd = MakeWindow(&h);
   original = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
