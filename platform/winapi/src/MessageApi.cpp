@@ -212,10 +212,7 @@ BOOL ReplyMessage(LRESULT result) {
   std::lock_guard<std::mutex> lock(hub.mutex);
   auto queue = hub.CurrentQueueLocked();
   if (queue->serving.empty() || queue->serving.back()->replied) return FALSE;
-  auto& sent = queue->serving.back();
-  sent->result = result;
-  sent->replied = true;
-  sent->sender->cv.notify_all();
+  winapi::CompleteLocked(*queue->serving.back(), result, true);
   return TRUE;
 }
 
