@@ -4,3 +4,7 @@
 #include "winapi/wintypes.h"
 #include "winapi/winbase.h"
 #include "winapi/winuser.h"
+// Drawing is its own library; its declarations join when it is linked.
+#if __has_include("winapi/gdi.h")
+#include "winapi/gdi.h"
+#endif
