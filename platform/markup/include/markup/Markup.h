@@ -57,7 +57,6 @@ class CMarkup {
   bool SetChildAttrib(const char* name, const std::string& value);
 
  private:
-  TiXmlNode* Parent() const;
   std::unique_ptr<TiXmlDocument> doc_;
   TiXmlNode* parent_;     // the level the main position walks
   TiXmlElement* main_;    // main position, null before the first find

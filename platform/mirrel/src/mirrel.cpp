@@ -1,0 +1,159 @@
+#include "mirrel/mirrel.h"
+
+#include <log4cxx/helpers/properties.h>
+#include <log4cxx/logger.h>
+#include <log4cxx/logmanager.h>
+#include <log4cxx/propertyconfigurator.h>
+
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "codepage/codepage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_lock;
+bool g_configured = false;
+
+fs::path ProgramPath() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : p;
+}
+
+// The properties file may refer to ${MIRREL_LOG_DIR} and ${MIRREL_PROGRAM};
+// both are taken from the environment when it sets them.
+void ExportLogVariables() {
+  fs::path program = ProgramPath();
+  if (std::getenv("MIRREL_LOG_DIR") == nullptr) {
+    setenv("MIRREL_LOG_DIR", (program.parent_path() / "logs").c_str(), 0);
+  }
+  if (std::getenv("MIRREL_PROGRAM") == nullptr) {
+    setenv("MIRREL_PROGRAM", program.empty() ? "program" : program.filename().c_str(), 0);
+  }
+}
+
+fs::path FindProperties(const char* name) {
+  if (name == nullptr || *name == '\0') return {};
+  fs::path p(name);
+  std::error_code ec;
+  if (p.is_absolute() || fs::exists(p, ec)) return fs::exists(p, ec) ? p : fs::path();
+  fs::path beside = ProgramPath().parent_path() / p;
+  return fs::exists(beside, ec) ? beside : fs::path();
+}
+
+void ConfigureDefault() {
+  using log4cxx::helpers::Properties;
+  Properties props;
+  const std::string file = std::string(std::getenv("MIRREL_LOG_DIR")) + "/" + std::getenv("MIRREL_PROGRAM") + ".log";
+  props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("DEBUG, file"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file"), LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.File"), file);
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.MaxFileSize"), LOG4CXX_STR("10MB"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.MaxBackupIndex"), LOG4CXX_STR("10"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.Encoding"), LOG4CXX_STR("UTF-8"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.layout"), LOG4CXX_STR("org.apache.log4j.PatternLayout"));
+  props.setProperty(LOG4CXX_STR("log4j.appender.file.layout.ConversionPattern"),
+                    LOG4CXX_STR("%d{yyyy-MM-dd HH:mm:ss.SSS} [%t] %-5p %c - %m%n"));
+  log4cxx::PropertyConfigurator::configure(props);
+}
+
+// Opens the log once; the caller holds g_lock.
+int OpenLocked(const char* propertiesFile) {
+  // log4cxx decodes char texts with the process locale: a UTF-8 locale keeps
+  // our (already UTF-8) lines intact whatever LANG says.
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  ExportLogVariables();
+  std::error_code ec;
+  fs::create_directories(std::getenv("MIRREL_LOG_DIR"), ec);
+  fs::path props = FindProperties(propertiesFile);
+  int rc = 0;
+  if (!props.empty()) {
+    log4cxx::PropertyConfigurator::configure(log4cxx::File(props.string()));
+  } else {
+    ConfigureDefault();
+    rc = propertiesFile == nullptr ? 0 : -1;
+  }
+  g_configured = true;
+  return rc;
+}
+
+log4cxx::LevelPtr LevelOf(int level) {
+  switch (level) {
+    case MIRREL_DETAIL:
+      return log4cxx::Level::getTrace();
+    case MIRREL_TRACE:
+      return log4cxx::Level::getDebug();
+    case MIRREL_INFO:
+      return log4cxx::Level::getInfo();
+    case MIRREL_WARN:
+      return log4cxx::Level::getWarn();
+    default:
+      return level >= MIRREL_ERROR ? log4cxx::Level::getError() : log4cxx::Level::getDebug();
+  }
+}
+
+bool IsUtf8(const std::string& s) {
+  std::string ignored;
+  return codepage::Convert(s, codepage::CP_UTF8, codepage::CP_UTF8, ignored, codepage::ConvertMode::Strict);
+}
+
+}  // namespace
+
+int mirrel_open(const char* propertiesFile, int /*flags*/) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (g_configured) log4cxx::LogManager::resetConfiguration();
+  return OpenLocked(propertiesFile);
+}
+
+void mirrel_close() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (!g_configured) return;
+  log4cxx::LogManager::shutdown();
+  g_configured = false;
+}
+
+void mirrel_vwrite(int level, const char* module, const char* format, va_list args) {
+  if (format == nullptr) return;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (!g_configured) OpenLocked(nullptr);
+  }
+  char small[1024];
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (n < 0) return;
+  std::string text;
+  if (static_cast<size_t>(n) < sizeof small) {
+    text.assign(small, static_cast<size_t>(n));
+  } else {
+    text.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(n));
+  }
+  // Lines are GBK inside the programs; a line that is already valid UTF-8
+  // (wire texts) is written as it is.
+  if (!IsUtf8(text)) text = codepage::GbkToUtf8(text);
+  auto logger = (module == nullptr || *module == '\0') ? log4cxx::Logger::getRootLogger()
+                                                       : log4cxx::Logger::getLogger(module);
+  auto lvl = LevelOf(level);
+  if (logger->isEnabledFor(lvl)) logger->forcedLog(lvl, text);
+}
+
+void mirrel_write(int level, const char* module, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  mirrel_vwrite(level, module, format, args);
+  va_end(args);
+}

@@ -1,0 +1,81 @@
+#include "mirrel/mirrel.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+// The shipped properties file lies beside the test program; the log lands
+// in the folder MIRREL_LOG_DIR names, in a rolling file named after the program.
+TEST(Mirrel, ShippedPropertiesManyThreadsGbkText) {
+  fs::path dir = fs::temp_directory_path() / ("mirrel_test_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  setenv("MIRREL_LOG_DIR", dir.c_str(), 1);
+  setenv("MIRREL_PROGRAM", "mirrel_tests", 1);
+  ASSERT_EQ(mirrel_open("log4cxx.properties"), 0);
+
+  constexpr int kThreads = 8, kLines = 200;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        mirrel_write(MIRREL_INFO, "MainUI", "<%d>\t<%s>,thread %d line %d", __LINE__, "Test::Run", t, i);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  // "平台播放器" in GBK, and a line that is already UTF-8.
+  mirrel_write(MIRREL_ERROR, "MainUI", "title %s", "\xc6\xbd\xcc\xa8\xb2\xa5\xb7\xc5\xc6\xf7");
+  mirrel_write(MIRREL_TRACE, "SEARCHRECORD", "<%s [%d] - %s> <utf8 %s>", "f.cpp", 1, "a::b", "平台");
+  mirrel_close();
+
+  std::string log = ReadAll(dir / "mirrel_tests.log");
+  std::set<std::string> seen;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    auto p = line.find("thread ");
+    if (p != std::string::npos) seen.insert(line.substr(p));
+    if (line.find("title") != std::string::npos) {
+      EXPECT_NE(line.find("ERROR"), std::string::npos);
+      EXPECT_NE(line.find("MainUI - title 平台播放器"), std::string::npos) << line;
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kThreads * kLines));
+  EXPECT_NE(log.find("SEARCHRECORD - <f.cpp [1] - a::b> <utf8 平台>"), std::string::npos);
+  EXPECT_NE(log.find("MainUI - <"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(Mirrel, MasksEveryLaunchSecret) {
+  const std::string line =
+      "QorKavrel://loginpwd:p1;VersionTag:KETMO2.0;fennowpwd:p2;FennowToken:tok3;user:u;"
+      "appsecret=s4;timesecret:s5;camlist:c1,c2";
+  std::string masked = MaskLaunchSecrets(line);
+  for (const char* secret : {"p1", "p2", "tok3", "s4", "s5"}) {
+    EXPECT_EQ(masked.find(secret), std::string::npos) << secret << " in " << masked;
+  }
+  EXPECT_EQ(masked,
+            "QorKavrel://loginpwd:******;VersionTag:KETMO2.0;fennowpwd:******;FennowToken:******;user:u;"
+            "appsecret=******;timesecret:******;camlist:c1,c2");
+  EXPECT_EQ(MaskLaunchSecrets("user:ticket;x:1", {"user"}), "user:******;x:1");
+  EXPECT_EQ(MaskLaunchSecrets("loginpwd:;a"), "loginpwd:;a");
+  EXPECT_STREQ(MaskSecret("abc"), "******");
+  EXPECT_STREQ(MaskSecret(""), "");
+}
