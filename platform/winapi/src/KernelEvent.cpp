@@ -1,4 +1,4 @@
-// Events, named ones shared between processes.
+// Named events shared between processes.
 #include "KernelEvent.h"
 
 #include <linux/futex.h>
@@ -6,10 +6,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
+#include <mutex>
+
+#include "KernelHandles.h"
 
 namespace {
 
@@ -26,13 +28,8 @@ void FutexWakeAll(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, INT_MAX
 
 }  // namespace
 
-KernelEvent::KernelEvent(bool manualReset, bool initialState) {
-  local_[0] = initialState ? 1 : 0;
-  local_[1] = manualReset ? 1 : 0;
-}
-
 KernelEvent::~KernelEvent() {
-  if (words_ != local_) munmap(words_, kEventBytes);
+  if (words_ != nullptr) munmap(words_, kEventBytes);
 }
 
 std::shared_ptr<KernelEvent> KernelEvent::Named(const char* name, bool create, bool manualReset, bool initialState,
@@ -56,24 +53,51 @@ std::shared_ptr<KernelEvent> KernelEvent::Named(const char* name, bool create, b
   return event;
 }
 
-DWORD KernelEvent::Wait(DWORD milliseconds) {
+// True when the event is signalled for this waiter: a manual-reset event
+// stays signalled; an auto-reset one is turned off by the one waiter that
+// gets it.
+bool KernelEvent::TakeSignal() {
+  uint32_t signalled = Load(&words_[0]);
+  while (signalled != 0) {
+    if (Load(&words_[1]) != 0) return true;
+    if (__atomic_compare_exchange_n(&words_[0], &signalled, 0u, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KernelEvent::IsSignaledLocked() {
+  if (!taken_) taken_ = TakeSignal();
+  return taken_;
+}
+
+void KernelEvent::AcquireLocked() { taken_ = false; }
+
+bool KernelEvent::WaitAlone(DWORD milliseconds, DWORD* result) {
+  {
+    std::lock_guard<std::mutex> guard(winapi::SyncMutex());
+    if (taken_) {
+      taken_ = false;
+      *result = WAIT_OBJECT_0;
+      return true;
+    }
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    uint32_t signalled = Load(&words_[0]);
-    if (signalled != 0) {
-      if (Load(&words_[1]) != 0) return WAIT_OBJECT_0;
-      // Auto reset: only the waiter that turns it off is released.
-      if (__atomic_compare_exchange_n(&words_[0], &signalled, 0u, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
-        return WAIT_OBJECT_0;
-      }
-      continue;
+    if (TakeSignal()) {
+      *result = WAIT_OBJECT_0;
+      return true;
     }
     if (milliseconds == INFINITE) {
       FutexWait(&words_[0], 0, nullptr);
       continue;
     }
     auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::nanoseconds::zero()) return WAIT_TIMEOUT;
+    if (left <= std::chrono::nanoseconds::zero()) {
+      *result = WAIT_TIMEOUT;
+      return true;
+    }
     auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
     timespec timeout{static_cast<time_t>(nanos / 1000000000), static_cast<long>(nanos % 1000000000)};
     FutexWait(&words_[0], 0, &timeout);
@@ -85,23 +109,22 @@ void KernelEvent::Set() {
   FutexWakeAll(&words_[0]);
 }
 
-void KernelEvent::Reset() { __atomic_store_n(&words_[0], 0u, __ATOMIC_RELEASE); }
+void KernelEvent::Reset() {
+  __atomic_store_n(&words_[0], 0u, __ATOMIC_RELEASE);
+  std::lock_guard<std::mutex> guard(winapi::SyncMutex());
+  taken_ = false;
+}
 
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
-  std::shared_ptr<KernelEvent> event;
+HANDLE KernelCreateNamedEvent(BOOL manualReset, BOOL initialState, LPCSTR name) {
   bool existed = false;
-  if (name == nullptr || *name == '\0') {
-    event = std::make_shared<KernelEvent>(manualReset != FALSE, initialState != FALSE);
-  } else {
-    event = KernelEvent::Named(name, true, manualReset != FALSE, initialState != FALSE, &existed);
-    if (!event) return 0;
-  }
+  auto event = KernelEvent::Named(name, true, manualReset != FALSE, initialState != FALSE, &existed);
+  if (!event) return 0;
   HANDLE handle = KernelInsertHandle(event);
   SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
+HANDLE KernelOpenNamedEvent(LPCSTR name) {
   if (name == nullptr || *name == '\0') {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -114,16 +137,13 @@ HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
   return handle;
 }
 
-BOOL SetEvent(HANDLE handle) {
-  auto event = KernelLookupHandleAs<KernelEvent>(handle);
-  if (!event) return FALSE;
-  event->Set();
-  return TRUE;
-}
-
-BOOL ResetEvent(HANDLE handle) {
-  auto event = KernelLookupHandleAs<KernelEvent>(handle);
-  if (!event) return FALSE;
-  event->Reset();
-  return TRUE;
+bool KernelSignalNamedEvent(HANDLE handle, bool signalled) {
+  auto event = winapi::CHandleTable::Instance().FindAs<KernelEvent>(handle);
+  if (!event) return false;
+  if (signalled) {
+    event->Set();
+  } else {
+    event->Reset();
+  }
+  return true;
 }

@@ -1,33 +1,48 @@
-// A manual- or auto-reset event.
+// A named event, shared by the processes of one user.
 //
-// The state is two words: "signalled" and "manual reset". A named event
-// keeps them at the start of its named file, mapped by every process that
-// holds it; waiters sleep on the signalled word with a futex, which works
+// The state is two words at the start of the event's named file, mapped by
+// every process that holds it: "signalled" and "manual reset". A wait on
+// the event alone sleeps on the signalled word with a futex, which works
 // across processes on shared memory and leaves nothing behind when a
-// process dies.
+// process dies; waits on several objects poll it. Unnamed events are the
+// layer's in-process ones (SyncApi.cpp).
 #pragma once
 
 #include <memory>
 
+#include "HandleTable.h"
 #include "KernelNamedObject.h"
-#include "KernelObject.h"
+#include "winapi/kernel.h"
 
-class KernelEvent : public KernelObject {
+class KernelEvent : public winapi::CWaitObject {
  public:
   // Null with the last error set; alreadyExisted reports an existing event.
   static std::shared_ptr<KernelEvent> Named(const char* name, bool create, bool manualReset, bool initialState,
                                             bool* alreadyExisted);
-  KernelEvent(bool manualReset, bool initialState);
   ~KernelEvent() override;
+  KernelEvent(const KernelEvent&) = delete;
+  KernelEvent& operator=(const KernelEvent&) = delete;
 
-  DWORD Wait(DWORD milliseconds) override;
+  bool IsSignaledLocked() override;
+  void AcquireLocked() override;
+  bool NeedsPolling() const override { return true; }
+  bool WaitAlone(DWORD milliseconds, DWORD* result) override;
   void Set();
   void Reset();
 
  private:
   KernelEvent() = default;
+  bool TakeSignal();
 
   std::shared_ptr<KernelNamedObject> file_;
-  uint32_t local_[2] = {0, 0};  // the words of an unnamed event
-  uint32_t* words_ = local_;    // [0] signalled, [1] manual reset
+  uint32_t* words_ = nullptr;  // [0] signalled, [1] manual reset
+  // An auto-reset signal a wait on several objects took but did not use
+  // yet (under SyncMutex()); the next wait in this process gets it.
+  bool taken_ = false;
 };
+
+// CreateEventA and OpenEventA with a name.
+HANDLE KernelCreateNamedEvent(BOOL manualReset, BOOL initialState, LPCSTR name);
+HANDLE KernelOpenNamedEvent(LPCSTR name);
+// SetEvent / ResetEvent when the handle is a named event; false otherwise.
+bool KernelSignalNamedEvent(HANDLE handle, bool signalled);

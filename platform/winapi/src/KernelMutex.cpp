@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <map>
+#include <mutex>
 #include <string>
+
+#include "KernelHandles.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ std::shared_ptr<KernelMutex> KernelMutex::Named(const char* name, bool create, b
   if (owned) {
     mutex->owner_ = std::this_thread::get_id();
     mutex->count_ = 1;
+    mutex->fileLocked_ = true;
   }
   *alreadyExisted = !created;
   slot = mutex;
@@ -79,48 +83,74 @@ void KernelMutex::WriteHeldMark(bool held) const {
   }
 }
 
-DWORD KernelMutex::Wait(DWORD milliseconds) {
+bool KernelMutex::TakeLocked() {
+  owner_ = std::this_thread::get_id();
+  count_ = 1;
+  if (!file_) return false;
+  bool abandoned = ReadHeldMark();
+  WriteHeldMark(true);
+  return abandoned;
+}
+
+bool KernelMutex::IsSignaledLocked() {
+  if (owner_ == std::this_thread::get_id()) return true;
+  if (owner_ != std::thread::id() || acquiring_) return false;
+  if (!file_ || fileLocked_) return true;
+  fileLocked_ = file_->LockOwnership(0);
+  return fileLocked_;
+}
+
+void KernelMutex::AcquireLocked() {
+  if (owner_ == std::this_thread::get_id()) {
+    ++count_;
+    return;
+  }
+  // A wait on several objects cannot report abandonment; the mark is
+  // taken over all the same.
+  TakeLocked();
+}
+
+bool KernelMutex::WaitAlone(DWORD milliseconds, DWORD* result) {
   auto self = std::this_thread::get_id();
-  std::unique_lock<std::mutex> guard(lock_);
+  std::unique_lock<std::mutex> guard(winapi::SyncMutex());
   if (owner_ == self) {
     ++count_;
-    return WAIT_OBJECT_0;
+    *result = WAIT_OBJECT_0;
+    return true;
   }
   auto isFree = [&] { return owner_ == std::thread::id() && !acquiring_; };
   auto start = std::chrono::steady_clock::now();
+  auto& freed = winapi::SyncWaitersCv();
   if (milliseconds == INFINITE) {
-    freed_.wait(guard, isFree);
-  } else if (!freed_.wait_until(guard, start + std::chrono::milliseconds(milliseconds), isFree)) {
-    return WAIT_TIMEOUT;
+    freed.wait(guard, isFree);
+  } else if (!freed.wait_until(guard, start + std::chrono::milliseconds(milliseconds), isFree)) {
+    *result = WAIT_TIMEOUT;
+    return true;
   }
-  if (!file_) {
-    owner_ = self;
-    count_ = 1;
-    return WAIT_OBJECT_0;
+  if (file_ && !fileLocked_) {
+    DWORD left = INFINITE;
+    if (milliseconds != INFINITE) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      left = spent.count() >= milliseconds ? 0 : milliseconds - static_cast<DWORD>(spent.count());
+    }
+    acquiring_ = true;
+    guard.unlock();
+    bool got = file_->LockOwnership(left);
+    guard.lock();
+    acquiring_ = false;
+    if (!got) {
+      winapi::NotifyWaiters();
+      *result = WAIT_TIMEOUT;
+      return true;
+    }
+    fileLocked_ = true;
   }
-  DWORD left = INFINITE;
-  if (milliseconds != INFINITE) {
-    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    left = spent.count() >= milliseconds ? 0 : milliseconds - static_cast<DWORD>(spent.count());
-  }
-  acquiring_ = true;
-  guard.unlock();
-  bool got = file_->LockOwnership(left);
-  guard.lock();
-  acquiring_ = false;
-  if (!got) {
-    freed_.notify_all();
-    return WAIT_TIMEOUT;
-  }
-  bool abandoned = ReadHeldMark();
-  WriteHeldMark(true);
-  owner_ = self;
-  count_ = 1;
-  return abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  *result = TakeLocked() ? WAIT_ABANDONED : WAIT_OBJECT_0;
+  return true;
 }
 
 bool KernelMutex::Release() {
-  std::lock_guard<std::mutex> guard(lock_);
+  std::lock_guard<std::mutex> guard(winapi::SyncMutex());
   if (owner_ != std::this_thread::get_id()) {
     SetLastError(ERROR_NOT_OWNER);
     return false;
@@ -129,9 +159,10 @@ bool KernelMutex::Release() {
   if (file_) {
     WriteHeldMark(false);
     file_->UnlockOwnership();
+    fileLocked_ = false;
   }
   owner_ = std::thread::id();
-  freed_.notify_all();
+  winapi::NotifyWaiters();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "KernelHandles.h"
 #include "ProcessObject.h"
 #include "winapi/process.h"
 

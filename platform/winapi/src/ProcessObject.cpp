@@ -17,7 +17,7 @@ int ProcessOpenPidfd(pid_t pid) {
 
 ProcessObject::~ProcessObject() { close(pidfd_); }
 
-DWORD ProcessObject::Wait(DWORD milliseconds) {
+bool ProcessObject::WaitAlone(DWORD milliseconds, DWORD* result) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
     int timeout = -1;
@@ -27,11 +27,18 @@ DWORD ProcessObject::Wait(DWORD milliseconds) {
     }
     pollfd entry{pidfd_, POLLIN, 0};
     int ready = poll(&entry, 1, timeout);
-    if (ready > 0) return WAIT_OBJECT_0;
-    if (ready == 0 && timeout == 0) return WAIT_TIMEOUT;
+    if (ready > 0) {
+      *result = WAIT_OBJECT_0;
+      return true;
+    }
+    if (ready == 0 && timeout == 0) {
+      *result = WAIT_TIMEOUT;
+      return true;
+    }
     if (ready < 0 && errno != EINTR) {
       SetLastError(ERROR_INVALID_HANDLE);
-      return WAIT_FAILED;
+      *result = WAIT_FAILED;
+      return true;
     }
   }
 }

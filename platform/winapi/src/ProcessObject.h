@@ -5,17 +5,20 @@
 
 #include <sys/types.h>
 
-#include "KernelObject.h"
+#include "HandleTable.h"
+#include "winapi/kernel.h"
 
-class ProcessObject : public KernelObject {
+class ProcessObject : public winapi::CWaitObject {
  public:
   ProcessObject(DWORD processId, int pidfd, DWORD access) : processId_(processId), pidfd_(pidfd), access_(access) {}
   ~ProcessObject() override;
   ProcessObject(const ProcessObject&) = delete;
   ProcessObject& operator=(const ProcessObject&) = delete;
 
-  // WAIT_OBJECT_0 once the process has ended.
-  DWORD Wait(DWORD milliseconds) override;
+  // Signalled once the process has ended.
+  bool IsSignaledLocked() override { return HasEnded(); }
+  bool NeedsPolling() const override { return true; }
+  bool WaitAlone(DWORD milliseconds, DWORD* result) override;
   bool Terminate();
   bool HasEnded() const;
 

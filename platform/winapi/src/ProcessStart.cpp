@@ -8,6 +8,7 @@
 
 #include "KernelPath.h"
 #include "ProcessLauncher.h"
+#include "KernelHandles.h"
 #include "ProcessObject.h"
 #include "winapi/process.h"
 

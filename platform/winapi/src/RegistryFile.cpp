@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "winapi/kernel_error.h"
+#include "winapi/kernel.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "KernelHandles.h"
 #include "SharedMemSection.h"
 #include "winapi/sharedmem.h"
 

@@ -8,7 +8,7 @@
 // (winapi/exports.h); with a name, the exported symbol of that name.
 #pragma once
 
-#include "winapi/kernel_error.h"
+#include "winapi/kernel.h"
 #include "winapi/wintypes.h"
 
 // Cast to the function's own type before calling.

@@ -11,7 +11,7 @@
 // as on the original platform.
 #pragma once
 
-#include "winapi/kernel_error.h"
+#include "winapi/kernel.h"
 #include "winapi/wintypes.h"
 
 using HKEY = uint32_t;
