@@ -59,4 +59,30 @@ TEST_F(KernelEventTest, AnotherProcessSetsANamedEvent) {
   CloseHandle(event);
 }
 
+TEST_F(KernelEventTest, WaitsOnSeveralObjectsSeeOtherProcesses) {
+  std::string eventName = Unique("event_several");
+  std::string mutexName = Unique("mutex_several");
+  HANDLE event = CreateEventA(nullptr, FALSE, FALSE, eventName.c_str());
+  HANDLE local = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  PROCESS_INFORMATION child = StartHelper({"set-event", eventName});
+  HANDLE first[] = {local, event};
+  EXPECT_EQ(WaitForMultipleObjects(2, first, FALSE, 10000), WAIT_OBJECT_0 + 1);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);  // auto reset: taken by that wait
+  HANDLE second[] = {local, child.hProcess};
+  EXPECT_EQ(WaitForMultipleObjects(2, second, FALSE, 10000), WAIT_OBJECT_0 + 1);
+
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
+  SetEvent(local);
+  HANDLE both[] = {mutex, local};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 1000), WAIT_OBJECT_0);
+  bool releasedByOther = true;
+  std::thread other([&] { releasedByOther = ReleaseMutex(mutex); });
+  other.join();
+  EXPECT_FALSE(releasedByOther);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
+  CloseHandle(local);
+  CloseHandle(event);
+}
+
 }  // namespace
