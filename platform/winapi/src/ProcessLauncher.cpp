@@ -89,6 +89,7 @@ ProcessLaunchResult ProcessLaunch(const std::string& program, const std::vector<
     return result;
   }
   pid_t middle = fork();
+  int forkError = errno;
   if (middle == 0) {
     close(idPipe[0]);
     close(goPipe[1]);
@@ -103,7 +104,7 @@ ProcessLaunchResult ProcessLaunch(const std::string& program, const std::vector<
   close(errorPipe[1]);
   pid_t child = -1;
   if (middle < 0) {
-    result.error = errno;
+    result.error = forkError;
   } else {
     while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
     }

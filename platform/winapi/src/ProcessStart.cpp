@@ -38,7 +38,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     return FALSE;
   }
   std::vector<std::string> argv = SplitCommandLine(commandLine);
-  const char* programName = applicationName != nullptr ? applicationName : nullptr;
+  const char* programName = applicationName;
   if (programName == nullptr && !argv.empty()) programName = argv[0].c_str();
   std::string program = programName != nullptr ? KernelResolveProgram(programName) : std::string();
   if (program.empty()) {

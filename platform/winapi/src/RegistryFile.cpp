@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "winapi/kernel.h"
+#include "winapi/registry.h"
 
 namespace {
 
@@ -101,7 +101,8 @@ LONG RegistryFile::Change(const std::function<LONG(RegistryStore&)>& change) {
   std::string text;
   if (!ReadText(path, &text)) return ERROR_ACCESS_DENIED;
   RegistryStore store;
-  store.Parse(text);
+  // Another file where the registry should be is never overwritten.
+  if (!store.Parse(text) && !text.empty()) return ERROR_BADDB;
   LONG result = change(store);
   if (result != ERROR_SUCCESS) return result;
   return WriteText(path, store.Serialise()) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;

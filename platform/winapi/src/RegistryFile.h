@@ -16,6 +16,7 @@ class RegistryFile {
   // read error.
   static bool Read(RegistryStore* store);
   // Reads the store, lets change() edit it and writes it back when change()
-  // returns ERROR_SUCCESS; returns change()'s code or a write error.
+  // returns ERROR_SUCCESS; returns change()'s code or a write error, and
+  // ERROR_BADDB, changing nothing, when the file is not a registry file.
   static LONG Change(const std::function<LONG(RegistryStore&)>& change);
 };

@@ -79,7 +79,7 @@ bool RegistryStore::AddKey(const std::string& path) {
   return true;
 }
 
-void RegistryStore::Parse(const std::string& text) {
+bool RegistryStore::Parse(const std::string& text) {
   keys.clear();
   RegistryKey* current = nullptr;
   size_t begin = 0;
@@ -91,7 +91,7 @@ void RegistryStore::Parse(const std::string& text) {
     begin = end + 1;
     if (first) {
       first = false;
-      if (line != kHeader) return;  // not a registry file: read as empty
+      if (line != kHeader) return false;
       continue;
     }
     std::string decoded;
@@ -116,6 +116,7 @@ void RegistryStore::Parse(const std::string& text) {
     if (!Unescape(line.substr(colon + 1), &value.data)) continue;
     current->values[Fold(value.name)] = value;
   }
+  return true;
 }
 
 std::string RegistryStore::Serialise() const {

@@ -37,6 +37,7 @@ class RegistryStore {
   // Adds the key and the keys above it; true when the key was new.
   bool AddKey(const std::string& path);
 
-  void Parse(const std::string& text);
+  // False (and an empty store) when the text is not a registry file.
+  bool Parse(const std::string& text);
   std::string Serialise() const;
 };

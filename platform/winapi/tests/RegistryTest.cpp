@@ -114,4 +114,20 @@ TEST_F(RegistryTest, AnotherProcessSeesAndMakesChanges) {
   EXPECT_EQ(QueryText(HKEY_CURRENT_USER, "Software\\Quorvane\\Tandrel", "InstallPath"), "/opt/tandrel");
 }
 
+TEST_F(RegistryTest, AForeignFileIsNeverOverwritten) {
+  const char* text = "some other file\n";
+  FILE* file = fopen(getenv("KAVREL_REGISTRY"), "w");
+  fputs(text, file);
+  fclose(file);
+  HKEY key = 0;
+  EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kavrel", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_BADDB);
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+  char back[64] = {};
+  file = fopen(getenv("KAVREL_REGISTRY"), "r");
+  ASSERT_NE(fgets(back, sizeof back, file), nullptr);
+  fclose(file);
+  EXPECT_STREQ(back, text);
+}
+
 }  // namespace
