@@ -72,6 +72,17 @@ PangoContext* ThreadContext() {
   return fonts.context;
 }
 
+void SetTextAntialias(bool on) {
+  thread_local bool current = true;
+  if (current == on) return;
+  current = on;
+  PangoContext* c = ThreadContext();
+  cairo_font_options_t* o = cairo_font_options_copy(pango_cairo_context_get_font_options(c));
+  cairo_font_options_set_antialias(o, on ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  pango_cairo_context_set_font_options(c, o);
+  cairo_font_options_destroy(o);
+}
+
 PangoFontDescription* DescribeFamily(const std::string& family, double emPixels, int weight, bool italic) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family.empty() ? "sans-serif" : family.c_str());

@@ -14,6 +14,9 @@ namespace gdi {
 // between threads). Hinted metrics, grey anti-aliasing.
 PangoContext* ThreadContext();
 
+// Grey anti-aliased or hard-edged glyphs for what the thread draws next.
+void SetTextAntialias(bool on);
+
 // A description for a GDI font; the caller frees it.
 PangoFontDescription* DescribeFont(const LOGFONTA& lf);
 // A description for a family (UTF-8) at an em size in pixels.

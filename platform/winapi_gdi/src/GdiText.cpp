@@ -64,6 +64,7 @@ void Show(const Target& t, const DcState& s, PangoLayout* layout, int x, int y, 
                     background->bottom - background->top);
     cairo_fill(cr);
   }
+  SetTextAntialias(true);
   pango_cairo_update_context(cr, pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
   SetColor(cr, s.textColor);
