@@ -72,13 +72,15 @@ PangoContext* ThreadContext() {
   return fonts.context;
 }
 
-void SetTextAntialias(bool on) {
-  thread_local bool current = true;
-  if (current == on) return;
-  current = on;
+void SetTextMode(bool antialias, bool wholePixelAdvances) {
+  thread_local int current = 3;  // as the context was made
+  int mode = (antialias ? 1 : 0) | (wholePixelAdvances ? 2 : 0);
+  if (current == mode) return;
+  current = mode;
   PangoContext* c = ThreadContext();
   cairo_font_options_t* o = cairo_font_options_copy(pango_cairo_context_get_font_options(c));
-  cairo_font_options_set_antialias(o, on ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_antialias(o, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(o, wholePixelAdvances ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
   pango_cairo_context_set_font_options(c, o);
   cairo_font_options_destroy(o);
 }

@@ -14,8 +14,10 @@ namespace gdi {
 // between threads). Hinted metrics, grey anti-aliasing.
 PangoContext* ThreadContext();
 
-// Grey anti-aliased or hard-edged glyphs for what the thread draws next.
-void SetTextAntialias(bool on);
+// How the thread's next texts are laid out and drawn: grey anti-aliased or
+// hard-edged glyphs; advances rounded to whole pixels (GDI) or kept exact
+// (GDI+, whose strings and text outlines then agree).
+void SetTextMode(bool antialias, bool wholePixelAdvances);
 
 // A description for a GDI font; the caller frees it.
 PangoFontDescription* DescribeFont(const LOGFONTA& lf);

@@ -22,6 +22,7 @@ std::string_view Bytes(LPCSTR text, int length) {
 struct TextLayout {
   PangoLayout* layout = nullptr;
   TextLayout(const Dc& dc, std::string_view gbk) {
+    SetTextMode(true, true);
     PangoFontDescription* fd = DescribeFont(dc.state.font->lf);
     layout = NewLayout(codepage::GbkToUtf8(gbk), fd);
     pango_font_description_free(fd);
@@ -64,7 +65,6 @@ void Show(const Target& t, const DcState& s, PangoLayout* layout, int x, int y, 
                     background->bottom - background->top);
     cairo_fill(cr);
   }
-  SetTextAntialias(true);
   pango_cairo_update_context(cr, pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
   SetColor(cr, s.textColor);
@@ -195,6 +195,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
   auto dc = FindDc(hdc);
   if (!dc || !tm) return FALSE;
+  SetTextMode(true, true);
   PangoFontDescription* fd = DescribeFont(dc->state.font->lf);
   PangoFontMetrics* m = pango_context_get_metrics(ThreadContext(), fd, nullptr);
   std::memset(tm, 0, sizeof *tm);

@@ -244,6 +244,9 @@ Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, c
   if (!cr_) return status_;
   cairo_t* cr = static_cast<cairo_t*>(cr_);
   PangoFontDescription* fd = detail::Describe(Access::FamilyOf(*font), font->GetStyle(), detail::EmPixels(*font));
+  gdi::SetTextMode(textHint_ != TextRenderingHintSingleBitPerPixel &&
+                       textHint_ != TextRenderingHintSingleBitPerPixelGridFit,
+                   false);
   double x = 0, y = 0;
   bool atPoint = layoutRect.Width <= 0 && layoutRect.Height <= 0;
   PangoLayout* layout = detail::PlaceText(text, length, fd, format, layoutRect, atPoint, x, y);
@@ -261,8 +264,6 @@ Status Graphics::DrawString(const wchar_t* text, INT length, const Font* font, c
     cairo_rectangle(cr, layoutRect.X, layoutRect.Y, layoutRect.Width, layoutRect.Height);
     cairo_clip(cr);
   }
-  gdi::SetTextAntialias(textHint_ != TextRenderingHintSingleBitPerPixel &&
-                        textHint_ != TextRenderingHintSingleBitPerPixelGridFit);
   pango_cairo_update_context(cr, pango_layout_get_context(layout));
   pango_layout_context_changed(layout);
   SetSource(cr, c);

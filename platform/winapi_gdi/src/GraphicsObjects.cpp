@@ -213,8 +213,9 @@ PangoLayout* PlaceText(const wchar_t* text, INT length, PangoFontDescription* fo
 // ---- Paths.
 
 GraphicsPath::GraphicsPath() {
-  // Paths need a context but no pixels; a 1x1 surface carries it.
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  // Paths need a context but no pixels. The surface is unbounded: text
+  // outlines leave out glyphs that lie outside their surface.
+  cairo_surface_t* s = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   context_ = cairo_create(s);
   cairo_surface_destroy(s);
 }
@@ -225,6 +226,7 @@ Status GraphicsPath::AddString(const wchar_t* text, INT length, const FontFamily
                                const RectF& layoutRect, const StringFormat* format) {
   if (!text || !family || emSize <= 0) return InvalidParameter;
   cairo_t* cr = static_cast<cairo_t*>(context_);
+  gdi::SetTextMode(true, false);
   PangoFontDescription* fd = detail::Describe(*family, style, emSize);
   double x = 0, y = 0;
   PangoLayout* layout = detail::PlaceText(text, length, fd, format, layoutRect, false, x, y);
