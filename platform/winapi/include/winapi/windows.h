@@ -4,3 +4,5 @@
 #include "winapi/wintypes.h"
 #include "winapi/winbase.h"
 #include "winapi/winuser.h"
+#include "winapi/gdi.h"
+#include "winapi/Resource.h"

@@ -11,12 +11,8 @@
 
 #include "winapi/wintypes.h"
 
-#if __has_include("winapi/winuser.h")
-#include "winapi/winuser.h"
-#else
 inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<LPCSTR>(id & 0xFFFF); }
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
-#endif
 
 using HRESULT = int32_t;
 #ifndef S_OK

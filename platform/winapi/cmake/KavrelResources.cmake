@@ -3,7 +3,7 @@
 # resources, found with FindResource(module, MAKEINTRESOURCE(id), type).
 # The generated source goes into the target itself: a static library would
 # leave it out of the programs that link it.
-set(KAVREL_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/ResourceEmbed.cmake CACHE INTERNAL "")
+set(KAVREL_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/scripts/ResourceEmbed.cmake CACHE INTERNAL "")
 function(kavrel_add_resources target)
   set(args ${ARGN})
   list(LENGTH args n)
@@ -31,5 +31,5 @@ function(kavrel_add_resources target)
     DEPENDS ${files} ${KAVREL_RESOURCE_SCRIPT}
     COMMENT "Embedding resources of ${target}" VERBATIM)
   target_sources(${target} PRIVATE ${out})
-  target_link_libraries(${target} PRIVATE winapi_gdi)
+  target_link_libraries(${target} PRIVATE winapi)
 endfunction()
