@@ -6,3 +6,4 @@
 #include "winapi/winuser.h"
 #include "winapi/gdi.h"
 #include "winapi/Resource.h"
+#include "winapi/Canvas.h"
