@@ -9,7 +9,6 @@
 #include "winapi/registry.h"
 #include "winapi/sharedmem.h"
 #include "winapi/winuser.h"
-// Drawing is its own library; its declarations join when it is linked.
-#if __has_include("winapi/gdi.h")
 #include "winapi/gdi.h"
-#endif
+#include "winapi/Resource.h"
+#include "winapi/Canvas.h"

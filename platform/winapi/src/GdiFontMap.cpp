@@ -72,6 +72,19 @@ PangoContext* ThreadContext() {
   return fonts.context;
 }
 
+void SetTextMode(bool antialias, bool wholePixelAdvances) {
+  thread_local int current = 3;  // as the context was made
+  int mode = (antialias ? 1 : 0) | (wholePixelAdvances ? 2 : 0);
+  if (current == mode) return;
+  current = mode;
+  PangoContext* c = ThreadContext();
+  cairo_font_options_t* o = cairo_font_options_copy(pango_cairo_context_get_font_options(c));
+  cairo_font_options_set_antialias(o, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  cairo_font_options_set_hint_metrics(o, wholePixelAdvances ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(c, o);
+  cairo_font_options_destroy(o);
+}
+
 PangoFontDescription* DescribeFamily(const std::string& family, double emPixels, int weight, bool italic) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, family.empty() ? "sans-serif" : family.c_str());

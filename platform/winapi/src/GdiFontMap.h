@@ -14,6 +14,11 @@ namespace gdi {
 // between threads). Hinted metrics, grey anti-aliasing.
 PangoContext* ThreadContext();
 
+// How the thread's next texts are laid out and drawn: grey anti-aliased or
+// hard-edged glyphs; advances rounded to whole pixels (GDI) or kept exact
+// (GDI+, whose strings and text outlines then agree).
+void SetTextMode(bool antialias, bool wholePixelAdvances);
+
 // A description for a GDI font; the caller frees it.
 PangoFontDescription* DescribeFont(const LOGFONTA& lf);
 // A description for a family (UTF-8) at an em size in pixels.

@@ -23,7 +23,10 @@ using HPEN = uint32_t;
 using HBRUSH = uint32_t;
 using HFONT = uint32_t;
 using HDC = uint32_t;
-using HPALETTE = uint32_t;
+// Palettes do not exist on 32-bit surfaces; the type only keeps the GDI+
+// bitmap constructors (HBITMAP, HPALETTE) and (width, height) apart.
+struct HPALETTE__;
+using HPALETTE = HPALETTE__*;
 
 // Stock objects (GetStockObject).
 constexpr int WHITE_BRUSH = 0;

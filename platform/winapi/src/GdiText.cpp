@@ -22,6 +22,7 @@ std::string_view Bytes(LPCSTR text, int length) {
 struct TextLayout {
   PangoLayout* layout = nullptr;
   TextLayout(const Dc& dc, std::string_view gbk) {
+    SetTextMode(true, true);
     PangoFontDescription* fd = DescribeFont(dc.state.font->lf);
     layout = NewLayout(codepage::GbkToUtf8(gbk), fd);
     pango_font_description_free(fd);
@@ -194,6 +195,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm) {
   auto dc = FindDc(hdc);
   if (!dc || !tm) return FALSE;
+  SetTextMode(true, true);
   PangoFontDescription* fd = DescribeFont(dc->state.font->lf);
   PangoFontMetrics* m = pango_context_get_metrics(ThreadContext(), fd, nullptr);
   std::memset(tm, 0, sizeof *tm);
