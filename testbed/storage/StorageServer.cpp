@@ -122,6 +122,8 @@ bool StorageServer::Start() {
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // A stop before the loop runs would be lost, and the loop would never end.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
@@ -220,6 +222,15 @@ void StorageServer::Route() {
                 [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                   OnUpload(req, res, reader);
                 });
+  // Anything else is logged too and answered as an unknown page.
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    StorageRequest logged;
+    bool go = Prelude(req, res, logged);
+    Record(logged);
+    if (!go) return;
+    res.status = 404;
+    res.set_content("<html><body><h1>HTTP Status 404 - not found</h1></body></html>", "text/html");
+  });
 }
 
 // Logs the request and applies the error-page and delay switches; false
