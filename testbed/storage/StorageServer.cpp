@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "MultipartParser.h"
@@ -42,7 +41,24 @@ std::string NowMs() {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool IsTimeParam(const std::string& v) { return std::regex_match(v, std::regex("-?[0-9]*")); }
+// Empty, or a decimal number with an optional sign.
+bool IsTimeParam(const std::string& v) {
+  size_t start = !v.empty() && v[0] == '-' ? 1 : 0;
+  if (start == 1 && v.size() == 1) return false;
+  return v.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// An RTSP address followed by the extraction's suffix with two times.
+bool IsExtractionSource(const std::string& source) {
+  size_t suffix = source.rfind("&url_type=2&btime=");
+  if (source.rfind("rtsp://", 0) != 0 || suffix == std::string::npos || suffix <= 7) return false;
+  std::string times = source.substr(suffix + 18);
+  size_t etime = times.find("&etime=");
+  if (etime == std::string::npos) return false;
+  std::string begin = times.substr(0, etime);
+  std::string end = times.substr(etime + 7);
+  return !begin.empty() && !end.empty() && IsTimeParam(begin) && IsTimeParam(end);
+}
 
 int LocalPort(int fd) {
   sockaddr_storage addr{};
@@ -572,8 +588,7 @@ void StorageServer::OnExtract(const httplib::Request& req, httplib::Response& re
     std::lock_guard<std::mutex> guard(mutex_);
     lastExtraction_ = source;
   }
-  static const std::regex kSource("rtsp://.+&url_type=2&btime=-?[0-9]+&etime=-?[0-9]+");
-  if (!std::regex_match(source, kSource) || !req.has_param("fileSize")) {
+  if (!IsExtractionSource(source) || !req.has_param("fileSize")) {
     return Answer("extractFileByRTSP", res, ToJson(Status("1", "RTSP地址无效")));
   }
   std::string id = NewId();
