@@ -84,20 +84,6 @@ TEST_F(DownloadTest, ErrorAnswersLeaveNoFile) {
   EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(DownloadTest, DroppedConnectionLeavesNoPartialFile) {
-  StorageSwitches drop;
-  drop.dropDownloadAfter = 300 * 1024;
-  server_->SetSwitches(drop);
-  STORAGE_SERVER_INFO info = Info();
-  ProgressLog log;
-  info.progress = &ProgressLog::Record;
-  info.progressData = &log;
-  EXPECT_EQ(rostavel_file_download_by_id(&info, Local("cut.bin").c_str(), uploaded_.id), -1);
-  EXPECT_FALSE(std::filesystem::exists(Local("cut.bin")));
-  ASSERT_FALSE(log.calls.empty());
-  EXPECT_LT(log.calls.back().dlNow, log.calls.back().dlTotal);
-}
-
 TEST_F(DownloadTest, StalledServerTimesOut) {
   setenv("ROSTAVEL_STALL_TIMEOUT", "1", 1);
   StorageSwitches slow;

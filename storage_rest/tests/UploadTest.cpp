@@ -272,19 +272,6 @@ TEST_F(UploadTest, NoServerFails) {
   EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, nullptr), -1);
 }
 
-TEST_F(UploadTest, DroppedConnectionFailsAndStoresNothing) {
-  StorageSwitches drop;
-  drop.dropUploadAfter = 512 * 1024;
-  server_->SetSwitches(drop);
-  std::string path = MakeFile("d.bin", 2 * 1024 * 1024);
-  STORAGE_SERVER_INFO info = Info();
-  STORAGE_UPLOAD_RESULT result;
-  std::memset(&result, 0, sizeof(result));
-  EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, &result), -1);
-  EXPECT_STREQ(result.ret, "");
-  EXPECT_TRUE(server_->FileIds().empty());
-}
-
 TEST_F(UploadTest, ErrorPageFails) {
   StorageSwitches error;
   error.errorStatus = 500;

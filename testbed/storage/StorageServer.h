@@ -33,6 +33,8 @@ struct StorageSwitches {
   int errorStatus = 0;             // non-zero: every request gets this status and an HTML page
   int answerDelayMs = 0;           // wait before each answer
   int chunkDelayMs = 0;            // wait per received or sent chunk of a file
+  // Cutting connections looks for the socket among the process's
+  // descriptors: use these with the server running as its own process.
   int64_t dropUploadAfter = -1;    // cut the connection after this many body bytes of an upload
   int64_t dropDownloadAfter = -1;  // cut the connection after this many bytes of a file sent
 };
