@@ -8,11 +8,11 @@ namespace {
 
 class UploadTest : public StorageFixture {};
 
-std::string Md5Of(StorageServer& server, const std::string& id) {
+bool IsStored(const StorageServer& server, const std::string& id) {
   for (const std::string& known : server.FileIds()) {
-    if (known == id) return "stored";
+    if (known == id) return true;
   }
-  return "";
+  return false;
 }
 
 TEST_F(UploadTest, LogsInAndUploadsTheFileWithItsFormFields) {
@@ -30,7 +30,7 @@ TEST_F(UploadTest, LogsInAndUploadsTheFileWithItsFormFields) {
 
   EXPECT_STREQ(result.ret, "0");
   EXPECT_EQ(std::string(result.msg), codepage::Utf8ToGbk("上传成功"));
-  ASSERT_EQ(Md5Of(*server_, result.id), "stored");
+  ASSERT_TRUE(IsStored(*server_, result.id));
   EXPECT_EQ(ReadFile(server_->FilePath(result.id)), ReadFile(path));
   EXPECT_EQ(std::string(result.url), std::string("/fennow/services/rest/CRL/downloadFile?id=") + result.id);
   EXPECT_EQ(std::string(result.node), "127.0.0.1:" + std::to_string(server_->port()));
@@ -270,6 +270,22 @@ TEST_F(UploadTest, NoServerFails) {
   STORAGE_SERVER_INFO info = Info();
   server_.reset();
   EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, nullptr), -1);
+}
+
+TEST_F(UploadTest, SeveralThreadsUploadAtOnce) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 4; ++i) paths.push_back(MakeFile("t" + std::to_string(i) + ".bin", 200000 + i));
+  std::vector<int> results(paths.size(), 1);
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    threads.emplace_back([&, i] {
+      STORAGE_SERVER_INFO info = Info();
+      results[i] = rostavel_file_upload(&info, paths[i].c_str(), nullptr, nullptr);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int result : results) EXPECT_EQ(result, 0);
+  EXPECT_EQ(server_->FileIds().size(), paths.size());
 }
 
 TEST_F(UploadTest, ErrorPageFails) {
