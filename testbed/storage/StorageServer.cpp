@@ -15,7 +15,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "MultipartParser.h"
+#include "UploadReceiver.h"
 
 namespace {
 
@@ -87,19 +87,6 @@ void DropConnection(int serverPort, int peerPort) {
     if (LocalPort(fd) == serverPort && PeerPort(fd) == peerPort) shutdown(fd, SHUT_RDWR);
   }
   closedir(dir);
-}
-
-std::string Md5Hex(EVP_MD_CTX* ctx) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(ctx, digest, &size);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -321,46 +308,10 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   std::string begin = NowMs();
 
   // The body is read whatever the answer will be, so the connection stays usable.
-  std::ofstream out;
-  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-  std::string field;
-  std::string fieldName;
-  bool inFile = false;
-  bool sawFile = false;
-  int64_t fileBytes = 0;
-  auto onPart = [&](const MultipartParser::PartHeader& header) {
-    fieldName = header.name;
-    field.clear();
-    inFile = header.name == "file";
-    if (inFile) {
-      sawFile = true;
-      logged.fileName = header.filename;
-      out.open(partPath, std::ios::binary | std::ios::trunc);
-    }
-  };
-  auto onData = [&](const char* data, size_t size) {
-    if (!inFile) {
-      field.append(data, size);
-      return field.size() < 64 * 1024;
-    }
-    out.write(data, static_cast<std::streamsize>(size));
-    EVP_DigestUpdate(md5, data, size);
-    fileBytes += static_cast<int64_t>(size);
-    return static_cast<bool>(out);
-  };
-  auto onPartEnd = [&]() {
-    if (inFile) {
-      out.close();
-      inFile = false;
-    } else {
-      logged.form[fieldName] = field;
-    }
-    return true;
-  };
+  UploadReceiver upload(partPath);
   int64_t received = 0;
   bool dropped = false;
-  auto gate = [&](size_t size) {
+  bool complete = upload.Read(req, reader, [&](size_t size) {
     if (now.dropUploadAfter >= 0 && received + static_cast<int64_t>(size) > now.dropUploadAfter) {
       DropConnection(port_, req.remote_port);
       dropped = true;
@@ -369,31 +320,12 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
     received += static_cast<int64_t>(size);
     Pause(now.chunkDelayMs);
     return true;
-  };
-  bool complete = false;
-  if (req.is_multipart_form_data()) {
-    // The standard lower-case spelling is parsed by the server library.
-    bool open = false;
-    complete = reader(
-        [&](const httplib::MultipartFormData& part) {
-          if (open && !onPartEnd()) return false;
-          onPart({part.name, part.filename});
-          open = true;
-          return true;
-        },
-        [&](const char* data, size_t size) { return gate(size) && onData(data, size); });
-    if (complete && open) onPartEnd();
-  } else {
-    MultipartParser parser(MultipartParser::BoundaryOf(logged.contentType), onPart, onData, onPartEnd);
-    complete = reader([&](const char* data, size_t size) { return gate(size) && parser.Feed(data, size); }) &&
-               parser.Complete();
-  }
-  std::string digest = Md5Hex(md5);
-  EVP_MD_CTX_free(md5);
-  if (out.is_open()) out.close();
+  });
+  logged.form = upload.form();
+  logged.fileName = upload.fileName();
   Record(logged);
 
-  complete = complete && !dropped && sawFile;
+  complete = complete && !dropped;
   if (!complete || !go || !TokenOk(req, res) || Refused(res)) {
     std::remove(partPath.c_str());
     if (go && !complete && res.body.empty()) {
@@ -402,7 +334,7 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
     }
     return;
   }
-  if (logged.form["docSize"] != std::to_string(fileBytes)) {
+  if (logged.form["docSize"] != std::to_string(upload.fileBytes())) {
     std::remove(partPath.c_str());
     return Answer("httpFileUpload", res, ToJson(Status("1", "文件大小不符")));
   }
@@ -411,8 +343,8 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   doc->name = logged.fileName;
   doc->title = logged.form["docTitle"];
   doc->dirId = logged.form["dirId"];
-  doc->md5 = digest;
-  doc->size = fileBytes;
+  doc->md5 = upload.md5();
+  doc->size = upload.fileBytes();
   doc->createTime = begin;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -421,7 +353,7 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   Json::Value v = Status("0", "上传成功");
   v["id"] = id;
   v["node"] = "127.0.0.1:" + std::to_string(port_);
-  v["docMd5"] = digest;
+  v["docMd5"] = doc->md5;
   v["url"] = std::string(kRest) + "/CRL/downloadFile?id=" + id;
   v["thumbUrl"] = std::string(kRest) + "/CRL/getThumbnail?id=" + id;
   v["beginTime"] = begin;

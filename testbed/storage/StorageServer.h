@@ -51,7 +51,6 @@ struct StorageRequest {
   std::string userAgent;
   std::map<std::string, std::string> form;  // upload: the plain fields
   std::string fileName;                      // upload: the file part's file name
-  std::string fileContentType;
 };
 
 class StorageServer {
