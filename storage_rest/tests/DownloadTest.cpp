@@ -94,6 +94,19 @@ TEST_F(DownloadTest, StalledServerTimesOut) {
   EXPECT_FALSE(std::filesystem::exists(Local("slow.bin")));
 }
 
+TEST_F(DownloadTest, RedirectsAreFollowedByGetsOnly) {
+  STORAGE_SERVER_INFO info = Info();
+  std::string upload = MakeFile("again.bin", 1000);
+  StorageSwitches redirect;
+  redirect.redirectOnce = true;
+  server_->SetSwitches(redirect);
+  EXPECT_EQ(rostavel_file_download_by_id(&info, Local("moved.bin").c_str(), uploaded_.id), 0);
+  EXPECT_EQ(ReadFile(Local("moved.bin")), ReadFile(source_));
+  EXPECT_EQ(RequestsTo("downloadFile").size(), 2u);
+  EXPECT_EQ(rostavel_file_upload(&info, upload.c_str(), nullptr, nullptr), -1);
+  EXPECT_EQ(RequestsTo("httpFileUpload").size(), 1u);
+}
+
 TEST_F(DownloadTest, NoServerFails) {
   STORAGE_SERVER_INFO info = Info();
   server_.reset();

@@ -249,6 +249,10 @@ bool StorageServer::Prelude(const httplib::Request& req, httplib::Response& res,
   logged.userAgent = req.get_header_value("User-Agent");
   StorageSwitches now = switches();
   Pause(now.answerDelayMs);
+  if (now.redirectOnce && !req.has_param("moved")) {
+    res.set_redirect(req.target + (req.target.find('?') == std::string::npos ? "?" : "&") + "moved=1");
+    return false;
+  }
   if (now.errorStatus != 0) {
     res.status = now.errorStatus;
     res.set_content("<html><body><h1>HTTP Status " + std::to_string(now.errorStatus) + "</h1></body></html>",

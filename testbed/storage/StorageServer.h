@@ -31,6 +31,7 @@ struct StorageSwitches {
   std::string operationRet = "0";  // non-"0": every other JSON answer is a refusal with this ret
   std::string operationMsg = "操作失败";
   int errorStatus = 0;             // non-zero: every request gets this status and an HTML page
+  bool redirectOnce = false;       // answer 302 to the same target with "&moved=1" added
   int answerDelayMs = 0;           // wait before each answer
   int chunkDelayMs = 0;            // wait per received or sent chunk of a file
   // Cutting connections looks for the socket among the process's
