@@ -125,7 +125,7 @@ bool StorageServer::Start() {
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // A stop before the loop runs would be lost, and the loop would never end.
+  // stop() only ends a server that already runs its accept loop.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }

@@ -1,0 +1,40 @@
+// The SOAP context of one exported call.
+//
+// Every export of the web-service client libraries makes its own session on
+// the stack, uses it for one remote operation and tears it down on the way
+// out, so nothing (connection, context, cache) outlives the call and exports
+// may run on several threads at once.
+#pragma once
+
+#include <stdsoap2.h>
+
+namespace soapframe {
+
+// Connect, send, receive and accept time-out of every call.
+constexpr int kTimeoutSeconds = 5;
+
+class SoapSession {
+ public:
+  // `namespaces` must outlive the session. Sessions without TLS set up no
+  // TLS client context (services that are only reached over plain HTTP).
+  explicit SoapSession(const Namespace* namespaces, bool withTls = true);
+  ~SoapSession();
+  SoapSession(const SoapSession&) = delete;
+  SoapSession& operator=(const SoapSession&) = delete;
+
+  // Creates the context on first use: UTF-8 texts passed through unchanged,
+  // the TLS client context from the trust-store settings, the time-outs,
+  // the library's namespace table. False when any of it fails; then nothing
+  // has been sent.
+  bool Ensure();
+  struct soap* Context() const { return soap_; }
+  // Frees everything the context allocated, and the context itself.
+  void TearDown();
+
+ private:
+  const Namespace* namespaces_;
+  bool withTls_;
+  struct soap* soap_ = nullptr;
+};
+
+}  // namespace soapframe

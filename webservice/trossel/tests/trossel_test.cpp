@@ -1,0 +1,207 @@
+// trossel against the testbed's user services on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <trossel/trossel.h>
+
+#include <soaptestbed/RawHttpServer.h>
+#include <soaptestbed/TestCertificates.h>
+#include <soaptestbed/TestSupport.h>
+#include <soaptestbed/TrosselServer.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+using soaptestbed::Fields;
+using soaptestbed::RawHttpServer;
+using soaptestbed::TrosselServer;
+
+namespace {
+
+constexpr const char* kUserPath = "/brovisk-web/services/remoteUserService";
+constexpr const char* kAuthPath = "/brovisk-web/services/userAuthWebService";
+// "张三" in UTF-8 and in GBK.
+constexpr const char* kZhangSanUtf8 = "\xE5\xBC\xA0\xE4\xB8\x89";
+constexpr const char* kZhangSanGbk = "\xD5\xC5\xC8\xFD";
+
+class TrosselTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server_.SetUser(Fields{{"name", kZhangSanUtf8},
+                           {"pwd", "secret"},
+                           {"orgIndexCode", "org-01"},
+                           {"deptIndexCode", "dept-07"},
+                           {"code", "u1001"},
+                           {"createTime", "1700000000"}});
+    server_.SetAuthCodes(std::string("vaz_010100,") + kZhangSanUtf8);
+    ASSERT_TRUE(server_.Start());
+  }
+  TrosselServer server_;
+};
+
+TEST_F(TrosselTest, GetByIdCopiesTheFiveFieldsInGbk) {
+  USER_INFO info{};
+  ASSERT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), 0);
+  EXPECT_STREQ(info.name, kZhangSanGbk);
+  EXPECT_STREQ(info.pwd, "secret");
+  EXPECT_STREQ(info.orgIndexCode, "org-01");
+  EXPECT_STREQ(info.deptIndexCode, "dept-07");
+  EXPECT_STREQ(info.code, "u1001");
+  const std::string body = server_.LastBody();
+  EXPECT_NE(body.find("<cs1:getUser"), std::string::npos) << body;
+  EXPECT_NE(body.find("<arg0>user-1</arg0>"), std::string::npos) << body;
+  EXPECT_NE(server_.Requests().back().find("SOAPAction: \"\""), std::string::npos);
+}
+
+TEST_F(TrosselTest, AbsentElementsStayEmptyAndLongTextsAreCut) {
+  server_.SetUser(Fields{{"name", std::string(200, 'n')}, {"code", std::string(300, 'c')}});
+  USER_INFO info{};
+  ASSERT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), 0);
+  EXPECT_EQ(std::string(info.name), std::string(127, 'n'));
+  EXPECT_EQ(std::string(info.code), std::string(127, 'c'));
+  EXPECT_STREQ(info.deptIndexCode, "");
+  EXPECT_STREQ(info.pwd, "");
+}
+
+TEST_F(TrosselTest, AnswerWithoutRecordFailsAndLeavesTheRecordAlone) {
+  server_.SetUser(std::nullopt);
+  USER_INFO info{};
+  std::strcpy(info.name, "kept");
+  EXPECT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), -1);
+  EXPECT_STREQ(info.name, "kept");
+}
+
+TEST_F(TrosselTest, AutoCodeSendsAddressAndMacOnly) {
+  AUTOLOGIN_INFO login{};
+  std::strcpy(login.tgc, "TGT-not-sent");
+  std::strcpy(login.ipAddress, "10.1.2.3");
+  std::strcpy(login.macAddress, "00-11-22-33-44-55");
+  char* codes = trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", &login);
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(std::string(codes), std::string("vaz_010100,") + kZhangSanGbk);
+  trossel_Free(codes);
+  const std::string body = server_.LastBody();
+  EXPECT_NE(body.find("<cs2:findAuthCodes"), std::string::npos) << body;
+  EXPECT_NE(body.find("<arg1>app_code_all</arg1>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<arg2><ipAddress>10.1.2.3</ipAddress><macAddress>00-11-22-33-44-55</macAddress></arg2>"),
+            std::string::npos)
+      << body;
+  EXPECT_EQ(body.find("TGT-not-sent"), std::string::npos);
+  EXPECT_EQ(body.find("sessionId"), std::string::npos);
+}
+
+TEST_F(TrosselTest, AutoCodeWithoutLoginInfoSendsNoArg2) {
+  char* codes = trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+  ASSERT_NE(codes, nullptr);
+  trossel_Free(codes);
+  EXPECT_EQ(server_.LastBody().find("arg2"), std::string::npos) << server_.LastBody();
+}
+
+TEST_F(TrosselTest, AbsentReturnGivesAnEmptyText) {
+  server_.SetAuthCodes(std::nullopt);
+  char* codes = trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+  ASSERT_NE(codes, nullptr);
+  EXPECT_STREQ(codes, "");
+  trossel_Free(codes);
+  trossel_Free(nullptr);
+}
+
+TEST_F(TrosselTest, SoapFaultFailsBothCalls) {
+  server_.SetFault("user service down");
+  USER_INFO info{};
+  EXPECT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), -1);
+  EXPECT_EQ(trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr), nullptr);
+}
+
+TEST_F(TrosselTest, Soap12AnswerIsReadLikeSoap11) {
+  server_.AnswerSoap12(true);
+  USER_INFO info{};
+  ASSERT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), 0);
+  EXPECT_STREQ(info.code, "u1001");
+  EXPECT_NE(server_.Answers().back().find("http://www.w3.org/2003/05/soap-envelope"), std::string::npos);
+  // The request itself is SOAP 1.1.
+  EXPECT_NE(server_.LastBody().find("http://schemas.xmlsoap.org/soap/envelope/"), std::string::npos);
+}
+
+TEST_F(TrosselTest, NullEndpointUsesThePlatformHostAndServicePath) {
+  const std::string host = "127.0.0.1:" + std::to_string(server_.Port());
+  setenv("KAVREL_PLATFORM_HOST", host.c_str(), 1);
+  USER_INFO info{};
+  EXPECT_EQ(trossel_getbyid(nullptr, "user-1", info), 0);
+  char* codes = trossel_getautocode(nullptr, "user-1", "app_code_all", nullptr);
+  EXPECT_NE(codes, nullptr);
+  trossel_Free(codes);
+  unsetenv("KAVREL_PLATFORM_HOST");
+  const auto requests = server_.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].rfind(std::string("POST ") + kUserPath + " ", 0), 0u) << requests[0];
+  EXPECT_EQ(requests[1].rfind(std::string("POST ") + kAuthPath + " ", 0), 0u) << requests[1];
+}
+
+// Answers no SOAP server gives, and peers that give none.
+TEST(TrosselFailures, BrokenPeersFail) {
+  const struct {
+    const char* name;
+    std::string answer;
+  } cases[] = {
+      {"not XML", RawHttpServer::Ok("this is not a SOAP answer")},
+      {"HTTP error", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"},
+      {"cut off", RawHttpServer::Ok("<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">")},
+      {"empty body", RawHttpServer::Soap11("")},
+  };
+  for (const auto& c : cases) {
+    RawHttpServer peer(c.answer);
+    ASSERT_TRUE(peer.Start());
+    USER_INFO info{};
+    EXPECT_EQ(trossel_getbyid(peer.Url(kUserPath).c_str(), "user-1", info), -1) << c.name;
+    EXPECT_EQ(peer.RequestCount(), 1u) << c.name;
+  }
+  USER_INFO info{};
+  EXPECT_EQ(trossel_getbyid(soaptestbed::RefusedUrl(kUserPath).c_str(), "user-1", info), -1);
+  EXPECT_EQ(trossel_getautocode(soaptestbed::RefusedUrl(kAuthPath).c_str(), "u", "a", nullptr), nullptr);
+}
+
+TEST(TrosselFailures, SilentServerTimesOutAfterFiveSeconds) {
+  RawHttpServer silent("");
+  ASSERT_TRUE(silent.Start());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(trossel_getautocode(silent.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr), nullptr);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(4500));
+  EXPECT_EQ(silent.RequestCount(), 1u);
+}
+
+class TrosselTlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(certs_.ok());
+    setenv("KAVREL_SOAP_CAFILE", certs_.CaFile().c_str(), 1);
+  }
+  void TearDown() override { unsetenv("KAVREL_SOAP_CAFILE"); }
+
+  // The number of requests an https server with `pem` received from one call.
+  size_t CallOver(const std::string& pem, int expected) {
+    TrosselServer server;
+    server.SetUser(Fields{{"code", "u1001"}});
+    server.UseTls(pem);
+    EXPECT_TRUE(server.Start());
+    USER_INFO info{};
+    EXPECT_EQ(trossel_getbyid(server.Url(kUserPath).c_str(), "user-1", info), expected);
+    return server.RequestCount();
+  }
+  soaptestbed::TestCertificates certs_;
+};
+
+TEST_F(TrosselTlsTest, TrustedServerIsCalled) { EXPECT_EQ(CallOver(certs_.ServerPem(), 0), 1u); }
+
+TEST_F(TrosselTlsTest, ServerOfAnotherCaGetsNoRequest) { EXPECT_EQ(CallOver(certs_.OtherCaServerPem(), -1), 0u); }
+
+TEST_F(TrosselTlsTest, ServerForAnotherHostGetsNoRequest) { EXPECT_EQ(CallOver(certs_.WrongHostPem(), -1), 0u); }
+
+TEST_F(TrosselTlsTest, MissingCaFileFailsBeforeAnythingIsSent) {
+  setenv("KAVREL_SOAP_CAFILE", "/nonexistent/ca.pem", 1);
+  EXPECT_EQ(CallOver(certs_.ServerPem(), -1), 0u);
+}
+
+}  // namespace
