@@ -24,3 +24,12 @@ TEST(StringConv, ConvertCodePageCutsToTheBuffer) {
   EXPECT_EQ(ConvertCodePage(nullptr, out, sizeof out, codepage::CP_UTF8, codepage::CP_GBK), 0);
   EXPECT_EQ(ConvertCodePage("x", out, 0, codepage::CP_UTF8, codepage::CP_GBK), 0);
 }
+
+#include "common/UrlEncode.h"
+
+TEST(UrlEncode, ReservedAndNonAsciiBytes) {
+  EXPECT_EQ(UrlEncode("aZ09-._~"), "aZ09-._~");
+  EXPECT_EQ(UrlEncode("a b&c=d/e?f#g+h%"), "a%20b%26c%3Dd%2Fe%3Ff%23g%2Bh%25");
+  EXPECT_EQ(UrlEncode("\xc6\xbd"), "%C6%BD");
+  EXPECT_EQ(UrlEncode(""), "");
+}

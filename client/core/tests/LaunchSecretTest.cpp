@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "LaunchTestSupport.h"
+#include "core/CmdLineParseMgr.h"
+#include "core/LaunchSecret.h"
+
+namespace {
+
+// A key pair made for this test: the private half goes into a key file the
+// client reads, the public half encrypts as the web page does.
+class LaunchSecretTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    key_ = EVP_RSA_gen(2048);
+    ASSERT_NE(key_, nullptr);
+    keyFile_ = folder_.Path() / "LaunchKey.xml";
+    launchtest::WriteFile(keyFile_, "<LaunchKey><Modulus>" + Hex(OSSL_PKEY_PARAM_RSA_N) + "</Modulus><PrivateExponent>" +
+                                        Hex(OSSL_PKEY_PARAM_RSA_D) + "</PrivateExponent></LaunchKey>");
+    chmod(keyFile_.c_str(), 0600);
+    setenv("KAVREL_LAUNCH_KEY_FILE", keyFile_.c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("KAVREL_LAUNCH_KEY_FILE");
+    EVP_PKEY_free(key_);
+  }
+
+  // 512 lower-case digits, zero-padded.
+  std::string Hex(const char* param) const {
+    BIGNUM* bn = nullptr;
+    EVP_PKEY_get_bn_param(key_, param, &bn);
+    char* upper = BN_bn2hex(bn);
+    std::string hex(upper);
+    OPENSSL_free(upper);
+    BN_clear_free(bn);
+    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(512 - hex.size(), '0') + hex;
+  }
+
+  std::string Encrypt(const std::string& plain) const {
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key_, nullptr);
+    EVP_PKEY_encrypt_init(ctx);
+    EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
+    std::vector<unsigned char> block(256);
+    size_t length = block.size();
+    EVP_PKEY_encrypt(ctx, block.data(), &length, reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
+    EVP_PKEY_CTX_free(ctx);
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (size_t i = 0; i < length; ++i) {
+      hex.push_back(digits[block[i] >> 4]);
+      hex.push_back(digits[block[i] & 15]);
+    }
+    return hex;
+  }
+
+  launchtest::TempFolder folder_;
+  std::filesystem::path keyFile_;
+  EVP_PKEY* key_ = nullptr;
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+TEST(LaunchSecretDigits, HexDigitValue) {
+  EXPECT_EQ(HexDigitValue('0'), 0);
+  EXPECT_EQ(HexDigitValue('9'), 9);
+  EXPECT_EQ(HexDigitValue('a'), 10);
+  EXPECT_EQ(HexDigitValue('f'), 15);
+  EXPECT_EQ(HexDigitValue('A'), 10);
+  EXPECT_EQ(HexDigitValue('F'), 15);
+  EXPECT_EQ(HexDigitValue('g'), 0);
+  EXPECT_EQ(HexDigitValue('\0'), 0);
+}
+
+TEST_F(LaunchSecretTest, LowerAndUpperCaseBlocksDecrypt) {
+  const std::string secret = "p@ss:w0rd;\xc3\xdc\xc2\xeb";
+  const std::string hex = Encrypt(secret);
+  ASSERT_EQ(hex.size(), 512u);
+  EXPECT_EQ(DecryptLaunchSecret(hex), secret);
+  EXPECT_EQ(DecryptLaunchSecret(Upper(hex)), secret);
+  // Characters behind the block are ignored.
+  EXPECT_EQ(DecryptLaunchSecret(hex + "trailing"), secret);
+}
+
+TEST_F(LaunchSecretTest, ShortOrGarbageInputGivesEmptyWithAReason) {
+  const std::string hex = Encrypt("secret-value");
+  struct Case {
+    std::string input;
+    const char* reason;
+  } cases[] = {
+      {"", "secret too short[0]"},
+      {hex.substr(0, 511), "secret too short[511]"},
+      {std::string(511, 'a') + "g", "secret is not hexadecimal text"},
+      {std::string(512, '0'), "secret does not decrypt"},
+      {std::string(256, 'f') + hex.substr(256), "secret does not decrypt"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DecryptLaunchSecret(c.input), "") << c.reason;
+    EXPECT_NE(launchtest::LogText().find(c.reason), std::string::npos) << c.reason;
+  }
+  EXPECT_EQ(launchtest::LogText().find("secret-value"), std::string::npos);
+}
+
+TEST_F(LaunchSecretTest, MissingOrBrokenKeyGivesEmpty) {
+  const std::string hex = Encrypt("x");
+  setenv("KAVREL_LAUNCH_KEY_FILE", (folder_.Path() / "none.xml").c_str(), 1);
+  EXPECT_EQ(LoadLaunchKey(), nullptr);
+  EXPECT_EQ(DecryptLaunchSecret(hex), "");
+  const auto broken = folder_.Path() / "broken.xml";
+  launchtest::WriteFile(broken, "<LaunchKey><Modulus>zz</Modulus><PrivateExponent>11</PrivateExponent></LaunchKey>");
+  setenv("KAVREL_LAUNCH_KEY_FILE", broken.c_str(), 1);
+  EXPECT_EQ(DecryptLaunchSecret(hex), "");
+  EXPECT_NE(launchtest::LogText().find("launch key file holds no valid key"), std::string::npos);
+}
+
+TEST_F(LaunchSecretTest, KeyFileOpenToOthersIsLogged) {
+  chmod(keyFile_.c_str(), 0644);
+  EVP_PKEY* key = LoadLaunchKey();
+  ASSERT_NE(key, nullptr);
+  FreeLaunchKey(key);
+  EXPECT_NE(launchtest::LogText().find("launch key file is open to other users"), std::string::npos);
+}
+
+TEST_F(LaunchSecretTest, DolvexLoginPasswordIsDecrypted) {
+  launchtest::ResetLaunchPlatformData();
+  LAUNCH_REQUEST_INFO request;
+  int changed = 0;
+  CCmdLineParseMgr::GetInstance()->ParseCmdLine(
+      "QorKavrel://VersionTag:DOLVEX1.0;loginpwd:" + Encrypt("pw-1") + ";camlist:c1,c2", &request, &changed);
+  ASSERT_EQ(request.cameras.size(), 2u);
+  EXPECT_STREQ(request.cameras[0].camera.loginPassword, "pw-1");
+  EXPECT_STREQ(request.cameras[1].camera.loginPassword, "pw-1");
+
+  request.cameras.clear();
+  CCmdLineParseMgr::GetInstance()->ParseCmdLine("QorKavrel://VersionTag:DOLVEX1.0;loginpwd:nothex;camlist:c1",
+                                                &request, &changed);
+  ASSERT_EQ(request.cameras.size(), 1u);
+  EXPECT_STREQ(request.cameras[0].camera.loginPassword, "");
+}

@@ -1,0 +1,134 @@
+// The one module that owns windows, classes and the message queues of every
+// thread of this process. Everything here is guarded by one mutex; window
+// procedures, timer procedures and hooks are always called with it released.
+//
+// Handles are allocated by AllocateWindowHandle; a window carries the process
+// that owns it, so that messages to a window of another process can be routed
+// to that process's hub without changing the queue model.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "winapi/winuser.h"
+
+namespace winapi {
+
+class CThreadQueue;
+
+// A message sent with SendMessage from another thread, waiting in the
+// target's inbox until that thread's procedure has returned.
+struct SentMessage {
+  HWND hwnd = 0;
+  UINT msg = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool replied = false;
+  std::shared_ptr<CThreadQueue> sender;
+};
+
+struct ClassRecord {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int wndExtra = 0;
+  HINSTANCE instance = 0;
+  HCURSOR cursor = 0;
+  HBRUSH background = 0;
+};
+
+struct WindowRecord {
+  HWND hwnd = 0;
+  std::string className;
+  UINT classStyle = 0;
+  WNDPROC proc = nullptr;
+  std::string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = 0;  // child windows only
+  HWND owner = 0;   // top-level windows only
+  bool messageOnly = false;
+  UINT_PTR id = 0;
+  HINSTANCE instance = 0;
+  RECT rect{};         // in the parent's client coordinates, or the screen's
+  RECT restoreRect{};  // before maximise or minimise
+  DWORD threadId = 0;
+  DWORD processId = 0;
+  std::shared_ptr<CThreadQueue> queue;
+  LONG_PTR userData = 0;
+  std::map<int, LONG_PTR> extra;
+  std::vector<HWND> children;  // z-order, topmost first
+  bool destroying = false;
+  bool needsPaint = false;
+  RECT updateRect{};
+};
+
+class CMessageHub {
+ public:
+  static CMessageHub& Instance();
+
+  std::mutex mutex;
+
+  // Queue of the calling thread, created on first use.
+  std::shared_ptr<CThreadQueue> CurrentQueueLocked();
+  std::shared_ptr<CThreadQueue> FindQueueLocked(DWORD threadId);
+  void RemoveQueueLocked(DWORD threadId);
+
+  WindowRecord* FindLocked(HWND hwnd);
+  bool IsChildLocked(HWND parent, HWND hwnd);
+  HWND AllocateWindowHandle();
+  void InsertWindowLocked(std::unique_ptr<WindowRecord> window);
+  void UnlinkWindowLocked(HWND hwnd);
+  std::vector<HWND>& SiblingsLocked(const WindowRecord& window);
+  std::vector<HWND>& TopLevelLocked() { return topLevel_; }
+  std::vector<HWND> ThreadWindowsLocked(DWORD threadId);
+
+  ClassRecord* FindClassLocked(const std::string& name);
+  bool AddClassLocked(const ClassRecord& cls);
+  bool RemoveClassLocked(const std::string& name);
+
+  // Screen origin of a window's client area.
+  POINT ClientOriginLocked(HWND hwnd);
+
+  // Wakes every queue (the test clock moved, the monitor set changed).
+  void WakeAllLocked();
+
+  // Sends a message and waits for the reply, serving messages sent to the
+  // calling thread meanwhile. timeoutMs INFINITE waits without limit.
+  // Returns false on a time-out or when the target is gone.
+  bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // Handles one message of the inbox of `queue`; the lock is released while
+  // the procedure runs. Returns false when the inbox was empty.
+  bool ServeOneSentLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CThreadQueue>& queue);
+
+  // Ends every message sent to `hwnd` that is still waiting, with result 0.
+  void AbandonSendsToLocked(HWND hwnd);
+
+ private:
+  CMessageHub() = default;
+
+  std::unordered_map<DWORD, std::shared_ptr<CThreadQueue>> queues_;
+  std::unordered_map<HWND, std::unique_ptr<WindowRecord>> windows_;
+  std::vector<HWND> topLevel_;
+  std::map<std::string, ClassRecord> classes_;  // keys in lower case
+  HWND nextHandle_ = 0x00010000;
+};
+
+// Thread id of the caller as the layer reports it (the kernel thread id).
+DWORD CurrentThreadId();
+
+// Calls a window procedure, as DispatchMessage and SendMessage do.
+LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+std::string LowerCase(const std::string& text);
+
+}  // namespace winapi

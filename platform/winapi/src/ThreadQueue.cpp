@@ -1,0 +1,65 @@
+#include "ThreadQueue.h"
+
+#include <algorithm>
+
+namespace winapi {
+
+bool PassesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
+  if (filter == static_cast<HWND>(-1)) {
+    if (hwnd != 0) return false;
+  } else if (filter != 0 && hwnd != filter && !CMessageHub::Instance().IsChildLocked(filter, hwnd)) {
+    return false;
+  }
+  if (min == 0 && max == 0) return true;
+  return msg >= min && msg <= max;
+}
+
+void CThreadQueue::PostLocked(const MSG& msg) {
+  posted.push_back(msg);
+  cv.notify_all();
+}
+
+bool CThreadQueue::TakePostedLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  for (auto it = posted.begin(); it != posted.end(); ++it) {
+    if (!PassesFilter(it->hwnd, it->message, filter, min, max)) continue;
+    *out = *it;
+    if (remove) posted.erase(it);
+    return true;
+  }
+  return false;
+}
+
+bool CThreadQueue::TakeTimerLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove, uint64_t now) {
+  for (auto it = timers.begin(); it != timers.end(); ++it) {
+    if (it->due > now) continue;
+    UINT msg = it->hover ? WM_MOUSEHOVER : WM_TIMER;
+    if (!PassesFilter(it->hwnd, msg, filter, min, max)) continue;
+    out->hwnd = it->hwnd;
+    out->message = msg;
+    if (it->hover) {
+      out->wParam = 0;
+      out->lParam = it->hoverPoint;
+      if (remove) timers.erase(it);
+    } else {
+      out->wParam = it->id;
+      out->lParam = reinterpret_cast<LPARAM>(it->proc);
+      if (remove) it->due = now + std::max<UINT>(it->elapse, 1);
+    }
+    return true;
+  }
+  return false;
+}
+
+uint64_t CThreadQueue::NextDueLocked() const {
+  uint64_t next = UINT64_MAX;
+  for (const auto& t : timers) next = std::min(next, t.due);
+  return next;
+}
+
+void CThreadQueue::RemoveWindowLocked(HWND hwnd) {
+  std::erase_if(posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(timers, [hwnd](const TimerEntry& t) { return t.hwnd == hwnd; });
+  std::erase(invalid, hwnd);
+}
+
+}  // namespace winapi

@@ -1,0 +1,68 @@
+// The message queue of one thread: posted messages, messages sent to it by
+// other threads, the quit request, its timers, keyboard hooks and modal runs.
+// Every member is guarded by the hub's mutex.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "MessageHub.h"
+
+namespace winapi {
+
+struct TimerEntry {
+  HWND hwnd = 0;
+  UINT_PTR id = 0;
+  UINT elapse = 0;
+  uint64_t due = 0;  // layer clock, milliseconds
+  TIMERPROC proc = nullptr;
+  bool hover = false;  // mouse-hover tracking: fires once as WM_MOUSEHOVER
+  LPARAM hoverPoint = 0;
+};
+
+struct HookEntry {
+  HHOOK handle = 0;
+  HOOKPROC proc = nullptr;
+};
+
+struct ModalState {
+  HWND hwnd = 0;
+  bool ended = false;
+  INT_PTR code = -1;
+};
+
+class CThreadQueue {
+ public:
+  explicit CThreadQueue(DWORD id) : threadId(id) {}
+
+  const DWORD threadId;
+  std::condition_variable cv;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<SentMessage>> inbox;
+  std::vector<std::shared_ptr<SentMessage>> serving;  // innermost last
+  bool quitPosted = false;
+  int quitCode = 0;
+  std::vector<TimerEntry> timers;
+  std::vector<HookEntry> keyboardHooks;  // called most recent first
+  std::vector<ModalState> modal;         // innermost last
+  std::vector<HWND> invalid;             // windows waiting for WM_PAINT
+  DWORD lastMessageTime = 0;
+  bool alive = true;
+
+  void PostLocked(const MSG& msg);
+  // The first posted message that passes the filter.
+  bool TakePostedLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove);
+  // A due timer that passes the filter; a taken timer is due again one
+  // period from now, so a slow loop gets one WM_TIMER, never a burst.
+  bool TakeTimerLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove, uint64_t now);
+  uint64_t NextDueLocked() const;
+  void RemoveWindowLocked(HWND hwnd);
+};
+
+// Whether a message for `hwnd` passes the filter of GetMessage/PeekMessage.
+bool PassesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max);
+
+}  // namespace winapi

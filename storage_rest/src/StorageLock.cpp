@@ -1,0 +1,6 @@
+#include "StorageLock.h"
+
+std::mutex& StorageLock() {
+  static std::mutex lock;
+  return lock;
+}

@@ -1,0 +1,17 @@
+#include "storesvc/ModuleHttps.h"
+
+#include <atomic>
+
+namespace storesvc {
+
+namespace {
+// A plain flag in the original; atomic so that a switch from one thread and a
+// creation on another are no data race.
+std::atomic<bool> g_httpsSwitch{false};
+}  // namespace
+
+bool moduleHttpsSwitch() { return g_httpsSwitch.load(std::memory_order_relaxed); }
+
+void setModuleHttpsSwitch(bool on) { g_httpsSwitch.store(on, std::memory_order_relaxed); }
+
+}  // namespace storesvc

@@ -1,0 +1,56 @@
+// Handle of the record-search family.
+//
+// The readers turn the caller's query texts (code page 936 XML) into the
+// parameter records of the search operations; each returns false, after one
+// error line, when the text is unusable, and the operation then answers
+// "bad input" without contacting a server. The stream target (stream
+// address, port and receive address) is returned beside the record.
+#pragma once
+
+#include <string>
+
+#include "storesvc/IOperBase.h"
+#include "storesvc/direct_query_record_param.h"
+#include "storesvc/direct_query_record_param_ex.h"
+#include "storesvc/monthly_dis_param.h"
+#include "storesvc/pargoss_server_info.h"
+#include "storesvc/query_record_param.h"
+#include "storesvc/query_record_param_ex.h"
+
+namespace storesvc {
+
+class search_record : public IOperBase {
+ public:
+  search_record() = default;
+
+  // Record query (device, NVR, eNVR, Oskelm storage, PC-NVR).
+  static bool _parseUrlXml(const std::string& queryXml, query_record_param& param, std::string& streamIp,
+                           int& streamPort, std::string& receiveIp);
+  // Extended record query (device, NVR, eNVR).
+  static bool _parseUrlXmlEx(const std::string& queryXml, query_record_param_ex& param, std::string& streamIp,
+                             int& streamPort, std::string& receiveIp);
+  // Direct device query, plain and extended.
+  static bool _parseUrlXml(const std::string& queryXml, direct_query_record_param& param, std::string& streamIp,
+                           int& streamPort);
+  static bool _parseUrlXmlEx(const std::string& queryXml, direct_query_record_param_ex& param,
+                             std::string& streamIp, int& streamPort);
+  // Existence query: Guid, BeginTime and EndTime only.
+  static bool _parseFindRecordXmlEx(const std::string& queryXml, query_record_param_ex& param);
+  static bool _parseMonthlyDisInfoXml(const std::string& queryXml, monthly_dis_param& param);
+  static bool _parseQueryChannelIdInputXml(const std::string& queryXml, std::string& guid, std::string& nvrIndexCode);
+  static bool _parsePargossInfoXml(const std::string& queryXml, pargoss_server_info& info);
+  // True when an extended direct query is the device form (a QueryCondition
+  // root without StorageType); otherwise the text goes to the service as it is.
+  static bool _matchDirectQueryDevRecordXmlEx(const std::string& queryXml);
+
+  // The full play-URL rewrite: segment-list, play and direct URLs.
+  // dropCredentials 0 keeps a "user:password@" part, 1 replaces it.
+  bool _reBuildQueryResultXml(const std::string& receiveIp, std::string& result, const std::string& streamIp,
+                              int streamPort, const std::string& answer, int dropCredentials);
+
+  std::string resultText;    // answer of the last successful operation
+  std::string errorText;     // fault string of the last failed call
+  int pargossLoginId = -1;   // open gateway session, -1 for none
+};
+
+}  // namespace storesvc
