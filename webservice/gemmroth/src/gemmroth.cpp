@@ -7,9 +7,7 @@
 #include <soapframe/SoapText.h>
 #include <winapi/exports.h>
 
-#include <climits>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,14 +24,8 @@ using soapframe::OptionalText;
 
 constexpr int kFailed = -1;
 
-// The leading decimal number of a net zone text, as a 32-bit value.
-LONG64 NetZone(const char* text) {
-  if (text == nullptr) return 0;
-  long value = std::strtol(text, nullptr, 10);
-  if (value > INT_MAX) value = INT_MAX;
-  if (value < INT_MIN) value = INT_MIN;
-  return static_cast<LONG64>(static_cast<int32_t>(value));
-}
+// A net zone text goes out as its leading number, widened to 64 bits.
+LONG64 NetZone(const char* text) { return static_cast<LONG64>(soapframe::LeadingNumber(text)); }
 
 // Hands the converted answer to the caller; an empty one is not handed out.
 void HandOut(const std::string* answer, char** out) {
