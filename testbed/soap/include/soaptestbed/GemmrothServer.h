@@ -1,19 +1,13 @@
 // The platform's video-management service for clients, for gemmroth.
 #pragma once
 
-#include "soaptestbed/SoapTestServer.h"
+#include "soaptestbed/TextResultServer.h"
 
 namespace soaptestbed {
 
-class GemmrothServer : public SoapTestServer {
+class GemmrothServer : public TextResultServer {
  public:
   GemmrothServer();
-  // The "return" text of every operation; nullopt leaves it out.
-  void SetResult(std::optional<std::string> result);
-  std::optional<std::string> Result() const;
-
- private:
-  std::optional<std::string> result_;
 };
 
 }  // namespace soaptestbed
