@@ -231,7 +231,7 @@ LRESULT CWnd::Dispatch(const AFX_MSGMAP_ENTRY& e, WPARAM wParam, LPARAM lParam) 
   }
 }
 
-void CWnd::OnPaint() { ::ValidateRect(m_hWnd, nullptr); }
+void CWnd::OnPaint() { DefWindowProc(WM_PAINT, 0, 0); }
 void CWnd::OnClose() { DestroyWindow(); }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {

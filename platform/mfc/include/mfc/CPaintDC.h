@@ -1,18 +1,10 @@
-// CPaintDC: the DC of one WM_PAINT of a window.
-//
-// The window is validated when the object goes. Drawing lands in an
-// off-screen surface of the client's size; the window layer has no window
-// surface yet to hand out instead.
+// CPaintDC: the DC of one WM_PAINT of a window, between BeginPaint and
+// EndPaint.
 #pragma once
 
 #include "mfc/CDC.h"
 #include "mfc/CWnd.h"
-
-struct PAINTSTRUCT {
-  HDC hdc;
-  BOOL fErase;
-  RECT rcPaint;
-};
+#include "winapi/Canvas.h"
 
 class CPaintDC : public CDC {
  public:
@@ -23,5 +15,4 @@ class CPaintDC : public CDC {
 
  private:
   HWND hwnd_;
-  HBITMAP bitmap_ = 0;
 };
