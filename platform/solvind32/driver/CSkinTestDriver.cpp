@@ -1,0 +1,120 @@
+#include "solvind32/CSkinTestDriver.h"
+
+#include <algorithm>
+
+#include "../src/CSkinForm.h"
+#include "../src/SkinMenuPopup.h"
+#include "winapi/Canvas.h"
+
+CSkinCtrl* CSkinTestDriver::Control(const char* name) const {
+  return SkinForm_FindControl(SkinForm_FromWindow(hwnd_), SKIN_FIND_CONTROL, name, true);
+}
+
+bool CSkinTestDriver::PostMouse(UINT message, POINT pt) const {
+  WPARAM keys = (message == WM_LBUTTONDOWN || message == WM_MOUSEMOVE) ? MK_LBUTTON : 0;
+  return PostMessageA(hwnd_, message, keys, MAKELPARAM(pt.x, pt.y)) != 0;
+}
+
+bool CSkinTestDriver::Centre(const char* name, POINT* pt) const {
+  CSkinCtrl* c = Control(name);
+  if (c == nullptr || !c->Visible()) return false;
+  *pt = POINT{(c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2};
+  return true;
+}
+
+bool CSkinTestDriver::PostPress(const char* name) {
+  POINT pt{};
+  return Centre(name, &pt) && PostMouse(WM_LBUTTONDOWN, pt);
+}
+
+bool CSkinTestDriver::PostRelease(const char* name) {
+  POINT pt{};
+  return Centre(name, &pt) && PostMouse(WM_LBUTTONUP, pt);
+}
+
+bool CSkinTestDriver::PostClick(const char* name) { return PostPress(name) && PostRelease(name); }
+
+bool CSkinTestDriver::PostType(const char* name, const std::string& text) {
+  if (!PostClick(name)) return false;
+  for (char c : text) PostMessageA(hwnd_, WM_CHAR, static_cast<unsigned char>(c), 0);
+  return true;
+}
+
+// Opens the combo's list and clicks the item in it.
+bool CSkinTestDriver::PostSelect(const char* comboName, int index) {
+  CSkinCtrl* combo = Control(comboName);
+  if (combo == nullptr || combo->kind != SkinKind::Combo || index < 0 ||
+      index >= static_cast<int>(combo->items.size()) || !PostClick(comboName)) {
+    return false;
+  }
+  POINT pt{(combo->rect.left + combo->rect.right) / 2, combo->rect.bottom + index * combo->itemHeight + combo->itemHeight / 2};
+  return PostMouse(WM_LBUTTONDOWN, pt) && PostMouse(WM_LBUTTONUP, pt);
+}
+
+// Grabs the thumb where it is and lets it go at the position's place.
+bool CSkinTestDriver::PostMoveSlider(const char* sliderName, int position) {
+  CSkinCtrl* s = Control(sliderName);
+  CSkinForm* form = SkinForm_FromWindow(hwnd_);
+  if (s == nullptr || s->kind != SkinKind::Slider || form == nullptr || !s->Visible()) return false;
+  RECT thumb = form->SliderThumb(s);
+  int mid = (s->rect.top + s->rect.bottom) / 2;
+  int w = s->rect.right - s->rect.left;
+  int size = std::min(10, w);
+  int travel = std::max(1, w - size);
+  int span = std::max(1, s->maximum - s->minimum);
+  int target = s->rect.left + size / 2 + (std::clamp(position, s->minimum, s->maximum) - s->minimum) * travel / span;
+  POINT from{(thumb.left + thumb.right) / 2, mid};
+  POINT halfway{(from.x + target) / 2, mid};
+  POINT to{target, mid};
+  return PostMouse(WM_LBUTTONDOWN, from) && PostMouse(WM_MOUSEMOVE, halfway) && PostMouse(WM_MOUSEMOVE, to) &&
+         PostMouse(WM_LBUTTONUP, to);
+}
+
+bool CSkinTestDriver::PostClickRow(const char* listName, int row) {
+  CSkinCtrl* list = Control(listName);
+  if (list == nullptr || list->kind != SkinKind::List || row < 0 || row >= static_cast<int>(list->children.size())) {
+    return false;
+  }
+  CSkinCtrl* r = list->children[static_cast<size_t>(row)].get();
+  if (!r->Visible()) return false;
+  POINT pt{r->rect.left + 2, (r->rect.top + r->rect.bottom) / 2};
+  return PostMouse(WM_LBUTTONDOWN, pt) && PostMouse(WM_LBUTTONUP, pt);
+}
+
+bool CSkinTestDriver::PostKey(int vk) {
+  return PostMessageA(hwnd_, WM_KEYDOWN, static_cast<WPARAM>(vk), 0) &&
+         PostMessageA(hwnd_, WM_KEYUP, static_cast<WPARAM>(vk), 0);
+}
+
+bool CSkinTestDriver::ChooseMenuItem(UINT id) {
+  HWND popup = SkinMenuPopup_Current();
+  POINT pt{};
+  if (popup == 0 || !SkinMenuPopup_ItemPoint(popup, id, &pt)) return false;
+  PostMessageA(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y));
+  PostMessageA(popup, WM_LBUTTONUP, 0, MAKELPARAM(pt.x, pt.y));
+  return Pump();
+}
+
+std::string CSkinTestDriver::Text(const char* name) const { return SkinCtrl_GetText(Control(name)); }
+bool CSkinTestDriver::Checked(const char* name) const { return SkinCtrl_GetCheck(Control(name)) == 1; }
+bool CSkinTestDriver::Visible(const char* name) const { return SkinCtrl_IsVisible(Control(name)); }
+bool CSkinTestDriver::Enabled(const char* name) const { return SkinCtrl_IsEnabled(Control(name)); }
+
+bool CSkinTestDriver::Pump() {
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return true;
+}
+
+bool CSkinTestDriver::SavePng(const std::string& path) const {
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  UpdateWindow(hwnd_);
+  return SaveWindowPng(hwnd_, path.c_str()) != 0;
+}

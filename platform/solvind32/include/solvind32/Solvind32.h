@@ -1,0 +1,180 @@
+// The skin engine: forms of named controls described by skin files, built
+// on an existing window, drawn with GDI and reporting the user's actions as
+// messages posted to that window.
+//
+// A skin is a pair of files: the layout file (.dui) holds the forms, the
+// resource file (.skn) the fonts, colours, images and menus (skin/README.md
+// describes both). Paths may use either separator; each name is matched
+// without regard to case, and a relative path is taken from the current
+// folder, then from the program's folder.
+//
+// A form subclasses its window: mouse and keyboard input over the form is
+// handled here first and then passed on to the window's own procedure. The
+// form and its controls live as long as the window and are never freed by
+// the caller; a notifying control is the very pointer FindControl returned.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "winapi/gdi.h"
+#include "winapi/windows.h"
+
+class CSkin;
+class CSkinForm;
+class CSkinCtrl;
+class CSkinMenu;
+class CSkinImage;
+
+// Messages posted to the form's window.
+constexpr UINT WM_SKIN_PRESSED = 1027;         // 0x403, wParam the control
+constexpr UINT WM_SKIN_CLICKED = 1028;         // 0x404, wParam the control
+constexpr UINT WM_SKIN_COMBO_SELCHANGE = 2817;  // 0xB01, wParam the combo, LOWORD(lParam) the index
+constexpr UINT WM_SKIN_COMBO_SELENDOK = 2829;   // 0xB0D, the same, after 2817
+constexpr UINT WM_SKIN_LIST_NOTIFY = 3200;      // wParam the list, lParam a SKIN_LIST_NOTIFY*
+constexpr UINT WM_SKIN_MENU_COMMAND = 5152;     // wParam the item id
+constexpr UINT WM_SKIN_SLIDER_MOVING = 5342;    // 0x14DE, wParam the slider, lParam the position
+constexpr UINT WM_SKIN_SLIDER_MOVED = 5344;     // 0x14E0, the same, when the thumb is let go
+constexpr UINT WM_SKIN_EDIT_CHANGE = 9507;      // wParam the edit
+constexpr UINT WM_SKIN_EDIT_SETFOCUS = 9509;
+constexpr UINT WM_SKIN_EDIT_KILLFOCUS = 9510;
+constexpr UINT WM_SKIN_LAYOUT = 1862;           // posted after a form lays itself out; callers ignore it
+
+// Resource kinds of Skin_FindResource and the control lookup flag.
+constexpr int SKIN_RES_MENU = 90000;
+constexpr int SKIN_RES_IMAGE = 101;
+constexpr int SKIN_FIND_CONTROL = 90000;
+
+// List events (SKIN_LIST_NOTIFY::kind).
+constexpr int32_t SKIN_LIST_ROW_SELECTED = 1;
+constexpr int32_t SKIN_LIST_BUTTON_UP = 2;
+constexpr int32_t SKIN_LIST_BUTTON_DOWN = 3;
+constexpr int32_t SKIN_LIST_RIGHT_CLICK = 5;
+constexpr int32_t SKIN_LIST_DOUBLE_CLICK = 17;
+
+// The record of message 3200. It stays valid until the list has sent 64
+// further records or is destroyed; the receiver does not free it.
+struct SKIN_LIST_NOTIFY {
+  int32_t kind;
+  int32_t row;     // -1 when the event is not on a row
+  int32_t column;  // -1 when not in a cell
+  CSkinCtrl* list;
+  CSkinCtrl* control;  // the control of the cell under the point, or null
+  char name[64];       // the list's name
+};
+
+// Last error codes (DUIGetLastError).
+constexpr int SKIN_OK = 0;
+constexpr int SKIN_ERR_FILE = 1;      // a skin file is missing or unreadable
+constexpr int SKIN_ERR_FORMAT = 2;    // a skin file is not a skin of this engine
+constexpr int SKIN_ERR_NO_FORM = 3;   // no form of that name
+constexpr int SKIN_ERR_ARGUMENT = 4;  // a null or unusable argument
+constexpr int SKIN_ERR_NO_SKIN = 5;   // no skin is open
+
+struct SKIN_RECT {
+  RECT rc;
+  int Width() const { return rc.right - rc.left; }
+  int Height() const { return rc.bottom - rc.top; }
+};
+// A control's place in its parent: written back with SkinCtrl_SetPosition.
+struct SKIN_POSITION {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+// Skins.
+void SetUsePolvenna(int use);
+CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int reserved1, int reserved2, int reserved3);
+int DUIGetLastError();
+void Skin_Release(CSkin* skin);
+// Releases the skin opened last (the process's skin).
+void FreeSkin();
+CSkin* Skin_GetCurrent();
+void* Skin_FindResource(int kind, const char* name);
+CSkinMenu* Skin_FindMenu(CSkin* skin, const char* name);
+
+// Forms.
+CSkinForm* Skin_AttachForm(const char* formName, HWND hwnd);
+CSkinForm* Skin_CreateForm(CSkin* skin, const char* formName, HWND hwnd);
+CSkinForm* SkinForm_FromWindow(HWND hwnd);
+HWND SkinForm_GetWindow(CSkinForm* form);
+void SkinForm_RegisterMessage(CSkinForm* form, UINT message);
+void SkinForm_Repaint(CSkinForm* form);
+CSkinCtrl* SkinForm_FindControl(CSkinForm* form, int kind, const char* name, bool deep);
+// Draws the whole form into hdc at (0, 0).
+void SkinForm_Draw(CSkinForm* form, HDC hdc);
+
+// Every control. Texts are in code page `codePage` (936 GBK or 65001 UTF-8).
+void SetCtrlText(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936);
+void SkinEdit_SetText(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936);
+std::string SkinCtrl_GetText(CSkinCtrl* ctrl, unsigned codePage = 936);
+void SkinCtrl_SetTooltip(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936);
+std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage = 936);
+void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check);
+void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check);
+int SkinCheck_GetState(CSkinCtrl* ctrl);
+int SkinCtrl_GetCheck(CSkinCtrl* ctrl);
+void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible);
+void SkinCtrl_ShowAndEnable(CSkinCtrl* ctrl, bool visible);
+void SkinCtrl_Enable(CSkinCtrl* ctrl, bool enable);
+bool SkinCtrl_IsVisible(CSkinCtrl* ctrl);  // itself and every parent shown
+bool SkinCtrl_IsEnabled(CSkinCtrl* ctrl);
+void SkinCtrl_GetRect(CSkinCtrl* ctrl, RECT* rect);
+void SkinCtrl_SetRect(CSkinCtrl* ctrl, int left, int top, int right, int bottom);
+SKIN_RECT SkinCtrl_GetRectangle(CSkinCtrl* ctrl);
+SKIN_POSITION SkinCtrl_GetPosition(CSkinCtrl* ctrl);
+void SkinCtrl_SetPosition(CSkinCtrl* ctrl, const SKIN_POSITION& position);
+void SkinCtrl_HostWindow(CSkinCtrl* ctrl, HWND child);
+bool SkinCtrl_HasFocus(CSkinCtrl* ctrl);
+void SkinCtrl_Refresh(CSkinCtrl* ctrl);
+void SkinCtrl_SetImage(CSkinCtrl* ctrl, const char* imageName);
+const char* SkinCtrl_GetName(CSkinCtrl* ctrl);
+// A control below ctrl (a panel, a list row or cell) by name.
+CSkinCtrl* SkinCtrl_FindChild(CSkinCtrl* ctrl, const char* name);
+
+// Edits.
+void SkinEdit_SetLimitText(CSkinCtrl* edit, int maxBytes);
+
+// Combo boxes.
+int SkinCombo_AddItem(CSkinCtrl* combo, const char* text, unsigned codePage = 936);
+int SkinCombo_GetCount(CSkinCtrl* combo);
+void SkinCombo_ResetContent(CSkinCtrl* combo);
+void SkinCombo_SetItemData(CSkinCtrl* combo, int index, intptr_t data);
+intptr_t SkinCombo_GetItemData(CSkinCtrl* combo, int index);
+std::string SkinCombo_GetItemText(CSkinCtrl* combo, int index, unsigned codePage = 936);
+int SkinCombo_SetCurSel(CSkinCtrl* combo, int index);  // -1 clears; returns the selection
+int SkinCombo_GetCurSel(CSkinCtrl* combo);
+void SkinCombo_SetEditText(CSkinCtrl* combo, const char* text, unsigned codePage = 936);
+std::string SkinCombo_GetEditText(CSkinCtrl* combo, unsigned codePage = 936);
+
+// Sliders.
+void SkinSlider_SetRange(CSkinCtrl* slider, int minimum, int maximum);
+void SkinSlider_SetPos(CSkinCtrl* slider, int position);
+int SkinSlider_GetPos(CSkinCtrl* slider);
+
+// Lists: columns, rows whose cells clone each column's template control.
+int SkinList_InsertColumn(CSkinCtrl* list, const char* title, int width, unsigned codePage = 936);
+void SkinList_SetCellTemplate(CSkinCtrl* list, int column, CSkinCtrl* templateCtrl);
+void SkinList_SetScrollBar(CSkinCtrl* list, bool show);
+// The form's scroll-bar control `bar` serves the list: the list shows its bar.
+void SkinList_SetScrollBar(CSkinCtrl* list, CSkinCtrl* bar);
+int SkinList_InsertItem(CSkinCtrl* list, int index);  // -1 or past the end appends
+int SkinList_GetItemCount(CSkinCtrl* list);
+bool SkinList_DeleteItem(CSkinCtrl* list, int index);
+void SkinList_DeleteAllItems(CSkinCtrl* list);
+void SkinList_Refresh(CSkinCtrl* list);
+CSkinCtrl* SkinList_GetRow(CSkinCtrl* list, int index);
+CSkinCtrl* SkinList_GetCell(CSkinCtrl* list, int row, int column);
+int SkinList_GetCurSel(CSkinCtrl* list);
+void SkinList_SetCurSel(CSkinCtrl* list, int index);
+int SkinRow_GetWidth(CSkinCtrl* row);
+void SkinRow_SetWidth(CSkinCtrl* row, int width);
+CSkinCtrl* SkinCell_GetControl(CSkinCtrl* cell, const char* name);
+
+// Menus. The choice is posted to the owner as 5152 with the item id.
+void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable);
+bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner);
+// The open pop-up menu window of this thread, or 0.
+HWND SkinMenu_GetOpenPopup();

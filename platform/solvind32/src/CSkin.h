@@ -1,0 +1,79 @@
+// An open skin: the form prototypes of its layout file and the fonts,
+// colours, images and menus of its resource file.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CSkinCtrl.h"
+
+class CMarkup;
+
+class CSkinImage {
+ public:
+  std::string name;
+  std::string path;     // resolved file, empty when there is none
+  COLORREF color = CLR_INVALID;  // drawn when the file cannot be
+};
+
+struct SkinMenuItem {
+  UINT id = 0;
+  std::string text;
+  bool enabled = true;
+  bool separator = false;
+};
+
+class CSkinMenu {
+ public:
+  std::string name;
+  std::vector<SkinMenuItem> items;
+};
+
+struct SkinFont {
+  std::string face;  // GBK
+  int size = 12;     // pixels
+  bool bold = false;
+  HFONT handle = 0;
+};
+
+struct SkinFormProto {
+  std::string name;
+  std::string title;
+  int width = 400;
+  int height = 300;
+  COLORREF bkColor = RGB(0xF5, 0xF6, 0xF8);
+  COLORREF borderColor = CLR_INVALID;
+  std::unique_ptr<CSkinCtrl> root;  // a panel covering the form
+};
+
+class CSkin {
+ public:
+  ~CSkin();
+  // Reads both files; false with the error code in *error.
+  bool Load(const std::string& layoutFile, const std::string& resourceFile, bool usePolvenna, int* error);
+  const SkinFormProto* FindForm(const std::string& name) const;
+  CSkinMenu* FindMenu(const std::string& name);
+  CSkinImage* FindImage(const std::string& name);
+  HFONT Font(const std::string& name);
+  // A colour attribute: "#RRGGBB" or the name of a colour of the skin.
+  COLORREF Color(const std::string& value, COLORREF fallback) const;
+
+ private:
+  bool LoadResources(CMarkup& xml, const std::string& folder);
+  void LoadControls(CMarkup& xml, CSkinCtrl* parent, int originX, int originY);
+  std::unique_ptr<CSkinCtrl> ReadControl(CMarkup& xml, int originX, int originY);
+  void ReadListParts(CMarkup& xml, CSkinCtrl* list);
+  std::string Text(const std::string& utf8) const;
+
+  bool usePolvenna_ = false;
+  std::map<std::string, std::unique_ptr<SkinFormProto>> forms_;  // lower-case names
+  std::map<std::string, std::unique_ptr<CSkinMenu>> menus_;
+  std::map<std::string, std::unique_ptr<CSkinImage>> images_;
+  std::map<std::string, SkinFont> fonts_;
+  std::map<std::string, COLORREF> colors_;
+};
+
+// Lower-case copy, for names matched without regard to case.
+std::string SkinLower(const std::string& s);

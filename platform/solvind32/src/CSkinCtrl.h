@@ -1,0 +1,94 @@
+// One control of a form: its kind, place, look and state, and its children.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "solvind32/Solvind32.h"
+
+class CSkinForm;
+
+enum class SkinKind {
+  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell
+};
+
+struct SkinComboItem {
+  std::string text;
+  intptr_t data = 0;
+};
+
+struct SkinColumn {
+  std::string title;
+  int width = 0;
+  std::unique_ptr<CSkinCtrl> cellTemplate;  // laid out from the cell's top left
+};
+
+class CSkinCtrl {
+ public:
+  CSkinCtrl(SkinKind kind, std::string name) : kind(kind), name(std::move(name)) {}
+  // A deep copy for a list cell; the copy belongs to `form`.
+  std::unique_ptr<CSkinCtrl> Clone(CSkinForm* form) const;
+  void Offset(int dx, int dy);  // moves itself and its children
+  CSkinCtrl* Find(const std::string& name, bool deep);
+  bool Visible() const;  // itself and every parent shown
+  bool Enabled() const;
+  bool Contains(POINT pt) const;
+  void Invalidate();
+
+  SkinKind kind;
+  std::string name;
+  CSkinForm* form = nullptr;
+  CSkinCtrl* parent = nullptr;
+  std::vector<std::unique_ptr<CSkinCtrl>> children;
+  RECT rect{};  // form-client pixels
+
+  // Look.
+  std::string text;  // GBK
+  std::string tooltip;
+  std::string image;
+  std::string font;
+  COLORREF textColor = RGB(0x33, 0x33, 0x33);
+  COLORREF bkColor = CLR_INVALID;      // none: transparent
+  COLORREF borderColor = CLR_INVALID;  // none
+  UINT align = DT_LEFT;
+
+  // State.
+  bool shown = true;
+  bool enabled = true;
+  bool checked = false;
+  bool pressed = false;
+  std::string group;  // radios of one group in one parent exclude each other
+
+  // Edit.
+  int maxLength = 0;  // bytes, 0 without limit
+  bool digitsOnly = false;
+
+  // Combo.
+  std::vector<SkinComboItem> items;
+  int curSel = -1;
+  bool dropped = false;
+  int itemHeight = 22;
+
+  // Slider.
+  int minimum = 0;
+  int maximum = 100;
+  int position = 0;
+
+  // List.
+  std::vector<SkinColumn> columns;
+  int headerHeight = 0;
+  int rowHeight = 24;
+  bool scrollBar = false;
+  int topRow = 0;
+  int selected = -1;
+  std::array<SKIN_LIST_NOTIFY, 64> notices{};
+  size_t nextNotice = 0;
+
+  // Host.
+  HWND hosted = 0;
+};
+
+const char* SkinKindName(SkinKind kind);
+bool SkinKindFromName(const std::string& name, SkinKind* kind);

@@ -1,0 +1,391 @@
+#include "CSkinForm.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "SkinRegistry.h"
+#include "winapi/Canvas.h"
+
+namespace {
+
+bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Byte length of the last character of a GBK text.
+size_t LastCharLen(const std::string& s) {
+  size_t last = 0;
+  for (size_t i = 0; i < s.size();) {
+    last = i;
+    i += (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  }
+  return s.empty() ? 0 : s.size() - last;
+}
+
+void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
+  for (CSkinCtrl* c = p; c; c = c->parent) {
+    if (c == gone) {
+      p = nullptr;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+CSkinForm::CSkinForm(std::shared_ptr<CSkin> skin, const SkinFormProto& proto, HWND hwnd)
+    : skin_(std::move(skin)),
+      root_(proto.root->Clone(this)),
+      title_(proto.title),
+      bkColor_(proto.bkColor),
+      borderColor_(proto.borderColor),
+      hwnd_(hwnd) {
+  if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
+    // A top-level window takes the size the form was drawn for.
+    SetWindowPos(hwnd, 0, 0, 0, proto.width, proto.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  } else {
+    GetClientRect(hwnd, &root_->rect);
+  }
+  previous_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+  SkinRegistry_AddForm(hwnd, this);
+  SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CSkinForm::WndProc));
+  Invalidate();
+}
+
+CSkinForm::~CSkinForm() = default;
+
+void CSkinForm::Invalidate() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void CSkinForm::Draw(HDC hdc) {
+  RECT all = root_->rect;
+  HBRUSH bk = CreateSolidBrush(bkColor_);
+  FillRect(hdc, &all, bk);
+  DeleteObject(bk);
+  SkinPaintControl(*this, hdc, root_.get());
+  if (borderColor_ != CLR_INVALID) {
+    HBRUSH b = CreateSolidBrush(borderColor_);
+    FrameRect(hdc, &all, b);
+    DeleteObject(b);
+  }
+  if (dropped_) SkinPaintDropList(*this, hdc, dropped_);
+}
+
+void CSkinForm::Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam) {
+  PostMessageA(hwnd_, message, reinterpret_cast<WPARAM>(ctrl), lParam);
+}
+
+void CSkinForm::NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl) {
+  SKIN_LIST_NOTIFY& n = list->notices[list->nextNotice++ % list->notices.size()];
+  n = SKIN_LIST_NOTIFY{kind, row, column, list, ctrl, {}};
+  std::strncpy(n.name, list->name.c_str(), sizeof n.name - 1);
+  Notify(WM_SKIN_LIST_NOTIFY, list, reinterpret_cast<LPARAM>(&n));
+}
+
+void CSkinForm::SetFocusCtrl(CSkinCtrl* ctrl) {
+  if (ctrl == focus_) return;
+  if (focus_ && focus_->kind == SkinKind::Edit) Notify(WM_SKIN_EDIT_KILLFOCUS, focus_);
+  focus_ = ctrl;
+  leadByte_ = 0;
+  if (focus_ && focus_->kind == SkinKind::Edit) {
+    if (GetFocus() != hwnd_) SetFocus(hwnd_);
+    Notify(WM_SKIN_EDIT_SETFOCUS, focus_);
+  }
+  Invalidate();
+}
+
+void CSkinForm::CheckRadio(CSkinCtrl* radio) {
+  if (radio->parent) {
+    for (auto& sibling : radio->parent->children) {
+      if (sibling->kind == SkinKind::Radio && sibling->group == radio->group) sibling->checked = false;
+    }
+  }
+  radio->checked = true;
+  Invalidate();
+}
+
+RECT CSkinForm::DropRect(const CSkinCtrl* combo) const {
+  RECT r = combo->rect;
+  r.top = combo->rect.bottom;
+  r.bottom = r.top + combo->itemHeight * static_cast<int>(std::max<size_t>(combo->items.size(), 1));
+  return r;
+}
+
+RECT CSkinForm::SliderThumb(const CSkinCtrl* s) const {
+  int w = s->rect.right - s->rect.left;
+  int thumb = std::min(10, w);
+  int span = std::max(1, s->maximum - s->minimum);
+  int x = s->rect.left + (w - thumb) * (s->position - s->minimum) / span;
+  return RECT{x, s->rect.top, x + thumb, s->rect.bottom};
+}
+
+void CSkinForm::SetSliderFromPoint(CSkinCtrl* s, POINT pt) {
+  int w = s->rect.right - s->rect.left;
+  int thumb = std::min(10, w);
+  int travel = std::max(1, w - thumb);
+  int offset = std::clamp(static_cast<int>(pt.x - s->rect.left - thumb / 2), 0, travel);
+  int pos = s->minimum + (offset * (s->maximum - s->minimum) + travel / 2) / travel;
+  if (pos != s->position) {
+    s->position = pos;
+    Notify(WM_SKIN_SLIDER_MOVING, s, pos);
+    Invalidate();
+  }
+}
+
+void CSkinForm::LayoutList(CSkinCtrl* list) {
+  int y = list->rect.top + list->headerHeight;
+  int visibleRows = std::max(1, (list->rect.bottom - y) / std::max(1, list->rowHeight));
+  int rows = static_cast<int>(list->children.size());
+  list->topRow = std::clamp(list->topRow, 0, std::max(0, rows - visibleRows));
+  for (int i = 0; i < rows; ++i) {
+    CSkinCtrl* row = list->children[static_cast<size_t>(i)].get();
+    int top = y + (i - list->topRow) * list->rowHeight;
+    row->Offset(list->rect.left - row->rect.left, top - row->rect.top);
+    row->shown = i >= list->topRow && i < list->topRow + visibleRows;
+    for (auto& cell : row->children) LayoutHosted(cell.get());
+  }
+  Invalidate();
+}
+
+void CSkinForm::LayoutHosted(CSkinCtrl* ctrl) {
+  if (ctrl->hosted && IsWindow(ctrl->hosted)) {
+    MoveWindow(ctrl->hosted, ctrl->rect.left, ctrl->rect.top, ctrl->rect.right - ctrl->rect.left,
+               ctrl->rect.bottom - ctrl->rect.top, TRUE);
+    ShowWindow(ctrl->hosted, ctrl->Visible() ? SW_SHOWNA : SW_HIDE);
+  }
+  for (auto& c : ctrl->children) LayoutHosted(c.get());
+}
+
+CSkinCtrl* CSkinForm::HitTest(CSkinCtrl* ctrl, POINT pt) {
+  if (!ctrl->shown || !ctrl->Contains(pt)) return nullptr;
+  for (auto it = ctrl->children.rbegin(); it != ctrl->children.rend(); ++it) {
+    if (CSkinCtrl* hit = HitTest(it->get(), pt)) return hit;
+  }
+  // Rows and cells are parts of their list, not controls of their own.
+  if (ctrl->kind == SkinKind::Row || ctrl->kind == SkinKind::Cell) return nullptr;
+  return ctrl == root_.get() ? nullptr : ctrl;
+}
+
+CSkinCtrl* CSkinForm::ListOf(CSkinCtrl* ctrl) {
+  for (CSkinCtrl* c = ctrl; c; c = c->parent) {
+    if (c->kind == SkinKind::List) return c;
+  }
+  return nullptr;
+}
+
+bool CSkinForm::RowAt(CSkinCtrl* list, POINT pt, int* row, int* column) {
+  for (size_t i = 0; i < list->children.size(); ++i) {
+    CSkinCtrl* r = list->children[i].get();
+    if (!r->shown || !r->Contains(pt)) continue;
+    *row = static_cast<int>(i);
+    *column = -1;
+    for (size_t c = 0; c < r->children.size(); ++c) {
+      if (r->children[c]->Contains(pt)) *column = static_cast<int>(c);
+    }
+    return true;
+  }
+  return false;
+}
+
+void CSkinForm::OnListButton(UINT message, POINT pt) {
+  CSkinCtrl* hit = HitTest(root_.get(), pt);
+  CSkinCtrl* list = ListOf(hit);
+  int row = -1, column = -1;
+  if (list == nullptr || !RowAt(list, pt, &row, &column)) return;
+  CSkinCtrl* inCell = (hit != list) ? hit : nullptr;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      if (list->selected != row) {
+        list->selected = row;
+        NotifyList(list, SKIN_LIST_ROW_SELECTED, row, column, inCell);
+        Invalidate();
+      }
+      NotifyList(list, SKIN_LIST_BUTTON_DOWN, row, column, inCell);
+      break;
+    case WM_LBUTTONUP: NotifyList(list, SKIN_LIST_BUTTON_UP, row, column, inCell); break;
+    case WM_LBUTTONDBLCLK: NotifyList(list, SKIN_LIST_DOUBLE_CLICK, row, column, inCell); break;
+    case WM_RBUTTONDOWN: NotifyList(list, SKIN_LIST_RIGHT_CLICK, row, column, inCell); break;
+    default: break;
+  }
+}
+
+void CSkinForm::Click(CSkinCtrl* ctrl) {
+  switch (ctrl->kind) {
+    case SkinKind::Check: ctrl->checked = !ctrl->checked; break;
+    case SkinKind::Radio: CheckRadio(ctrl); break;
+    case SkinKind::Combo: dropped_ = ctrl; break;
+    default: break;
+  }
+  Invalidate();
+  Notify(WM_SKIN_CLICKED, ctrl);
+}
+
+void CSkinForm::OnButtonDown(POINT pt) {
+  if (dropped_) {
+    CSkinCtrl* combo = dropped_;
+    RECT drop = DropRect(combo);
+    dropped_ = nullptr;
+    Invalidate();
+    if (PtInRect(&drop, pt)) {
+      int index = (pt.y - drop.top) / std::max(1, combo->itemHeight);
+      if (index < static_cast<int>(combo->items.size()) && index != combo->curSel) {
+        combo->curSel = index;
+        combo->text = combo->items[static_cast<size_t>(index)].text;
+        Notify(WM_SKIN_COMBO_SELCHANGE, combo, MAKELPARAM(index, 0));
+        Notify(WM_SKIN_COMBO_SELENDOK, combo, MAKELPARAM(index, 0));
+      }
+      return;
+    }
+    if (combo->Contains(pt)) return;  // a second click on the box closes it
+  }
+  CSkinCtrl* hit = HitTest(root_.get(), pt);
+  if (hit && !hit->Enabled()) hit = nullptr;
+  SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
+  OnListButton(WM_LBUTTONDOWN, pt);
+  if (hit == nullptr) return;
+  SetCapture(hwnd_);
+  pressed_ = hit;
+  hit->pressed = true;
+  Notify(WM_SKIN_PRESSED, hit);
+  if (hit->kind == SkinKind::Slider) {
+    dragging_ = hit;
+    SetSliderFromPoint(hit, pt);
+  } else if (hit->kind == SkinKind::TitleBar) {
+    movingWindow_ = true;
+    moveFrom_ = pt;
+    ClientToScreen(hwnd_, &moveFrom_);
+  }
+  Invalidate();
+}
+
+void CSkinForm::OnMouseMove(POINT pt) {
+  if (dragging_) {
+    SetSliderFromPoint(dragging_, pt);
+  } else if (movingWindow_) {
+    POINT now = pt;
+    ClientToScreen(hwnd_, &now);
+    RECT wr{};
+    GetWindowRect(hwnd_, &wr);
+    SetWindowPos(hwnd_, 0, wr.left + now.x - moveFrom_.x, wr.top + now.y - moveFrom_.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    moveFrom_ = now;
+  }
+}
+
+void CSkinForm::OnButtonUp(POINT pt) {
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  OnListButton(WM_LBUTTONUP, pt);
+  CSkinCtrl* was = pressed_;
+  pressed_ = nullptr;
+  movingWindow_ = false;
+  if (was) was->pressed = false;
+  if (dragging_) {
+    CSkinCtrl* slider = dragging_;
+    dragging_ = nullptr;
+    SetSliderFromPoint(slider, pt);
+    Notify(WM_SKIN_SLIDER_MOVED, slider, slider->position);
+    return;
+  }
+  // A click is a release over the control that was pressed.
+  if (was && HitTest(root_.get(), pt) == was) Click(was);
+  Invalidate();
+}
+
+bool CSkinForm::OnMouse(UINT message, WPARAM wParam, POINT pt) {
+  switch (message) {
+    case WM_LBUTTONDOWN: OnButtonDown(pt); return true;
+    case WM_LBUTTONUP: OnButtonUp(pt); return true;
+    case WM_MOUSEMOVE: OnMouseMove(pt); return true;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN: OnListButton(message, pt); return true;
+    case WM_MOUSEWHEEL: {
+      POINT client = pt;
+      ScreenToClient(hwnd_, &client);
+      CSkinCtrl* list = ListOf(HitTest(root_.get(), client));
+      if (list) {
+        list->topRow += static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1;
+        LayoutList(list);
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+bool CSkinForm::OnChar(unsigned char ch) {
+  CSkinCtrl* edit = focus_;
+  if (edit == nullptr || edit->kind != SkinKind::Edit || !edit->Enabled()) return false;
+  std::string before = edit->text;
+  if (ch == VK_BACK) {
+    leadByte_ = 0;
+    edit->text.resize(edit->text.size() - LastCharLen(edit->text));
+  } else if (ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB) {
+    return false;  // the dialog's keys, not text
+  } else if (leadByte_ == 0 && IsLead(ch)) {
+    leadByte_ = ch;
+    return true;
+  } else {
+    std::string add = leadByte_ ? std::string{static_cast<char>(leadByte_), static_cast<char>(ch)}
+                                : std::string(1, static_cast<char>(ch));
+    leadByte_ = 0;
+    bool digit = add.size() == 1 && add[0] >= '0' && add[0] <= '9';
+    bool fits = edit->maxLength <= 0 || edit->text.size() + add.size() <= static_cast<size_t>(edit->maxLength);
+    if ((edit->digitsOnly && !digit) || !fits) return true;
+    edit->text += add;
+  }
+  if (edit->text != before) {
+    Notify(WM_SKIN_EDIT_CHANGE, edit);
+    Invalidate();
+  }
+  return true;
+}
+
+LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  CSkinForm* form = SkinRegistry_FindForm(hwnd);
+  if (form == nullptr) return DefWindowProcA(hwnd, message, wParam, lParam);
+  WNDPROC previous = form->previous_;
+  auto passOn = [&] { return CallWindowProcA(previous, hwnd, message, wParam, lParam); };
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+      form->OnMouse(message, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return passOn();
+    case WM_CHAR:
+      if (form->OnChar(static_cast<unsigned char>(wParam))) return 0;
+      return passOn();
+    case WM_KILLFOCUS:
+      form->SetFocusCtrl(nullptr);
+      return passOn();
+    case WM_SIZE:
+      if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) GetClientRect(hwnd, &form->root_->rect);
+      form->Invalidate();
+      return passOn();
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC hdc = BeginPaint(hwnd, &ps);
+      if (hdc) form->Draw(hdc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_NCDESTROY: {
+      LRESULT result = passOn();
+      SkinRegistry_RemoveForm(hwnd);
+      delete form;
+      return result;
+    }
+    default:
+      return passOn();
+  }
+}
+
+void CSkinForm::Forget(CSkinCtrl* gone) {
+  ClearPointers(gone, focus_);
+  ClearPointers(gone, pressed_);
+  ClearPointers(gone, dragging_);
+  ClearPointers(gone, dropped_);
+}

@@ -1,0 +1,77 @@
+// A form built on a window: its controls, the subclassing of the window,
+// the handling of mouse and keyboard input and the notifications.
+#pragma once
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "CSkin.h"
+#include "CSkinCtrl.h"
+
+class CSkinForm {
+ public:
+  // Builds the form `proto` of `skin` on hwnd and subclasses the window.
+  CSkinForm(std::shared_ptr<CSkin> skin, const SkinFormProto& proto, HWND hwnd);
+  ~CSkinForm();
+
+  HWND Window() const { return hwnd_; }
+  CSkin& Skin() { return *skin_; }
+  CSkinCtrl* Root() { return root_.get(); }
+  const std::string& Title() const { return title_; }
+  COLORREF BkColor() const { return bkColor_; }
+  COLORREF BorderColor() const { return borderColor_; }
+  CSkinCtrl* Focused() const { return focus_; }
+  void RegisterMessage(UINT message) { registered_.insert(message); }
+  void Invalidate();
+  void Draw(HDC hdc);
+
+  // Places the rows of a list and what they host after a change.
+  void LayoutList(CSkinCtrl* list);
+  void LayoutHosted(CSkinCtrl* ctrl);
+  void SetFocusCtrl(CSkinCtrl* ctrl);
+  // Called before a control (a list row) goes, so that no state points at it.
+  void Forget(CSkinCtrl* gone);
+  void CheckRadio(CSkinCtrl* radio);
+  void Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam = 0);
+  void NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl);
+  void SetSliderFromPoint(CSkinCtrl* slider, POINT pt);
+  RECT DropRect(const CSkinCtrl* combo) const;
+  RECT SliderThumb(const CSkinCtrl* slider) const;
+
+  static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  CSkinCtrl* HitTest(CSkinCtrl* ctrl, POINT pt);
+  // The list, row and column under pt, when pt is over a row of a list.
+  bool RowAt(CSkinCtrl* list, POINT pt, int* row, int* column);
+  CSkinCtrl* ListOf(CSkinCtrl* ctrl);
+  bool OnMouse(UINT message, WPARAM wParam, POINT pt);
+  void OnButtonDown(POINT pt);
+  void OnButtonUp(POINT pt);
+  void OnMouseMove(POINT pt);
+  void OnListButton(UINT message, POINT pt);
+  bool OnChar(unsigned char ch);
+  void Click(CSkinCtrl* ctrl);
+
+  std::shared_ptr<CSkin> skin_;
+  std::unique_ptr<CSkinCtrl> root_;
+  std::string title_;
+  COLORREF bkColor_;
+  COLORREF borderColor_;
+  HWND hwnd_;
+  WNDPROC previous_ = nullptr;
+  std::set<UINT> registered_;
+
+  CSkinCtrl* focus_ = nullptr;
+  CSkinCtrl* pressed_ = nullptr;
+  CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
+  CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
+  bool movingWindow_ = false;
+  POINT moveFrom_{};
+  unsigned char leadByte_ = 0;  // first byte of a double-byte character typed
+};
+
+// Paints one control and its children.
+void SkinPaintControl(CSkinForm& form, HDC hdc, CSkinCtrl* ctrl);
+void SkinPaintDropList(CSkinForm& form, HDC hdc, CSkinCtrl* combo);
