@@ -42,7 +42,8 @@ void Changed(CSkinCtrl* c) {
 
 void SetUsePolvenna(int use) { SkinRegistry_SetUsePolvenna(use != 0); }
 
-CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int, int, int) {
+namespace {
+CSkin* Open(const char* layoutFile, const char* resourceFile, bool processSkin) {
   if (layoutFile == nullptr || resourceFile == nullptr) {
     SkinRegistry_SetError(SKIN_ERR_ARGUMENT);
     return nullptr;
@@ -54,9 +55,18 @@ CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int, int, int
     return nullptr;
   }
   CSkin* raw = skin.get();
-  SkinRegistry_AddSkin(std::move(skin));
+  SkinRegistry_AddSkin(std::move(skin), processSkin);
   SkinRegistry_SetError(SKIN_OK);
   return raw;
+}
+}  // namespace
+
+CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int, int, int) {
+  return Open(layoutFile, resourceFile, true);
+}
+
+CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile) {
+  return Open(layoutFile, resourceFile, false);
 }
 
 int DUIGetLastError() { return SkinRegistry_GetError(); }

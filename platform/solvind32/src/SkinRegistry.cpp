@@ -12,7 +12,8 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::map<HWND, CSkinForm*> forms;
-  std::vector<std::shared_ptr<CSkin>> skins;  // the last is the current skin
+  std::vector<std::shared_ptr<CSkin>> skins;
+  std::vector<CSkin*> processSkins;  // opened by the program: the first is current
   bool usePolvenna = false;
 };
 
@@ -49,8 +50,9 @@ std::shared_ptr<CSkin> SkinRegistry_Shared(CSkin* skin) {
   return nullptr;
 }
 
-void SkinRegistry_AddSkin(std::shared_ptr<CSkin> skin) {
+void SkinRegistry_AddSkin(std::shared_ptr<CSkin> skin, bool processSkin) {
   std::lock_guard<std::mutex> lock(Reg().mutex);
+  if (processSkin) Reg().processSkins.push_back(skin.get());
   Reg().skins.push_back(std::move(skin));
 }
 
@@ -60,11 +62,13 @@ void SkinRegistry_RemoveSkin(CSkin* skin) {
   auto& skins = Reg().skins;
   skins.erase(std::remove_if(skins.begin(), skins.end(), [skin](const auto& s) { return s.get() == skin; }),
               skins.end());
+  auto& process = Reg().processSkins;
+  process.erase(std::remove(process.begin(), process.end(), skin), process.end());
 }
 
 CSkin* SkinRegistry_Current() {
   std::lock_guard<std::mutex> lock(Reg().mutex);
-  return Reg().skins.empty() ? nullptr : Reg().skins.back().get();
+  return Reg().processSkins.empty() ? nullptr : Reg().processSkins.front();
 }
 
 void SkinRegistry_SetError(int error) { t_lastError = error; }

@@ -15,7 +15,9 @@ CSkinForm* SkinRegistry_FindForm(HWND hwnd);
 
 // The shared data behind a skin handle; null for an unknown handle.
 std::shared_ptr<CSkin> SkinRegistry_Shared(CSkin* skin);
-void SkinRegistry_AddSkin(std::shared_ptr<CSkin> skin);
+// A process skin is one the program opened; the first still open is the
+// current skin. Skins of libraries are never current.
+void SkinRegistry_AddSkin(std::shared_ptr<CSkin> skin, bool processSkin);
 void SkinRegistry_RemoveSkin(CSkin* skin);
 CSkin* SkinRegistry_Current();
 

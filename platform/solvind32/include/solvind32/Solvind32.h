@@ -87,9 +87,13 @@ struct SKIN_POSITION {
 // Skins.
 void SetUsePolvenna(int use);
 CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int reserved1, int reserved2, int reserved3);
+// The skin of a library (message boxes, pickers): opened like OpenSkinA but
+// never the process's skin.
+CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile);
 int DUIGetLastError();
 void Skin_Release(CSkin* skin);
-// Releases the skin opened last (the process's skin).
+// Releases the process's skin: the first skin OpenSkinA opened that is
+// still open. Skin_AttachForm and Skin_FindResource use that skin.
 void FreeSkin();
 CSkin* Skin_GetCurrent();
 void* Skin_FindResource(int kind, const char* name);
