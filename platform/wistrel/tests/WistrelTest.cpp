@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "codepage/codepage.h"
+#include "solvind32/CSkinTestDriver.h"
+#include "wistrel/CInfoBox.h"
+#include "wistrel/Wistrel.h"
+
+namespace {
+
+// What the "user" does once the box is up: runs from a timer inside the
+// box's modal loop.
+std::function<void(CSkinTestDriver&)> g_answer;
+std::string g_shownText;
+bool g_okVisible = false;
+
+void AnswerBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  HWND box = FindWindowA(CInfoBox::kClassName, nullptr);
+  if (box == 0) return;
+  CSkinTestDriver driver(box);
+  g_shownText = driver.Text("InfoText");
+  g_okVisible = driver.Visible("BtnOK");
+  g_answer(driver);
+}
+
+int ShowAndAnswer(int type, const std::string& text, std::function<void(CSkinTestDriver&)> answer) {
+  g_answer = std::move(answer);
+  g_shownText.clear();
+  // A window timer: the window layer runs the procedures of window timers.
+  static HWND helper = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "WistrelTestHelper";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "WistrelTestHelper", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+  }();
+  SetTimer(helper, 1, 0, AnswerBox);
+  return InfoCtrlShow(0, type, text.c_str());
+}
+
+TEST(WistrelTest, QuestionAnswersYesAndNo) {
+  std::string text = codepage::Utf8ToGbk("请确认是否删除该巡航点？");
+  EXPECT_EQ(ShowAndAnswer(2, text, [](CSkinTestDriver& d) { d.PostClick("BtnYes"); }), 1);
+  EXPECT_EQ(g_shownText, text);
+  EXPECT_FALSE(g_okVisible);
+  EXPECT_EQ(ShowAndAnswer(2, text, [](CSkinTestDriver& d) { d.PostClick("BtnNo"); }), 0);
+  EXPECT_EQ(ShowAndAnswer(2, text, [](CSkinTestDriver& d) { d.PostClick("BtnClose"); }), 0);
+  EXPECT_EQ(FindWindowA(CInfoBox::kClassName, nullptr), 0u);
+}
+
+TEST(WistrelTest, NoticesShowOneOkButton) {
+  for (int type : {1, 5}) {
+    EXPECT_EQ(ShowAndAnswer(type, "notice", [](CSkinTestDriver& d) { d.PostClick("BtnOK"); }), 1) << type;
+    EXPECT_TRUE(g_okVisible);
+    EXPECT_EQ(g_shownText, "notice");
+  }
+  EXPECT_EQ(ShowAndAnswer(1, "", [](CSkinTestDriver& d) { d.PostKey(VK_ESCAPE); }), 0);
+}
+
+TEST(WistrelTest, BusyWaitShowsWhileItLives) {
+  {
+    CBusyWait busy(4, codepage::Utf8ToGbk("正在保存...").c_str());
+    HWND box = FindWindowA(CBusyBox::kClassName, nullptr);
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(IsWindowVisible(box));
+    EXPECT_EQ(codepage::GbkToUtf8(CSkinTestDriver(box).Text("BusyText")), "正在保存...");
+  }
+  EXPECT_EQ(FindWindowA(CBusyBox::kClassName, nullptr), 0u);
+}
+
+}  // namespace
