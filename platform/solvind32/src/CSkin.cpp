@@ -192,6 +192,7 @@ std::unique_ptr<CSkinCtrl> CSkin::ReadControl(CMarkup& xml, int originX, int ori
   std::string align = xml.GetAttrib("align");
   bool centred = kind == SkinKind::Button || kind == SkinKind::Close;
   c->align = ParseAlign(align.empty() && centred ? "center" : align);
+  c->wrap = Flag(xml.GetAttrib("wrap"), false);
   c->shown = Flag(xml.GetAttrib("visible"), true);
   c->enabled = Flag(xml.GetAttrib("enabled"), true);
   c->checked = Flag(xml.GetAttrib("checked"), false);

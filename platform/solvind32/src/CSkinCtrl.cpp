@@ -51,6 +51,7 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Clone(CSkinForm* owner) const {
   copy->bkColor = bkColor;
   copy->borderColor = borderColor;
   copy->align = align;
+  copy->wrap = wrap;
   copy->shown = shown;
   copy->enabled = enabled;
   copy->checked = checked;

@@ -53,6 +53,7 @@ class CSkinCtrl {
   COLORREF bkColor = CLR_INVALID;      // none: transparent
   COLORREF borderColor = CLR_INVALID;  // none
   UINT align = DT_LEFT;
+  bool wrap = false;  // long texts break into lines
 
   // State.
   bool shown = true;

@@ -30,11 +30,20 @@ void Frame(HDC hdc, const RECT& r, COLORREF c) {
   DeleteObject(b);
 }
 
-void Text(HDC hdc, const std::string& text, RECT r, UINT align, COLORREF color) {
+void Text(HDC hdc, const std::string& text, RECT r, UINT align, COLORREF color, bool wrap = false) {
   if (text.empty()) return;
   SetTextColor(hdc, color);
-  DrawTextA(hdc, text.c_str(), static_cast<int>(text.size()), &r,
-            align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+  int n = static_cast<int>(text.size());
+  if (!wrap && text.find('\n') == std::string::npos) {
+    DrawTextA(hdc, text.c_str(), n, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    return;
+  }
+  // Several lines, centred as a block.
+  RECT need = r;
+  DrawTextA(hdc, text.c_str(), n, &need, align | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+  int spare = (r.bottom - r.top) - (need.bottom - need.top);
+  if (spare > 0) r.top += spare / 2;
+  DrawTextA(hdc, text.c_str(), n, &r, align | DT_WORDBREAK | DT_NOPREFIX);
 }
 
 // Image files are read once per process and kept.
@@ -128,7 +137,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
   switch (c->kind) {
     case SkinKind::Label:
       Fill(hdc, c->rect, c->bkColor);
-      Text(hdc, c->text, c->rect, c->align, text);
+      Text(hdc, c->text, c->rect, c->align, text, c->wrap);
       break;
     case SkinKind::Button:
     case SkinKind::Close: {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ void AnswerBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   CSkinTestDriver driver(box);
   g_shownText = driver.Text("InfoText");
   g_okVisible = driver.Visible("BtnOK");
+  // A picture of the box for a person to look at.
+  mkdir(WIDGET_TEST_OUTPUT, 0755);
+  driver.SavePng(std::string(WIDGET_TEST_OUTPUT) + (g_okVisible ? "/notice_box.png" : "/question_box.png"));
   g_answer(driver);
 }
 

@@ -124,6 +124,10 @@ TEST_F(DialogsTest, SaveAsAsksBeforeReplacing) {
       [] { On("FileDialogWnd").PostClick("BtnSave"); },
       [&] {
         question = On(CInfoBox::kClassName).Text("InfoText");
+        // Pictures of both for a person to look at.
+        mkdir(DIALOG_TEST_OUTPUT, 0755);
+        On("FileDialogWnd").SavePng(std::string(DIALOG_TEST_OUTPUT) + "/save_as.png");
+        On(CInfoBox::kClassName).SavePng(std::string(DIALOG_TEST_OUTPUT) + "/replace_question.png");
         On(CInfoBox::kClassName).PostClick("BtnNo");
       },
       [] { On("FileDialogWnd").PostClick("BtnSave"); },
