@@ -247,6 +247,41 @@ TEST_F(SkinFixture, SampleFormPicture) {
   EXPECT_GT(st.st_size, 1000);
 }
 
+TEST_F(SkinFixture, TitleBarDragMovesTheWindow) {
+  RECT before{};
+  GetWindowRect(hwnd_, &before);
+  PostMessageA(hwnd_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, 10));
+  PostMessageA(hwnd_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(230, 25));
+  PostMessageA(hwnd_, WM_LBUTTONUP, 0, MAKELPARAM(230, 25));
+  CSkinTestDriver::Pump();
+  RECT after{};
+  GetWindowRect(hwnd_, &after);
+  EXPECT_EQ(after.left - before.left, 30);
+  EXPECT_EQ(after.top - before.top, 15);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+}
+
+TEST_F(SkinFixture, RectanglesAreClientPixelsAndChildrenMoveAlong) {
+  RECT r{};
+  SkinCtrl_GetRect(Ctrl("BtnOK"), &r);
+  EXPECT_EQ(r.left, 280);
+  EXPECT_EQ(r.top, 350);
+  SkinCtrl_SetRect(Ctrl("BtnOK"), 10, 20, 110, 50);
+  SKIN_RECT moved = SkinCtrl_GetRectangle(Ctrl("BtnOK"));
+  EXPECT_EQ(moved.Width(), 100);
+  EXPECT_EQ(moved.Height(), 30);
+  CSkinTestDriver driver(hwnd_);
+  driver.Click("BtnOK");  // hit testing follows the new place
+  EXPECT_EQ(Of(WM_SKIN_CLICKED).size(), 1u);
+  // A nested control's place is kept relative to its parent.
+  RECT close{};
+  SkinCtrl_GetRect(Ctrl("BtnClose"), &close);
+  EXPECT_EQ(close.left, 448);
+  SKIN_POSITION pos = SkinCtrl_GetPosition(Ctrl("LblPreview"));
+  EXPECT_EQ(pos.x, 4);
+  EXPECT_EQ(pos.y, 186);
+}
+
 TEST_F(SkinFixture, DestroyingTheWindowFreesTheForm) {
   DestroyWindow(hwnd_);
   hwnd_ = 0;
