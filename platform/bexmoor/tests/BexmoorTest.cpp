@@ -10,7 +10,7 @@ const char* g_button = nullptr;
 
 void Answer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
-  HWND box = FindWindowA(CInfoBox::kClassName, nullptr);
+  HWND box = CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName);
   if (box) CSkinTestDriver(box).PostClick(g_button);
 }
 
@@ -37,7 +37,7 @@ TEST(BexmoorTest, BoxesAnswerAsClicked) {
 TEST(BexmoorTest, BusyWaitLastsUntilHidden) {
   HBUSYWAIT busy = ShowBusyWait(BUSY_WAIT_NORMAL, "");
   ASSERT_NE(busy, nullptr);
-  HWND box = FindWindowA(CBusyBox::kClassName, nullptr);
+  HWND box = CSkinTestDriver::FindOwnWindow(CBusyBox::kClassName);
   ASSERT_NE(box, 0u);
   EXPECT_TRUE(IsWindowVisible(box));
   HideBusyWait(busy);

@@ -51,7 +51,13 @@ TEST(PolvennaTest, LanguageNamesNeverLeaveTheFolder) {
 }
 
 TEST(PolvennaTest, LoadableModuleAnswersOrdinalOne) {
-  void* module = dlopen("libPolvenna.so", RTLD_NOW | RTLD_LOCAL);
+  // By its full path: under the address sanitizer dlopen does not search
+  // the program's run path.
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  std::string folder(exe);
+  folder.resize(folder.rfind('/'));
+  void* module = dlopen((folder + "/libPolvenna.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
   using Lookup = std::string& (*)(std::string&, const char*);
   auto lookup = reinterpret_cast<Lookup>(KavrelFindOrdinal(module, 1));

@@ -1,6 +1,9 @@
 #include "solvind32/CSkinTestDriver.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "../src/CSkinForm.h"
 #include "../src/SkinMenuPopup.h"
@@ -100,6 +103,28 @@ bool CSkinTestDriver::Checked(const char* name) const { return SkinCtrl_GetCheck
 bool CSkinTestDriver::Visible(const char* name) const { return SkinCtrl_IsVisible(Control(name)); }
 bool CSkinTestDriver::Enabled(const char* name) const { return SkinCtrl_IsEnabled(Control(name)); }
 
+HWND CSkinTestDriver::FindOwnWindow(const char* className) {
+  struct Search {
+    const char* cls;
+    HWND found;
+  } search{className, 0};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(hwnd, &pid);
+        char cls[128] = {};
+        GetClassNameA(hwnd, cls, sizeof cls);
+        if (pid == static_cast<DWORD>(getpid()) && std::strcmp(cls, s->cls) == 0) {
+          s->found = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool CSkinTestDriver::Pump() {
   MSG msg;
   while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
@@ -118,3 +143,8 @@ bool CSkinTestDriver::SavePng(const std::string& path) const {
   UpdateWindow(hwnd_);
   return SaveWindowPng(hwnd_, path.c_str()) != 0;
 }
+
+// Every program that draws text keeps fontconfig's configuration, which the
+// library never frees; the leak checker is told so for the test programs
+// this driver serves.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -19,7 +19,7 @@ bool g_okVisible = false;
 
 void AnswerBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
-  HWND box = FindWindowA(CInfoBox::kClassName, nullptr);
+  HWND box = CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName);
   if (box == 0) return;
   CSkinTestDriver driver(box);
   g_shownText = driver.Text("InfoText");
@@ -52,7 +52,7 @@ TEST(WistrelTest, QuestionAnswersYesAndNo) {
   EXPECT_FALSE(g_okVisible);
   EXPECT_EQ(ShowAndAnswer(2, text, [](CSkinTestDriver& d) { d.PostClick("BtnNo"); }), 0);
   EXPECT_EQ(ShowAndAnswer(2, text, [](CSkinTestDriver& d) { d.PostClick("BtnClose"); }), 0);
-  EXPECT_EQ(FindWindowA(CInfoBox::kClassName, nullptr), 0u);
+  EXPECT_EQ(CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName), 0u);
 }
 
 TEST(WistrelTest, NoticesShowOneOkButton) {
@@ -67,12 +67,12 @@ TEST(WistrelTest, NoticesShowOneOkButton) {
 TEST(WistrelTest, BusyWaitShowsWhileItLives) {
   {
     CBusyWait busy(4, codepage::Utf8ToGbk("正在保存...").c_str());
-    HWND box = FindWindowA(CBusyBox::kClassName, nullptr);
+    HWND box = CSkinTestDriver::FindOwnWindow(CBusyBox::kClassName);
     ASSERT_NE(box, 0u);
     EXPECT_TRUE(IsWindowVisible(box));
     EXPECT_EQ(codepage::GbkToUtf8(CSkinTestDriver(box).Text("BusyText")), "正在保存...");
   }
-  EXPECT_EQ(FindWindowA(CBusyBox::kClassName, nullptr), 0u);
+  EXPECT_EQ(CSkinTestDriver::FindOwnWindow(CBusyBox::kClassName), 0u);
 }
 
 }  // namespace

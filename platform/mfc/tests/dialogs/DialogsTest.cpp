@@ -42,7 +42,7 @@ void Script(std::deque<std::function<void()>> steps) {
   SetTimer(helper, 1, 5, Tick);
 }
 
-CSkinTestDriver On(const char* className) { return CSkinTestDriver(FindWindowA(className, nullptr)); }
+CSkinTestDriver On(const char* className) { return CSkinTestDriver(CSkinTestDriver::FindOwnWindow(className)); }
 
 class DialogsTest : public ::testing::Test {
  protected:

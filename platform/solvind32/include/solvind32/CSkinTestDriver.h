@@ -44,6 +44,9 @@ class CSkinTestDriver {
   bool Visible(const char* name) const;
   bool Enabled(const char* name) const;
 
+  // The first top-level window of this process with that class: tests run
+  // side by side, and another program's window of the class must not answer.
+  static HWND FindOwnWindow(const char* className);
   // Handles every message queued for this thread; always true.
   static bool Pump();
   // Paints the window and writes it to a PNG file.
