@@ -155,3 +155,37 @@ TEST(WorkCmdRecords, SwapWindowsAndZoomScaling) {
 }
 
 }  // namespace
+
+#include "core/ClipRecordParam.h"
+#include "core/PlaybackStartInfo.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/SnapshotParam.h"
+
+namespace {
+
+TEST(WorkCmdRecords, PayloadSizesMatchTheRecords) {
+  struct Case {
+    int cmd;
+    size_t size;
+  } cases[] = {
+      {PLAY_CMD_PLAYBACK_START, sizeof(PLAYBACK_START_INFO)}, {PLAY_CMD_PLAYBACK_STREAM, sizeof(PLAY_WND_HANDLE_PARAM)},
+      {PLAY_CMD_PLAYBACK_SEEK, sizeof(PLAYBACK_SEEK_PARAM)},   {PLAY_CMD_PLAYBACK_SPEED, sizeof(PLAYBACK_SPEED_PARAM)},
+      {PLAY_CMD_DOWNLOAD, sizeof(RECORD_DOWNLOAD_INFO)},       {PLAY_CMD_SYNC_GROUP, sizeof(SYNC_PLAY_GROUP)},
+      {PLAY_CMD_LOCAL_FILE, sizeof(LOCAL_FILE_PLAY_INFO)},     {PLAY_CMD_REALPLAY_START, sizeof(REALPLAY_START_INFO)},
+      {PLAY_CMD_REALPLAY_STOP, sizeof(REALPLAY_STOP_PARAM)},   {PLAY_CMD_INSTANT_PLAYBACK, sizeof(INSTANT_PLAYBACK_PARAM)},
+      {PLAY_CMD_INSTANT_SAVE, sizeof(INSTANT_SAVE_PARAM)},     {PLAY_CMD_SNAPSHOT, sizeof(SNAPSHOT_PARAM)},
+      {PLAY_CMD_CLIP_RECORD, sizeof(CLIP_RECORD_PARAM)},       {PLAY_CMD_FRAME_STEP, sizeof(FRAME_STEP_PARAM)},
+      {PLAY_CMD_DIGITAL_ZOOM, sizeof(DIGITAL_ZOOM_PARAM)},     {PLAY_CMD_ZOOM3D, sizeof(ZOOM3D_PARAM)},
+      {PLAY_CMD_PTZ, sizeof(PTZ_CTRL_PARAM)},                  {PLAY_CMD_VIDEO_PARAM, sizeof(VIDEO_PARAM)},
+      {WORK_CMD_TIME_CORRECT, sizeof(TIME_CORRECT_PARAM)},     {PLAY_CMD_ADD_IMPACT, sizeof(CELL_IMPACT_PARAM)},
+      {PLAY_CMD_VOICE_TALK, sizeof(VOICE_TALK_PARAM)},         {PLAY_CMD_SET_CRUISE, sizeof(CRUISE_PATH_INFO)},
+      {PLAY_CMD_GET_CRUISE, sizeof(CRUISE_QUERY_PARAM)},       {WORK_CMD_IPC_READY, 0},
+      {WORK_CMD_QUIT, 0},                                      {PLAY_CMD_SWAP_WND, 4},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WorkCmdPayloadSize(c.cmd), static_cast<int>(c.size)) << c.cmd;
+  EXPECT_EQ(WorkCmdPayloadSize(11), -1);
+  EXPECT_EQ(WorkCmdPayloadSize(35), -1);
+  EXPECT_EQ(WorkCmdPayloadSize(-1), -1);
+}
+
+}  // namespace

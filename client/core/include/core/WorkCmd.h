@@ -51,3 +51,12 @@ constexpr int32_t MakeSwapWndParam(int32_t firstKey, int32_t secondKey) {
   return static_cast<int32_t>((static_cast<uint32_t>(firstKey) & 0xFFFFu) |
                               ((static_cast<uint32_t>(secondKey) & 0xFFFFu) << 16));
 }
+
+// The payload size in bytes each command carries; -1 for a number that is
+// not a command.
+constexpr int WorkCmdPayloadSize(int cmd) {
+  constexpr int kSizes[] = {0,    1832, 8,  12,  8,  8,  8,  2356, 4,    104, 376, -1,
+                            1956, 4,    28, 520, 8,  8,  576, 532, 16,  28,  28,  284,
+                            4,    4,    0,  76,  16, 0,  4,  40,  436, 4108, 72};
+  return cmd >= 0 && cmd < static_cast<int>(sizeof kSizes / sizeof kSizes[0]) ? kSizes[cmd] : -1;
+}
