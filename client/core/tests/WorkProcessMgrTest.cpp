@@ -25,8 +25,10 @@ struct PrivateFolders {
     char pattern[] = "/tmp/kavrel-wpm-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr) return;
     root = pattern;
-    fs::create_directories(root / "objects");
-    fs::create_directories(root / "windows");
+    for (const char* sub : {"objects", "windows"}) {
+      fs::create_directories(root / sub);
+      fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
+    }
     setenv("KAVREL_OBJECTS_DIR", (root / "objects").c_str(), 1);
     setenv("KAVREL_WINAPI_DIR", (root / "windows").c_str(), 1);
   }
