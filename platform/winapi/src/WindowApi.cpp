@@ -9,6 +9,7 @@
 #include "RemoteLink.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
+#include "winapi/Canvas.h"
 #include "winapi/winbase.h"
 
 using winapi::CMessageHub;
@@ -298,11 +299,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       WindowRecord* w = hub.FindLocked(hwnd);
       return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
-    case WM_PAINT:
+    case WM_PAINT: {
+      // Painting nothing still erases with the class brush and lets the
+      // children paint, as BeginPaint does.
+      PAINTSTRUCT ps;
+      if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
       ValidateRect(hwnd, nullptr);
       return 0;
+    }
     case WM_ERASEBKGND:
-      return 1;
+      return winapi::EraseWithClassBrush(hwnd, static_cast<HDC>(wParam));
     default:
       return 0;
   }
