@@ -326,16 +326,27 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
   auto sent = queue->inbox.front();
   queue->inbox.pop_front();
   WindowRecord* w = FindLocked(sent->hwnd);
-  LRESULT result = 0;
-  if (w != nullptr) {
-    WNDPROC proc = w->proc;
-    queue->serving.push_back(sent);
-    lock.unlock();
-    result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
-    lock.lock();
-    queue->serving.pop_back();
+  if (w == nullptr) {
+    CompleteLocked(*sent, 0, false);
+    return true;
   }
-  CompleteLocked(*sent, result, w != nullptr);
+  WNDPROC proc = w->proc;
+  queue->serving.push_back(sent);
+  lock.unlock();
+  LRESULT result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  lock.lock();
+  queue->serving.pop_back();
+  if (!sent->replied && sent->writeReply) {
+    // The usual end of a send from another process: answered from this
+    // thread, outside the hub's mutex.
+    sent->replied = true;
+    sent->result = result;
+    lock.unlock();
+    sent->writeReply(result);
+    lock.lock();
+    return true;
+  }
+  CompleteLocked(*sent, result, true);
   return true;
 }
 
