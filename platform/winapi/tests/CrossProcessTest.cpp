@@ -170,6 +170,9 @@ TEST(CrossProcess, AWindowOfAKilledProcessIsGone) {
   EXPECT_EQ(FindWindowA(nullptr, kPlayerTitle), 0u);
   EXPECT_EQ(SendMessageA(hwnd, kPeerPing, 0, 0), 0);
   EXPECT_FALSE(PostMessageA(hwnd, kPeerBeat, 0, 0));
+  DWORD pid = 1;
+  EXPECT_EQ(GetWindowThreadProcessId(hwnd, &pid), 0u);
+  EXPECT_EQ(pid, 0u);
 }
 
 TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
@@ -178,6 +181,14 @@ TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
   EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), kPeerDie, 0, 0, SMTO_NORMAL, 20000, &result), 0);
   EXPECT_EQ(result, 0u);
   EXPECT_TRUE(WIFEXITED(peer.Wait()));
+}
+
+TEST(CrossProcess, CopyDataIsNeverPostedAcross) {
+  Peer peer("post peer");
+  COPYDATASTRUCT cds{1, 0, nullptr};
+  EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  // The peer still answers afterwards.
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {
