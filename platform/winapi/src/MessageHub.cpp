@@ -267,10 +267,17 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
 }
 
 bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
-  auto remote = CWindowDirectory::Instance().Find(hwnd);
-  if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
+  // A window sent to before skips the directory while its owner's
+  // connection lasts; a window gone since is reported by the owner.
+  auto& link = CRemoteLink::Instance();
+  DWORD pid = link.KnownOwner(hwnd);
+  if (pid == 0) {
+    auto remote = CWindowDirectory::Instance().Find(hwnd);
+    if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    pid = remote->processId;
   }
   std::shared_ptr<CThreadQueue> self;
   {
@@ -283,15 +290,22 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   sent->wParam = wParam;
   sent->lParam = lParam;
   sent->sender = self;
-  DWORD pid = remote->processId;
-  if (!CRemoteLink::Instance().StartSend(pid, sent)) {
+  if (!link.StartSend(pid, sent)) {
+    link.ForgetOwner(hwnd);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   std::unique_lock<std::mutex> lock(mutex);
-  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs,
-                               [pid, &sent] { CRemoteLink::Instance().Forget(pid, sent->requestId); });
-  ok = ok && !sent->failed;
+  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs, [&link, pid, &sent] { link.Forget(pid, sent->requestId); });
+  bool failed = sent->replied && sent->failed;
+  lock.unlock();
+  if (failed) {
+    link.ForgetOwner(hwnd);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  } else if (ok) {
+    link.LearnOwner(hwnd, pid);
+  }
+  ok = ok && !failed;
   *result = ok ? sent->result : 0;
   return ok;
 }

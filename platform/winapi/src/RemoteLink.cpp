@@ -142,7 +142,28 @@ std::unordered_map<DWORD, std::shared_ptr<CRemoteLink::Connection>>& Outgoing() 
   return *map;
 }
 
+std::unordered_map<HWND, DWORD>& Owners() {
+  static auto* map = new std::unordered_map<HWND, DWORD>;
+  return *map;
+}
+
 }  // namespace
+
+DWORD CRemoteLink::KnownOwner(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  auto it = Owners().find(hwnd);
+  return it == Owners().end() ? 0 : it->second;
+}
+
+void CRemoteLink::LearnOwner(HWND hwnd, DWORD pid) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  if (Outgoing().count(pid) != 0) Owners()[hwnd] = pid;
+}
+
+void CRemoteLink::ForgetOwner(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  Owners().erase(hwnd);
+}
 
 CRemoteLink& CRemoteLink::Instance() {
   static auto* link = new CRemoteLink;
@@ -293,6 +314,7 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
       std::lock_guard<std::mutex> lock(LinkMutex());
       auto it = Outgoing().find(pid);
       if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
+      std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
     }
     std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
     {
