@@ -11,6 +11,7 @@
 #include "HandleTable.h"
 #include "KernelEvent.h"
 #include "MessageHub.h"
+#include "ThreadControl.h"
 #include "winapi/winbase.h"
 
 using winapi::CHandleTable;
@@ -73,7 +74,12 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, DWORD milliseconds, bool poll
                const std::function<bool()>& ready) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   auto& cv = winapi::SyncWaitersCv();
+  DWORD self = winapi::CurrentThreadId();
   while (!ready()) {
+    if (winapi::IsThreadAbandoned(self)) {
+      lock.unlock();
+      winapi::ParkThread();
+    }
     auto now = std::chrono::steady_clock::now();
     if (milliseconds != INFINITE && now >= deadline) return false;
     if (polling) {

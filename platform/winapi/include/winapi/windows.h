@@ -9,3 +9,6 @@
 #include "winapi/registry.h"
 #include "winapi/sharedmem.h"
 #include "winapi/winuser.h"
+#include "winapi/gdi.h"
+#include "winapi/Resource.h"
+#include "winapi/Canvas.h"
