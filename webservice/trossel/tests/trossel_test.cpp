@@ -7,11 +7,14 @@
 #include <soaptestbed/TestSupport.h>
 #include <soaptestbed/TrosselServer.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using soaptestbed::Fields;
 using soaptestbed::RawHttpServer;
@@ -137,6 +140,27 @@ TEST_F(TrosselTest, NullEndpointUsesThePlatformHostAndServicePath) {
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].rfind(std::string("POST ") + kUserPath + " ", 0), 0u) << requests[0];
   EXPECT_EQ(requests[1].rfind(std::string("POST ") + kAuthPath + " ", 0), 0u) << requests[1];
+}
+
+TEST_F(TrosselTest, CallsOnSeveralThreadsShareNothing) {
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, &good] {
+      for (int i = 0; i < 5; ++i) {
+        USER_INFO info{};
+        char* codes = trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+        if (trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info) == 0 && codes != nullptr &&
+            std::string(info.code) == "u1001") {
+          ++good;
+        }
+        trossel_Free(codes);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good, 20);
+  EXPECT_EQ(server_.RequestCount(), 40u);
 }
 
 // Answers no SOAP server gives, and peers that give none.
