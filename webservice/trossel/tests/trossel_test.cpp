@@ -223,6 +223,14 @@ TEST_F(TrosselTlsTest, ServerOfAnotherCaGetsNoRequest) { EXPECT_EQ(CallOver(cert
 
 TEST_F(TrosselTlsTest, ServerForAnotherHostGetsNoRequest) { EXPECT_EQ(CallOver(certs_.WrongHostPem(), -1), 0u); }
 
+TEST_F(TrosselTlsTest, EmptyCaSettingTrustsTheSystemStore) {
+  // OpenSSL's default store, pointed at the test CA for this process.
+  unsetenv("KAVREL_SOAP_CAFILE");
+  setenv("SSL_CERT_FILE", certs_.CaFile().c_str(), 1);
+  EXPECT_EQ(CallOver(certs_.ServerPem(), 0), 1u);
+  unsetenv("SSL_CERT_FILE");
+}
+
 TEST_F(TrosselTlsTest, MissingCaFileFailsBeforeAnythingIsSent) {
   setenv("KAVREL_SOAP_CAFILE", "/nonexistent/ca.pem", 1);
   EXPECT_EQ(CallOver(certs_.ServerPem(), -1), 0u);
