@@ -1,49 +1,26 @@
 // The parser of the tag "DOLVEX1.0".
-#include "LaunchKeyTable.h"
 #include "LaunchLog.h"
+#include "LaunchParseContext.h"
 #include "core/CmdLineParseMgr.h"
-#include "core/LaunchPlatformData.h"
 #include "core/LaunchSecret.h"
 
 namespace {
 
 const char kWhere[] = "CCmdLineParseMgr::ParseCommandLineDOLVEX1_0";
 
-// Every word this tag does not list for another type asks for alternation.
-void ApplyRequestWord(const std::string& value, LAUNCH_REQUEST_INFO& request) {
-  const std::string word = ToLowerAscii(value);
-  if (word == "playback") {
-    request.requestType = LAUNCH_REQ_PLAYBACK;
-  } else if (word == "playreal") {
-    request.requestType = LAUNCH_REQ_PLAYREAL;
-  } else if (word == "playbackgridtrack9") {
-    request.requestType = LAUNCH_REQ_PLAYBACK_GRIDTRACK;
-    request.windowCount = 9;
-  } else if (word == "playrealgridtrack9") {
-    request.requestType = LAUNCH_REQ_PLAYREAL_GRIDTRACK;
-    request.windowCount = 9;
-  } else {
-    request.requestType = LAUNCH_REQ_ALTERNATION;
-  }
-}
-
 }  // namespace
 
 int CCmdLineParseMgr::ParseCommandLineDOLVEX1_0(const std::string& body, LAUNCH_REQUEST_INFO* request) {
-  LAUNCH_LOG(MIRREL_TRACE, kWhere, "ParseCommandLineDOLVEX1_0 start");
+  CLaunchParseContext parse(*request, "ParseCommandLineDOLVEX1_0");
   LAUNCH_REQUEST_INFO& req = *request;
-  req.windowCount = -1;
-  LAUNCH_CAMERA_INFO work;
-  TASK_BEGIN_INFO& camera = work.camera;
-  std::string cameraList;
-  CLaunchPlatformLock lock;
-  LAUNCH_PLATFORM_DATA& pd = lock.Data();
+  LAUNCH_PLATFORM_DATA& pd = parse.Platform();
+  TASK_BEGIN_INFO& camera = parse.camera;
   auto flagOfOne = [](const std::string& v) { return LaunchAtoi(v) == 1 ? 1 : 0; };
   const LaunchKeyTable table = {
       {"reqtype",
        [&](const std::string& v) {
-         ApplyRequestWord(v, req);
-         work.requestType = req.requestType;
+         parse.ApplyRequestWord(v, RequestWords::GridTrackOrAlternation);
+         parse.work.requestType = req.requestType;
          return true;
        }},
       {"easymode",
@@ -88,7 +65,7 @@ int CCmdLineParseMgr::ParseCommandLineDOLVEX1_0(const std::string& body, LAUNCH_
       {"camlist",
        [&](const std::string& v) {
          LAUNCH_LOG(MIRREL_INFO, kWhere, "ParseCommandLineDOLVEX1_0 camlist %s", v.c_str());
-         cameraList = v;
+         parse.cameraList = v;
          return true;
        }},
       {"impact", SetNumber(camera.impactFlag)},
@@ -96,7 +73,7 @@ int CCmdLineParseMgr::ParseCommandLineDOLVEX1_0(const std::string& body, LAUNCH_
       {"apptype", SetText(pd.appType)},
       {"platformdata", SetText(pd.platformData)},
   };
-  if (ApplyLaunchItems(body, table) == 0) return 0;
-  AppendCameraEntries(cameraList, CameraEntrySyntax::Full, work, req);
+  if (parse.ReadItems(body, table) == 0) return 0;
+  parse.AppendCameras(CameraEntrySyntax::Full);
   return 1;
 }
