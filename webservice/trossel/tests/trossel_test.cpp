@@ -54,7 +54,9 @@ TEST_F(TrosselTest, GetByIdCopiesTheFiveFieldsInGbk) {
   const std::string body = server_.LastBody();
   EXPECT_NE(body.find("<cs1:getUser"), std::string::npos) << body;
   EXPECT_NE(body.find("<arg0>user-1</arg0>"), std::string::npos) << body;
-  EXPECT_NE(server_.Requests().back().find("SOAPAction: \"\""), std::string::npos);
+  const std::string request = server_.Requests().back();
+  EXPECT_NE(request.find("SOAPAction: \"\""), std::string::npos) << request;
+  EXPECT_NE(request.find("Connection: close"), std::string::npos) << request;
 }
 
 TEST_F(TrosselTest, AbsentElementsStayEmptyAndLongTextsAreCut) {
