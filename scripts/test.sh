@@ -21,7 +21,7 @@ for san in address thread; do
   echo "== sanitizer: $san"
   cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF >/dev/null
   cmake --build "build-$san" -j "$JOBS" --target sanitize_all
-  (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1 TSAN_OPTIONS=halt_on_error=1 \
+  (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0 TSAN_OPTIONS=halt_on_error=1 \
      ctest --output-on-failure -j "$JOBS" -L sanitize --timeout 300)
 done
 

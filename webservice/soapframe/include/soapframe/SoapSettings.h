@@ -27,6 +27,9 @@ std::string Setting(const char* name, const char* fallback);
 // The caller's endpoint, or "http://" + platform host + `path` when it is null.
 std::string Endpoint(const char* url, const char* path);
 
+// True for an "https://" URL.
+bool IsHttps(const std::string& url);
+
 // One service prefix bound to its target namespace, which is a setting.
 struct ServiceNamespace {
   const char* prefix;    // "cs1", "cs2"

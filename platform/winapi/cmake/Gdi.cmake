@@ -1,0 +1,21 @@
+# Drawing: GDI and GDI+ on cairo and pango, fonts through fontconfig, JPEG
+# through libjpeg (cairo codes PNG), X11 windows through Xlib and cairo-xlib.
+pkg_check_modules(WINAPI_GDI_DEPS REQUIRED IMPORTED_TARGET
+  cairo cairo-xlib pangocairo pangoft2 fontconfig libjpeg x11)
+target_link_libraries(winapi PUBLIC codepage PRIVATE PkgConfig::WINAPI_GDI_DEPS)
+
+# The drawing tests read their pictures from tests/data and as resources of
+# the test program; the program is made after this file, hence the deferral.
+set(WINAPI_GDI_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
+function(winapi_gdi_tests_setup)
+  if(NOT TARGET winapi_tests)
+    return()
+  endif()
+  target_compile_definitions(winapi_tests PRIVATE GDI_TEST_DATA="${WINAPI_GDI_DIR}/tests/data"
+    GDI_TEST_OUTPUT="${CMAKE_BINARY_DIR}/artifacts")
+  kavrel_add_resources(winapi_tests
+    137 PNG ${WINAPI_GDI_DIR}/tests/data/cross16.png
+    201 JPEG ${WINAPI_GDI_DIR}/tests/data/photo24x20.jpg
+    202 BMP ${WINAPI_GDI_DIR}/tests/data/pic5x3.bmp)
+endfunction()
+cmake_language(DEFER CALL winapi_gdi_tests_setup)

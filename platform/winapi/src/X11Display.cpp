@@ -1,0 +1,287 @@
+// Top-level windows as X11 windows. One connection per process, opened the
+// first time a window is painted while DISPLAY is set. A thread of the layer
+// reads the display's events and hands them to the window layer as input
+// (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
+// follows the windows' visibility, geometry and destruction.
+#include "X11Display.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <poll.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "CanvasStore.h"
+#include "codepage/codepage.h"
+#include "winapi/Input.h"
+#include "winapi/winuser.h"
+
+namespace winapi {
+namespace {
+
+struct XWin {
+  Window win = 0;
+  cairo_surface_t* surface = nullptr;
+  RECT rect{};  // screen rectangle last given to the X11 window
+  bool mapped = false;
+};
+
+struct X11State {
+  std::mutex mutex;  // guards everything below but the display itself
+  Display* dpy = nullptr;
+  std::string triedName;
+  std::unordered_map<HWND, XWin> windows;
+  std::unordered_map<Window, HWND> owners;
+  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
+};
+
+X11State& State() {
+  static auto* s = new X11State();  // the event thread may outlive static destructors
+  return *s;
+}
+
+void EventLoop(Display* dpy);
+
+Display* ConnectLocked(X11State& s) {
+  if (s.dpy) return s.dpy;
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name || s.triedName == name) return nullptr;
+  s.triedName = name;
+  XInitThreads();
+  s.dpy = XOpenDisplay(name);
+  if (!s.dpy) return nullptr;
+  s.wmProtocols = XInternAtom(s.dpy, "WM_PROTOCOLS", False);
+  s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
+  s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
+  s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
+  std::thread(EventLoop, s.dpy).detach();
+  return s.dpy;
+}
+
+void SetTitle(X11State& s, Window win, HWND hwnd) {
+  char gbk[512] = {};
+  GetWindowTextA(hwnd, gbk, sizeof gbk);
+  std::string title = codepage::GbkToUtf8(gbk);
+  Xutf8SetWMProperties(s.dpy, win, title.c_str(), title.c_str(), nullptr, 0, nullptr, nullptr, nullptr);
+  XChangeProperty(s.dpy, win, s.netWmName, s.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+}
+
+XWin* FindOrMakeLocked(X11State& s, HWND root) {
+  auto it = s.windows.find(root);
+  if (it != s.windows.end()) return &it->second;
+  RECT r;
+  if (!GetWindowRect(root, &r) || r.right <= r.left || r.bottom <= r.top) return nullptr;
+  int screen = DefaultScreen(s.dpy);
+  XSetWindowAttributes attrs{};
+  attrs.background_pixel = BlackPixel(s.dpy, screen);
+  attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                     StructureNotifyMask | ExposureMask;
+  // Without a frame of its own the window goes exactly where it is asked to.
+  attrs.override_redirect = (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION) ? False : True;
+  Window win = XCreateWindow(s.dpy, RootWindow(s.dpy, screen), r.left, r.top, unsigned(r.right - r.left),
+                             unsigned(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+                             CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
+  XSetWMProtocols(s.dpy, win, &s.wmDelete, 1);
+  SetTitle(s, win, root);
+  XWin& w = s.windows[root];
+  w.win = win;
+  w.rect = r;
+  w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
+  s.owners[win] = root;
+  return &w;
+}
+
+// Follows the window's visibility and geometry.
+void SyncLocked(X11State& s, HWND root, XWin& w) {
+  bool visible = IsWindowVisible(root) != FALSE;
+  RECT r;
+  if (GetWindowRect(root, &r) && (r.left != w.rect.left || r.top != w.rect.top || r.right != w.rect.right ||
+                                  r.bottom != w.rect.bottom) && r.right > r.left && r.bottom > r.top) {
+    XMoveResizeWindow(s.dpy, w.win, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
+    cairo_xlib_surface_set_size(w.surface, r.right - r.left, r.bottom - r.top);
+    w.rect = r;
+  }
+  if (visible && !w.mapped) XMapRaised(s.dpy, w.win);
+  if (!visible && w.mapped) XUnmapWindow(s.dpy, w.win);
+  w.mapped = visible;
+}
+
+void CopyCanvas(HWND root, XWin& w, const RECT& area) {
+  cairo_surface_t* canvas = AcquireCanvas(root);
+  if (!canvas) return;
+  cairo_t* cr = cairo_create(w.surface);
+  cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+  cairo_clip(cr);
+  cairo_set_source_surface(cr, canvas, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(w.surface);
+  cairo_surface_destroy(canvas);
+}
+
+void SyncAll(X11State& s) {
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto it = s.windows.begin(); it != s.windows.end();) {
+    if (!IsWindow(it->first)) {
+      cairo_surface_destroy(it->second.surface);
+      XDestroyWindow(s.dpy, it->second.win);
+      s.owners.erase(it->second.win);
+      it = s.windows.erase(it);
+      continue;
+    }
+    SyncLocked(s, it->first, it->second);
+    ++it;
+  }
+  XFlush(s.dpy);
+  DropDeadCanvases();
+}
+
+int VirtualKey(KeySym k) {
+  if (k >= XK_a && k <= XK_z) return int('A' + (k - XK_a));
+  if (k >= XK_A && k <= XK_Z) return int('A' + (k - XK_A));
+  if (k >= XK_0 && k <= XK_9) return int('0' + (k - XK_0));
+  if (k >= XK_F1 && k <= XK_F12) return int(VK_F1 + (k - XK_F1));
+  switch (k) {
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_BackSpace: return VK_BACK;
+    case XK_Tab: return VK_TAB;
+    case XK_space: return VK_SPACE;
+    case XK_Left: return VK_LEFT;
+    case XK_Right: return VK_RIGHT;
+    case XK_Up: return VK_UP;
+    case XK_Down: return VK_DOWN;
+    case XK_Delete: return VK_DELETE;
+    case XK_Home: return VK_HOME;
+    case XK_End: return VK_END;
+    case XK_Prior: return VK_PRIOR;
+    case XK_Next: return VK_NEXT;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
+    default: return 0;
+  }
+}
+
+void OnButton(HWND root, const XButtonEvent& e, bool press) {
+  POINT pt{e.x, e.y};
+  ClientToScreen(root, &pt);
+  if (e.button == Button4 || e.button == Button5) {
+    if (!press) return;
+    HWND target = WindowFromPoint(pt);
+    short delta = e.button == Button4 ? 120 : -120;
+    if (target) PostMessageA(target, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(pt.x, pt.y));
+    return;
+  }
+  static const UINT down[] = {0, WM_LBUTTONDOWN, WM_MBUTTONDOWN, WM_RBUTTONDOWN};
+  static const UINT up[] = {0, WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP};
+  if (e.button < 1 || e.button > 3) return;
+  InjectMouseInput(press ? down[e.button] : up[e.button], pt.x, pt.y);
+}
+
+void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
+  RECT r;
+  if (!GetWindowRect(root, &r)) return;
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(dpy, e.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+  bool sized = e.width != r.right - r.left || e.height != r.bottom - r.top;
+  bool moved = x != r.left || y != r.top;
+  if (!sized && !moved) return;
+  {
+    X11State& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.windows.find(root);
+    if (it != s.windows.end()) {
+      it->second.rect = RECT{x, y, x + e.width, y + e.height};
+      cairo_xlib_surface_set_size(it->second.surface, e.width, e.height);
+    }
+  }
+  SetWindowPos(root, 0, x, y, e.width, e.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Handle(Display* dpy, const XEvent& ev) {
+  X11State& s = State();
+  HWND root = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.owners.find(ev.xany.window);
+    if (it == s.owners.end()) return;
+    root = it->second;
+  }
+  switch (ev.type) {
+    case ButtonPress: OnButton(root, ev.xbutton, true); break;
+    case ButtonRelease: OnButton(root, ev.xbutton, false); break;
+    case MotionNotify: {
+      POINT pt{ev.xmotion.x, ev.xmotion.y};
+      ClientToScreen(root, &pt);
+      InjectMouseInput(WM_MOUSEMOVE, pt.x, pt.y);
+      break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+      XKeyEvent key = ev.xkey;
+      int vk = VirtualKey(XLookupKeysym(&key, 0));
+      if (vk) InjectKeyInput(ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk);
+      break;
+    }
+    case ConfigureNotify: OnConfigure(dpy, root, ev.xconfigure); break;
+    case Expose: {
+      RECT area{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+      ShowCanvasOnDisplay(root, area);
+      break;
+    }
+    case ClientMessage:
+      if (Atom(ev.xclient.data.l[0]) == s.wmDelete) PostMessageA(root, WM_CLOSE, 0, 0);
+      break;
+    default: break;
+  }
+}
+
+void EventLoop(Display* dpy) {
+  pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+  for (;;) {
+    poll(&pfd, 1, 50);
+    std::vector<XEvent> events;
+    XLockDisplay(dpy);
+    while (XPending(dpy) > 0) {
+      XEvent ev;
+      XNextEvent(dpy, &ev);
+      events.push_back(ev);
+    }
+    XUnlockDisplay(dpy);
+    for (const XEvent& ev : events) Handle(dpy, ev);
+    SyncAll(State());
+  }
+}
+
+}  // namespace
+
+void ShowCanvasOnDisplay(HWND root, const RECT& area) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!ConnectLocked(s)) return;
+  XWin* w = FindOrMakeLocked(s, root);
+  if (!w) return;
+  SyncLocked(s, root, *w);
+  CopyCanvas(root, *w, area);
+  XFlush(s.dpy);
+}
+
+unsigned long X11WindowOf(HWND root) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(root);
+  return it == s.windows.end() ? 0 : it->second.win;
+}
+
+}  // namespace winapi

@@ -1,0 +1,16 @@
+// Top-level windows on an X11 display, when DISPLAY names one.
+#pragma once
+
+#include "winapi/wintypes.h"
+
+namespace winapi {
+
+// Shows the painted area of a top-level window's canvas in its X11 window,
+// making and mapping the X11 window on first use. Does nothing headless.
+void ShowCanvasOnDisplay(HWND root, const RECT& area);
+
+// The X11 window that shows a top-level window, or 0 (headless, or not yet
+// painted).
+unsigned long X11WindowOf(HWND root);
+
+}  // namespace winapi
