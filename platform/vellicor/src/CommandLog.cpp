@@ -63,7 +63,8 @@ std::string CameraFields(const PLAYBACK_CAMERA_INFO& c) {
                 F(c.domainCode).c_str(), c.requestType, F(c.requestText).c_str());
 }
 
-std::string RecordFields(int cmd, const void* d) {
+// The start and download records.
+std::string StartFields(int cmd, const void* d) {
   switch (cmd) {
     case PLAY_CMD_PLAYBACK_START: {
       auto r = Read<PLAYBACK_START_INFO>(d);
@@ -79,6 +80,13 @@ std::string RecordFields(int cmd, const void* d) {
                     F(r.fileName).c_str(), r.rowId, r.partnerRowId, r.resultWnd, r.platformKind) +
              CameraFields(r.camera);
     }
+    default: return "";
+  }
+}
+
+// The commands that steer a playing cell.
+std::string CellFields(int cmd, const void* d) {
+  switch (cmd) {
     case PLAY_CMD_PLAYBACK_STREAM:
     case PLAY_CMD_PLAYBACK_STOP:
     case PLAY_CMD_INSTANT_SEEK: {
@@ -116,6 +124,13 @@ std::string RecordFields(int cmd, const void* d) {
       auto r = Read<INSTANT_SAVE_PARAM>(d);
       return Format(" key=%d main=%u path=%s", r.windowKey, r.mainWnd, F(r.filePath).c_str());
     }
+    default: return "";
+  }
+}
+
+// Pictures, clips, zoom, PTZ and the rest.
+std::string ToolFields(int cmd, const void* d) {
+  switch (cmd) {
     case PLAY_CMD_SNAPSHOT: {
       auto r = Read<SNAPSHOT_PARAM>(d);
       return Format(" key=%d format=%d quality=%d folder=%s camera=%s result=%u tag=%s name=%d:%s count=%d every=%d",
@@ -141,6 +156,12 @@ std::string RecordFields(int cmd, const void* d) {
       auto r = Read<ZOOM3D_PARAM>(d);
       return Format(" key=%d mode=%d from=%d,%d to=%d,%d", r.windowKey, r.mode, r.x1, r.y1, r.x2, r.y2);
     }
+    default: return "";
+  }
+}
+
+std::string OtherFields(int cmd, const void* d) {
+  switch (cmd) {
     case PLAY_CMD_PTZ: {
       auto r = Read<PTZ_CTRL_PARAM>(d);
       return Format(" key=%d command=%d action=%d param=%d speed=%d camera=%s", r.windowKey, r.info.command,
@@ -191,5 +212,5 @@ std::string DescribeCommand(int cmd, const void* data, int size) {
   std::string line = Format("Cmd %d %s (%d bytes)", cmd, *name ? name : "unknown", size);
   if (expected < 0 || size != expected) return line + (expected < 0 ? " not a command" : " wrong size");
   if (size == 0 || data == nullptr) return line;
-  return line + RecordFields(cmd, data);
+  return line + StartFields(cmd, data) + CellFields(cmd, data) + ToolFields(cmd, data) + OtherFields(cmd, data);
 }
