@@ -9,8 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
+#include "ipc/IPCMessages.h"
+#include "ipc/IPCRecv.h"
 #include "core/WorkProcessSharedEntry.h"
 #include "winapi/TestClock.h"
 #include "winapi/windows.h"
@@ -262,6 +267,61 @@ TEST_F(WorkProcessMgrTest, AFullSharedTableRecordsNothing) {
   for (int i = 0; i < WORK_PROCESS_SHARED_COUNT; ++i) table[i] = {1000 + i, static_cast<uint32_t>(clientWnd_), -1, 0};
   Mgr().OnHeartBeat(1, 555);
   for (int i = 0; i < WORK_PROCESS_SHARED_COUNT; ++i) EXPECT_EQ(table[i].clientPid, 1000 + i);
+}
+
+// A worker's receiving end on a thread of this process, registered as key 1.
+class PlayWorker : public IPCRecv {
+ public:
+  int OnRecvCmd(int cmd, const void*, int, void*) override {
+    received.push_back(cmd);
+    return 0;
+  }
+  std::vector<int> received;  // read after the worker has ended
+};
+
+HWND g_registered = 0;
+LRESULT RegisterProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_PROCESS_IPCWND) {
+    g_registered = static_cast<HWND>(l);
+    return CWorkProcessMgr::GetInstance()->OnProcessIPCWnd(static_cast<int>(w), g_registered);
+  }
+  return DefWindowProcA(hwnd, msg, w, l);
+}
+
+TEST_F(WorkProcessMgrTest, ARegistrationOfAnyKeyTellsThePlayWorker) {
+  WriteTable(Item("MainUI", "1", "w/true", "false") + Item("MainUI", "2", "w/true", "false"));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = RegisterProc;
+  wc.lpszClassName = "WpmRegisterWnd";
+  RegisterClassA(&wc);
+  HWND client = CreateWindowExA(0, "WpmRegisterWnd", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_EQ(Mgr().InitProcess(client, Folder()), 1);
+  PlayWorker worker;
+  std::thread thread([&] { worker.StartIPCRecv(client, 1, nullptr); });
+  for (int i = 0; i < 5000 && g_registered == 0; ++i) {
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    Sleep(1);
+  }
+  ASSERT_NE(g_registered, 0u);
+  // Key 2 comes up (its window here is any live window): key 1 hears of it.
+  EXPECT_EQ(Mgr().OnProcessIPCWnd(2, clientWnd_), 0);
+  EXPECT_EQ(Mgr().SendCmd(1, WORK_CMD_QUIT, nullptr, 0), 1);
+  thread.join();
+  EXPECT_EQ(worker.received, (std::vector<int>{WORK_CMD_IPC_READY, WORK_CMD_IPC_READY}));
+  DestroyWindow(client);
+}
+
+TEST_F(WorkProcessMgrTest, WaitingForTheStartEndsWithoutAStartingPlayWorker) {
+  Mgr().WaitProcessStarted(10000);  // no table: returns at once
+  WriteTable(Item("MainUI", "1", "w/true", "false"));
+  ASSERT_EQ(Mgr().InitProcess(clientWnd_, Folder()), 1);
+  Mgr().WaitProcessStarted(10000);  // stopped
+  Mgr().StartProcss(1, "");
+  Mgr().WaitProcessStarted(0);  // starting: one sleep of 500 ms at most
+  WORK_PROCESS_INFO info;
+  Mgr().FindProcess(1, info);
+  EXPECT_EQ(info.nState, WORK_PROCESS_STARTING);
 }
 
 }  // namespace
