@@ -3,6 +3,8 @@
 // window every 3000 ms until that window is gone, which ends the worker.
 #pragma once
 
+#include <atomic>
+
 #include "winapi/winuser.h"
 
 class IPCRecv;
@@ -44,5 +46,5 @@ class CIPCHideWnd {
   int m_nProcessKey = 0;
   HWND m_hClientWnd = 0;
   DWORD m_dwProcessId;
-  volatile BOOL m_bPaused = FALSE;
+  std::atomic<BOOL> m_bPaused{FALSE};
 };
