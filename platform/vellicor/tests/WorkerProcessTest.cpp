@@ -174,7 +174,9 @@ TEST_F(WorkerProcessTest, AWorkerThatStopsBeatingIsStartedAgainBeforeTheNextComm
   TestClock_Advance(1);
   Mgr().SendCmd(1, WORK_CMD_IPC_READY, nullptr, 0);
   EXPECT_EQ(Entry().nState, WORK_PROCESS_STARTING);
-  ASSERT_TRUE(client_->PumpUntil([&] { return client_->workerPids.size() == 2; }));
+  // A new worker beats first and then registers.
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] { return client_->workerPids.size() == 2 && client_->registeredKeys.size() == 2; }));
   EXPECT_NE(client_->workerPids[1], first);
   EXPECT_EQ(Entry().nProcessId, client_->workerPids[1]);
   EXPECT_EQ(client_->registeredKeys.size(), 2u);
