@@ -22,8 +22,9 @@ namespace {
 std::mutex g_instanceMutex;
 CPlatLogMgr* g_instance = nullptr;
 // Managers whose thread was still writing when they were released; they
-// stay allocated for that thread until the process ends.
-std::vector<CPlatLogMgr*> g_parked;
+// stay allocated for that thread until the process ends (the list itself is
+// never destroyed, so nothing frees them under a thread still running).
+std::vector<CPlatLogMgr*>* g_parked = new std::vector<CPlatLogMgr*>();
 
 const char kCameraObjectType[] = "\xBC\xE0\xBF\xD8\xB5\xE3";  // "监控点" in GBK
 constexpr int kRestTimeoutSeconds = 10;
@@ -105,7 +106,7 @@ void CPlatLogMgr::ReleaseInstance() {
   if (g_instance->m_nDone == g_instance->m_nPosted) {
     delete g_instance;
   } else {
-    g_parked.push_back(g_instance);
+    g_parked->push_back(g_instance);
   }
   g_instance = nullptr;
 }
