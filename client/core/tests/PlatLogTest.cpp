@@ -155,6 +155,14 @@ TEST_F(PlatLogTest, SoapOnlyWithTheQueltServerWhenNoAppType) {
   EXPECT_EQ(fields["operatorObjectType"], "user");
   EXPECT_EQ(fields["operatorObjectKeys"], "c1");
   EXPECT_EQ(fields["operatorObjectValues"], "values");
+
+  // Without a server of the type the record still goes out, with no app code.
+  CJEXLOMgr::GetInstance()->ClearAppServers();
+  PostAndDrain(info);
+  ASSERT_EQ(operLog_.RequestCount(), 2u);
+  const auto second = Elements(operLog_.LastBody(), "arg0");
+  std::map<std::string, std::string> secondFields(second.begin(), second.end());
+  EXPECT_EQ(secondFields["appCode"], "");
 }
 
 TEST_F(PlatLogTest, RecordsThatAreDropped) {
