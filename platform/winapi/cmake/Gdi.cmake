@@ -13,6 +13,9 @@ function(winapi_gdi_tests_setup)
   endif()
   target_compile_definitions(winapi_tests PRIVATE GDI_TEST_DATA="${WINAPI_GDI_DIR}/tests/data"
     GDI_TEST_OUTPUT="${CMAKE_BINARY_DIR}/artifacts")
+  # The X11 test clicks with the X test extension.
+  pkg_check_modules(WINAPI_XTST REQUIRED IMPORTED_TARGET xtst x11)
+  target_link_libraries(winapi_tests PRIVATE PkgConfig::WINAPI_XTST)
   kavrel_add_resources(winapi_tests
     137 PNG ${WINAPI_GDI_DIR}/tests/data/cross16.png
     201 JPEG ${WINAPI_GDI_DIR}/tests/data/photo24x20.jpg
