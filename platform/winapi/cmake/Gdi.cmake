@@ -22,3 +22,5 @@ function(winapi_gdi_tests_setup)
     202 BMP ${WINAPI_GDI_DIR}/tests/data/pic5x3.bmp)
 endfunction()
 cmake_language(DEFER CALL winapi_gdi_tests_setup)
+
+kavrel_fuzz(fuzz_image_decode SOURCES ${CMAKE_CURRENT_LIST_DIR}/../tests/fuzz/fuzz_image_decode.cpp LIBS winapi)

@@ -291,11 +291,4 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   XFlush(s.dpy);
 }
 
-unsigned long X11WindowOf(HWND root) {
-  X11State& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.windows.find(root);
-  return it == s.windows.end() ? 0 : it->second.win;
-}
-
 }  // namespace winapi
