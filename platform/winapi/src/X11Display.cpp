@@ -262,14 +262,13 @@ void EventLoop(Display* dpy) {
   pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
   while (!State().lost) {
     poll(&pfd, 1, 50);
+    // Only this thread reads events; the painting threads only send requests.
     std::vector<XEvent> events;
-    XLockDisplay(dpy);
-    while (XPending(dpy) > 0) {
+    while (!State().lost && XPending(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
       events.push_back(ev);
     }
-    XUnlockDisplay(dpy);
     for (const XEvent& ev : events) {
       if (State().lost) return;
       Handle(dpy, ev);
