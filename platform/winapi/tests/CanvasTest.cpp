@@ -2,6 +2,8 @@
 // clipping to parents, and saving windows as PNG files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -174,6 +176,26 @@ TEST_F(WindowTree, AnyWindowSavesAsAPng) {
     }
   EXPECT_GT(ink, 20);
   EXPECT_FALSE(SaveWindowPng(0x7FFFFFFF, whole.c_str()));
+}
+
+TEST_F(WindowTree, TheDebugSwitchWritesTopLevelWindowsAfterEachPaint) {
+  std::filesystem::path dir = std::filesystem::path(GDI_TEST_OUTPUT) / "snapshots";
+  std::filesystem::create_directories(dir);
+  char name[64];
+  std::snprintf(name, sizeof name, "window_%08x.png", unsigned(frame));
+  std::filesystem::remove(dir / name);
+  setenv("KAVREL_WINDOW_SNAPSHOTS", dir.c_str(), 1);
+  InvalidateRect(frame, nullptr, TRUE);
+  Pump();
+  unsetenv("KAVREL_WINDOW_SNAPSHOTS");
+  std::string path = (dir / name).string();
+  std::wstring wpath(path.begin(), path.end());
+  Gdiplus::Bitmap shot(wpath.c_str());
+  ASSERT_EQ(shot.GetLastStatus(), Gdiplus::Ok) << path;
+  EXPECT_EQ(shot.GetWidth(), 320u);
+  Gdiplus::Color c;
+  shot.GetPixel(10 + 100 + 2, 10 + 60 + 2, &c);
+  EXPECT_EQ(c.ToCOLORREF(), kInnerBack);  // written after the children painted too
 }
 
 }  // namespace

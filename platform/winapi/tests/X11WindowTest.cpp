@@ -29,8 +29,17 @@ struct Click {
   int x, y;
 };
 std::vector<Click> g_clicks;
+int g_sizeW = 0, g_sizeH = 0, g_closes = 0;
 
 LRESULT ClickProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) {
+    g_sizeW = LOWORD(lParam);
+    g_sizeH = HIWORD(lParam);
+  }
+  if (msg == WM_CLOSE) {
+    ++g_closes;
+    return 0;
+  }
   if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) {
     g_clicks.push_back({msg, hwnd, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     return 0;
@@ -177,6 +186,51 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
   XCloseDisplay(dpy);
   DestroyWindow(top);
   DeleteObject(back);
+}
+
+TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ClickProc;
+  wc.lpszClassName = "X11SizeTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND top = CreateWindowExA(0, "X11SizeTest", "size test", WS_POPUP | WS_VISIBLE, 40, 30, 200, 120, 0, 0, 0,
+                             nullptr);
+  XInitThreads();
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  static Display* s_dpy;
+  s_dpy = dpy;
+  PumpFor(10000, [] { return FindMapped(s_dpy, "size test") != 0; });
+  Window win = FindMapped(dpy, "size test");
+  ASSERT_NE(win, 0u);
+
+  // Another client (a window manager, a user's drag) resizes the window.
+  XResizeWindow(dpy, win, 260, 150);
+  XFlush(dpy);
+  PumpFor(10000, [] { return g_sizeW == 260; });
+  EXPECT_EQ(g_sizeW, 260);
+  EXPECT_EQ(g_sizeH, 150);
+  RECT client;
+  GetClientRect(top, &client);
+  EXPECT_EQ(client.right, 260);
+
+  // The close button of a window manager sends WM_DELETE_WINDOW.
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = win;
+  ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  XSendEvent(dpy, win, False, NoEventMask, &ev);
+  XFlush(dpy);
+  PumpFor(10000, [] { return g_closes > 0; });
+  EXPECT_EQ(g_closes, 1);
+  XCloseDisplay(dpy);
+  DestroyWindow(top);
 }
 
 }  // namespace
