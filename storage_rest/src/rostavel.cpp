@@ -5,10 +5,12 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <numeric>
 #include <string>
 
 #include "RostavelSettings.h"
@@ -35,6 +37,12 @@ static_assert(offsetof(STORAGE_RESULT, value) == 160 && sizeof(STORAGE_RESULT) =
 namespace {
 
 constexpr const char* kModule = "Rostavel";
+
+// Widths of the fields of STORAGE_FILE_INFO, one per member of file_info_reply.
+constexpr std::array<size_t, 23> kFileInfoWidths = {32,  128, 128, 32, 32, 32,  128, 128, 128, 128, 128, 32,
+                                                    32,  32,  128, 128, 32, 128, 32,  32,  128, 128, 32};
+static_assert(std::accumulate(kFileInfoWidths.begin(), kFileInfoWidths.end(), size_t{0}) ==
+              sizeof(STORAGE_FILE_INFO));
 
 // What a call copies from the caller's server record besides the login.
 enum class CallKind { Plain, Download, Upload };
@@ -196,12 +204,10 @@ KAVREL_API int rostavel_get_file_info_by_id(const STORAGE_SERVER_INFO* server, c
                      std::memset(info, 0, sizeof(*info));
                      // The record's fields follow the reply's members in order.
                      char* field = reinterpret_cast<char*>(info);
-                     static const size_t kWidths[] = {32,  128, 128, 32,  32,  32,  128, 128, 128, 128, 128, 32,
-                                                      32,  32,  128, 128, 32,  128, 32,  32,  128, 128, 32};
                      ReplyFields fields = reply.Fields();
                      for (size_t i = 0; i < fields.size(); ++i) {
-                       codepage::CopyField(field, kWidths[i], fields[i].value->c_str());
-                       field += kWidths[i];
+                       codepage::CopyField(field, kFileInfoWidths[i], fields[i].value->c_str());
+                       field += kFileInfoWidths[i];
                      }
                    }
                    return 0;

@@ -13,10 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
-#include "MultipartParser.h"
+#include "UploadReceiver.h"
 
 namespace {
 
@@ -42,7 +41,24 @@ std::string NowMs() {
   return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-bool IsTimeParam(const std::string& v) { return std::regex_match(v, std::regex("-?[0-9]*")); }
+// Empty, or a decimal number with an optional sign.
+bool IsTimeParam(const std::string& v) {
+  size_t start = !v.empty() && v[0] == '-' ? 1 : 0;
+  if (start == 1 && v.size() == 1) return false;
+  return v.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// An RTSP address followed by the extraction's suffix with two times.
+bool IsExtractionSource(const std::string& source) {
+  size_t suffix = source.rfind("&url_type=2&btime=");
+  if (source.rfind("rtsp://", 0) != 0 || suffix == std::string::npos || suffix <= 7) return false;
+  std::string times = source.substr(suffix + 18);
+  size_t etime = times.find("&etime=");
+  if (etime == std::string::npos) return false;
+  std::string begin = times.substr(0, etime);
+  std::string end = times.substr(etime + 7);
+  return !begin.empty() && !end.empty() && IsTimeParam(begin) && IsTimeParam(end);
+}
 
 int LocalPort(int fd) {
   sockaddr_storage addr{};
@@ -71,19 +87,6 @@ void DropConnection(int serverPort, int peerPort) {
     if (LocalPort(fd) == serverPort && PeerPort(fd) == peerPort) shutdown(fd, SHUT_RDWR);
   }
   closedir(dir);
-}
-
-std::string Md5Hex(EVP_MD_CTX* ctx) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_DigestFinal_ex(ctx, digest, &size);
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned i = 0; i < size; ++i) {
-    out.push_back(kHex[digest[i] >> 4]);
-    out.push_back(kHex[digest[i] & 15]);
-  }
-  return out;
 }
 
 std::string Base64Decode(const std::string& text) {
@@ -122,6 +125,8 @@ bool StorageServer::Start() {
     return false;
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only ends a server that already runs its accept loop.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 
@@ -220,6 +225,15 @@ void StorageServer::Route() {
                 [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
                   OnUpload(req, res, reader);
                 });
+  // Anything else is logged too and answered as an unknown page.
+  server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    StorageRequest logged;
+    bool go = Prelude(req, res, logged);
+    Record(logged);
+    if (!go) return;
+    res.status = 404;
+    res.set_content("<html><body><h1>HTTP Status 404 - not found</h1></body></html>", "text/html");
+  });
 }
 
 // Logs the request and applies the error-page and delay switches; false
@@ -235,6 +249,10 @@ bool StorageServer::Prelude(const httplib::Request& req, httplib::Response& res,
   logged.userAgent = req.get_header_value("User-Agent");
   StorageSwitches now = switches();
   Pause(now.answerDelayMs);
+  if (now.redirectOnce && !req.has_param("moved")) {
+    res.set_redirect(req.target + (req.target.find('?') == std::string::npos ? "?" : "&") + "moved=1");
+    return false;
+  }
   if (now.errorStatus != 0) {
     res.status = now.errorStatus;
     res.set_content("<html><body><h1>HTTP Status " + std::to_string(now.errorStatus) + "</h1></body></html>",
@@ -294,46 +312,10 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   std::string begin = NowMs();
 
   // The body is read whatever the answer will be, so the connection stays usable.
-  std::ofstream out;
-  EVP_MD_CTX* md5 = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(md5, EVP_md5(), nullptr);
-  std::string field;
-  std::string fieldName;
-  bool inFile = false;
-  bool sawFile = false;
-  int64_t fileBytes = 0;
-  auto onPart = [&](const MultipartParser::PartHeader& header) {
-    fieldName = header.name;
-    field.clear();
-    inFile = header.name == "file";
-    if (inFile) {
-      sawFile = true;
-      logged.fileName = header.filename;
-      out.open(partPath, std::ios::binary | std::ios::trunc);
-    }
-  };
-  auto onData = [&](const char* data, size_t size) {
-    if (!inFile) {
-      field.append(data, size);
-      return field.size() < 64 * 1024;
-    }
-    out.write(data, static_cast<std::streamsize>(size));
-    EVP_DigestUpdate(md5, data, size);
-    fileBytes += static_cast<int64_t>(size);
-    return static_cast<bool>(out);
-  };
-  auto onPartEnd = [&]() {
-    if (inFile) {
-      out.close();
-      inFile = false;
-    } else {
-      logged.form[fieldName] = field;
-    }
-    return true;
-  };
+  UploadReceiver upload(partPath);
   int64_t received = 0;
   bool dropped = false;
-  auto gate = [&](size_t size) {
+  bool complete = upload.Read(req, reader, [&](size_t size) {
     if (now.dropUploadAfter >= 0 && received + static_cast<int64_t>(size) > now.dropUploadAfter) {
       DropConnection(port_, req.remote_port);
       dropped = true;
@@ -342,31 +324,12 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
     received += static_cast<int64_t>(size);
     Pause(now.chunkDelayMs);
     return true;
-  };
-  bool complete = false;
-  if (req.is_multipart_form_data()) {
-    // The standard lower-case spelling is parsed by the server library.
-    bool open = false;
-    complete = reader(
-        [&](const httplib::MultipartFormData& part) {
-          if (open && !onPartEnd()) return false;
-          onPart({part.name, part.filename});
-          open = true;
-          return true;
-        },
-        [&](const char* data, size_t size) { return gate(size) && onData(data, size); });
-    if (complete && open) onPartEnd();
-  } else {
-    MultipartParser parser(MultipartParser::BoundaryOf(logged.contentType), onPart, onData, onPartEnd);
-    complete = reader([&](const char* data, size_t size) { return gate(size) && parser.Feed(data, size); }) &&
-               parser.Complete();
-  }
-  std::string digest = Md5Hex(md5);
-  EVP_MD_CTX_free(md5);
-  if (out.is_open()) out.close();
+  });
+  logged.form = upload.form();
+  logged.fileName = upload.fileName();
   Record(logged);
 
-  complete = complete && !dropped && sawFile;
+  complete = complete && !dropped;
   if (!complete || !go || !TokenOk(req, res) || Refused(res)) {
     std::remove(partPath.c_str());
     if (go && !complete && res.body.empty()) {
@@ -375,7 +338,7 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
     }
     return;
   }
-  if (logged.form["docSize"] != std::to_string(fileBytes)) {
+  if (logged.form["docSize"] != std::to_string(upload.fileBytes())) {
     std::remove(partPath.c_str());
     return Answer("httpFileUpload", res, ToJson(Status("1", "文件大小不符")));
   }
@@ -384,8 +347,8 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   doc->name = logged.fileName;
   doc->title = logged.form["docTitle"];
   doc->dirId = logged.form["dirId"];
-  doc->md5 = digest;
-  doc->size = fileBytes;
+  doc->md5 = upload.md5();
+  doc->size = upload.fileBytes();
   doc->createTime = begin;
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -394,7 +357,7 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   Json::Value v = Status("0", "上传成功");
   v["id"] = id;
   v["node"] = "127.0.0.1:" + std::to_string(port_);
-  v["docMd5"] = digest;
+  v["docMd5"] = doc->md5;
   v["url"] = std::string(kRest) + "/CRL/downloadFile?id=" + id;
   v["thumbUrl"] = std::string(kRest) + "/CRL/getThumbnail?id=" + id;
   v["beginTime"] = begin;
@@ -561,8 +524,7 @@ void StorageServer::OnExtract(const httplib::Request& req, httplib::Response& re
     std::lock_guard<std::mutex> guard(mutex_);
     lastExtraction_ = source;
   }
-  static const std::regex kSource("rtsp://.+&url_type=2&btime=-?[0-9]+&etime=-?[0-9]+");
-  if (!std::regex_match(source, kSource) || !req.has_param("fileSize")) {
+  if (!IsExtractionSource(source) || !req.has_param("fileSize")) {
     return Answer("extractFileByRTSP", res, ToJson(Status("1", "RTSP地址无效")));
   }
   std::string id = NewId();

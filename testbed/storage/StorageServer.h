@@ -31,8 +31,11 @@ struct StorageSwitches {
   std::string operationRet = "0";  // non-"0": every other JSON answer is a refusal with this ret
   std::string operationMsg = "操作失败";
   int errorStatus = 0;             // non-zero: every request gets this status and an HTML page
+  bool redirectOnce = false;       // answer 302 to the same target with "&moved=1" added
   int answerDelayMs = 0;           // wait before each answer
   int chunkDelayMs = 0;            // wait per received or sent chunk of a file
+  // Cutting connections looks for the socket among the process's
+  // descriptors: use these with the server running as its own process.
   int64_t dropUploadAfter = -1;    // cut the connection after this many body bytes of an upload
   int64_t dropDownloadAfter = -1;  // cut the connection after this many bytes of a file sent
 };
@@ -49,7 +52,6 @@ struct StorageRequest {
   std::string userAgent;
   std::map<std::string, std::string> form;  // upload: the plain fields
   std::string fileName;                      // upload: the file part's file name
-  std::string fileContentType;
 };
 
 class StorageServer {

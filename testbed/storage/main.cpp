@@ -2,7 +2,7 @@
 //
 //   storage_testbed --root DIR [--port N] [--user U] [--password P]
 //                   [--token T] [--node HOST:PORT] [--login-ret R]
-//                   [--operation-ret R] [--error-status N]
+//                   [--operation-ret R] [--error-status N] [--redirect-once 1]
 //                   [--answer-delay-ms N] [--chunk-delay-ms N]
 //                   [--drop-upload-after BYTES] [--drop-download-after BYTES]
 //
@@ -30,6 +30,7 @@ bool Parse(int argc, char** argv, StorageServerOptions& options, StorageSwitches
     else if (key == "--login-ret") switches.loginRet = value;
     else if (key == "--operation-ret") switches.operationRet = value;
     else if (key == "--error-status") switches.errorStatus = std::stoi(value);
+    else if (key == "--redirect-once") switches.redirectOnce = value == "1";
     else if (key == "--answer-delay-ms") switches.answerDelayMs = std::stoi(value);
     else if (key == "--chunk-delay-ms") switches.chunkDelayMs = std::stoi(value);
     else if (key == "--drop-upload-after") switches.dropUploadAfter = std::stoll(value);

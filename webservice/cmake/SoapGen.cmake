@@ -38,13 +38,13 @@ function(kavrel_soapcpp2 var)
   set(${var}_DIR ${dir} PARENT_SCOPE)
 endfunction()
 
-# kavrel_soap_client(<name> SOURCES ... [LIBS ...] [PREFIX <namespace>])
+# kavrel_soap_client(<name> SOURCES ... [LIBS ...] [TEST_LIBS ...] [PREFIX <namespace>])
 # A web-service client library: the deliverable <name> from its sources and
 # the client stubs of soap/<name>_soap.h (in C++ namespace <name>, or PREFIX
 # where an export has the library's name), with the SOAP frame compiled in
 # and kept invisible; its tests in tests/ run against the testbed's servers.
 function(kavrel_soap_client name)
-  cmake_parse_arguments(C "" "PREFIX" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(C "" "PREFIX" "SOURCES;LIBS;TEST_LIBS" ${ARGN})
   if(NOT C_PREFIX)
     set(C_PREFIX ${name})
   endif()
@@ -57,6 +57,6 @@ function(kavrel_soap_client name)
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
-    kavrel_test(${name}_tests SOURCES ${tests} LIBS ${name} soap_testbed SANITIZE)
+    kavrel_test(${name}_tests SOURCES ${tests} LIBS ${name} soap_testbed ${C_TEST_LIBS} SANITIZE)
   endif()
 endfunction()

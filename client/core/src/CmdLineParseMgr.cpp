@@ -3,6 +3,7 @@
 #include "LaunchLog.h"
 #include "core/CmdLineSyntax.h"
 #include "core/LaunchPlatformData.h"
+#include "winapi/winuser.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const char kGatewayTag[] = "pelmora";
 const char kDolvexTag[] = "DOLVEX1.0";
 
 // The one place that asks the window layer whether a handle names a window.
-bool IsExistingWindow(HWND window) { return window != 0; }
+bool IsExistingWindow(HWND window) { return ::IsWindow(window) != FALSE; }
 
 // The tag starts one character behind the key, whatever that character is,
 // and ends before the next ';'; without a ';' behind it the tag is empty.

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "LaunchTestSupport.h"
 #include "core/CmdLineParseMgr.h"
 #include "core/LaunchPlatformData.h"
+#include "winapi/winuser.h"
 
 namespace {
 
@@ -375,6 +378,18 @@ TEST_F(CmdLineParseTest, Dolvex10HostWindowIsKept) {
   EXPECT_NE(launchtest::LogText().find("hWnd[0]"), std::string::npos);
   ParseTag("DOLVEX1.0", "parentwnd:66048;");
   EXPECT_EQ(GetLaunchPlatformData().hostWindow, 66048u);
+  EXPECT_NE(launchtest::LogText().find("hWnd[66048]"), std::string::npos);
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "LaunchHostTest";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const HWND host = CreateWindowExA(0, "LaunchHostTest", "host", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(host, 0u);
+  ParseTag("DOLVEX1.0", "parentwnd:" + std::to_string(host) + ";");
+  EXPECT_EQ(GetLaunchPlatformData().hostWindow, host);
+  EXPECT_EQ(launchtest::LogText().find("hWnd[" + std::to_string(host) + "]"), std::string::npos);
+  DestroyWindow(host);
 }
 
 // Values of one request stay visible after a later request of another tag
@@ -401,4 +416,28 @@ TEST_F(CmdLineParseTest, OverlongValuesAreCutAtTheirFields) {
   const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
   EXPECT_EQ(std::string(data.platformUser), std::string(127, 'x'));
   EXPECT_EQ(std::string(data.platformData), std::string(511, 'x'));
+}
+
+// The play-task thread reads the launch values while the user-interface
+// thread parses the next request: a reader always sees one request's values.
+TEST_F(CmdLineParseTest, ReadersSeeWholeRequests) {
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done) {
+      const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
+      const std::string address = data.wsAddress;
+      if (!address.empty()) {
+        ASSERT_EQ(address, "10.0.0." + std::to_string(data.wsPort));
+      }
+    }
+  });
+  for (int i = 1; i < 300; ++i) {
+    LAUNCH_REQUEST_INFO next;
+    int flag = 0;
+    const std::string n = std::to_string(i % 7 + 1);
+    CCmdLineParseMgr::GetInstance()->ParseCmdLine(
+        "QorKavrel://VersionTag:KETMO2.0;wsip:10.0.0." + n + ";wsport:" + n + ";", &next, &flag);
+  }
+  done = true;
+  reader.join();
 }

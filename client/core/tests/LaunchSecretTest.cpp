@@ -1,8 +1,4 @@
 #include <gtest/gtest.h>
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -11,6 +7,7 @@
 #include <vector>
 
 #include "LaunchTestSupport.h"
+#include "TestLaunchKey.h"
 #include "core/CmdLineParseMgr.h"
 #include "core/LaunchSecret.h"
 
@@ -20,52 +17,11 @@ namespace {
 // client reads, the public half encrypts as the web page does.
 class LaunchSecretTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    key_ = EVP_RSA_gen(2048);
-    ASSERT_NE(key_, nullptr);
-    keyFile_ = folder_.Path() / "LaunchKey.xml";
-    launchtest::WriteFile(keyFile_, "<LaunchKey><Modulus>" + Hex(OSSL_PKEY_PARAM_RSA_N) + "</Modulus><PrivateExponent>" +
-                                        Hex(OSSL_PKEY_PARAM_RSA_D) + "</PrivateExponent></LaunchKey>");
-    chmod(keyFile_.c_str(), 0600);
-    setenv("KAVREL_LAUNCH_KEY_FILE", keyFile_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("KAVREL_LAUNCH_KEY_FILE");
-    EVP_PKEY_free(key_);
-  }
-
-  // 512 lower-case digits, zero-padded.
-  std::string Hex(const char* param) const {
-    BIGNUM* bn = nullptr;
-    EVP_PKEY_get_bn_param(key_, param, &bn);
-    char* upper = BN_bn2hex(bn);
-    std::string hex(upper);
-    OPENSSL_free(upper);
-    BN_clear_free(bn);
-    for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::string(512 - hex.size(), '0') + hex;
-  }
-
-  std::string Encrypt(const std::string& plain) const {
-    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new(key_, nullptr);
-    EVP_PKEY_encrypt_init(ctx);
-    EVP_PKEY_CTX_set_rsa_padding(ctx, RSA_PKCS1_PADDING);
-    std::vector<unsigned char> block(256);
-    size_t length = block.size();
-    EVP_PKEY_encrypt(ctx, block.data(), &length, reinterpret_cast<const unsigned char*>(plain.data()), plain.size());
-    EVP_PKEY_CTX_free(ctx);
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (size_t i = 0; i < length; ++i) {
-      hex.push_back(digits[block[i] >> 4]);
-      hex.push_back(digits[block[i] & 15]);
-    }
-    return hex;
-  }
+  std::string Encrypt(const std::string& plain) const { return key_.Encrypt(plain); }
 
   launchtest::TempFolder folder_;
-  std::filesystem::path keyFile_;
-  EVP_PKEY* key_ = nullptr;
+  launchtest::TestLaunchKey key_{folder_.Path()};
+  const std::filesystem::path& keyFile_ = key_.KeyFile();
 };
 
 std::string Upper(std::string text) {

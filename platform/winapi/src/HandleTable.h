@@ -29,6 +29,15 @@ class CWaitObject {
   // mutex). Called with SyncMutex() held, only after IsSignaledLocked.
   virtual void AcquireLocked() {}
   virtual bool NeedsPolling() const { return false; }
+  // An object that waits better on its own (blocking in the kernel instead
+  // of polling, or reporting WAIT_ABANDONED) does so when it is the only
+  // object of a wait: it sets the wait's result and answers true. Called
+  // without SyncMutex() held.
+  virtual bool WaitAlone(DWORD milliseconds, DWORD* result) {
+    (void)milliseconds;
+    (void)result;
+    return false;
+  }
 };
 
 std::mutex& SyncMutex();

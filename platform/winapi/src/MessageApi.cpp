@@ -5,6 +5,7 @@
 
 #include "LayerClock.h"
 #include "MessageHub.h"
+#include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
 
@@ -54,6 +55,10 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
   auto queue = hub.CurrentQueueLocked();
   bool remove = (flags & PM_REMOVE) != 0;
   for (;;) {
+    if (winapi::IsThreadAbandoned(queue->threadId)) {
+      lock.unlock();
+      winapi::ParkThread();
+    }
     while (hub.ServeOneSentLocked(lock, queue)) {
     }
     MSG m{};
@@ -184,8 +189,16 @@ BOOL TranslateMessage(const MSG* msg) {
   } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) {
     c = static_cast<char>(vk);
   }
-  if (c == 0 || GetKeyState(VK_CONTROL) < 0) return FALSE;
-  return PostMessageA(msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam);
+  if (c == 0 || GetKeyState(VK_CONTROL) < 0 || msg->hwnd == 0) return FALSE;
+  // The character is the next message the thread reads.
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  WindowRecord* w = hub.FindLocked(msg->hwnd);
+  if (w == nullptr || !w->queue) return FALSE;
+  w->queue->posted.push_front(
+      MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+  w->queue->cv.notify_all();
+  return TRUE;
 }
 
 BOOL InSendMessage() {
@@ -199,10 +212,7 @@ BOOL ReplyMessage(LRESULT result) {
   std::lock_guard<std::mutex> lock(hub.mutex);
   auto queue = hub.CurrentQueueLocked();
   if (queue->serving.empty() || queue->serving.back()->replied) return FALSE;
-  auto& sent = queue->serving.back();
-  sent->result = result;
-  sent->replied = true;
-  sent->sender->cv.notify_all();
+  winapi::CompleteLocked(*queue->serving.back(), result, true);
   return TRUE;
 }
 

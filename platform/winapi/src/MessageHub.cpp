@@ -7,7 +7,10 @@
 #include <cctype>
 
 #include "LayerClock.h"
+#include "ThreadControl.h"
+#include "RemoteLink.h"
 #include "ThreadQueue.h"
+#include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
 namespace winapi {
@@ -43,6 +46,15 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   return proc(hwnd, msg, wParam, lParam);
 }
 
+void CompleteLocked(SentMessage& sent, LRESULT result, bool handled) {
+  if (sent.replied) return;
+  sent.result = result;
+  sent.replied = true;
+  sent.failed = !handled;
+  if (sent.sender) sent.sender->cv.notify_all();
+  if (sent.onReply) sent.onReply(result, handled);
+}
+
 std::string LowerCase(const std::string& text) {
   std::string out = text;
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,11 +88,7 @@ void CMessageHub::RemoveQueueLocked(DWORD threadId) {
   auto queue = it->second;
   queues_.erase(it);
   queue->alive = false;
-  for (auto& sent : queue->inbox) {
-    sent->result = 0;
-    sent->replied = true;
-    sent->sender->cv.notify_all();
-  }
+  for (auto& sent : queue->inbox) CompleteLocked(*sent, 0, false);
   queue->inbox.clear();
 }
 
@@ -96,9 +104,32 @@ bool CMessageHub::IsChildLocked(HWND parent, HWND hwnd) {
   return false;
 }
 
-HWND CMessageHub::AllocateWindowHandle() {
-  // Even values, skipping any still in use after a wrap; the values reserved
-  // for HWND_TOPMOST and its siblings are never reached.
+namespace {
+
+DirectoryEntry EntryOf(const WindowRecord& w) {
+  DirectoryEntry e;
+  e.hwnd = w.hwnd;
+  e.processId = w.processId;
+  e.threadId = w.threadId;
+  e.topLevel = w.parent == 0;
+  e.messageOnly = w.messageOnly;
+  e.className = w.className;
+  e.title = w.text;
+  return e;
+}
+
+}  // namespace
+
+void CMessageHub::PublishLocked(const WindowRecord& window) {
+  CWindowDirectory::Instance().Update(window.hwnd, EntryOf(window));
+}
+
+HWND CMessageHub::AllocateWindowHandle(const WindowRecord& window) {
+  auto& directory = CWindowDirectory::Instance();
+  if (directory.Available()) return directory.Allocate(EntryOf(window));
+  // Within this process only: even values, skipping any still in use after
+  // a wrap; the values reserved for HWND_TOPMOST and its siblings are never
+  // reached.
   do {
     nextHandle_ += 2;
     if (nextHandle_ >= 0xFFFF0000u) nextHandle_ = 0x00010000;
@@ -135,6 +166,7 @@ void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
   }
   if (w->queue) w->queue->RemoveWindowLocked(hwnd);
   windows_.erase(hwnd);
+  CWindowDirectory::Instance().Remove(hwnd);
 }
 
 std::vector<HWND>& CMessageHub::SiblingsLocked(const WindowRecord& window) {
@@ -178,9 +210,19 @@ void CMessageHub::WakeAllLocked() {
 }
 
 bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::unique_lock<std::mutex> lock(mutex);
   WindowRecord* w = FindLocked(hwnd);
-  if (w == nullptr || !w->queue || !w->queue->alive) {
+  if (w == nullptr) {
+    lock.unlock();
+    auto remote = CWindowDirectory::Instance().Find(hwnd);
+    if (!remote || remote->processId == static_cast<DWORD>(getpid()) ||
+        !CRemoteLink::Instance().Post(remote->processId, hwnd, msg, wParam, lParam)) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    return true;
+  }
+  if (!w->queue || !w->queue->alive) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
@@ -194,8 +236,8 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   std::unique_lock<std::mutex> lock(mutex);
   WindowRecord* w = FindLocked(hwnd);
   if (w == nullptr) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
+    lock.unlock();
+    return SendRemote(hwnd, msg, wParam, lParam, timeoutMs, result);
   }
   if (w->threadId == CurrentThreadId()) {
     WNDPROC proc = w->proc;
@@ -205,6 +247,10 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   }
   auto target = w->queue;
   if (!target || !target->alive) return false;
+  if (IsThreadAbandoned(CurrentThreadId())) {
+    lock.unlock();
+    ParkThread();
+  }
   auto self = CurrentQueueLocked();
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = hwnd;
@@ -215,20 +261,62 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   target->inbox.push_back(sent);
   target->cv.notify_all();
 
+  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs, [&target, &sent] { std::erase(target->inbox, sent); });
+  if (ok) *result = sent->result;
+  return ok;
+}
+
+bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
+  auto remote = CWindowDirectory::Instance().Find(hwnd);
+  if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  std::shared_ptr<CThreadQueue> self;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    self = CurrentQueueLocked();
+  }
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->msg = msg;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->sender = self;
+  DWORD pid = remote->processId;
+  if (!CRemoteLink::Instance().StartSend(pid, sent)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  std::unique_lock<std::mutex> lock(mutex);
+  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs,
+                               [pid, &sent] { CRemoteLink::Instance().Forget(pid, sent->requestId); });
+  ok = ok && !sent->failed;
+  *result = ok ? sent->result : 0;
+  return ok;
+}
+
+bool CMessageHub::WaitForReplyLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CThreadQueue>& self,
+                                     const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs,
+                                     const std::function<void()>& withdraw) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!sent->replied) {
+    if (IsThreadAbandoned(self->threadId)) {
+      withdraw();
+      lock.unlock();
+      ParkThread();
+    }
     if (ServeOneSentLocked(lock, self)) continue;
     if (timeoutMs == INFINITE) {
       self->cv.wait(lock);
     } else if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout && !sent->replied) {
       // Withdraw the message if the target has not taken it yet; a message
       // already being handled is answered into the void.
-      std::erase(target->inbox, sent);
+      withdraw();
       SetLastError(ERROR_TIMEOUT);
       return false;
     }
   }
-  *result = sent->result;
   return true;
 }
 
@@ -247,11 +335,7 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
     lock.lock();
     queue->serving.pop_back();
   }
-  if (!sent->replied) {
-    sent->result = result;
-    sent->replied = true;
-    sent->sender->cv.notify_all();
-  }
+  CompleteLocked(*sent, result, w != nullptr);
   return true;
 }
 
@@ -262,11 +346,21 @@ void CMessageHub::AbandonSendsToLocked(HWND hwnd) {
         ++it;
         continue;
       }
-      (*it)->replied = true;
-      (*it)->result = 0;
-      (*it)->sender->cv.notify_all();
+      CompleteLocked(**it, 0, false);
       it = queue->inbox.erase(it);
     }
+  }
+}
+
+}  // namespace winapi
+
+namespace winapi {
+
+void CMessageHub::WithdrawSendsFromLocked(DWORD threadId) {
+  for (auto& [_, queue] : queues_) {
+    std::erase_if(queue->inbox, [threadId](const std::shared_ptr<SentMessage>& sent) {
+      return sent->sender && sent->sender->threadId == threadId;
+    });
   }
 }
 

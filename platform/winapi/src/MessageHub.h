@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,8 +32,17 @@ struct SentMessage {
   LPARAM lParam = 0;
   LRESULT result = 0;
   bool replied = false;
+  bool failed = false;  // the target was gone or could not be reached
   std::shared_ptr<CThreadQueue> sender;
+  // A send from another process: the reply goes back through this, and
+  // `keep` holds the receiver's copy of a WM_COPYDATA block.
+  std::function<void(LRESULT, bool)> onReply;
+  std::shared_ptr<void> keep;
+  uint64_t requestId = 0;
 };
+
+// Gives a sent message its result and releases its sender. Hub mutex held.
+void CompleteLocked(SentMessage& sent, LRESULT result, bool handled);
 
 struct ClassRecord {
   std::string name;
@@ -83,7 +93,11 @@ class CMessageHub {
 
   WindowRecord* FindLocked(HWND hwnd);
   bool IsChildLocked(HWND parent, HWND hwnd);
-  HWND AllocateWindowHandle();
+  // A handle for a new window, entered in the directory of windows when
+  // that is available, so other processes can find and reach it.
+  HWND AllocateWindowHandle(const WindowRecord& window);
+  // Tells the directory the window's current title and kind.
+  void PublishLocked(const WindowRecord& window);
   void InsertWindowLocked(std::unique_ptr<WindowRecord> window);
   void UnlinkWindowLocked(HWND hwnd);
   std::vector<HWND>& SiblingsLocked(const WindowRecord& window);
@@ -106,12 +120,21 @@ class CMessageHub {
   bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
   bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  bool SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+  // Waits for the reply to `sent`, serving the caller's own inbox meanwhile;
+  // `withdraw` takes the message back on a time-out or an abandoned thread.
+  bool WaitForReplyLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CThreadQueue>& self,
+                          const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs,
+                          const std::function<void()>& withdraw);
+
   // Handles one message of the inbox of `queue`; the lock is released while
   // the procedure runs. Returns false when the inbox was empty.
   bool ServeOneSentLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CThreadQueue>& queue);
 
   // Ends every message sent to `hwnd` that is still waiting, with result 0.
   void AbandonSendsToLocked(HWND hwnd);
+  // Takes every message sent by `threadId` out of the inboxes unhandled.
+  void WithdrawSendsFromLocked(DWORD threadId);
 
  private:
   CMessageHub() = default;

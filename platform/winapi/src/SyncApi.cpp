@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "HandleTable.h"
+#include "KernelEvent.h"
 #include "MessageHub.h"
+#include "ThreadControl.h"
 #include "winapi/winbase.h"
 
 using winapi::CHandleTable;
@@ -72,7 +74,12 @@ bool WaitUntil(std::unique_lock<std::mutex>& lock, DWORD milliseconds, bool poll
                const std::function<bool()>& ready) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   auto& cv = winapi::SyncWaitersCv();
+  DWORD self = winapi::CurrentThreadId();
   while (!ready()) {
+    if (winapi::IsThreadAbandoned(self)) {
+      lock.unlock();
+      winapi::ParkThread();
+    }
     auto now = std::chrono::steady_clock::now();
     if (milliseconds != INFINITE && now >= deadline) return false;
     if (polling) {
@@ -106,32 +113,17 @@ BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return pthread_mutex_trylo
 void LeaveCriticalSection(LPCRITICAL_SECTION cs) { pthread_mutex_unlock(&cs->mutex); }
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR name) {
-  auto& table = CHandleTable::Instance();
-  if (name != nullptr && *name != '\0') {
-    if (auto existing = table.FindNamed(name)) {
-      if (!std::dynamic_pointer_cast<CEventObject>(existing)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return 0;
-      }
-      SetLastError(ERROR_ALREADY_EXISTS);
-      return table.Insert(existing);
-    }
-  }
+  // Named events are shared with other processes (KernelEvent.h).
+  if (name != nullptr && *name != '\0') return KernelCreateNamedEvent(manualReset, initialState, name);
   auto event = std::make_shared<CEventObject>(manualReset != FALSE, initialState != FALSE);
-  if (name != nullptr && *name != '\0') table.Name(name, event);
   SetLastError(ERROR_SUCCESS);
-  return table.Insert(event);
+  return CHandleTable::Instance().Insert(event);
 }
 
-HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) {
-  if (name == nullptr) return 0;
-  auto& table = CHandleTable::Instance();
-  auto existing = table.FindNamed(name);
-  if (!std::dynamic_pointer_cast<CEventObject>(existing)) return 0;
-  return table.Insert(existing);
-}
+HANDLE OpenEventA(DWORD, BOOL, LPCSTR name) { return KernelOpenNamedEvent(name); }
 
 BOOL SetEvent(HANDLE event) {
+  if (KernelSignalNamedEvent(event, true)) return TRUE;
   auto object = CHandleTable::Instance().FindAs<CEventObject>(event);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -144,6 +136,7 @@ BOOL SetEvent(HANDLE event) {
 }
 
 BOOL ResetEvent(HANDLE event) {
+  if (KernelSignalNamedEvent(event, false)) return TRUE;
   auto object = CHandleTable::Instance().FindAs<CEventObject>(event);
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -155,6 +148,9 @@ BOOL ResetEvent(HANDLE event) {
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  DWORD result = WAIT_FAILED;
+  auto object = CHandleTable::Instance().Find(handle);
+  if (object && object->WaitAlone(milliseconds, &result)) return result;
   return WaitForMultipleObjects(1, &handle, FALSE, milliseconds);
 }
 

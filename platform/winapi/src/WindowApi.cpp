@@ -6,7 +6,9 @@
 
 #include "InputState.h"
 #include "MessageHub.h"
+#include "RemoteLink.h"
 #include "ThreadQueue.h"
+#include "WindowDirectory.h"
 #include "winapi/Canvas.h"
 #include "winapi/winbase.h"
 
@@ -61,6 +63,12 @@ HWND RootOf(CMessageHub& hub, HWND hwnd) {
 }
 
 void DestroyTree(HWND hwnd);
+
+bool LocalWindow(HWND hwnd) {
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  return hub.FindLocked(hwnd) != nullptr;
+}
 
 void ReleaseInput(HWND hwnd) {
   auto& in = winapi::InputState::Instance();
@@ -167,6 +175,8 @@ int GetClassNameA(HWND hwnd, LPSTR buffer, int size) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
   auto& hub = CMessageHub::Instance();
+  // Other processes may reach the window as soon as it is published.
+  winapi::CRemoteLink::Instance().EnsureListening();
   auto w = std::make_unique<WindowRecord>();
   HWND hwnd = 0;
   CREATESTRUCTA cs{};
@@ -194,7 +204,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       height = child ? 0 : 480;
     }
     if (x == CW_USEDEFAULT) x = y = 0;
-    w->hwnd = hub.AllocateWindowHandle();
     w->className = cls->name;
     w->classStyle = cls->style;
     w->proc = cls->proc;
@@ -207,6 +216,11 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->threadId = winapi::CurrentThreadId();
     w->processId = static_cast<DWORD>(getpid());
     w->queue = hub.CurrentQueueLocked();
+    w->hwnd = hub.AllocateWindowHandle(*w);
+    if (w->hwnd == 0) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
     hwnd = w->hwnd;
     FillCreateStruct(cs, *w, className, windowName, param);
     hub.InsertWindowLocked(std::move(w));
@@ -244,9 +258,14 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   if (hwnd == GetDesktopWindow()) return TRUE;
-  auto& hub = CMessageHub::Instance();
-  std::lock_guard<std::mutex> lock(hub.mutex);
-  return hub.FindLocked(hwnd) != nullptr ? TRUE : FALSE;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (hub.FindLocked(hwnd) != nullptr) return TRUE;
+  }
+  // A window of another process counts while that process keeps it.
+  auto remote = winapi::CWindowDirectory::Instance().Find(hwnd);
+  return remote && remote->processId != static_cast<DWORD>(getpid()) ? TRUE : FALSE;
 }
 
 LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -262,6 +281,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       WindowRecord* w = hub.FindLocked(hwnd);
       if (w == nullptr) return FALSE;
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+      hub.PublishLocked(*w);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -305,6 +325,15 @@ BOOL SetWindowTextA(HWND hwnd, LPCSTR text) {
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   buffer[0] = '\0';
+  if (!LocalWindow(hwnd)) {
+    // Another process's window: its title as it published it.
+    auto remote = winapi::CWindowDirectory::Instance().Find(hwnd);
+    if (!remote) return 0;
+    int n = std::min<int>(size - 1, static_cast<int>(remote->title.size()));
+    std::memcpy(buffer, remote->title.data(), n);
+    buffer[n] = '\0';
+    return n;
+  }
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
@@ -397,10 +426,11 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(hwnd);
-  if (w == nullptr) {
-    if (processId != nullptr) *processId = 0;
-    return 0;
+  if (w != nullptr) {
+    if (processId != nullptr) *processId = w->processId;
+    return w->threadId;
   }
-  if (processId != nullptr) *processId = w->processId;
-  return w->threadId;
+  auto remote = winapi::CWindowDirectory::Instance().Find(hwnd);
+  if (processId != nullptr) *processId = remote ? remote->processId : 0;
+  return remote ? remote->threadId : 0;
 }

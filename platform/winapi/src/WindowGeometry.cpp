@@ -4,6 +4,7 @@
 
 #include "MessageHub.h"
 #include "ThreadQueue.h"
+#include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
 using winapi::CMessageHub;
@@ -279,6 +280,7 @@ HWND SetParent(HWND child, HWND newParent) {
   w->parent = newParent;
   if (newParent != 0) w->owner = 0;
   hub.SiblingsLocked(*w).insert(hub.SiblingsLocked(*w).begin(), child);
+  hub.PublishLocked(*w);
   return old;
 }
 
@@ -375,7 +377,18 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPt) {
   return parent;
 }
 
-HWND FindWindowA(LPCSTR className, LPCSTR windowName) { return FindWindowExA(0, 0, className, windowName); }
+HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
+  if (HWND local = FindWindowExA(0, 0, className, windowName)) return local;
+  // Then the top-level windows of the other processes of this user.
+  for (const auto& e : winapi::CWindowDirectory::Instance().OtherTopLevel()) {
+    if (e.messageOnly) continue;
+    WindowRecord probe;
+    probe.className = e.className;
+    probe.text = e.title;
+    if (Matches(probe, className, windowName)) return e.hwnd;
+  }
+  return 0;
+}
 
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {
   auto& hub = CMessageHub::Instance();

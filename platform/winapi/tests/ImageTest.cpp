@@ -134,7 +134,7 @@ TEST(Images, SavedFilesReadBack) {
                {L"image/jpeg", "shot.jpg", 10, "\xFF\xD8\xFF"}};
   for (const Case& c : cases) {
     auto path = dir / c.name;
-    std::string narrow = path.string();
+    const std::string narrow = path.string();
     std::wstring wpath(narrow.begin(), narrow.end());
     const CLSID* enc = Encoder(c.mime);
     ASSERT_NE(enc, nullptr);

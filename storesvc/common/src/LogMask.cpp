@@ -101,9 +101,12 @@ std::string maskUserInfo(const std::string& text) {
     const size_t start = sep + 3;
     size_t end = start;
     while (end < text.size() && !endsAuthority(text[end])) ++end;
-    const size_t at = text.rfind('@', end == start ? start : end - 1);
+    size_t at = std::string::npos;
+    for (size_t i = start; i < end; ++i) {
+      if (text[i] == '@') at = i;
+    }
     out.append(text, pos, start - pos);
-    if (at != std::string::npos && at >= start && at < end) {
+    if (at != std::string::npos) {
       out += kMask;
       out.append(text, at, end - at);
     } else {

@@ -1,5 +1,6 @@
 #include "storesvc/TimeHelpers.h"
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 
@@ -28,6 +29,12 @@ bool scanLiteral(const char*& p, char c) {
   return true;
 }
 
+// a - b without overflow: fields read from outside may be INT_MIN.
+int saturatingMinus(int a, int b) {
+  const int64_t v = static_cast<int64_t>(a) - b;
+  return v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
+}
+
 }  // namespace
 
 std::string timeToText(int64_t seconds) {
@@ -46,8 +53,8 @@ int64_t makeLocalTime(int hour, int minute, int second, int year, int month, int
   local.tm_min = (minute < 0 || minute > 59) ? 0 : minute;
   local.tm_hour = (hour < 0 || hour > 23) ? 0 : hour;
   local.tm_mday = day;
-  local.tm_mon = month - 1;
-  local.tm_year = year - 1900;
+  local.tm_mon = saturatingMinus(month, 1);
+  local.tm_year = saturatingMinus(year, 1900);
   local.tm_isdst = -1;
   // The original platform gives no time before 1970 or after kLastTime.
   const int64_t t = static_cast<int64_t>(std::mktime(&local));

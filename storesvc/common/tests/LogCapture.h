@@ -1,6 +1,11 @@
 // Collects the library's log lines of one test in a file of its own.
+//
+// Outside a capture the test programs log nowhere: the default rolling file
+// appender of log4cxx 1.0.0 trips AddressSanitizer (new-delete-type-mismatch
+// inside the library) when it is destroyed, so no test creates one.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +16,22 @@
 #include "mirrel/mirrel.h"
 
 namespace storesvc::logtest {
+
+inline void openQuietLog() {
+  const std::filesystem::path props =
+      std::filesystem::temp_directory_path() / ("halvoring_quiet_" + std::to_string(getpid()) + ".properties");
+  std::ofstream(props) << "log4j.rootLogger=OFF\n";
+  mirrel_open(props.c_str());
+  std::error_code ec;
+  std::filesystem::remove(props, ec);
+}
+
+class QuietLogEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { openQuietLog(); }
+};
+
+inline ::testing::Environment* const kQuietLog = ::testing::AddGlobalTestEnvironment(new QuietLogEnvironment);
 
 class LogCapture {
  public:
@@ -31,7 +52,7 @@ class LogCapture {
     mirrel_open((dir_ / "log.properties").c_str());
   }
   ~LogCapture() {
-    mirrel_close();
+    openQuietLog();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

@@ -29,7 +29,10 @@ TEST(TimeHelpers, TextToTime) {
                {"", 0},
                {"abc", 0},
                {"1970-01-01T08:00:00.000Z", 0},
-               {"3001-01-01T15:59:59.000Z", kLastTime}};
+               {"3001-01-01T15:59:59.000Z", kLastTime},
+               {"3001-01-01T16:00:00.000Z", 0},
+               {"-99999999999--99999999999-1T1:1:1", 0},
+               {"99999999999-1-1T1:1:1", 0}};
   for (const auto& c : cases) EXPECT_EQ(textToTime(c.text), c.seconds) << c.text;
 }
 

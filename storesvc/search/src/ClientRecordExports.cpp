@@ -9,14 +9,18 @@
 using namespace storesvc;
 
 KAVREL_API int32_t StoreService_Init(void) {
-  mirrel_open("log4cxx.properties", 0);
-  HALV_LOG(MIRREL_TRACE, "StoreService_Init", "StoreService_Init");
-  return 0;
+  return exportGuard(0, [&] {
+    mirrel_open("log4cxx.properties", 0);
+    HALV_LOG(MIRREL_TRACE, "StoreService_Init", "StoreService_Init");
+    return 0;
+  });
 }
 
 KAVREL_API int32_t StoreService_Uninit(void) {
-  mirrel_close();
-  return 0;
+  return exportGuard(0, [&] {
+    mirrel_close();
+    return 0;
+  });
 }
 
 KAVREL_API void ClientEnableHttps(void) { setModuleHttpsSwitch(true); }
@@ -25,19 +29,21 @@ KAVREL_API void ClientUnableHttps(void) { setModuleHttpsSwitch(false); }
 
 KAVREL_API int32_t ClientRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut, int32_t sendTimeOut,
                                            int32_t recvTimeOut) {
-  const char* fn = "ClientRecord_SetTimeOut";
-  if (handle == nullptr) {
-    HALV_LOG_ERR(fn, 2, "input instance == NULL");
-    return 2;
-  }
-  HALV_LOG(MIRREL_TRACE, fn, "linkType=%d, connectTimeOut=%d, sendTimeOut=%d, recvTimeOut=%d", linkType, connectTimeOut,
-           sendTimeOut, recvTimeOut);
-  if (linkType < 0 || connectTimeOut < 0 || recvTimeOut < 0) {
-    HALV_LOG_ERR(fn, -1, "input is error, linkType=%d, connectTimeOut=%d, recvTimeOut=%d", linkType, connectTimeOut,
-                 recvTimeOut);
-    return 1;
-  }
-  return handleOf(handle)->setExcuteTimeOut(linkType, connectTimeOut, sendTimeOut, recvTimeOut);
+  return exportGuard(-1, [&] {
+    const char* fn = "ClientRecord_SetTimeOut";
+    if (handle == nullptr) {
+      HALV_LOG_ERR(fn, 2, "input instance == NULL");
+      return 2;
+    }
+    HALV_LOG(MIRREL_TRACE, fn, "linkType=%d, connectTimeOut=%d, sendTimeOut=%d, recvTimeOut=%d", linkType, connectTimeOut,
+             sendTimeOut, recvTimeOut);
+    if (linkType < 0 || connectTimeOut < 0 || recvTimeOut < 0) {
+      HALV_LOG_ERR(fn, -1, "input is error, linkType=%d, connectTimeOut=%d, recvTimeOut=%d", linkType, connectTimeOut,
+                   recvTimeOut);
+      return 1;
+    }
+    return handleOf(handle)->setExcuteTimeOut(linkType, connectTimeOut, sendTimeOut, recvTimeOut);
+  });
 }
 
 KAVREL_API int32_t ClientRecord_SetHttps(void* handle, int32_t https) {

@@ -1,5 +1,6 @@
 #include "storesvc/HandleErrorText.h"
 
+#include "storesvc/HandleExports.h"
 #include "storesvc/envr_passback.h"
 #include "storesvc/lock_record.h"
 #include "storesvc/manual_record.h"
@@ -21,12 +22,14 @@ const char* handleErrorText(IOperBase* handle) {
 }
 
 const char* errorTextExport(void* handle, const char* fn, bool logHandle) {
-  if (logHandle) HALV_LOG(MIRREL_TRACE, fn, "instance=%p", handle);
-  if (handle == nullptr) {
-    HALV_LOG_ERR(fn, 2, "input instance == NULL");
-    return "";
-  }
-  return handleErrorText(static_cast<IOperBase*>(handle));
+  return exportGuard("", [&] {
+    if (logHandle) HALV_LOG(MIRREL_TRACE, fn, "instance=%p", handle);
+    if (handle == nullptr) {
+      HALV_LOG_ERR(fn, 2, "input instance == NULL");
+      return "";
+    }
+    return handleErrorText(static_cast<IOperBase*>(handle));
+  });
 }
 
 }  // namespace storesvc

@@ -22,11 +22,13 @@ KAVREL_API int32_t SearchRecord_SetTimeOut(void* handle, int32_t linkType, int32
 }
 
 KAVREL_API const char* SearchRecord_GetLastErrorInfo(void* handle) {
-  const char* fn = "SearchRecord_GetLastErrorInfo";
-  HALV_LOG(MIRREL_TRACE, fn, "instance=%p", handle);
-  if (handle == nullptr) {
-    HALV_LOG_ERR(fn, 2, "input instance == NULL");
-    return nullptr;
-  }
-  return handleErrorText(handleOf(handle));
+  return exportGuard(static_cast<const char*>(nullptr), [&] {
+    const char* fn = "SearchRecord_GetLastErrorInfo";
+    HALV_LOG(MIRREL_TRACE, fn, "instance=%p", handle);
+    if (handle == nullptr) {
+      HALV_LOG_ERR(fn, 2, "input instance == NULL");
+      return static_cast<const char*>(nullptr);
+    }
+    return handleErrorText(handleOf(handle));
+  });
 }

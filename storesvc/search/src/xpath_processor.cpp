@@ -33,15 +33,6 @@ bool is_reserved(const std::string& name, bool paren_follows) {
   return paren_follows && name == "text";
 }
 
-// The next element after `e` in document order, not leaving `root`'s subtree.
-TiXmlElement* next_in_subtree(TiXmlElement* e, const TiXmlNode* root) {
-  if (TiXmlElement* child = e->FirstChildElement()) return child;
-  for (TiXmlNode* n = e; n != nullptr && n != root; n = n->Parent()) {
-    if (TiXmlElement* sibling = n->NextSiblingElement()) return sibling;
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 xpath_processor::xpath_processor(TiXmlNode* context, const char* expression) {
@@ -72,9 +63,12 @@ bool xpath_processor::parse_name_selection(std::string& name) const {
   return *p == '\0' && std::strlen(expression_.c_str()) == expression_.size();
 }
 
-void xpath_processor::select_children(TiXmlNode* parent, const std::string& name) {
-  for (TiXmlElement* child = parent->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+void xpath_processor::select_children(TiXmlNode* parent, const std::string& name, std::vector<TiXmlElement*>* children) {
+  for (TiXmlNode* node = parent->FirstChild(); node != nullptr; node = node->NextSibling()) {
+    TiXmlElement* child = node->ToElement();
+    if (child == nullptr) continue;
     if (name == "*" || child->ValueStr() == name) result_.add_node(child);
+    if (children != nullptr) children->push_back(child);
   }
 }
 
@@ -92,12 +86,22 @@ void xpath_processor::evaluate() {
   // The descendant-or-self step runs from the parent of the context (the
   // document for the root element), then the child step takes each entry's
   // children: hence the grouping by parent.
-  select_children(context_->Parent(), name);
-  select_children(context_, name);
+  select_children(context_->Parent(), name, nullptr);
+  // Then the context and every element below it in document order: each
+  // element's children are scanned once, and pushed in reverse so that the
+  // first child comes next.
+  std::vector<TiXmlElement*> pending, children;
   if (TiXmlElement* element = context_->ToElement()) {
-    for (TiXmlElement* e = next_in_subtree(element, context_); e != nullptr; e = next_in_subtree(e, context_)) {
-      select_children(e, name);
-    }
+    pending.push_back(element);
+  } else {
+    select_children(context_, name, nullptr);
+  }
+  while (!pending.empty()) {
+    TiXmlElement* e = pending.back();
+    pending.pop_back();
+    children.clear();
+    select_children(e, name, &children);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
   }
   valid_ = true;
 }

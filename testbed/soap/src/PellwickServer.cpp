@@ -5,17 +5,7 @@
 
 namespace soaptestbed {
 
-PellwickServer::PellwickServer() : SoapTestServer(&pellwicksrv::soap_serve, pellwick_ns::Table().Get()) {}
-
-void PellwickServer::SetResult(std::optional<std::string> result) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  result_ = std::move(result);
-}
-
-std::optional<std::string> PellwickServer::Result() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return result_;
-}
+PellwickServer::PellwickServer() : TextResultServer(&pellwicksrv::soap_serve, pellwick_ns::Table().Get()) {}
 
 namespace {
 
@@ -49,21 +39,16 @@ std::string PellwickServer::Document(const char* code, const Fields* row, bool w
 
 namespace pellwicksrv {
 
-namespace {
-
-int Answer(struct soap* soap, std::string*& out) {
-  int fault = SOAP_OK;
-  auto* server = static_cast<soaptestbed::PellwickServer*>(soaptestbed::PellwickServer::Begin(soap, &fault));
-  const auto result = server->Result();
-  if (fault != SOAP_OK) return fault;
-  if (result) out = server->Keep(*result);
-  return SOAP_OK;
+int cs1__applyToken(struct soap* soap, std::string*, cs1__applyTokenResponse& r) {
+  return soaptestbed::TextResultServer::Answer(soap, r.return_);
 }
 
-}  // namespace
+int cs1__loginBySt(struct soap* soap, std::string*, cs1__loginByStResponse& r) {
+  return soaptestbed::TextResultServer::Answer(soap, r.return_);
+}
 
-int cs1__applyToken(struct soap* soap, std::string*, cs1__applyTokenResponse& r) { return Answer(soap, r.return_); }
-int cs1__loginBySt(struct soap* soap, std::string*, cs1__loginByStResponse& r) { return Answer(soap, r.return_); }
-int cs1__verifyToken(struct soap* soap, std::string*, cs1__verifyTokenResponse& r) { return Answer(soap, r.return_); }
+int cs1__verifyToken(struct soap* soap, std::string*, cs1__verifyTokenResponse& r) {
+  return soaptestbed::TextResultServer::Answer(soap, r.return_);
+}
 
 }  // namespace pellwicksrv

@@ -6,7 +6,7 @@
 #include <soaptestbed/RawHttpServer.h>
 #include <soaptestbed/TestSupport.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,12 +26,26 @@ std::vector<std::pair<std::string, std::string>> RecordOf(const std::string& bod
   const size_t end = body.find("</arg0>");
   std::vector<std::pair<std::string, std::string>> out;
   if (begin == std::string::npos || end == std::string::npos) return out;
-  const std::string record = body.substr(begin + 6, end - begin - 6);
-  const std::regex element("<([A-Za-z]+)>([^<]*)</\\1>");
-  for (std::sregex_iterator it(record.begin(), record.end(), element), stop; it != stop; ++it) {
-    out.emplace_back((*it)[1], (*it)[2]);
+  // Flat elements "<name>value</name>", one after the other.
+  for (size_t at = begin + 6; at < end;) {
+    const size_t nameEnd = body.find('>', at);
+    const std::string name = body.substr(at + 1, nameEnd - at - 1);
+    const size_t close = body.find("</" + name + ">", nameEnd);
+    if (close == std::string::npos) break;
+    out.emplace_back(name, body.substr(nameEnd + 1, close - nameEnd - 1));
+    at = close + name.size() + 3;
   }
   return out;
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ"
+bool IsUtcDateTime(const std::string& s) {
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (s.size() != shape.size()) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(s[i])) : s[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 int Write(const std::string& url, const char* content) {
@@ -67,7 +81,7 @@ TEST_F(KestrowTest, RecordCarriesTheArgumentsInOrder) {
     EXPECT_EQ(record[i].second, values[i]) << names[i];
   }
   EXPECT_EQ(record[4].second, record[14].second);
-  EXPECT_TRUE(std::regex_match(record[4].second, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << record[4].second;
+  EXPECT_TRUE(IsUtcDateTime(record[4].second)) << record[4].second;
 }
 
 TEST_F(KestrowTest, NullContentLeavesOnlyThatElementOut) {

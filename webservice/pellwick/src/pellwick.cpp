@@ -1,8 +1,7 @@
-// The SOAP exports of the single-sign-on client.
+// Exports of the single-sign-on client.
 #include "pellwick/pellwick.h"
 
 #include <soapframe/OptionalText.h>
-#include <soapframe/SoapSession.h>
 #include <soapframe/SoapSettings.h>
 #include <soapframe/SoapText.h>
 #include <winapi/exports.h>
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "CasLogin.h"
+#include "CasLoginSession.h"
 #include "PellwickNamespaces.h"
 #include "SsoResultXml.h"
 #include "pellwickH.h"
@@ -24,7 +25,7 @@ constexpr int kNoResult = -2;
 template <typename Response, typename Call>
 int CallSso(const char* endpoint, const char* arg, Call call, const std::vector<const char*>& names,
             std::vector<std::string>& values) {
-  soapframe::SoapSession session(pellwick_ns::Table().Get());
+  pellwick::CasLoginSession session(pellwick_ns::Table().Get());
   if (!session.Ensure()) return kCallFailed;
   const std::string url = soapframe::Endpoint(endpoint, pellwick_ns::kServicePath);
   soapframe::OptionalText arg0(arg);
@@ -74,6 +75,19 @@ int VerifyToken(const char* endpoint, const char* token, char* firstOut, char* l
 }
 
 }  // namespace
+
+KAVREL_API int32_t CAS_LoginByPwd(const char* server, bool https, const char* user, const char* password,
+                                  const char* clientIP, const char* clientMAC, char* tgtOut, int32_t tgtLen,
+                                  bool newMode, bool passwordIsDigest) {
+  try {
+    pellwick::CasLoginSession session(pellwick_ns::Table().Get());
+    const pellwick::CasLoginRequest request{server, https, user, password, clientIP, clientMAC, newMode,
+                                            passwordIsDigest};
+    return pellwick::LoginByPwd(request, session, tgtOut, tgtLen);
+  } catch (...) {
+    return kCallFailed;
+  }
+}
 
 KAVREL_API int32_t CAS_ApplyST(const char* endpoint, const char* tgt, char* serviceTicketOut, int32_t len) {
   try {

@@ -15,6 +15,8 @@ std::string Endpoint(const char* url, const char* path) {
   return "http://" + Setting(kHostSetting, kDefaultHost) + path;
 }
 
+bool IsHttps(const std::string& url) { return url.compare(0, 8, "https://") == 0; }
+
 NamespaceTable::NamespaceTable(std::initializer_list<ServiceNamespace> services) {
   uris_.reserve(services.size());
   for (const ServiceNamespace& s : services) uris_.push_back(Setting(s.setting, s.defaultUri));

@@ -3,6 +3,7 @@
 #include <codepage/codepage.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -43,6 +44,14 @@ void CopyField(char* dst, size_t width, const std::string& src) {
 
 void CopyField(char* dst, size_t width, const std::string* src) {
   codepage::CopyField(dst, width, src != nullptr ? src->c_str() : "");
+}
+
+int32_t LeadingNumber(const char* text) {
+  if (text == nullptr) return 0;
+  long long value = std::strtoll(text, nullptr, 10);
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < INT32_MIN) value = INT32_MIN;
+  return static_cast<int32_t>(value);
 }
 
 void DebugOutput(const char* line) { std::fputs(line, stderr); }

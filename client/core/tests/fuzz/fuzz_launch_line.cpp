@@ -58,6 +58,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::ofstream(properties) << "log4j.rootLogger=OFF\n";
   mirrel_open(properties.c_str());
   setenv("KAVREL_LAUNCH_KEY_FILE", "/nonexistent/LaunchKey.xml", 1);
+  // A "pelmora" line may name any gateway: every request goes to a proxy
+  // on a closed local port, so none waits on a name lookup or a far host.
+  setenv("https_proxy", "http://127.0.0.1:9", 1);
+  setenv("http_proxy", "http://127.0.0.1:9", 1);
+  unsetenv("no_proxy");
+  unsetenv("NO_PROXY");
   return 0;
 }
 

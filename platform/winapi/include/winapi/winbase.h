@@ -38,7 +38,9 @@ void EnterCriticalSection(LPCRITICAL_SECTION cs);
 BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs);
 void LeaveCriticalSection(LPCRITICAL_SECTION cs);
 
-// Events. A name makes the event findable by OpenEventA in this process.
+// Events. A named event is shared by the processes of the user (created or
+// opened: an existing one gives ERROR_ALREADY_EXISTS and keeps its kind and
+// state); OpenEventA of a name nobody holds gives 0 and ERROR_FILE_NOT_FOUND.
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES sa, BOOL manualReset, BOOL initialState, LPCSTR name);
 HANDLE OpenEventA(DWORD access, BOOL inherit, LPCSTR name);
 BOOL SetEvent(HANDLE event);

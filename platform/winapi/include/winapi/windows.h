@@ -3,6 +3,11 @@
 
 #include "winapi/wintypes.h"
 #include "winapi/winbase.h"
+#include "winapi/kernel.h"
+#include "winapi/module.h"
+#include "winapi/process.h"
+#include "winapi/registry.h"
+#include "winapi/sharedmem.h"
 #include "winapi/winuser.h"
 #include "winapi/gdi.h"
 #include "winapi/Resource.h"

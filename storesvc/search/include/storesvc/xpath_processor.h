@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "storesvc/node_set.h"
 
@@ -38,7 +39,9 @@ class xpath_processor {
 
  private:
   bool parse_name_selection(std::string& name) const;
-  void select_children(TiXmlNode* parent, const std::string& name);
+  // Adds the children of `parent` named `name`; collects all its child
+  // elements into `children` when given.
+  void select_children(TiXmlNode* parent, const std::string& name, std::vector<TiXmlElement*>* children);
   void evaluate();
 
   TiXmlNode* context_ = nullptr;

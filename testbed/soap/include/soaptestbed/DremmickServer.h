@@ -1,19 +1,13 @@
 // The platform's resource service, for dremmick.
 #pragma once
 
-#include "soaptestbed/SoapTestServer.h"
+#include "soaptestbed/TextResultServer.h"
 
 namespace soaptestbed {
 
-class DremmickServer : public SoapTestServer {
+class DremmickServer : public TextResultServer {
  public:
   DremmickServer();
-  // The "return" text of findDynRes; nullopt leaves it out.
-  void SetResult(std::optional<std::string> result);
-  std::optional<std::string> Result() const;
-
- private:
-  std::optional<std::string> result_;
 };
 
 }  // namespace soaptestbed

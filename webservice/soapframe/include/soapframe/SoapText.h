@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace soapframe {
@@ -26,6 +27,10 @@ inline void CopyField(char (&dst)[N], const std::string& src) { CopyField(dst, N
 void CopyField(char* dst, size_t width, const std::string* src);
 template <size_t N>
 inline void CopyField(char (&dst)[N], const std::string* src) { CopyField(dst, N, src); }
+
+// The leading decimal number of a text (sign allowed), 0 when there is none
+// or the text is null; clamped to the 32-bit range.
+int32_t LeadingNumber(const char* text);
 
 // One diagnostic line for a developer (the debugger output of the original
 // platform): written to standard error, never to a log.

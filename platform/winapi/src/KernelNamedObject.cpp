@@ -1,0 +1,174 @@
+// Named kernel objects as lock-guarded files in the user's object folder.
+#include "KernelNamedObject.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "winapi/kernel.h"
+
+namespace {
+
+// Lock bytes (ranges of the file, independent of its contents).
+constexpr off_t kGuardByte = 0;
+constexpr off_t kLifetimeByte = 1;
+constexpr off_t kOwnershipByte = 2;
+
+bool LockByte(int fd, off_t byte, short type, bool wait) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  for (;;) {
+    if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINTR) return false;
+  }
+}
+
+bool EnsureOwnFolder(const std::string& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st {};
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // A folder another user could write to would let them plant objects.
+  return st.st_uid == geteuid() && (st.st_mode & 022) == 0;
+}
+
+// Object names become file names: letters, digits, "_", "-" and "." stay;
+// every other byte is written %XX. Over-long names keep a prefix and a hash.
+std::string EncodeName(const char* kind, const char* name) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string encoded;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != 0; ++p) {
+    unsigned char c = *p;
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '_' || c == '-' || c == '.';
+    if (plain) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += hex[c >> 4];
+      encoded += hex[c & 15];
+    }
+  }
+  if (encoded.size() > 180) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const char* p = name; *p != 0; ++p) hash = (hash ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    char tail[20];
+    snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+    encoded = encoded.substr(0, 160) + tail;
+  }
+  return std::string(kind) + "." + encoded;
+}
+
+// The session prefixes of the original platform name the same objects here.
+const char* StripSessionPrefix(const char* name) {
+  if (strncmp(name, "Local\\", 6) == 0) return name + 6;
+  if (strncmp(name, "Global\\", 7) == 0) return name + 7;
+  return name;
+}
+
+}  // namespace
+
+std::string KernelObjectFolder() {
+  const char* configured = getenv("KAVREL_OBJECTS_DIR");
+  std::string folder;
+  if (configured != nullptr && *configured != '\0') {
+    folder = configured;
+  } else {
+    struct stat st {};
+    std::string base = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)) ? "/dev/shm" : "/tmp";
+    folder = base + "/kavrel-" + std::to_string(geteuid());
+  }
+  if (!EnsureOwnFolder(folder)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return {};
+  }
+  return folder;
+}
+
+std::shared_ptr<KernelNamedObject> KernelNamedObject::Acquire(const char* kind, const char* name, bool create,
+                                                              const Initialiser& initialise, bool* created) {
+  name = StripSessionPrefix(name);
+  if (*name == '\0' || strchr(name, '\\') != nullptr) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  std::string folder = KernelObjectFolder();
+  if (folder.empty()) return nullptr;
+  std::string path = folder + "/" + EncodeName(kind, name);
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+  int fd = open(path.c_str(), flags, 0600);
+  if (fd < 0) {
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  std::shared_ptr<KernelNamedObject> object(new KernelNamedObject(fd));
+  LockByte(fd, kGuardByte, F_WRLCK, true);
+  bool unheld = LockByte(fd, kLifetimeByte, F_WRLCK, false);
+  bool ok = true;
+  if (unheld && !create) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    ok = false;
+  } else if (unheld && !initialise(fd)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    ok = false;
+  }
+  if (ok) {
+    // Our exclusive lock turns shared in one step; others hold at most
+    // shared locks (initialisers hold the guard), so this does not wait.
+    LockByte(fd, kLifetimeByte, F_RDLCK, true);
+    *created = unheld;
+  } else if (unheld) {
+    LockByte(fd, kLifetimeByte, F_UNLCK, false);
+  }
+  LockByte(fd, kGuardByte, F_UNLCK, false);
+  if (!ok) {
+    object->fd_ = -1;
+    close(fd);
+    return nullptr;
+  }
+  return object;
+}
+
+KernelNamedObject::~KernelNamedObject() {
+  if (fd_ < 0) return;
+  LockByte(fd_, kGuardByte, F_WRLCK, true);
+  LockByte(fd_, kLifetimeByte, F_UNLCK, false);
+  if (LockByte(fd_, kLifetimeByte, F_WRLCK, false)) {
+    // Nobody holds the object any more: give its memory back.
+    if (ftruncate(fd_, 0) != 0) {
+      // Stale contents are reset by the next creator all the same.
+    }
+    LockByte(fd_, kLifetimeByte, F_UNLCK, false);
+  }
+  LockByte(fd_, kGuardByte, F_UNLCK, false);
+  close(fd_);
+}
+
+bool KernelNamedObject::LockOwnership(DWORD milliseconds) {
+  if (milliseconds == INFINITE) return LockByte(fd_, kOwnershipByte, F_WRLCK, true);
+  // The lock has no time-out of its own: poll, backing off to 10 ms.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  int pause = 1;
+  for (;;) {
+    if (LockByte(fd_, kOwnershipByte, F_WRLCK, false)) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(pause, left + 1)));
+    pause = std::min(pause * 2, 10);
+  }
+}
+
+bool KernelNamedObject::TryLockOwnership(int fd) { return LockByte(fd, kOwnershipByte, F_WRLCK, false); }
+
+void KernelNamedObject::UnlockOwnership() { LockByte(fd_, kOwnershipByte, F_UNLCK, false); }

@@ -1,0 +1,69 @@
+// Messages between processes. Each process that owns windows listens on a
+// Unix socket in the window directory's folder ("p<pid>.sock"); a process
+// that sends or posts to a window of another process keeps one connection
+// to that process, on which requests of all its threads travel in order and
+// replies come back by request id.
+//
+// A sent message is put into the inbox of the receiving window's thread like
+// a send from another thread of the same process, so a thread that waits in
+// SendMessage keeps serving what is sent to it from anywhere. Only processes
+// of the same user are accepted (the peer's credentials on the socket).
+// Parameters cross as plain numbers; WM_COPYDATA carries its block, which
+// the receiver sees through a COPYDATASTRUCT of its own during the call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "MessageHub.h"
+
+namespace winapi {
+
+// The frame of every request and reply; fixed layout, little-endian.
+struct RemoteFrame {
+  uint32_t magic;
+  uint32_t kind;  // RemoteKind
+  uint64_t requestId;
+  uint32_t hwnd;
+  uint32_t msg;
+  uint64_t wParam;
+  int64_t lParam;  // the result in a reply
+  uint64_t copyData;  // dwData of WM_COPYDATA
+  uint32_t senderPid;
+  uint32_t senderTid;
+  uint32_t payloadSize;  // bytes following the frame
+  uint32_t status;       // replies: 0 handled, 1 no such window
+};
+static_assert(sizeof(RemoteFrame) == 64, "the frame has a fixed layout");
+
+enum RemoteKind : uint32_t { kRemoteSend = 1, kRemotePost = 2, kRemoteReply = 3 };
+constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"
+constexpr uint32_t kMaxCopyData = 64u * 1024 * 1024;
+
+class CRemoteLink {
+ public:
+  static CRemoteLink& Instance();
+
+  // Starts listening for this process (once; later calls do nothing).
+  void EnsureListening();
+
+  // Hands a send to the process that owns the window; the reply completes
+  // `sent` (under the hub's mutex). False when that process cannot be reached.
+  bool StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent);
+  // Forgets a send whose sender gave up waiting.
+  void Forget(DWORD pid, uint64_t requestId);
+  bool Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+ public:
+  class Connection;
+
+ private:
+  CRemoteLink() = default;
+  std::shared_ptr<Connection> ConnectionTo(DWORD pid);
+  void Listen(int fd);
+  void Serve(int fd);
+  bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,
+                     std::vector<char> payload);
+};
+
+}  // namespace winapi

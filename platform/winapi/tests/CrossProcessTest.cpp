@@ -1,0 +1,191 @@
+// Messages between this process and a real second process.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PeerProtocol.h"
+#include "TestWindow.h"
+
+extern char** environ;
+
+namespace {
+
+// Every test process gets a window directory of its own, shared only with
+// the peers it starts, so tests running side by side never see each other.
+struct PrivateDirectory {
+  PrivateDirectory() {
+    char pattern[] = "/tmp/kavrel-winapi-test-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+      path = pattern;
+      setenv("KAVREL_WINAPI_DIR", pattern, 1);
+    }
+  }
+  ~PrivateDirectory() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+PrivateDirectory g_directory;
+
+// "平台播放器" in GBK.
+const char kPlayerTitle[] = "\xC6\xBD\xCC\xA8\xB2\xA5\xB7\xC5\xC6\xF7";
+
+class Peer {
+ public:
+  explicit Peer(const std::string& title) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
+    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str()), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    unsigned value = 0;
+    EXPECT_EQ(std::fscanf(out, "ready %u", &value), 1);
+    std::fclose(out);
+    hwnd_ = value;
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  HWND hwnd() const { return hwnd_; }
+  pid_t pid() const { return pid_; }
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  HWND hwnd_ = 0;
+};
+
+TEST(CrossProcess, CopyDataRoundTripWithAChinesePayloadAndTheReceiversResult) {
+  Peer peer("copydata peer");
+  std::string echoed;
+  Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_COPYDATA) {
+      auto* cds = reinterpret_cast<COPYDATASTRUCT*>(l);
+      EXPECT_EQ(cds->dwData, kPeerEchoData);
+      EXPECT_EQ(w, peer.hwnd());
+      echoed.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+      return 1;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  // "开始调试成功,已连接到播放器" in GBK, then a 2 KB command-sized block.
+  std::string text = "\xBF\xAA\xCA\xBC\xB5\xF7\xCA\xD4\xB3\xC9\xB9\xA6,\xD2\xD1\xC1\xAC\xBD\xD3\xB5\xBD\xB2\xA5\xB7\xC5\xC6\xF7";
+  std::string big(2048, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  for (const std::string& payload : {text, big, std::string()}) {
+    echoed = "unset";
+    COPYDATASTRUCT cds{1, static_cast<DWORD>(payload.size()), const_cast<char*>(payload.data())};
+    LRESULT r = SendMessageA(peer.hwnd(), WM_COPYDATA, static_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&cds));
+    EXPECT_EQ(r, PeerHash(payload.data(), payload.size()));
+    EXPECT_EQ(echoed, payload);
+  }
+  DestroyWindow(self);
+}
+
+TEST(CrossProcess, HeartbeatStylePostsArriveInOrder) {
+  Peer peer("heartbeat peer");
+  std::vector<LPARAM> beats;
+  Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerBeat) {
+      beats.push_back(l);
+      if (beats.size() == 200) PostQuitMessage(0);
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), kPeerHeartbeats, static_cast<WPARAM>(self), 200));
+  RunLoop();
+  ASSERT_EQ(beats.size(), 200u);
+  for (LPARAM i = 0; i < 200; ++i) EXPECT_EQ(beats[i], i);
+  DestroyWindow(self);
+}
+
+TEST(CrossProcess, MutualSendsDoNotDeadlock) {
+  Peer peer("mutual peer");
+  Handler h = [](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerPong) return static_cast<LRESULT>(w * 100);
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), i), (i + 1) * 100 + 1);
+  }
+  DestroyWindow(self);
+}
+
+TEST(CrossProcess, FindWindowByGbkTitleAndTheOwnerOfAnotherProcess) {
+  Peer peer(kPlayerTitle);
+  EXPECT_EQ(FindWindowA(nullptr, kPlayerTitle), peer.hwnd());
+  EXPECT_EQ(FindWindowA("WinapiPeer", kPlayerTitle), peer.hwnd());
+  DWORD pid = 0;
+  EXPECT_NE(GetWindowThreadProcessId(peer.hwnd(), &pid), 0u);
+  EXPECT_EQ(pid, static_cast<DWORD>(peer.pid()));
+  char title[64];
+  EXPECT_EQ(GetWindowTextA(peer.hwnd(), title, sizeof(title)), 10);
+  EXPECT_STREQ(title, kPlayerTitle);
+  // Handles are unique across the processes.
+  Handler h;
+  HWND self = MakeWindow(&h);
+  EXPECT_NE(self, peer.hwnd());
+  DestroyWindow(self);
+}
+
+TEST(CrossProcess, AWindowOfAKilledProcessIsGone) {
+  Peer peer(kPlayerTitle);
+  HWND hwnd = peer.hwnd();
+  EXPECT_TRUE(IsWindow(hwnd));
+  peer.Kill();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(FindWindowA(nullptr, kPlayerTitle), 0u);
+  EXPECT_EQ(SendMessageA(hwnd, kPeerPing, 0, 0), 0);
+  EXPECT_FALSE(PostMessageA(hwnd, kPeerBeat, 0, 0));
+}
+
+TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
+  Peer peer("dying peer");
+  DWORD_PTR result = 99;
+  EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), kPeerDie, 0, 0, SMTO_NORMAL, 20000, &result), 0);
+  EXPECT_EQ(result, 0u);
+  EXPECT_TRUE(WIFEXITED(peer.Wait()));
+}
+
+TEST(CrossProcess, ClosingThePeerEndsItsLoop) {
+  Peer peer("closing peer");
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), WM_CLOSE, 0, 0));
+  int status = peer.Wait();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// Messages between the cross-process tests and their peer program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "winapi/winuser.h"
+
+constexpr UINT kPeerPing = WM_USER + 1;       // wParam: window to send kPeerPong to
+constexpr UINT kPeerPong = WM_USER + 2;
+constexpr UINT kPeerHeartbeats = WM_USER + 3;  // wParam: window, lParam: count
+constexpr UINT kPeerBeat = WM_USER + 4;        // lParam: sequence number
+constexpr UINT kPeerDie = WM_USER + 5;         // the peer ends inside the handler
+constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
+
+// FNV-1a of a block: the peer's answer to WM_COPYDATA.
+inline LRESULT PeerHash(const void* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= static_cast<const unsigned char*>(data)[i];
+    h *= 16777619u;
+  }
+  return static_cast<LRESULT>(h);
+}

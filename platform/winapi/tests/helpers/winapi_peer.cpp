@@ -1,0 +1,55 @@
+// The second process of the cross-process tests: one top-level window with
+// the title given as the first argument; prints "ready <hwnd>" and runs its
+// message loop until the window is closed.
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "../PeerProtocol.h"
+#include "winapi/windows.h"
+
+namespace {
+
+LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_COPYDATA: {
+      auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
+      // Echo the block to the sender's window while the sender still waits.
+      if (wParam != 0 && cds->dwData != kPeerEchoData) {
+        std::vector<char> copy(static_cast<const char*>(cds->lpData),
+                               static_cast<const char*>(cds->lpData) + cds->cbData);
+        COPYDATASTRUCT back{kPeerEchoData, cds->cbData, copy.data()};
+        SendMessageA(static_cast<HWND>(wParam), WM_COPYDATA, static_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&back));
+      }
+      return PeerHash(cds->lpData, cds->cbData);
+    }
+    case kPeerPing:
+      return SendMessageA(static_cast<HWND>(wParam), kPeerPong, static_cast<WPARAM>(lParam + 1), 0) + 1;
+    case kPeerHeartbeats:
+      for (LPARAM i = 0; i < lParam; ++i) PostMessageA(static_cast<HWND>(wParam), kPeerBeat, 0, i);
+      return 0;
+    case kPeerDie:
+      _exit(3);
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PeerProc;
+  wc.lpszClassName = "WinapiPeer";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "WinapiPeer", argc > 1 ? argv[1] : "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  std::printf("ready %u\n", hwnd);
+  std::fflush(stdout);
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0)) DispatchMessageA(&msg);
+  return 0;
+}

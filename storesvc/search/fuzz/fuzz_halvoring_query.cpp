@@ -1,0 +1,59 @@
+// Caller query texts and service answers as they arrive from outside: every
+// reader, the play-URL rewrite in both forms and the log masking.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "mirrel/mirrel.h"
+#include "storesvc/FaultDetail.h"
+#include "storesvc/LogMask.h"
+#include "storesvc/PlayUrlRewrite.h"
+#include "storesvc/TimeHelpers.h"
+#include "storesvc/search_record.h"
+
+using namespace storesvc;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Failures log at every step; the log itself is not under test here.
+  const char* props = "/tmp/fuzz_halvoring_query.properties";
+  if (FILE* f = std::fopen(props, "w")) {
+    std::fputs("log4j.rootLogger=OFF\n", f);
+    std::fclose(f);
+  }
+  mirrel_open(props);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string ip, receive, a, b;
+  int port = 0;
+  query_record_param p1;
+  search_record::_parseUrlXml(text, p1, ip, port, receive);
+  query_record_param_ex p2;
+  search_record::_parseUrlXmlEx(text, p2, ip, port, receive);
+  direct_query_record_param p3;
+  search_record::_parseUrlXml(text, p3, ip, port);
+  direct_query_record_param_ex p4;
+  search_record::_parseUrlXmlEx(text, p4, ip, port);
+  query_record_param_ex p5;
+  search_record::_parseFindRecordXmlEx(text, p5);
+  monthly_dis_param p6;
+  search_record::_parseMonthlyDisInfoXml(text, p6);
+  search_record::_parseQueryChannelIdInputXml(text, a, b);
+  pargoss_server_info p8;
+  search_record::_parsePargossInfoXml(text, p8);
+  search_record::_matchDirectQueryDevRecordXmlEx(text);
+
+  search_record handle;
+  std::string result;
+  handle._reBuildQueryResultXml("10.2.2.2", result, "10.1.1.9", 554, text, static_cast<int>(size & 1));
+  rebuildPlayUrls("10.1.1.9", 0, text, result, "fuzz");
+
+  maskSecretsForLog(text);
+  textToTime(text);
+  parseFaultCode(text.c_str());
+  parseFaultInfo(text.c_str());
+  return 0;
+}

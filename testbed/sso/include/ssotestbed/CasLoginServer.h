@@ -1,0 +1,83 @@
+// A single-sign-on login page on 127.0.0.1 (HTTP or HTTPS) for the web-form
+// login: serves "/cas/login" (and "/cas/login?original=true") with a
+// session cookie and the hidden form fields, checks a posted form byte for
+// byte against the form it computes itself from the account it was given,
+// and answers with the "CASTGC" cookie and a redirect, or with an error
+// page.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace ssotestbed {
+
+struct CasLoginPage {
+  std::string cookieName = "JSESSIONID";  // or "ZUZARADORERE"
+  std::string cookieValue = "9F2C1A77E0";
+  std::string lt = "LT-1024-abcXYZ";
+  std::string execution = "e1s1";
+  std::string codeId = "code-5f3e";
+  std::string vcode = "v0c1d2";
+  bool withVcode = true;
+};
+
+// What the server expects of a login.
+struct CasAccount {
+  std::string user;      // UTF-8
+  std::string password;  // clear text
+  std::string clientIP;
+  std::string clientMAC;
+  std::string serviceIP;
+  std::string grade;     // pwdStrength of the newer page
+};
+
+class CasLoginServer {
+ public:
+  CasLoginServer();
+  ~CasLoginServer();
+  CasLoginServer(const CasLoginServer&) = delete;
+  CasLoginServer& operator=(const CasLoginServer&) = delete;
+
+  void SetPage(const CasLoginPage& page);
+  void SetAccount(const CasAccount& account);
+  void SetTicket(const std::string& ticket);
+  // The text of the error page's message (UTF-8).
+  void SetErrorText(const std::string& text);
+
+  // Serves https with this PEM file (certificate and key) when given.
+  bool Start(const std::string& pemFile = std::string());
+  void Stop();
+  // "127.0.0.1:<port>"
+  std::string Address() const;
+
+  size_t PageRequests() const;
+  size_t Posts() const;
+  std::string LastForm() const;
+  std::string LastCookie() const;
+  // The form the server expects for the newer or the older page.
+  std::string ExpectedForm(bool newMode) const;
+
+ private:
+  void Routes();
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  CasLoginPage page_;
+  CasAccount account_;
+  std::string ticket_ = "TGT-1-kavrel-test-ticket";
+  std::string errorText_ = "\xE7\x94\xA8\xE6\x88\xB7\xE5\x90\x8D\xE6\x88\x96\xE5\xAF\x86\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF";
+  size_t pageRequests_ = 0;
+  size_t posts_ = 0;
+  std::string lastForm_;
+  std::string lastCookie_;
+};
+
+}  // namespace ssotestbed

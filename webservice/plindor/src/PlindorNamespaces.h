@@ -1,0 +1,18 @@
+// Target namespace of the tool service, a setting. The testbed's server
+// binds the same table.
+#pragma once
+
+#include <soapframe/SoapSettings.h>
+
+namespace plindor_ns {
+
+constexpr const char* kServicePath = "/domain/services/toolService";
+
+inline const soapframe::NamespaceTable& Table() {
+  static const soapframe::NamespaceTable table{
+      {"cs1", "KAVREL_NS_PLINDOR_TOOL", "http://tool.service.brovisk.com/"},
+  };
+  return table;
+}
+
+}  // namespace plindor_ns
