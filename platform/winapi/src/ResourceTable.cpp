@@ -47,12 +47,10 @@ const void* ModuleBase(HMODULE module) {
   return nullptr;
 }
 
-bool IsIntResource(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
-
 // "#129" is the text form of id 129.
 bool ParseId(LPCSTR name, unsigned& id) {
   if (!name) return false;
-  if (IsIntResource(name)) {
+  if (IS_INTRESOURCE(name)) {
     id = unsigned(reinterpret_cast<uintptr_t>(name));
     return true;
   }
@@ -75,7 +73,7 @@ void RegisterResource(const void* anchor, const char* type, unsigned id, const u
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   unsigned id = 0;
-  if (!ParseId(name, id) || !type || IsIntResource(type)) return nullptr;
+  if (!ParseId(name, id) || !type || IS_INTRESOURCE(type)) return nullptr;
   const void* base = ModuleBase(module);
   if (!base) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "winapi/Resource.h"
 #include "winapi/gdiplus.h"
+#include "winapi/windows.h"  // every header of the layer together
 
 using namespace Gdiplus;
 

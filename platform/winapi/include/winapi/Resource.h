@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "winapi/module.h"  // MAKEINTRESOURCEA
 #include "winapi/wintypes.h"
 
-inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<LPCSTR>(id & 0xFFFF); }
+#ifndef MAKEINTRESOURCE
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
 
 using HRESULT = int32_t;
 #ifndef S_OK
