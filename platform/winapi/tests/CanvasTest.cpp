@@ -143,10 +143,17 @@ TEST_F(WindowTree, ParentsPaintFirstAndChildrenStayInsideThem) {
   EXPECT_EQ(At(inner, 2, 2), kInnerBack);
   EXPECT_GE(g_cellPaints, cells + 3);
 
-  // A hidden cell is not painted; the frame shows where it was.
+  // A hidden cell is not painted; the frame shows where it was. A moved
+  // cell leaves the frame's background behind.
   ShowWindow(left, SW_HIDE);
-  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
   EXPECT_EQ(At(frame, 20, 20), kFrameBack);
+  MoveWindow(right, 160, 120, 100, 80, TRUE);
+  Pump();
+  EXPECT_EQ(At(frame, 300, 220), kFrameBack);
+  EXPECT_EQ(At(frame, 165, 125), kCellBack);
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(At(frame, 165, 125), kCellBack);
 }
 
 TEST_F(WindowTree, AnyWindowSavesAsAPng) {
