@@ -1,13 +1,16 @@
 // A 1920x1080 window with a 5x5 grid of framed cells and their labels,
 // repainted in full: once as one window drawing all cells through a memory
 // bitmap, once as a grid window with 25 child cell windows that each paint
-// their own background and label.
+// their own background and label, and once drawn with GDI+ as the wall
+// layout window paints (smoothed fills and frames, anti-aliased strings).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "codepage/codepage.h"
+#include "winapi/gdiplus.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -111,6 +114,34 @@ LRESULT CellProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT GdiplusProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  Buffered(hwnd, [](HDC mem, RECT c) {
+    using namespace Gdiplus;
+    static FontFamily arial(L"Arial");
+    static Font font(&arial, 12, FontStyleRegular, UnitPixel);
+    static StringFormat centred;
+    centred.SetAlignment(StringAlignmentCenter);
+    centred.SetLineAlignment(StringAlignmentCenter);
+    Graphics g(mem);
+    g.SetTextRenderingHint(TextRenderingHintAntiAliasGridFit);
+    g.SetSmoothingMode(SmoothingModeHighQuality);
+    SolidBrush back(Color(0xFF262626)), text(Color(0xFF7B7F82));
+    Pen frame(Color(0xFF474747), 1), focus(Color(0xFFFED638), 2);
+    g.FillRectangle(&back, 0, 0, int(c.right), int(c.bottom));
+    wchar_t label[32];
+    for (int i = 0; i < kN * kN; ++i) {
+      RECT r = CellRect(i, c.right, c.bottom);
+      int w = r.right - r.left, h = r.bottom - r.top;
+      g.DrawRectangle(i == 0 ? &focus : &frame, int(r.left), int(r.top), w - 1, h - 1);
+      swprintf(label, 32, L"Camera %02d", i + 1);
+      g.DrawString(label, -1, &font, RectF(REAL(r.left), REAL(r.top), REAL(w), REAL(h)), &centred, &text);
+    }
+  });
+  return 0;
+}
+
 void Register(const char* name, WNDPROC proc) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = proc;
@@ -146,6 +177,18 @@ void BM_RepaintGridWith25CellWindows(benchmark::State& state) {
   DestroyWindow(grid);
 }
 BENCHMARK(BM_RepaintGridWith25CellWindows)->Unit(benchmark::kMillisecond);
+
+void BM_RepaintDrawnWithGdiplus(benchmark::State& state) {
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  Register("BenchGdiplus", GdiplusProc);
+  HWND hwnd = CreateWindowExA(0, "BenchGdiplus", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kW, kH, 0, 0, 0, nullptr);
+  Repaint(state, hwnd);
+  DestroyWindow(hwnd);
+  Gdiplus::GdiplusShutdown(token);
+}
+BENCHMARK(BM_RepaintDrawnWithGdiplus)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
