@@ -5,7 +5,7 @@
 #include "LaunchLog.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
-#include "core/PlayWorkerWait.h"
+#include "core/WorkProcessMgr.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ int CJEXLOMgr::Fun_ConnJexlo() {
   }
   LAUNCH_LOG(MIRREL_INFO, where, "Connect JEXLO(%s:%d) Ret:%d, appcount:%d", address.c_str(), port, result,
              GetAppCount());
-  WaitPlayWorkerStarted(kWorkerWaitMs);
+  // The play worker that is still starting gets a while to come up.
+  CWorkProcessMgr::GetInstance()->WaitProcessStarted(kWorkerWaitMs);
   return result;
 }
 

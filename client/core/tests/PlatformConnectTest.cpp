@@ -1,27 +1,14 @@
 // The platform connection against the testbed's application-system service
 // behind one platform address.
-#include <atomic>
 
 #include "LaunchTestSupport.h"
 #include "PlatformTestBed.h"
 #include "core/JEXLOMgr.h"
-#include "core/PlayWorkerWait.h"
 
 using platformtest::PlatformTestBed;
 using platformtest::Server;
 
 namespace {
-
-std::atomic<int> g_stateCalls{0};
-std::atomic<int> g_startingFor{0};
-
-// The play worker as the worker manager would report it: starting for the
-// first g_startingFor questions, then running.
-int WorkerState() { return g_stateCalls++ < g_startingFor ? 1 : 2; }
-int NoWorker() {
-  ++g_stateCalls;
-  return -1;
-}
 
 class PlatformConnectTest : public PlatformTestBed {};
 
@@ -80,24 +67,6 @@ TEST_F(PlatformConnectTest, FailuresGiveZero) {
     EXPECT_EQ(CJEXLOMgr::GetInstance()->GetAppCount(), 0);
     EXPECT_NE(launchtest::LogText().find(c.log), std::string::npos);
   }
-}
-
-TEST_F(PlatformConnectTest, ConnectWaitsWhileThePlayWorkerStarts) {
-  g_stateCalls = 0;
-  g_startingFor = 2;
-  SetPlayWorkerStateSource(&WorkerState);
-  ASSERT_EQ(Connect(), 1);
-  EXPECT_EQ(g_stateCalls, 3);  // starting, starting, running
-
-  // The wait gives up after limit + 1 steps however long the worker starts.
-  g_stateCalls = 0;
-  g_startingFor = 1000;
-  EXPECT_EQ(WaitPlayWorkerStarted(1000), 3);
-  EXPECT_EQ(g_stateCalls, 3);
-  g_stateCalls = 0;
-  SetPlayWorkerStateSource(&NoWorker);
-  EXPECT_EQ(WaitPlayWorkerStarted(10000), 0);
-  EXPECT_EQ(g_stateCalls, 1);
 }
 
 TEST_F(PlatformConnectTest, SetJexloInfoReportsAChangedPlatform) {

@@ -4,7 +4,6 @@
 #include "codepage/codepage.h"
 #include "core/JEXLOMgr.h"
 #include "core/PlatLogMgr.h"
-#include "core/PlayWorkerWait.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserLoginMgr.h"
 
@@ -29,7 +28,6 @@ void ResetClientState() {
   CJEXLOMgr::ReleaseInstance();
   CUserLoginMgr::ReleaseInstance();
   CTaskInfoMgr::ReleaseInstance();
-  SetPlayWorkerStateSource(nullptr);
   launchtest::ResetLaunchPlatformData();
 }
 
