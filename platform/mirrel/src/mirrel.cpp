@@ -31,15 +31,21 @@ fs::path ProgramPath() {
 }
 
 // The properties file may refer to ${MIRREL_LOG_DIR} and ${MIRREL_PROGRAM};
-// both are taken from the environment when it sets them.
-void ExportLogVariables() {
+// both are taken from the environment when it sets them. log4cxx reads them
+// from the environment, so the ones set here are taken away again once the
+// configuration is read: programs started later must not inherit them.
+std::vector<const char*> ExportLogVariables() {
+  std::vector<const char*> exported;
   fs::path program = ProgramPath();
   if (std::getenv("MIRREL_LOG_DIR") == nullptr) {
     setenv("MIRREL_LOG_DIR", (program.parent_path() / "logs").c_str(), 0);
+    exported.push_back("MIRREL_LOG_DIR");
   }
   if (std::getenv("MIRREL_PROGRAM") == nullptr) {
     setenv("MIRREL_PROGRAM", program.empty() ? "program" : program.filename().c_str(), 0);
+    exported.push_back("MIRREL_PROGRAM");
   }
+  return exported;
 }
 
 fs::path FindProperties(const char* name) {
@@ -72,7 +78,7 @@ int OpenLocked(const char* propertiesFile) {
   // log4cxx decodes char texts with the process locale: a UTF-8 locale keeps
   // our (already UTF-8) lines intact whatever LANG says.
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  ExportLogVariables();
+  const std::vector<const char*> exported = ExportLogVariables();
   std::error_code ec;
   fs::create_directories(std::getenv("MIRREL_LOG_DIR"), ec);
   fs::path props = FindProperties(propertiesFile);
@@ -83,6 +89,7 @@ int OpenLocked(const char* propertiesFile) {
     ConfigureDefault();
     rc = propertiesFile == nullptr ? 0 : -1;
   }
+  for (const char* name : exported) unsetenv(name);
   g_configured = true;
   return rc;
 }

@@ -79,3 +79,16 @@ TEST(Mirrel, MasksEveryLaunchSecret) {
   EXPECT_STREQ(MaskSecret("abc"), "******");
   EXPECT_STREQ(MaskSecret(""), "");
 }
+
+// The folder and name the log layer works out for itself are not handed
+// down to programs started later.
+TEST(Mirrel, DerivedLogVariablesAreNotInherited) {
+  unsetenv("MIRREL_LOG_DIR");
+  unsetenv("MIRREL_PROGRAM");
+  mirrel_open("log4cxx.properties");
+  mirrel_write(MIRREL_INFO, "MainUI", "started");
+  EXPECT_EQ(std::getenv("MIRREL_LOG_DIR"), nullptr);
+  EXPECT_EQ(std::getenv("MIRREL_PROGRAM"), nullptr);
+  mirrel_close();
+  EXPECT_TRUE(fs::exists(fs::path("logs") / "mirrel_tests.log"));
+}

@@ -225,6 +225,7 @@ void FillDevice(const Target& t, int l, int top, int r, int b, uint32_t px) {
   top = std::max<int>(top, t.clip.top);
   r = std::min<int>(r, t.clip.right);
   b = std::min<int>(b, t.clip.bottom);
+  if (l >= r) return;
   for (int y = top; y < b; ++y) std::fill(t.pixels + size_t(y) * t.stride + l, t.pixels + size_t(y) * t.stride + r, px);
 }
 

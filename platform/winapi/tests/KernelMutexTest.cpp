@@ -1,6 +1,7 @@
 // Named and unnamed mutexes: ownership, re-entry, existence, and a holder
 // killed in another process.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <thread>
@@ -23,7 +24,7 @@ TEST_F(KernelMutexTest, NamedMutexReportsExistingAndOpensOnlyExisting) {
   HANDLE second = CreateMutexA(nullptr, TRUE, name.c_str());
   ASSERT_NE(second, 0u);
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, name.c_str());
+  HANDLE opened = OpenMutexA(SYNCHRONIZE, FALSE, ("Local\\" + name).c_str());
   EXPECT_NE(opened, 0u);
 
   // Gone with its last handle: the next creator makes it new.
@@ -122,6 +123,15 @@ TEST_F(KernelMutexTest, BadNamesAndHandlesFail) {
   EXPECT_FALSE(ReleaseMutex(event));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   CloseHandle(event);
+}
+
+TEST_F(KernelMutexTest, ObjectFolderOthersCanWriteIsRefused) {
+  std::string open = folder_ + "/open";
+  ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
+  chmod(open.c_str(), 0777);
+  setenv("KAVREL_OBJECTS_DIR", open.c_str(), 1);
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "planted"), 0u);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

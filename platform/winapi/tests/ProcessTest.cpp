@@ -1,6 +1,7 @@
 // Starting programs without a shell, finding them by image name, ending
 // them; the command-line rule.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -108,6 +109,37 @@ TEST_F(ProcessTest, CreateProcessGivesTheSplitArgumentsAndShellExecuteOneArgumen
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[1], parameters);
   EXPECT_EQ(got[2], "\"" + HelperPath() + "\" " + parameters);
+}
+
+TEST_F(ProcessTest, FoldersAndDocumentsGoToTheDesktopOpener) {
+  // A stand-in opener on PATH that records what it was given.
+  std::string bin = folder_ + "/bin";
+  std::string record = folder_ + "/opened";
+  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+  std::string opener = bin + "/xdg-open";
+  FILE* script = fopen(opener.c_str(), "w");
+  fprintf(script, "#!/bin/sh\nprintf '%%s|%%s' \"$#\" \"$1\" > '%s'\n", record.c_str());
+  fclose(script);
+  chmod(opener.c_str(), 0700);
+  std::string document = folder_ + "/a b;c.txt";
+  fclose(fopen(document.c_str(), "w"));
+  std::string path = getenv("PATH");
+  setenv("PATH", (bin + ":" + path).c_str(), 1);
+  for (const std::string& target : {folder_, document}) {
+    unlink(record.c_str());
+    EXPECT_GT(ShellExecuteA(0, "open", target.c_str(), "ignored", nullptr, 1), 32u);
+    std::string got;
+    for (int i = 0; i < 250 && got.empty(); ++i) {
+      usleep(20000);
+      if (FILE* in = fopen(record.c_str(), "r")) {
+        char line[512] = {};
+        if (fgets(line, sizeof line, in) != nullptr) got = line;
+        fclose(in);
+      }
+    }
+    EXPECT_EQ(got, "1|" + target);
+  }
+  setenv("PATH", path.c_str(), 1);
 }
 
 TEST_F(ProcessTest, StartFailuresAreReported) {

@@ -7,11 +7,14 @@
 #include <soaptestbed/TestSupport.h>
 #include <soaptestbed/TrosselServer.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using soaptestbed::Fields;
 using soaptestbed::RawHttpServer;
@@ -51,7 +54,9 @@ TEST_F(TrosselTest, GetByIdCopiesTheFiveFieldsInGbk) {
   const std::string body = server_.LastBody();
   EXPECT_NE(body.find("<cs1:getUser"), std::string::npos) << body;
   EXPECT_NE(body.find("<arg0>user-1</arg0>"), std::string::npos) << body;
-  EXPECT_NE(server_.Requests().back().find("SOAPAction: \"\""), std::string::npos);
+  const std::string request = server_.Requests().back();
+  EXPECT_NE(request.find("SOAPAction: \"\""), std::string::npos) << request;
+  EXPECT_NE(request.find("Connection: close"), std::string::npos) << request;
 }
 
 TEST_F(TrosselTest, AbsentElementsStayEmptyAndLongTextsAreCut) {
@@ -139,6 +144,27 @@ TEST_F(TrosselTest, NullEndpointUsesThePlatformHostAndServicePath) {
   EXPECT_EQ(requests[1].rfind(std::string("POST ") + kAuthPath + " ", 0), 0u) << requests[1];
 }
 
+TEST_F(TrosselTest, CallsOnSeveralThreadsShareNothing) {
+  std::vector<std::thread> threads;
+  std::atomic<int> good{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([this, &good] {
+      for (int i = 0; i < 5; ++i) {
+        USER_INFO info{};
+        char* codes = trossel_getautocode(server_.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+        if (trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info) == 0 && codes != nullptr &&
+            std::string(info.code) == "u1001") {
+          ++good;
+        }
+        trossel_Free(codes);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(good, 20);
+  EXPECT_EQ(server_.RequestCount(), 40u);
+}
+
 // Answers no SOAP server gives, and peers that give none.
 TEST(TrosselFailures, BrokenPeersFail) {
   const struct {
@@ -198,6 +224,14 @@ TEST_F(TrosselTlsTest, TrustedServerIsCalled) { EXPECT_EQ(CallOver(certs_.Server
 TEST_F(TrosselTlsTest, ServerOfAnotherCaGetsNoRequest) { EXPECT_EQ(CallOver(certs_.OtherCaServerPem(), -1), 0u); }
 
 TEST_F(TrosselTlsTest, ServerForAnotherHostGetsNoRequest) { EXPECT_EQ(CallOver(certs_.WrongHostPem(), -1), 0u); }
+
+TEST_F(TrosselTlsTest, EmptyCaSettingTrustsTheSystemStore) {
+  // OpenSSL's default store, pointed at the test CA for this process.
+  unsetenv("KAVREL_SOAP_CAFILE");
+  setenv("SSL_CERT_FILE", certs_.CaFile().c_str(), 1);
+  EXPECT_EQ(CallOver(certs_.ServerPem(), 0), 1u);
+  unsetenv("SSL_CERT_FILE");
+}
 
 TEST_F(TrosselTlsTest, MissingCaFileFailsBeforeAnythingIsSent) {
   setenv("KAVREL_SOAP_CAFILE", "/nonexistent/ca.pem", 1);

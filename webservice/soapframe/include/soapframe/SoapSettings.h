@@ -1,6 +1,7 @@
 // Settings of the web-service client libraries.
 //
-// Settings are environment variables, read at each call:
+// Settings are environment variables, read at each call (the namespace
+// URIs once per process, when a library first builds its table):
 //   KAVREL_PLATFORM_HOST   host[:port] of the default endpoints ("127.0.0.1")
 //   KAVREL_SOAP_CAFILE     PEM file of the trusted authorities for https
 //   KAVREL_SOAP_CAPATH     folder of trusted authorities (hashed names)
