@@ -1,0 +1,20 @@
+// The sections of the demo, one per part of the system that has landed.
+// Each throws DemoFailure (or any exception) when what it shows fails.
+#pragma once
+
+#include "DemoOutput.h"
+
+// Launch lines of three platform generations, the gateway one over HTTPS.
+void ShowLaunch(DemoOutput& out);
+// Single sign-on and the user, application, resource and operation-log clients.
+void ShowWebServices(DemoOutput& out);
+// A drawn picture up to the storage stand-in and back.
+void ShowStorage(DemoOutput& out);
+// A 4 x 4 wall with a merge, a split and an undo.
+void ShowWallLayout(DemoOutput& out);
+// A window tree painted headless and saved as a PNG file.
+void ShowWindowTree(DemoOutput& out);
+// The storage-service library's play-URL rewrite.
+void ShowPlayUrlRewrite(DemoOutput& out);
+// No secret given to the system shows in the transcript or the log.
+void ShowSecretsStayed(DemoOutput& out);
