@@ -267,10 +267,17 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
 }
 
 bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
-  auto remote = CWindowDirectory::Instance().Find(hwnd);
-  if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
+  // A window sent to before skips the directory while its owner's
+  // connection lasts; a window gone since is reported by the owner.
+  auto& link = CRemoteLink::Instance();
+  DWORD pid = link.KnownOwner(hwnd);
+  if (pid == 0) {
+    auto remote = CWindowDirectory::Instance().Find(hwnd);
+    if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    pid = remote->processId;
   }
   std::shared_ptr<CThreadQueue> self;
   {
@@ -283,15 +290,22 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   sent->wParam = wParam;
   sent->lParam = lParam;
   sent->sender = self;
-  DWORD pid = remote->processId;
-  if (!CRemoteLink::Instance().StartSend(pid, sent)) {
+  if (!link.StartSend(pid, sent)) {
+    link.ForgetOwner(hwnd);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
   std::unique_lock<std::mutex> lock(mutex);
-  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs,
-                               [pid, &sent] { CRemoteLink::Instance().Forget(pid, sent->requestId); });
-  ok = ok && !sent->failed;
+  bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs, [&link, pid, &sent] { link.Forget(pid, sent->requestId); });
+  bool failed = sent->replied && sent->failed;
+  lock.unlock();
+  if (failed) {
+    link.ForgetOwner(hwnd);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  } else if (ok) {
+    link.LearnOwner(hwnd, pid);
+  }
+  ok = ok && !failed;
   *result = ok ? sent->result : 0;
   return ok;
 }
@@ -326,16 +340,27 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
   auto sent = queue->inbox.front();
   queue->inbox.pop_front();
   WindowRecord* w = FindLocked(sent->hwnd);
-  LRESULT result = 0;
-  if (w != nullptr) {
-    WNDPROC proc = w->proc;
-    queue->serving.push_back(sent);
-    lock.unlock();
-    result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
-    lock.lock();
-    queue->serving.pop_back();
+  if (w == nullptr) {
+    CompleteLocked(*sent, 0, false);
+    return true;
   }
-  CompleteLocked(*sent, result, w != nullptr);
+  WNDPROC proc = w->proc;
+  queue->serving.push_back(sent);
+  lock.unlock();
+  LRESULT result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  lock.lock();
+  queue->serving.pop_back();
+  if (!sent->replied && sent->writeReply) {
+    // The usual end of a send from another process: answered from this
+    // thread, outside the hub's mutex.
+    sent->replied = true;
+    sent->result = result;
+    lock.unlock();
+    sent->writeReply(result);
+    lock.lock();
+    return true;
+  }
+  CompleteLocked(*sent, result, true);
   return true;
 }
 

@@ -34,9 +34,12 @@ struct SentMessage {
   bool replied = false;
   bool failed = false;  // the target was gone or could not be reached
   std::shared_ptr<CThreadQueue> sender;
-  // A send from another process: the reply goes back through this, and
-  // `keep` holds the receiver's copy of a WM_COPYDATA block.
+  // A send from another process: the reply goes back through these, and
+  // `keep` holds the receiver's copy of a WM_COPYDATA block. `onReply`
+  // queues the reply and may be called with the hub's mutex held;
+  // `writeReply` writes it at once and is called without it.
   std::function<void(LRESULT, bool)> onReply;
+  std::function<void(LRESULT)> writeReply;
   std::shared_ptr<void> keep;
   uint64_t requestId = 0;
 };

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <thread>
 #include <unordered_map>
 
@@ -88,6 +90,33 @@ class CRemoteLink::Connection {
     return WriteAll(fd_, &frame, sizeof(frame)) && (frame.payloadSize == 0 || WriteAll(fd_, payload, frame.payloadSize));
   }
 
+  // Replies are written by a thread of their own, so that a procedure's
+  // thread, which completes its message under the hub's mutex, never waits
+  // on the socket.
+  void QueueReply(const RemoteFrame& frame) {
+    std::lock_guard<std::mutex> lock(replyMutex_);
+    replies_.push_back(frame);
+    replyCv_.notify_one();
+  }
+  void WriteReplies() {
+    std::unique_lock<std::mutex> lock(replyMutex_);
+    for (;;) {
+      replyCv_.wait(lock, [this] { return !replies_.empty() || ended_; });
+      if (replies_.empty()) return;
+      RemoteFrame frame = replies_.front();
+      replies_.pop_front();
+      lock.unlock();
+      bool ok = Write(frame, nullptr);
+      lock.lock();
+      if (!ok) return;
+    }
+  }
+  void EndReplies() {
+    std::lock_guard<std::mutex> lock(replyMutex_);
+    ended_ = true;
+    replyCv_.notify_one();
+  }
+
   std::mutex pendingMutex;
   std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> pending;
   bool closed = false;
@@ -95,6 +124,10 @@ class CRemoteLink::Connection {
  private:
   int fd_;
   std::mutex writeMutex_;
+  std::mutex replyMutex_;
+  std::condition_variable replyCv_;
+  std::deque<RemoteFrame> replies_;
+  bool ended_ = false;
 };
 
 namespace {
@@ -109,7 +142,28 @@ std::unordered_map<DWORD, std::shared_ptr<CRemoteLink::Connection>>& Outgoing() 
   return *map;
 }
 
+std::unordered_map<HWND, DWORD>& Owners() {
+  static auto* map = new std::unordered_map<HWND, DWORD>;
+  return *map;
+}
+
 }  // namespace
+
+DWORD CRemoteLink::KnownOwner(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  auto it = Owners().find(hwnd);
+  return it == Owners().end() ? 0 : it->second;
+}
+
+void CRemoteLink::LearnOwner(HWND hwnd, DWORD pid) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  if (Outgoing().count(pid) != 0) Owners()[hwnd] = pid;
+}
+
+void CRemoteLink::ForgetOwner(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(LinkMutex());
+  Owners().erase(hwnd);
+}
 
 CRemoteLink& CRemoteLink::Instance() {
   static auto* link = new CRemoteLink;
@@ -157,12 +211,16 @@ void CRemoteLink::Listen(int fd) {
 
 void CRemoteLink::Serve(int fd) {
   auto conn = std::make_shared<Connection>(fd);
+  std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
   while (ReadFrame(fd, &frame, &payload)) {
     if (!HandleRequest(conn, frame, std::move(payload))) break;
     payload.clear();
   }
+  // Replies of messages still being handled go nowhere now.
+  conn->EndReplies();
+  writer.join();
 }
 
 bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,
@@ -198,6 +256,14 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
     reply.requestId = requestId;
     reply.lParam = static_cast<int64_t>(result);
     reply.status = handled ? 0 : 1;
+    conn->QueueReply(reply);
+  };
+  sent->writeReply = [conn, requestId](LRESULT result) {
+    RemoteFrame reply{};
+    reply.magic = kRemoteMagic;
+    reply.kind = kRemoteReply;
+    reply.requestId = requestId;
+    reply.lParam = static_cast<int64_t>(result);
     conn->Write(reply, nullptr);
   };
   std::lock_guard<std::mutex> lock(hub.mutex);
@@ -248,6 +314,7 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
       std::lock_guard<std::mutex> lock(LinkMutex());
       auto it = Outgoing().find(pid);
       if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
+      std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
     }
     std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
     {

@@ -50,6 +50,12 @@ class CRemoteLink {
   // Hands a send to the process that owns the window; the reply completes
   // `sent` (under the hub's mutex). False when that process cannot be reached.
   bool StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent);
+  // The process that owns a foreign window, as learnt from an earlier send
+  // and valid while the connection to it lasts; 0 when unknown.
+  DWORD KnownOwner(HWND hwnd);
+  void LearnOwner(HWND hwnd, DWORD pid);
+  void ForgetOwner(HWND hwnd);
+
   // Forgets a send whose sender gave up waiting.
   void Forget(DWORD pid, uint64_t requestId);
   bool Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

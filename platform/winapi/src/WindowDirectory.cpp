@@ -8,9 +8,8 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <mutex>
-#include <sstream>
 
 namespace winapi {
 namespace {
@@ -125,21 +124,28 @@ CWindowDirectory::CWindowDirectory() {
 }
 
 uint64_t CWindowDirectory::StartTimeOf(DWORD pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(in, line)) return 0;
-  size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close + 2));
-  std::string state;
-  fields >> state;
-  if (state == "Z" || state == "X") return 0;
-  // starttime is field 22; the state was field 3.
-  std::string skip;
-  for (int i = 4; i < 22; ++i) fields >> skip;
-  uint64_t start = 0;
-  fields >> start;
-  return start;
+  // Read with plain calls: this runs on every look-up of a foreign window.
+  char path[32];
+  std::snprintf(path, sizeof(path), "/proc/%u/stat", pid);
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char buffer[1024];
+  ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  buffer[n] = '\0';
+  const char* p = std::strrchr(buffer, ')');
+  if (p == nullptr || p[1] != ' ') return 0;
+  p += 2;
+  // The state is field 3; a process that has ended but is not reaped yet
+  // owns no windows any more.
+  if (*p == 'Z' || *p == 'X') return 0;
+  // starttime is field 22.
+  for (int field = 3; field < 22 && p != nullptr; ++field) {
+    p = std::strchr(p, ' ');
+    if (p != nullptr) ++p;
+  }
+  return p != nullptr ? std::strtoull(p, nullptr, 10) : 0;
 }
 
 bool CWindowDirectory::ProcessAlive(DWORD pid, uint64_t startTime) {

@@ -170,6 +170,9 @@ TEST(CrossProcess, AWindowOfAKilledProcessIsGone) {
   EXPECT_EQ(FindWindowA(nullptr, kPlayerTitle), 0u);
   EXPECT_EQ(SendMessageA(hwnd, kPeerPing, 0, 0), 0);
   EXPECT_FALSE(PostMessageA(hwnd, kPeerBeat, 0, 0));
+  DWORD pid = 1;
+  EXPECT_EQ(GetWindowThreadProcessId(hwnd, &pid), 0u);
+  EXPECT_EQ(pid, 0u);
 }
 
 TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
@@ -178,6 +181,30 @@ TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
   EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), kPeerDie, 0, 0, SMTO_NORMAL, 20000, &result), 0);
   EXPECT_EQ(result, 0u);
   EXPECT_TRUE(WIFEXITED(peer.Wait()));
+}
+
+TEST(CrossProcess, AWindowDestroyedInALivePeerIsGone) {
+  Peer peer("two-window peer");
+  auto extra = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewWindow, 0, 0));
+  ASSERT_NE(extra, 0u);
+  EXPECT_TRUE(IsWindow(extra));
+  COPYDATASTRUCT cds{1, 0, nullptr};
+  EXPECT_EQ(SendMessageA(extra, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDropWindow, static_cast<WPARAM>(extra), 0), TRUE);
+  EXPECT_FALSE(IsWindow(extra));
+  DWORD_PTR result = 5;
+  EXPECT_EQ(SendMessageTimeoutA(extra, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result), 0);
+  EXPECT_EQ(result, 0u);
+  EXPECT_FALSE(PostMessageA(extra, kPeerBeat, 0, 0));
+  EXPECT_TRUE(IsWindow(peer.hwnd()));
+}
+
+TEST(CrossProcess, CopyDataIsNeverPostedAcross) {
+  Peer peer("post peer");
+  COPYDATASTRUCT cds{1, 0, nullptr};
+  EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
+  // The peer still answers afterwards.
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {

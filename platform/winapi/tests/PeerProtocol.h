@@ -11,6 +11,8 @@ constexpr UINT kPeerPong = WM_USER + 2;
 constexpr UINT kPeerHeartbeats = WM_USER + 3;  // wParam: window, lParam: count
 constexpr UINT kPeerBeat = WM_USER + 4;        // lParam: sequence number
 constexpr UINT kPeerDie = WM_USER + 5;         // the peer ends inside the handler
+constexpr UINT kPeerNewWindow = WM_USER + 6;   // answers a new window of the peer
+constexpr UINT kPeerDropWindow = WM_USER + 7;  // wParam: the peer's window to destroy
 constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
 
 // FNV-1a of a block: the peer's answer to WM_COPYDATA.

@@ -11,6 +11,8 @@
 
 namespace {
 
+HWND g_main = 0;
+
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COPYDATA: {
@@ -31,8 +33,13 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case kPeerDie:
       _exit(3);
+    case kPeerNewWindow:
+      return static_cast<LRESULT>(CreateWindowExA(0, "WinapiPeer", "extra", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr));
+    case kPeerDropWindow:
+      return DestroyWindow(static_cast<HWND>(wParam));
     case WM_DESTROY:
-      PostQuitMessage(0);
+      // The first window's end ends the peer.
+      if (hwnd == g_main) PostQuitMessage(0);
       return 0;
     default:
       return DefWindowProcA(hwnd, msg, wParam, lParam);
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "WinapiPeer";
   RegisterClassA(&wc);
   HWND hwnd = CreateWindowExA(0, "WinapiPeer", argc > 1 ? argv[1] : "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  g_main = hwnd;
   std::printf("ready %u\n", hwnd);
   std::fflush(stdout);
   MSG msg;
