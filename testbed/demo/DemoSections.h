@@ -4,10 +4,14 @@
 
 #include "DemoOutput.h"
 
-// Launch lines of three platform generations, the gateway one over HTTPS.
-void ShowLaunch(DemoOutput& out);
-// Single sign-on and the user, application, resource and operation-log clients.
-void ShowWebServices(DemoOutput& out);
+// A launch line of the gateway generation, the gateway asked over HTTPS.
+void ShowGatewayLaunch(DemoOutput& out);
+// Launch lines of two older generations.
+void ShowOlderLaunches(DemoOutput& out);
+// The single-sign-on login over HTTPS: login form and SOAP service.
+void ShowSingleSignOn(DemoOutput& out);
+// The user, application-system, resource and operation-log clients.
+void ShowPlatformServices(DemoOutput& out);
 // A drawn picture up to the storage stand-in and back.
 void ShowStorage(DemoOutput& out);
 // A 4 x 4 wall with a merge, a split and an undo.

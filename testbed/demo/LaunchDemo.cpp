@@ -1,7 +1,8 @@
 // The launch path: a web page's launch line through CCmdLineParseMgr. The
-// gateway generation asks the HTTPS test gateway (certificates made now) for
-// the launch agreement and the platform account; two older generations
-// carry everything in the line itself.
+// gateway generation "pelmora" asks the HTTPS test gateway (certificates
+// made now) for the launch agreement and the platform account; the older
+// generations carry everything in the line itself.
+#include <ctime>
 #include <string>
 
 #include "DemoLaunchKey.h"
@@ -34,6 +35,15 @@ const char* RequestTypeName(int32_t type) {
   }
 }
 
+std::string UtcText(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm parts {};
+  gmtime_r(&t, &parts);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &parts);
+  return text;
+}
+
 // Parses one line as the main dialog does and prints what came out.
 LAUNCH_REQUEST_INFO ParseAndShow(DemoOutput& out, const std::string& line) {
   out.Line("   launch line (as logged): %s", CCmdLineParseMgr::MaskCmdLine(line).c_str());
@@ -54,13 +64,15 @@ LAUNCH_REQUEST_INFO ParseAndShow(DemoOutput& out, const std::string& line) {
     if (cam.gatewayFlag) line2 += ", account from the gateway";
     if (cam.entryNumber >= 0) line2 += ", preset " + std::to_string(cam.entryNumber);
     if (entry.timeSpan.HasRange())
-      line2 += ", time " + std::to_string(entry.timeSpan.begin) + " .. " + std::to_string(entry.timeSpan.end);
+      line2 += ", from " + UtcText(entry.timeSpan.begin) + " to " + UtcText(entry.timeSpan.end);
     out.Line("%s", line2.c_str());
   }
   return request;
 }
 
-void ShowGatewayLine(DemoOutput& out) {
+}  // namespace
+
+void ShowGatewayLaunch(DemoOutput& out) {
   DemoTempFolder scratch;
   testbed::TestPki pki;
   SimpleHttpClient::SetCaFile(pki.CaFile());
@@ -97,12 +109,7 @@ void ShowGatewayLine(DemoOutput& out) {
              "the cameras did not get the gateway's account");
 }
 
-}  // namespace
-
-void ShowLaunch(DemoOutput& out) {
-  out.Line("-- gateway generation \"pelmora\"");
-  ShowGatewayLine(out);
-
+void ShowOlderLaunches(DemoOutput& out) {
   out.Line("-- \"DOLVEX1.0\"");
   const std::string ticket = "TGT-2291-dolvexDemoTicket";
   out.NoteSecret(ticket);
@@ -118,7 +125,7 @@ void ShowLaunch(DemoOutput& out) {
   const LAUNCH_REQUEST_INFO ketmo = ParseAndShow(
       out, "QorKavrel://VersionTag:KETMO2.0;reqtype:playback;wndcount:4;jexloip:10.3.3.3;jexloport:8080;"
            "fennowip:10.3.3.4;fennowport:6080;fennowuser:store;fennowpwd:" +
-               storagePassword + ";camlist:cam-0201_1766280600_1766284200,cam-0202_1766280600_1766282400");
+               storagePassword + ";camlist:cam-0201_1797818400_1797822000,cam-0202_1797818400_1797820200");
   const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
   out.Line("   storage server %s:%d, user \"%s\" password \"%s\"", data.storageAddress, data.storagePort,
            data.storageUser, MaskSecret(data.storagePassword));

@@ -1,6 +1,6 @@
 // The platform's web services: the single-sign-on login over HTTPS (login
-// form and SOAP service), then the user, application-system, resource and
-// operation-log clients against the testbed's SOAP stand-ins.
+// form and SOAP service), and the user, application-system, resource and
+// operation-log clients, against the testbed's stand-ins.
 #include <dremmick/dremmick.h>
 #include <kelvarn/kelvarn.h>
 #include <kestrow/kestrow.h>
@@ -34,6 +34,8 @@ const char kResourcePath[] = "/brovisk-web/services/zembrikService";
 const char kOperLogPath[] = "/brovisk-web/services/remoteOperLogService";
 const char kIp[] = "10.9.8.7";
 const char kMac[] = "00-16-3E-10-20-30";
+// The user the single-sign-on stand-in names, and the other services ask about.
+const char kUserId[] = "u-1001";
 
 template <typename Server>
 void Start(Server& server, const char* what) {
@@ -42,7 +44,7 @@ void Start(Server& server, const char* what) {
 
 // Logs in by password on the login page, then trades the granting ticket
 // for a service ticket and that for the user's id.
-std::string SingleSignOn(DemoOutput& out, const soaptestbed::TestCertificates& certs) {
+void SingleSignOn(DemoOutput& out, const soaptestbed::TestCertificates& certs) {
   const std::string user = "operator1", password = "Demo-Passw0rd!", tgt = "TGT-31-kavrelDemoTicket";
   const std::string serviceTicket = "ST-77-kavrelDemoService", tgc = "TGC-77-kavrelDemo";
   for (const std::string& s : {password, tgt, serviceTicket, tgc}) out.NoteSecret(s);
@@ -68,13 +70,12 @@ std::string SingleSignOn(DemoOutput& out, const soaptestbed::TestCertificates& c
   out.Line("   CAS_ApplyST = %d, service ticket \"%s\"", applied, MaskSecret(st));
   DemoExpect(applied == 0, "no service ticket");
 
-  const Fields loginRow{{"userid", "u-1001"}, {"tgc", tgc}};
+  const Fields loginRow{{"userid", kUserId}, {"tgc", tgc}};
   sso.SetResult(soaptestbed::PellwickServer::Document("0", &loginRow));
   char userId[64] = "", cookie[64] = "";
   const int byTicket = CAS_LoginByST(sso.Url(kSsoPath).c_str(), st, userId, cookie, sizeof userId);
   out.Line("   CAS_LoginByST = %d, user id \"%s\", granting cookie \"%s\"", byTicket, userId, MaskSecret(cookie));
   DemoExpect(byTicket == 0, "the service-ticket login failed");
-  return userId;
 }
 
 void ShowUser(DemoOutput& out, const std::string& userId) {
@@ -168,20 +169,22 @@ void ShowOperationLog(DemoOutput& out, const std::string& userId) {
 
 }  // namespace
 
-void ShowWebServices(DemoOutput& out) {
+void ShowSingleSignOn(DemoOutput& out) {
   soaptestbed::TestCertificates certs;
   DemoExpect(certs.ok(), "no test certificates (is openssl installed?)");
   setenv("KAVREL_SOAP_CAFILE", certs.CaFile().c_str(), 1);
-  std::string userId;
   try {
-    userId = SingleSignOn(out, certs);
+    SingleSignOn(out, certs);
   } catch (...) {
     unsetenv("KAVREL_SOAP_CAFILE");
     throw;
   }
   unsetenv("KAVREL_SOAP_CAFILE");
-  ShowUser(out, userId);
+}
+
+void ShowPlatformServices(DemoOutput& out) {
+  ShowUser(out, kUserId);
   ShowApplications(out);
-  ShowResources(out, userId);
-  ShowOperationLog(out, userId);
+  ShowResources(out, kUserId);
+  ShowOperationLog(out, kUserId);
 }

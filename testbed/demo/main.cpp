@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
 
   out.Line("Kavrel demo: every server below is a stand-in from testbed/ on 127.0.0.1.");
   DemoRunner runner(out);
-  runner.Add("Launch requests (client core)", ShowLaunch);
-  runner.Add("Platform web services (single sign-on, users, applications, resources, operation log)",
-             ShowWebServices);
+  runner.Add("Launch request of the gateway generation (client core)", ShowGatewayLaunch);
+  runner.Add("Launch requests of older generations (client core)", ShowOlderLaunches);
+  runner.Add("Single sign-on over HTTPS (pellwick)", ShowSingleSignOn);
+  runner.Add("Web services: users, applications, resources, operation log", ShowPlatformServices);
   runner.Add("Storage REST client Rostavel", ShowStorage);
   runner.Add("Wall layout model", ShowWallLayout);
   runner.Add("Window layer: a window tree painted headless", ShowWindowTree);
