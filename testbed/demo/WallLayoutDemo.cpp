@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kCellChars = 11;  // columns of text per wall cell, border included
+constexpr int kCellChars = 12;  // columns of text per wall cell, border included
 constexpr int kCellLines = 3;   // lines of text per wall cell, border included
 
 void Put(std::vector<std::string>& canvas, int y, int x, const std::string& text) {
@@ -38,7 +38,8 @@ std::string GridText(const CLayoutData& model) {
       if (right) Put(canvas, r * kCellLines, c * kCellChars + 1, std::string(kCellChars - 1, '-'));
       if (down)
         for (int k = 1; k < kCellLines; ++k) canvas[r * kCellLines + k][c * kCellChars] = '|';
-      if (right || down || left || up) canvas[r * kCellLines][c * kCellChars] = '+';
+      const bool across = left || right, along = up || down;
+      if (across || along) canvas[r * kCellLines][c * kCellChars] = across && along ? '+' : across ? '-' : '|';
     }
   for (const auto& [id, area] : model.GetWindows()) {
     const LayoutWndInfo& w = area.info;
@@ -50,11 +51,17 @@ std::string GridText(const CLayoutData& model) {
       note = "merged";
     }
     const auto s = model.GetSplits().find(id);
-    if (s != model.GetSplits().end()) note = "split:" + std::to_string(s->second.cells.size());
+    if (s != model.GetSplits().end())
+      note = "split " + std::to_string(s->second.rows) + "x" + std::to_string(s->second.cols);
     if (!note.empty()) Put(canvas, w.y * kCellLines + 2, w.x * kCellChars + 2, note);
   }
   std::string text;
   for (const std::string& line : canvas) text += "   " + line + "\n";
+  for (const auto& [id, split] : model.GetSplits()) {
+    text += "   window " + std::to_string(id) + " sub-cells:";
+    for (const LayoutWndInfo& cell : split.cells) text += " " + std::to_string(cell.id);
+    text += "\n";
+  }
   return text;
 }
 
