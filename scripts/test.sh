@@ -3,7 +3,7 @@
 #   1. the main build and all its tests (CTest);
 #   2. the tests marked for sanitizers, under AddressSanitizer and ThreadSanitizer
 #      (reports from inside Debian libraries are filtered: log4cxx's mismatched
-#      delete in its rolling appender, fontconfig's caches in scripts/lsan.supp);
+#      delete in its rolling appender, fontconfig's caches in scripts/lsan.supp and tsan.supp);
 #   3. each fuzz target for a bounded time under AddressSanitizer (clang).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +24,7 @@ for san in address thread; do
   cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF >/dev/null
   cmake --build "build-$san" -j "$JOBS" --target sanitize_all
   (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0 \
-     LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0 TSAN_OPTIONS=halt_on_error=1 \
+     LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0 TSAN_OPTIONS=halt_on_error=1:suppressions=$ROOT/scripts/tsan.supp \
      ctest --output-on-failure -j "$JOBS" -L sanitize --timeout 300)
 done
 
