@@ -20,5 +20,5 @@ void ShowWallLayout(DemoOutput& out);
 void ShowWindowTree(DemoOutput& out);
 // The storage-service library's play-URL rewrite.
 void ShowPlayUrlRewrite(DemoOutput& out);
-// No secret given to the system shows in the transcript or the log.
+// No secret given to the system shows in any output file.
 void ShowSecretsStayed(DemoOutput& out);

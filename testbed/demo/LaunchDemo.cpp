@@ -70,12 +70,18 @@ LAUNCH_REQUEST_INFO ParseAndShow(DemoOutput& out, const std::string& line) {
   return request;
 }
 
+// The authority the client checks the gateway against, for one scope.
+struct TrustedAuthority {
+  explicit TrustedAuthority(const std::string& caFile) { SimpleHttpClient::SetCaFile(caFile); }
+  ~TrustedAuthority() { SimpleHttpClient::SetCaFile(""); }
+};
+
 }  // namespace
 
 void ShowGatewayLaunch(DemoOutput& out) {
   DemoTempFolder scratch;
   testbed::TestPki pki;
-  SimpleHttpClient::SetCaFile(pki.CaFile());
+  const TrustedAuthority trust(pki.CaFile());
   DemoLaunchKey key(scratch.Path());
 
   const std::string appSecret = "demo-app-secret-7f3a";
@@ -103,7 +109,6 @@ void ShowGatewayLaunch(DemoOutput& out) {
              r.signatureOk ? "valid" : "INVALID");
     DemoExpect(r.signatureOk, "the gateway refused a signature");
   }
-  SimpleHttpClient::SetCaFile("");
   DemoExpect(gateway.Requests().size() == 2, "the gateway was not asked for agreement and account");
   DemoExpect(request.cameras.size() == 2 && std::string(request.cameras[0].camera.loginName) == "jexlo-demo",
              "the cameras did not get the gateway's account");

@@ -1,13 +1,14 @@
 // The run's own check that masking held: none of the passwords, tickets,
-// tokens and keys handed to the system above appears in the transcript or
-// in the log the libraries wrote.
+// tokens and keys handed to the system above appears in any file of the
+// output folder, the transcript and the libraries' log among them.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DemoRunner.h"
 #include "DemoSections.h"
-#include "mirrel/mirrel.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 void ShowSecretsStayed(DemoOutput& out) {
   out.Flush();
-  std::vector<std::filesystem::path> files{out.TranscriptPath()};
-  const std::filesystem::path logs = out.Folder() / "logs";
+  std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(logs, ec)) files.push_back(entry.path());
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(out.Folder(), ec))
+    if (entry.is_regular_file()) files.push_back(entry.path());
   size_t leaks = 0;
   for (const auto& file : files) {
     const std::string text = ReadWhole(file);

@@ -37,6 +37,12 @@ const char kMac[] = "00-16-3E-10-20-30";
 // The user the single-sign-on stand-in names, and the other services ask about.
 const char kUserId[] = "u-1001";
 
+// The authority the web-service clients check their peers against, for one scope.
+struct TrustedAuthority {
+  explicit TrustedAuthority(const std::string& caFile) { setenv("KAVREL_SOAP_CAFILE", caFile.c_str(), 1); }
+  ~TrustedAuthority() { unsetenv("KAVREL_SOAP_CAFILE"); }
+};
+
 template <typename Server>
 void Start(Server& server, const char* what) {
   DemoExpect(server.Start(), std::string("the ") + what + " stand-in did not start");
@@ -172,14 +178,8 @@ void ShowOperationLog(DemoOutput& out, const std::string& userId) {
 void ShowSingleSignOn(DemoOutput& out) {
   soaptestbed::TestCertificates certs;
   DemoExpect(certs.ok(), "no test certificates (is openssl installed?)");
-  setenv("KAVREL_SOAP_CAFILE", certs.CaFile().c_str(), 1);
-  try {
-    SingleSignOn(out, certs);
-  } catch (...) {
-    unsetenv("KAVREL_SOAP_CAFILE");
-    throw;
-  }
-  unsetenv("KAVREL_SOAP_CAFILE");
+  const TrustedAuthority trust(certs.CaFile());
+  SingleSignOn(out, certs);
 }
 
 void ShowPlatformServices(DemoOutput& out) {

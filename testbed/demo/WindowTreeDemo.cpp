@@ -85,7 +85,8 @@ void ShowWindowTree(DemoOutput& out) {
                                 HMENU(kCaptionId), 0, nullptr) != 0;
     const int cellW = (width - 3 * gap) / 2, cellH = (height - bar - 3 * gap) / 2;
     for (int i = 0; i < 4; ++i) {
-      const std::string name = codepage::Utf8ToGbk("通道" + std::to_string(i + 1)) + "  cam-000" + std::to_string(i + 1);
+      const std::string number = std::to_string(i + 1);
+      const std::string name = codepage::Utf8ToGbk("通道" + number) + "  cam-000" + number;
       children += CreateWindowExA(0, kCellClass, name.c_str(), WS_CHILD | WS_VISIBLE, gap + (i % 2) * (cellW + gap),
                                   bar + gap + (i / 2) * (cellH + gap), cellW, cellH, frame, HMENU(kCellId), 0,
                                   nullptr) != 0;
