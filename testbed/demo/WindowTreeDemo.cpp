@@ -1,6 +1,8 @@
-// The window layer, headless: a frame window with a 2 x 2 grid of play
-// cells and a caption bar, each child painting itself with GDI, composed
-// into the frame's canvas and saved as a PNG file.
+// The window layer: a frame window with a 2 x 2 grid of play cells and a
+// caption bar, each child painting itself with GDI, composed into the
+// frame's canvas and saved as a PNG file. Headless without DISPLAY; with
+// one, the frame stays on the screen for a moment so it can be seen.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +17,7 @@ const char kFrameClass[] = "KavrelDemoFrame";
 const char kCellClass[] = "KavrelDemoCell";
 constexpr int kCellId = 1;
 constexpr int kCaptionId = 2;
+constexpr DWORD kOnScreenMs = 2000;
 
 void Pump() {
   MSG m;
@@ -93,10 +96,16 @@ void ShowWindowTree(DemoOutput& out) {
     }
     Pump();
   }
+  const char* display = std::getenv("DISPLAY");
+  const bool onScreen = display != nullptr && *display != '\0';
+  for (DWORD waited = 0; onScreen && frame != 0 && waited < kOnScreenMs; waited += 20) {
+    Pump();
+    Sleep(20);
+  }
   const std::string path = out.PathOf("window_tree.png");
   const bool saved = frame != 0 && SaveWindowPng(frame, path.c_str());
-  out.Line("   frame %dx%d with %d child windows (caption bar and 4 play cells), painted headless", width, height,
-           children);
+  out.Line("   frame %dx%d with %d child windows (caption bar and 4 play cells), %s", width, height, children,
+           onScreen ? ("shown on display " + std::string(display)).c_str() : "painted headless");
   if (frame != 0) DestroyWindow(frame);
   Pump();
   UnregisterClassA(kFrameClass, 0);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   runner.Add("Web services: users, applications, resources, operation log", ShowPlatformServices);
   runner.Add("Storage REST client Rostavel", ShowStorage);
   runner.Add("Wall layout model", ShowWallLayout);
-  runner.Add("Window layer: a window tree painted headless", ShowWindowTree);
+  runner.Add("Window layer: a window tree painted and saved as PNG", ShowWindowTree);
   runner.Add("Storage-service library: play-URL rewrite", ShowPlayUrlRewrite);
   runner.Add("No secret in the clear", ShowSecretsStayed);
   const int failed = runner.Run();
