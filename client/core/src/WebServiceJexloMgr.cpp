@@ -27,12 +27,12 @@ std::string ServiceUrl(const char* host, int port, int https, const char* path) 
 
 const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 
-// A resource search with the login's user id and cookie; the answer text,
-// or false when the service gave none.
+// A resource search with the login's cookie as the service's ticket and
+// the login's user id; the answer text, or false when the service gave none.
 bool FindDynRes(const std::string& url, const char* kind, const char* parameter, std::string& answer) {
   const std::string userId = CUserLoginMgr::GetInstance()->GetUserId();
   const std::string cookie = CUserLoginMgr::GetInstance()->GetTgc();
-  char* text = ZembrikClient_FindDynRes(url.c_str(), OrNull(userId), OrNull(cookie), kind, parameter);
+  char* text = ZembrikClient_FindDynRes(url.c_str(), OrNull(cookie), OrNull(userId), kind, parameter);
   if (text == nullptr) return false;
   answer = text;
   ZembrikClient_FreeSearchResult(text);

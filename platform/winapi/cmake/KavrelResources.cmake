@@ -3,6 +3,7 @@
 # resources, found with FindResource(module, MAKEINTRESOURCE(id), type).
 # The generated source goes into the target itself: a static library would
 # leave it out of the programs that link it.
+include_guard(GLOBAL)
 set(KAVREL_RESOURCE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/scripts/ResourceEmbed.cmake CACHE INTERNAL "")
 function(kavrel_add_resources target)
   set(args ${ARGN})

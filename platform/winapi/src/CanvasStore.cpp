@@ -96,7 +96,7 @@ bool PlaceOnCanvas(HWND hwnd, HWND& root, POINT& origin, RECT& visible) {
 
 void CanvasPainted(HWND root, const RECT& area) {
   ShowCanvasOnDisplay(root, area);
-  static const char* folder = std::getenv("KAVREL_WINDOW_SNAPSHOTS");
+  const char* folder = std::getenv("KAVREL_WINDOW_SNAPSHOTS");
   if (folder && *folder) {
     char name[64];
     std::snprintf(name, sizeof name, "/window_%08x.png", unsigned(root));

@@ -35,13 +35,21 @@ const char kAliases[] = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
+// One configuration for the process, released when it ends.
+struct SharedFonts {
+  FcConfig* config = nullptr;
+  SharedFonts() {
+    config = FcInitLoadConfigAndFonts();
+    if (config) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
+  }
+  ~SharedFonts() {
+    if (config) FcConfigDestroy(config);
+  }
+};
+
 FcConfig* SharedConfig() {
-  static FcConfig* config = [] {
-    FcConfig* c = FcInitLoadConfigAndFonts();
-    if (c) FcConfigParseAndLoadFromMemory(c, reinterpret_cast<const FcChar8*>(kAliases), FcTrue);
-    return c;
-  }();
-  return config;
+  static SharedFonts fonts;
+  return fonts.config;
 }
 
 struct ThreadFonts {

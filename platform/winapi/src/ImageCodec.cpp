@@ -13,12 +13,15 @@ namespace gdi {
 namespace {
 
 constexpr int kMaxSide = 16384;
+// A few header bytes can claim any size; pictures beyond 4096 x 4096 pixels
+// (camera pictures are at most 4K) are refused before anything is allocated.
+constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 cairo_surface_t* NewSurface(int w, int h) {
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
@@ -58,7 +61,7 @@ cairo_surface_t* DecodePng(const uint8_t* data, size_t size) {
   // Refuse huge pictures before cairo allocates them (IHDR width and height).
   uint32_t w = uint32_t(data[16]) << 24 | uint32_t(data[17]) << 16 | uint32_t(data[18]) << 8 | data[19];
   uint32_t h = uint32_t(data[20]) << 24 | uint32_t(data[21]) << 16 | uint32_t(data[22]) << 8 | data[23];
-  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
   ReadCursor c{data, size, 0};
   cairo_surface_t* png = cairo_image_surface_create_from_png_stream(ReadChunk, &c);
   if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
@@ -107,7 +110,8 @@ cairo_surface_t* DecodeJpeg(const uint8_t* data, size_t size) {
     return nullptr;
   }
   info.out_color_space = JCS_RGB;
-  if (info.image_width > kMaxSide || info.image_height > kMaxSide) {
+  if (info.image_width > kMaxSide || info.image_height > kMaxSide ||
+      int64_t(info.image_width) * info.image_height > kMaxPixels) {
     jpeg_destroy_decompress(&info);
     return nullptr;
   }

@@ -16,7 +16,8 @@ enum class ImageFormat { Unknown, Png, Jpeg, Bmp };
 ImageFormat SniffFormat(const uint8_t* data, size_t size);
 
 // Decodes a picture into a new ARGB32 surface, or null when the bytes are
-// not a picture this layer reads (or it is larger than 16384 pixels a side).
+// not a picture this layer reads (or it is larger than 16384 pixels a side
+// or 4096 x 4096 pixels in all).
 cairo_surface_t* DecodeImage(const uint8_t* data, size_t size);
 
 // Encodes an image surface; quality (0..100) is for JPEG. False on failure.

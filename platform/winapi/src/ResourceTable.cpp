@@ -1,16 +1,19 @@
 // The table of embedded resources, keyed by the module that carries them.
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <strings.h>
-#include <sys/auxv.h>
 
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "winapi/Resource.h"
+#include "winapi/module.h"
 
 struct HRSRC__ {
   const void* moduleBase;
+  std::string modulePath;  // real path of the file that carries it
   std::string type;
   unsigned id;
   const unsigned char* data;
@@ -29,30 +32,37 @@ std::vector<HRSRC__*>& Table() {
   return *t;
 }
 
-const void* BaseOf(const void* address) {
+std::string RealPath(const char* path) {
+  char real[PATH_MAX];
+  return realpath(path, real) ? std::string(real) : std::string(path);
+}
+
+const void* BaseOf(const void* address, std::string* path = nullptr) {
   Dl_info info{};
   if (dladdr(address, &info) == 0) return nullptr;
+  if (path && info.dli_fname) *path = RealPath(info.dli_fname);
   return info.dli_fbase;
 }
 
-const void* ProgramBase() {
-  static const void* base = BaseOf(reinterpret_cast<const void*>(getauxval(AT_ENTRY)));
+// Module 0 is the module that carries this copy of the layer: the program,
+// or a shared library that links the layer into itself (such a library has
+// a copy of its own and finds its own resources with module 0).
+const void* OwnBase() {
+  static const void* base = BaseOf(reinterpret_cast<const void*>(&FindResourceA));
   return base;
 }
 
-// Module handles of the window layer name loaded libraries; without one the
-// program is meant. A handle that names no module carrying resources finds none.
-const void* ModuleBase(HMODULE module) {
-  if (module == 0) return ProgramBase();
-  return nullptr;
+// A module of the module table is known by its file.
+std::string ModulePath(HMODULE module) {
+  char path[4096] = {};
+  if (GetModuleFileNameA(module, path, sizeof path) == 0) return {};
+  return RealPath(path);
 }
-
-bool IsIntResource(LPCSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
 
 // "#129" is the text form of id 129.
 bool ParseId(LPCSTR name, unsigned& id) {
   if (!name) return false;
-  if (IsIntResource(name)) {
+  if (IS_INTRESOURCE(name)) {
     id = unsigned(reinterpret_cast<uintptr_t>(name));
     return true;
   }
@@ -68,19 +78,23 @@ bool ParseId(LPCSTR name, unsigned& id) {
 }  // namespace
 
 void RegisterResource(const void* anchor, const char* type, unsigned id, const unsigned char* data, size_t size) {
-  auto* r = new HRSRC__{BaseOf(anchor), type ? type : "", id, data, size};
+  std::string path;
+  const void* base = BaseOf(anchor, &path);
+  auto* r = new HRSRC__{base, path, type ? type : "", id, data, size};
   std::lock_guard<std::mutex> lock(Lock());
   Table().push_back(r);
 }
 
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) {
   unsigned id = 0;
-  if (!ParseId(name, id) || !type || IsIntResource(type)) return nullptr;
-  const void* base = ModuleBase(module);
-  if (!base) return nullptr;
+  if (!ParseId(name, id) || !type || IS_INTRESOURCE(type)) return nullptr;
+  const void* base = module == 0 ? OwnBase() : nullptr;
+  std::string path = module == 0 ? std::string() : ModulePath(module);
+  if (!base && path.empty()) return nullptr;
   std::lock_guard<std::mutex> lock(Lock());
   for (HRSRC__* r : Table()) {
-    if (r->moduleBase == base && r->id == id && strcasecmp(r->type.c_str(), type) == 0) return r;
+    bool inModule = base ? r->moduleBase == base : r->modulePath == path;
+    if (inModule && r->id == id && strcasecmp(r->type.c_str(), type) == 0) return r;
   }
   return nullptr;
 }

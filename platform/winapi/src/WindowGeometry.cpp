@@ -27,12 +27,16 @@ void ApplyRect(HWND hwnd, const RECT& rect, bool repaint) {
   auto& hub = CMessageHub::Instance();
   bool moved = false;
   bool sized = false;
+  HWND parent = 0;
+  RECT before{};
   {
     std::lock_guard<std::mutex> lock(hub.mutex);
     WindowRecord* w = hub.FindLocked(hwnd);
     if (w == nullptr) return;
     moved = w->rect.left != rect.left || w->rect.top != rect.top;
     sized = Width(w->rect) != Width(rect) || Height(w->rect) != Height(rect);
+    before = w->rect;
+    parent = w->parent;
     w->rect = rect;
   }
   if (moved || sized) {
@@ -44,7 +48,11 @@ void ApplyRect(HWND hwnd, const RECT& rect, bool repaint) {
     SendMessageA(hwnd, WM_SIZE, kind, MAKELPARAM(Width(rect), Height(rect)));
   }
   if (moved) SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(rect.left, rect.top));
-  if (repaint && (moved || sized)) InvalidateRect(hwnd, nullptr, TRUE);
+  if (repaint && (moved || sized)) {
+    InvalidateRect(hwnd, nullptr, TRUE);
+    // The parent shows again where the child was (its canvas keeps old pixels).
+    if (parent != 0) InvalidateRect(parent, &before, TRUE);
+  }
 }
 
 void Restack(HWND hwnd, HWND insertAfter) {
@@ -220,6 +228,17 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     SendMessageA(hwnd, WM_SIZE, kind, MAKELPARAM(Width(target), Height(target)));
   }
   if (visible && !wasVisible) InvalidateRect(hwnd, nullptr, TRUE);
+  if (!visible && wasVisible) {
+    // A hidden child leaves its place to its parent.
+    HWND parent = GetAncestor(hwnd, GA_PARENT);
+    RECT r;
+    if (parent != kDesktop && GetWindowRect(hwnd, &r)) {
+      POINT tl{r.left, r.top};
+      ScreenToClient(parent, &tl);
+      RECT inParent{tl.x, tl.y, tl.x + Width(r), tl.y + Height(r)};
+      InvalidateRect(parent, &inParent, TRUE);
+    }
+  }
   return wasVisible ? TRUE : FALSE;
 }
 

@@ -2,7 +2,8 @@
 // first time a window is painted while DISPLAY is set. A thread of the layer
 // reads the display's events and hands them to the window layer as input
 // (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
-// follows the windows' visibility, geometry and destruction.
+// follows the windows' visibility, geometry and destruction. When the
+// server goes away the program carries on headless.
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
@@ -11,6 +12,7 @@
 #include <cairo-xlib.h>
 #include <poll.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -40,6 +42,7 @@ struct X11State {
   std::unordered_map<HWND, XWin> windows;
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
+  std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
 };
 
 X11State& State() {
@@ -49,7 +52,12 @@ X11State& State() {
 
 void EventLoop(Display* dpy);
 
+int OnIoError(Display*) { return 0; }
+// Instead of ending the process, Xlib returns from the call that failed.
+void OnIoExit(Display*, void*) { State().lost = true; }
+
 Display* ConnectLocked(X11State& s) {
+  if (s.lost) return nullptr;
   if (s.dpy) return s.dpy;
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name || s.triedName == name) return nullptr;
@@ -57,6 +65,8 @@ Display* ConnectLocked(X11State& s) {
   XInitThreads();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
+  XSetIOErrorHandler(OnIoError);
+  XSetIOErrorExitHandler(s.dpy, OnIoExit, nullptr);
   s.wmProtocols = XInternAtom(s.dpy, "WM_PROTOCOLS", False);
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
@@ -130,6 +140,7 @@ void CopyCanvas(HWND root, XWin& w, const RECT& area) {
 
 void SyncAll(X11State& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.lost) return;
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
@@ -249,17 +260,19 @@ void Handle(Display* dpy, const XEvent& ev) {
 
 void EventLoop(Display* dpy) {
   pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
-  for (;;) {
+  while (!State().lost) {
     poll(&pfd, 1, 50);
+    // Only this thread reads events; the painting threads only send requests.
     std::vector<XEvent> events;
-    XLockDisplay(dpy);
-    while (XPending(dpy) > 0) {
+    while (!State().lost && XPending(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
       events.push_back(ev);
     }
-    XUnlockDisplay(dpy);
-    for (const XEvent& ev : events) Handle(dpy, ev);
+    for (const XEvent& ev : events) {
+      if (State().lost) return;
+      Handle(dpy, ev);
+    }
     SyncAll(State());
   }
 }
@@ -271,17 +284,10 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (!ConnectLocked(s)) return;
   XWin* w = FindOrMakeLocked(s, root);
-  if (!w) return;
+  if (!w || s.lost) return;
   SyncLocked(s, root, *w);
   CopyCanvas(root, *w, area);
   XFlush(s.dpy);
-}
-
-unsigned long X11WindowOf(HWND root) {
-  X11State& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  auto it = s.windows.find(root);
-  return it == s.windows.end() ? 0 : it->second.win;
 }
 
 }  // namespace winapi

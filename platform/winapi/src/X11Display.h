@@ -9,8 +9,4 @@ namespace winapi {
 // making and mapping the X11 window on first use. Does nothing headless.
 void ShowCanvasOnDisplay(HWND root, const RECT& area);
 
-// The X11 window that shows a top-level window, or 0 (headless, or not yet
-// painted).
-unsigned long X11WindowOf(HWND root);
-
 }  // namespace winapi

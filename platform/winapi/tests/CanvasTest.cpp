@@ -2,6 +2,8 @@
 // clipping to parents, and saving windows as PNG files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -141,10 +143,17 @@ TEST_F(WindowTree, ParentsPaintFirstAndChildrenStayInsideThem) {
   EXPECT_EQ(At(inner, 2, 2), kInnerBack);
   EXPECT_GE(g_cellPaints, cells + 3);
 
-  // A hidden cell is not painted; the frame shows where it was.
+  // A hidden cell is not painted; the frame shows where it was. A moved
+  // cell leaves the frame's background behind.
   ShowWindow(left, SW_HIDE);
-  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Pump();
   EXPECT_EQ(At(frame, 20, 20), kFrameBack);
+  MoveWindow(right, 160, 120, 100, 80, TRUE);
+  Pump();
+  EXPECT_EQ(At(frame, 300, 220), kFrameBack);
+  EXPECT_EQ(At(frame, 165, 125), kCellBack);
+  RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  EXPECT_EQ(At(frame, 165, 125), kCellBack);
 }
 
 TEST_F(WindowTree, AnyWindowSavesAsAPng) {
@@ -174,6 +183,26 @@ TEST_F(WindowTree, AnyWindowSavesAsAPng) {
     }
   EXPECT_GT(ink, 20);
   EXPECT_FALSE(SaveWindowPng(0x7FFFFFFF, whole.c_str()));
+}
+
+TEST_F(WindowTree, TheDebugSwitchWritesTopLevelWindowsAfterEachPaint) {
+  std::filesystem::path dir = std::filesystem::path(GDI_TEST_OUTPUT) / "snapshots";
+  std::filesystem::create_directories(dir);
+  char name[64];
+  std::snprintf(name, sizeof name, "window_%08x.png", unsigned(frame));
+  std::filesystem::remove(dir / name);
+  setenv("KAVREL_WINDOW_SNAPSHOTS", dir.c_str(), 1);
+  InvalidateRect(frame, nullptr, TRUE);
+  Pump();
+  unsetenv("KAVREL_WINDOW_SNAPSHOTS");
+  std::string path = (dir / name).string();
+  std::wstring wpath(path.begin(), path.end());
+  Gdiplus::Bitmap shot(wpath.c_str());
+  ASSERT_EQ(shot.GetLastStatus(), Gdiplus::Ok) << path;
+  EXPECT_EQ(shot.GetWidth(), 320u);
+  Gdiplus::Color c;
+  shot.GetPixel(10 + 100 + 2, 10 + 60 + 2, &c);
+  EXPECT_EQ(c.ToCOLORREF(), kInnerBack);  // written after the children painted too
 }
 
 }  // namespace

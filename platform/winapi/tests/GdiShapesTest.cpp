@@ -181,6 +181,30 @@ TEST(GdiShapes, BitBltAndStretchBltCopyPixels) {
   EXPECT_FALSE(BitBlt(dst.dc, 0, 0, 5, 5, 0x12345678u, 0, 0, SRCCOPY));
 }
 
+TEST(GdiShapes, ShapesReachingOutsideTheBitmapAreCut) {
+  Canvas cv(20, 20);
+  HPEN pen = CreatePen(PS_SOLID, 2, kRed);
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  SelectObject(cv.dc, pen);
+  SelectObject(cv.dc, brush);
+  Rectangle(cv.dc, -50, -50, -10, -10);  // wholly outside
+  Rectangle(cv.dc, 30, 5, 60, 10);
+  MoveToEx(cv.dc, -100, 50, nullptr);
+  LineTo(cv.dc, 100, 50);
+  EXPECT_TRUE(cv.Ink().empty());
+  Rectangle(cv.dc, -5, -5, 5, 5);  // partly inside: its bottom-right corner shows
+  EXPECT_EQ(GetPixel(cv.dc, 4, 4), kRed);
+  EXPECT_EQ(GetPixel(cv.dc, 2, 2), RGB(0, 0, 255));
+  RECT wide{-1000, 15, 1000, 17};
+  FillRect(cv.dc, &wide, brush);
+  EXPECT_EQ(GetPixel(cv.dc, 19, 16), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(cv.dc, 20, 16), CLR_INVALID);
+  SelectObject(cv.dc, GetStockObject(BLACK_PEN));
+  SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
 TEST(GdiShapes, SavedStateComesBackAndObjectsReport) {
   Canvas cv(10, 10);
   int saved = SaveDC(cv.dc);

@@ -116,6 +116,8 @@ TEST_F(GraphicsTest, PathBoundsOfATextMatchItsInk) {
     RectF b;
     ASSERT_EQ(path.GetBounds(&b), Ok);
     EXPECT_GT(b.Width, c.size);
+    Rect px;  // the same bounds in whole pixels, as the ink can be seen
+    ASSERT_EQ(path.GetBounds(&px), Ok);
     Canvas cv(400, 80);
     {
       Graphics g(cv.dc);
@@ -125,10 +127,12 @@ TEST_F(GraphicsTest, PathBoundsOfATextMatchItsInk) {
       g.DrawString(c.text, -1, &font, PointF(10, 10), &black);
     }
     RECT ink = cv.InkBox();
-    EXPECT_NEAR(ink.right - ink.left, b.Width, 1.5) << "width";
-    EXPECT_NEAR(ink.bottom - ink.top, b.Height, 1.5) << "height";
-    EXPECT_NEAR(ink.left, b.X, 1.0);
-    EXPECT_NEAR(ink.top, b.Y, 1.0);
+    EXPECT_NEAR(ink.right - ink.left, px.Width, 1) << "width";
+    EXPECT_NEAR(ink.bottom - ink.top, px.Height, 1) << "height";
+    EXPECT_NEAR(ink.left, px.X, 1);
+    EXPECT_NEAR(ink.top, px.Y, 1);
+    EXPECT_NEAR(ink.right, px.X + px.Width, 1);
+    EXPECT_NEAR(ink.bottom, px.Y + px.Height, 1);
   }
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "winapi/Resource.h"
 #include "winapi/gdiplus.h"
+#include "winapi/windows.h"  // every header of the layer together
 
 using namespace Gdiplus;
 
@@ -85,6 +85,19 @@ TEST(Images, ResourceLookupsThatFindNothing) {
   EXPECT_EQ(FindResource(0, "#13x", "PNG"), nullptr);
   EXPECT_EQ(FindResource(0x7777, MAKEINTRESOURCE(137), "PNG"), nullptr);
   EXPECT_EQ(SizeofResource(0, nullptr), 0u);
+}
+
+TEST(Images, ALibraryFindsItsOwnResources) {
+  HMODULE lib = LoadLibraryA("GdiResourceLib.dll");
+  ASSERT_NE(lib, 0u);
+  using WidthFn = int32_t (*)(uint32_t);
+  auto width = reinterpret_cast<WidthFn>(GetProcAddress(lib, "GdiResourceLib_OwnPictureWidth"));
+  ASSERT_NE(width, nullptr);
+  EXPECT_EQ(width(301), 16);
+  EXPECT_EQ(width(137), -1);  // the program's picture, not the library's
+  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(301), "PNG"), nullptr);  // and the other way round
+  // The library stays loaded: its copy of the layer keeps its tables for the
+  // life of the process, as a deliverable library that is never unloaded does.
 }
 
 TEST(Images, PixelsOfDecodedPictures) {

@@ -3,16 +3,22 @@
 //
 // A module's resources are linked into it from files listed in its build
 // (kavrel_add_resources in platform/winapi_gdi/cmake/KavrelResources.cmake)
-// and found by module, type and numeric id. Module 0 is the program itself.
+// and found by module, type and numeric id. Module 0 is the module that
+// carries this copy of the layer: the program, or a shared library that
+// links the layer into itself (it finds its own resources with 0). A module
+// handle of the module table (LoadLibraryA) finds the resources registered
+// in this copy from that module's file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "winapi/module.h"  // MAKEINTRESOURCEA
 #include "winapi/wintypes.h"
 
-inline LPCSTR MAKEINTRESOURCEA(uintptr_t id) { return reinterpret_cast<LPCSTR>(id & 0xFFFF); }
+#ifndef MAKEINTRESOURCE
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
+#endif
 
 using HRESULT = int32_t;
 #ifndef S_OK
