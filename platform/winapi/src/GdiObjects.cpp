@@ -543,15 +543,3 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
   }
   return cur ? cur->handle : 0;
 }
-
-// What the thread sanitizer is told about the libraries under the drawing
-// layer (here, as every program that draws links this file; weak: a program
-// may give its own list). pango loads the font set on a thread of its own,
-// and fontconfig's internals race with it as fontconfig intends; pango hands
-// the lock of that loading from its thread to the caller's. Xlib, when its
-// server goes away under a display that carries on (X11Display.cpp), lets go
-// of a lock it no longer holds.
-extern "C" __attribute__((weak, visibility("default"))) const char* __tsan_default_suppressions() {
-  return "called_from_lib:libfontconfig.so\nrace:libfontconfig.so\nrace:libpango-1.0.so\nrace:libpangoft2-1.0.so\n"
-         "mutex:libpangoft2-1.0.so\nmutex:libX11.so.6\n";
-}

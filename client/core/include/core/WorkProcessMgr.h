@@ -1,0 +1,73 @@
+// The one place that knows the worker processes: reads their definitions
+// from "WorkProcessInfo.xml", starts them, follows their heartbeats,
+// restarts a worker that stopped, went silent or never came up before a
+// command is sent to it, and carries every command to a worker.
+//
+// Locking: the manager lock guards the worker table and is held only for
+// work on it, never while a command waits for a worker, so a hung worker or
+// a thread given up on in the middle of a send never leaves it taken.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/WorkProcessInfo.h"
+#include "ipc/CIPCSender.h"
+#include "winapi/winbase.h"
+
+class CWorkProcessMgr {
+ public:
+  static CWorkProcessMgr* GetInstance();
+  static void ReleaseInstance();
+
+  // Reads the program folder's "WorkProcessInfo.xml" (or the one in
+  // `programFolder`, "/"-separated and ending in "/") and starts the
+  // auto-start workers. 1 when the file was read, 0 when it did not load or
+  // has no "WorkProcessStartInfo". A repeated call rebuilds the table from
+  // the file; workers already starting or running keep their state and are
+  // not started again.
+  int InitProcess(HWND clientWnd);
+  int InitProcess(HWND clientWnd, const std::string& programFolder);
+
+  // 0 when the key is not in the table; otherwise restarts the worker first
+  // when CheckRestart says so (never for command 0) and gives the result of
+  // CIPCSender::SendCmd. The payload is only read during the call.
+  int SendCmd(int processKey, int cmd, const void* payload, int size);
+  int StartProcss(int processKey, const std::string& extra);
+  int AutoStart();
+  int FindProcess(int processKey, WORK_PROCESS_INFO& out);
+  int CheckRestart(const WORK_PROCESS_INFO& info);
+
+  // Message 2023 of the client window: keeps the worker's receiving window
+  // and tells the play worker that a worker came up (command 29 to key 1,
+  // whichever key registered).
+  int OnProcessIPCWnd(int processKey, HWND ipcWnd);
+  // Message 2024. 0 for a key not in the table.
+  int OnHeartBeat(int processKey, int workerPid);
+  // Message 2039: ends this client's workers and starts the key again.
+  int RestartProcess(int processKey);
+  int QuitAllProcess();
+  void WaitProcessStarted(int milliseconds);
+
+  void TerminateProcessById(int pid);
+  void UpdateWorkProcess(int workerPid);
+  void MakeCmdLine(WORK_PROCESS_INFO& info);
+  void ResolvePath(std::string& out, const std::string& path);
+  void SplitProgramFolder(const std::string& programFolder);
+
+ private:
+  CWorkProcessMgr();
+  ~CWorkProcessMgr();
+  CWorkProcessMgr(const CWorkProcessMgr&) = delete;
+  CWorkProcessMgr& operator=(const CWorkProcessMgr&) = delete;
+
+  WORK_PROCESS_INFO* FindEntry(int processKey);
+  bool ReadItems(class CMarkup& xml, std::vector<WORK_PROCESS_INFO>& out);
+  int Launch(WORK_PROCESS_INFO& info, const std::string& parameters, const char* where);
+
+  CIPCSender m_ipcSender;
+  std::vector<WORK_PROCESS_INFO> m_listProcess;
+  std::vector<std::string> m_listFolder;
+  HWND m_hClientWnd = 0;
+  CRITICAL_SECTION m_lock;
+};

@@ -1,0 +1,347 @@
+#include "core/WorkProcessMgr.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/CAutoLock.h"
+#include "core/SystemHelpers.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessSharedEntry.h"
+#include "markup/Markup.h"
+#include "mirrel/mirrel.h"
+#include "winapi/process.h"
+#include "winapi/sharedmem.h"
+#include "winapi/winuser.h"
+
+#define WORKER_LOG(level, where, fmt, ...) \
+  mirrel_write(level, "MainUI", "<%d>\t<%s>," fmt, __LINE__, where __VA_OPT__(, ) __VA_ARGS__)
+
+namespace {
+
+CWorkProcessMgr* g_pWorkProcessMgr = nullptr;
+
+constexpr DWORD kHeartBeatTimeoutMs = 5000;
+constexpr DWORD kStartTimeoutMs = 20000;
+constexpr DWORD kWaitStepMs = 500;
+const char kWorkerImage[] = "Vellicor.exe";
+
+// The shared table's mutex and block stay open for the life of the process,
+// so the block lives as long as some client process holds it.
+HANDLE g_hSharedMutex = 0;
+HANDLE g_hSharedMapping = 0;
+
+}  // namespace
+
+CWorkProcessMgr* CWorkProcessMgr::GetInstance() {
+  if (g_pWorkProcessMgr == nullptr) g_pWorkProcessMgr = new CWorkProcessMgr();
+  return g_pWorkProcessMgr;
+}
+
+void CWorkProcessMgr::ReleaseInstance() {
+  delete g_pWorkProcessMgr;
+  g_pWorkProcessMgr = nullptr;
+}
+
+CWorkProcessMgr::CWorkProcessMgr() { InitializeCriticalSection(&m_lock); }
+
+CWorkProcessMgr::~CWorkProcessMgr() { DeleteCriticalSection(&m_lock); }
+
+int CWorkProcessMgr::InitProcess(HWND clientWnd) { return InitProcess(clientWnd, GetProgramFolder()); }
+
+int CWorkProcessMgr::InitProcess(HWND clientWnd, const std::string& programFolder) {
+  CAutoLock lock(&m_lock);
+  SplitProgramFolder(programFolder);
+  m_hClientWnd = clientWnd;
+  const std::string path = programFolder + "WorkProcessInfo.xml";
+  CMarkup xml;
+  if (!xml.Load(path)) {
+    WORKER_LOG(2, "CWorkProcessMgr::InitProcess", "InitProcess Fail, config file %s load fail", path.c_str());
+    return 0;
+  }
+  WORKER_LOG(2, "CWorkProcessMgr::InitProcess", "InitProcess Param %s", xml.GetDoc().c_str());
+  if (!xml.FindElem("WorkProcessStartInfo")) return 0;
+  xml.IntoElem();
+  std::vector<WORK_PROCESS_INFO> items;
+  ReadItems(xml, items);
+  xml.OutOfElem();
+
+  // A worker already known keeps its state, so it is neither started twice
+  // nor taken for stopped.
+  std::vector<bool> carried(m_listProcess.size(), false);
+  for (WORK_PROCESS_INFO& item : items) {
+    for (size_t i = 0; i < m_listProcess.size(); ++i) {
+      const WORK_PROCESS_INFO& old = m_listProcess[i];
+      if (carried[i] || old.nProcessKey != item.nProcessKey || old.strPath != item.strPath) continue;
+      item.nState = old.nState;
+      item.dwLastHeartBeat = old.dwLastHeartBeat;
+      item.dwStartTick = old.dwStartTick;
+      item.nProcessId = old.nProcessId;
+      carried[i] = true;
+      break;
+    }
+  }
+  m_listProcess = std::move(items);
+  AutoStart();
+  return 1;
+}
+
+bool CWorkProcessMgr::ReadItems(CMarkup& xml, std::vector<WORK_PROCESS_INFO>& out) {
+  while (xml.FindElem("WorkProcessItem")) {
+    if (xml.GetAttrib("parent") != "MainUI") continue;
+    WORK_PROCESS_INFO info;
+    xml.IntoElem();
+    bool complete = xml.FindElem("Key");
+    if (complete) info.nProcessKey = std::atoi(xml.GetData().c_str());
+    complete = complete && xml.FindElem("StartCheckName");
+    if (complete) info.strStartCheckName = xml.GetData();
+    complete = complete && xml.FindElem("Path");
+    if (complete) ResolvePath(info.strPath, xml.GetData());
+    complete = complete && xml.FindElem("AutoStart");
+    if (complete) info.nAutoStart = xml.GetData() == "true" ? 1 : 0;
+    xml.OutOfElem();
+    if (!complete) continue;
+    MakeCmdLine(info);
+    out.push_back(info);
+  }
+  return true;
+}
+
+void CWorkProcessMgr::SplitProgramFolder(const std::string& programFolder) {
+  m_listFolder.clear();
+  size_t begin = 0;
+  for (size_t slash = programFolder.find('/'); slash != std::string::npos; slash = programFolder.find('/', begin)) {
+    m_listFolder.push_back(programFolder.substr(begin, slash - begin));
+    begin = slash + 1;
+  }
+}
+
+void CWorkProcessMgr::ResolvePath(std::string& out, const std::string& path) {
+  std::string text = path;
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  std::vector<std::string> parts;
+  size_t begin = 0;
+  for (size_t sep = text.find('\\');; sep = text.find('\\', begin)) {
+    parts.push_back(text.substr(begin, sep == std::string::npos ? std::string::npos : sep - begin));
+    if (sep == std::string::npos) break;
+    begin = sep + 1;
+  }
+  size_t prefix = 0;
+  size_t up = 0;
+  while (prefix < parts.size() && (parts[prefix].empty() || parts[prefix] == "." || parts[prefix] == "..")) {
+    if (parts[prefix] == "..") ++up;
+    ++prefix;
+  }
+  // ".." never climbs above the folder's first component (the drive or root).
+  size_t keep = m_listFolder.size();
+  keep = up < keep ? keep - up : (keep > 0 ? 1 : 0);
+  out.clear();
+  for (size_t i = 0; i < keep; ++i) out += m_listFolder[i] + "\\";
+  bool first = true;
+  for (size_t i = prefix; i < parts.size(); ++i) {
+    if (parts[i] == ".") continue;
+    if (!first) out += "\\";
+    out += parts[i];
+    first = false;
+  }
+}
+
+void CWorkProcessMgr::MakeCmdLine(WORK_PROCESS_INFO& info) {
+  char line[1024];
+  const int wnd = static_cast<int>(m_hClientWnd);
+  std::snprintf(line, sizeof line, "CustomCmdLine=1;ProcessKey=%d;CheckName=%s_%d;MsgHWnd=%d", info.nProcessKey,
+                info.strStartCheckName.c_str(), wnd, wnd);
+  info.strCmdLine = line;
+}
+
+WORK_PROCESS_INFO* CWorkProcessMgr::FindEntry(int processKey) {
+  for (WORK_PROCESS_INFO& info : m_listProcess) {
+    if (info.nProcessKey == processKey) return &info;
+  }
+  return nullptr;
+}
+
+int CWorkProcessMgr::FindProcess(int processKey, WORK_PROCESS_INFO& out) {
+  CAutoLock lock(&m_lock);
+  const WORK_PROCESS_INFO* info = FindEntry(processKey);
+  if (info == nullptr) return 0;
+  out = *info;
+  return 1;
+}
+
+int CWorkProcessMgr::Launch(WORK_PROCESS_INFO& info, const std::string& parameters, const char* where) {
+  HINSTANCE result = ShellExecuteA(m_hClientWnd, "open", info.strPath.c_str(), parameters.c_str(), nullptr,
+                                   SW_SHOWNORMAL);
+  if (result <= 32) return 0;
+  WORKER_LOG(3, where, "Process %s Is Starting with %s", info.strPath.c_str(), info.strCmdLine.c_str());
+  info.nState = WORK_PROCESS_STARTING;
+  info.dwStartTick = GetTickCount();
+  return 1;
+}
+
+int CWorkProcessMgr::StartProcss(int processKey, const std::string& extra) {
+  CAutoLock lock(&m_lock);
+  WORK_PROCESS_INFO* info = FindEntry(processKey);
+  if (info != nullptr) Launch(*info, info->strCmdLine + extra, "CWorkProcessMgr::StartProcss");
+  return 1;
+}
+
+int CWorkProcessMgr::AutoStart() {
+  CAutoLock lock(&m_lock);
+  for (WORK_PROCESS_INFO& info : m_listProcess) {
+    if (info.nAutoStart == 1 && info.nState == WORK_PROCESS_STOPPED) {
+      Launch(info, info.strCmdLine, "CWorkProcessMgr::AutoStart");
+    }
+  }
+  return 1;
+}
+
+int CWorkProcessMgr::CheckRestart(const WORK_PROCESS_INFO& info) {
+  const DWORD now = GetTickCount();
+  const char* where = "CWorkProcessMgr::CheckRestart";
+  if (info.nState == WORK_PROCESS_STOPPED) {
+    WORKER_LOG(3, where, "Process %s Stoped, Process will ReStart", info.strPath.c_str());
+    return 1;
+  }
+  if (info.nState == WORK_PROCESS_RUNNING && now - info.dwLastHeartBeat > kHeartBeatTimeoutMs) {
+    WORKER_LOG(3, where, "Process %s HeartBeat TimeOut, Process will ReStart", info.strPath.c_str());
+    return 1;
+  }
+  if (info.nState == WORK_PROCESS_STARTING && now - info.dwStartTick > kStartTimeoutMs) {
+    WORKER_LOG(3, where, "Process %s Start TimeOut, Process will ReStart", info.strPath.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int CWorkProcessMgr::SendCmd(int processKey, int cmd, const void* payload, int size) {
+  {
+    CAutoLock lock(&m_lock);
+    WORK_PROCESS_INFO copy;
+    if (!FindProcess(processKey, copy)) return 0;
+    if (CheckRestart(copy) && cmd != WORK_CMD_QUIT) StartProcss(processKey, "");
+  }
+  // The command goes to the window registered last for the key; a worker
+  // just started registers its own when it comes up.
+  return m_ipcSender.SendCmd(processKey, cmd, payload, size);
+}
+
+int CWorkProcessMgr::OnProcessIPCWnd(int processKey, HWND ipcWnd) {
+  {
+    CAutoLock lock(&m_lock);
+    m_ipcSender.SetIPCWnd(processKey, ipcWnd);
+  }
+  SendCmd(PLAY_PROCESS_KEY, WORK_CMD_IPC_READY, nullptr, 0);
+  return 0;
+}
+
+int CWorkProcessMgr::OnHeartBeat(int processKey, int workerPid) {
+  CAutoLock lock(&m_lock);
+  WORK_PROCESS_INFO* info = FindEntry(processKey);
+  if (info == nullptr) return 0;
+  info->dwLastHeartBeat = GetTickCount();
+  info->nState = WORK_PROCESS_RUNNING;
+  if (info->nProcessId == -1) UpdateWorkProcess(workerPid);
+  info->nProcessId = workerPid;
+  return 1;
+}
+
+int CWorkProcessMgr::RestartProcess(int processKey) {
+  CAutoLock lock(&m_lock);
+  // Only the workers of this client: other clients' workers are healthy as
+  // far as anyone knows.
+  for (const WORK_PROCESS_INFO& info : m_listProcess) {
+    if (info.nProcessId != -1) TerminateProcessById(info.nProcessId);
+  }
+  StartProcss(processKey, "");
+  return 1;
+}
+
+int CWorkProcessMgr::QuitAllProcess() {
+  std::vector<int> keys;
+  {
+    CAutoLock lock(&m_lock);
+    for (const WORK_PROCESS_INFO& info : m_listProcess) keys.push_back(info.nProcessKey);
+  }
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SendCmd(keys[i], WORK_CMD_QUIT, nullptr, 0);
+    WORKER_LOG(3, "CWorkProcessMgr::QuitAllProcess", "QuitProcess %d Cmd Sended", keys[i]);
+    CAutoLock lock(&m_lock);
+    if (i < m_listProcess.size()) m_listProcess[i].nState = WORK_PROCESS_STOPPED;
+  }
+  return 1;
+}
+
+void CWorkProcessMgr::WaitProcessStarted(int milliseconds) {
+  const int limit = milliseconds / static_cast<int>(kWaitStepMs);
+  for (int slept = 0;; ++slept) {
+    WORK_PROCESS_INFO info;
+    if (!FindProcess(PLAY_PROCESS_KEY, info) || info.nState != WORK_PROCESS_STARTING) return;
+    Sleep(kWaitStepMs);
+    if (slept >= limit) return;
+  }
+}
+
+void CWorkProcessMgr::TerminateProcessById(int pid) {
+  if (pid <= 0) return;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE,
+                               static_cast<DWORD>(pid));
+  if (process == 0) return;
+  HMODULE module = 0;
+  DWORD needed = 0;
+  char name[MAX_PATH] = {};
+  if (EnumProcessModules(process, &module, sizeof module, &needed) &&
+      GetModuleBaseNameA(process, module, name, sizeof name) > 0 && strcasecmp(name, kWorkerImage) == 0) {
+    TerminateProcess(process, 0);
+  }
+  CloseHandle(process);
+}
+
+void CWorkProcessMgr::UpdateWorkProcess(int workerPid) {
+  if (g_hSharedMutex == 0) {
+    g_hSharedMutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, WORK_PROCESS_SHARED_MUTEX);
+    if (g_hSharedMutex == 0) g_hSharedMutex = CreateMutexA(nullptr, FALSE, WORK_PROCESS_SHARED_MUTEX);
+    if (g_hSharedMutex == 0) return;
+  }
+  WaitForSingleObject(g_hSharedMutex, INFINITE);
+  if (g_hSharedMapping == 0) {
+    g_hSharedMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                          WORK_PROCESS_SHARED_BYTES, WORK_PROCESS_SHARED_NAME);
+  }
+  if (g_hSharedMapping == 0) {
+    WORKER_LOG(5, "CWorkProcessMgr::UpdateWorkProcess", "Get MiniUI WorkProcess CreateFileMapping Fail");
+    ReleaseMutex(g_hSharedMutex);
+    return;
+  }
+  void* view = MapViewOfFile(g_hSharedMapping, FILE_MAP_ALL_ACCESS, 0, 0, WORK_PROCESS_SHARED_BYTES);
+  if (view == nullptr) {
+    WORKER_LOG(5, "CWorkProcessMgr::UpdateWorkProcess", "Get MiniUI WorkProcess MapViewOfFile Fail");
+    ReleaseMutex(g_hSharedMutex);
+    return;
+  }
+  WORK_PROCESS_SHARED_ENTRY entries[WORK_PROCESS_SHARED_COUNT];
+  std::memcpy(entries, view, sizeof entries);
+  int freeIndex = -1;
+  for (int i = 0; i < WORK_PROCESS_SHARED_COUNT; ++i) {
+    WORK_PROCESS_SHARED_ENTRY& entry = entries[i];
+    if (entry.clientPid >= 0) {
+      if (IsWindow(entry.clientWnd)) continue;
+      TerminateProcessById(entry.workerPid);
+      entry = WORK_PROCESS_SHARED_ENTRY();
+    }
+    if (freeIndex < 0) freeIndex = i;
+  }
+  if (freeIndex >= 0) {
+    entries[freeIndex].clientPid = static_cast<int32_t>(GetCurrentProcessId());
+    entries[freeIndex].clientWnd = m_hClientWnd;
+    entries[freeIndex].workerPid = workerPid;
+    entries[freeIndex].reserved = 0;
+  }
+  std::memcpy(view, entries, sizeof entries);
+  UnmapViewOfFile(view);
+  ReleaseMutex(g_hSharedMutex);
+}

@@ -1,0 +1,274 @@
+#include "CVellicorWorker.h"
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "CommandLog.h"
+#include "TestPicture.h"
+#include "codepage/codepage.h"
+#include "core/ClipRecordParam.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PlayErrorMsg.h"
+#include "core/PlaybackStartInfo.h"
+#include "core/PtzCtrlParam.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/SnapshotParam.h"
+#include "core/VoiceTalkParam.h"
+#include "core/WorkCmd.h"
+#include "core/WorkResultInfo.h"
+#include "core/WorkResultMsg.h"
+#include "mirrel/mirrel.h"
+
+#define WORKER_LOG(level, where, fmt, ...) \
+  mirrel_write(level, "Vellicor", "<%d>\t<%s>," fmt, __LINE__, where __VA_OPT__(, ) __VA_ARGS__)
+
+namespace fs = std::filesystem;
+using codepage::CopyField;
+
+namespace {
+
+// A text field read within its width.
+template <size_t N>
+std::string Field(const char (&text)[N]) {
+  return std::string(text, strnlen(text, N));
+}
+
+int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+
+std::string Stamp() {
+  char text[32];
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  std::strftime(text, sizeof text, "%Y%m%d%H%M%S", &local);
+  return text;
+}
+
+// A file name field names a file: anything up to its last separator is dropped.
+std::string BaseName(const std::string& name) {
+  const size_t cut = name.find_last_of("/\\");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+// The client's folders may be written with "\".
+std::string Folder(const std::string& folder) {
+  std::string out = folder;
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+  }
+  if (!out.empty() && out.back() != '/') out += '/';
+  return out;
+}
+
+}  // namespace
+
+CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {}
+
+CVellicorWorker::~CVellicorWorker() { Stop(); }
+
+int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
+  WORKER_LOG(3, "CVellicorWorker::OnRecvCmd", "%s", DescribeCommand(cmd, data, size).c_str());
+  if (m_settings.stall) {
+    while (IsWindow(m_hClientWnd)) Sleep(20);
+    return 0;
+  }
+  if (WorkCmdPayloadSize(cmd) != size) {
+    WORKER_LOG(5, "CVellicorWorker::OnRecvCmd", "Cmd %d with %d bytes ignored, %d expected", cmd, size,
+               WorkCmdPayloadSize(cmd));
+    return 0;
+  }
+  Dispatch(cmd, data);
+  return 0;
+}
+
+namespace {
+
+template <typename T>
+T Read(const void* data) {
+  T record;
+  std::memcpy(static_cast<void*>(&record), data, sizeof(T));
+  return record;
+}
+
+}  // namespace
+
+void CVellicorWorker::Dispatch(int cmd, const void* data) {
+  switch (cmd) {
+    case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(Read<REALPLAY_START_INFO>(data));
+    case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(Read<REALPLAY_STOP_PARAM>(data));
+    case PLAY_CMD_PLAYBACK_START: return OnPlaybackStart(Read<PLAYBACK_START_INFO>(data));
+    case PLAY_CMD_PLAYBACK_STOP: {
+      const auto param = Read<PLAY_WND_HANDLE_PARAM>(data);
+      if (param.value == 1) OnRealPlayStop(REALPLAY_STOP_PARAM{param.windowKey});
+      return;
+    }
+    case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(Read<INSTANT_PLAYBACK_PARAM>(data));
+    case PLAY_CMD_SNAPSHOT: return OnSnapshot(Read<SNAPSHOT_PARAM>(data));
+    case PLAY_CMD_CLIP_RECORD: return OnClipRecord(Read<CLIP_RECORD_PARAM>(data));
+    case PLAY_CMD_PTZ: return OnPtz(Read<PTZ_CTRL_PARAM>(data));
+    case PLAY_CMD_ADD_IMPACT: return OnImpact(Read<CELL_IMPACT_PARAM>(data));
+    case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(Read<VOICE_TALK_PARAM>(data));
+    case PLAY_CMD_SET_CRUISE: return OnSetCruise(Read<CRUISE_PATH_INFO>(data));
+    case PLAY_CMD_GET_CRUISE: return OnGetCruise(Read<CRUISE_QUERY_PARAM>(data));
+    case WORK_CMD_CONFIG_CHANGED: m_settings = ReadVellicorSettings(); return;
+    default: return;  // logged above; nothing to answer
+  }
+}
+
+void CVellicorWorker::ShowCell(int key, const PLAY_CELL& cell, const std::string& caption) {
+  m_cells[key] = cell;
+  if (m_settings.errorCode == 0 && cell.videoWnd != 0 && !DrawTestPicture(cell.videoWnd, caption)) {
+    WORKER_LOG(3, "CVellicorWorker::ShowCell", "Cell %d: window %u cannot be drawn from here", key, cell.videoWnd);
+  }
+}
+
+void CVellicorWorker::OnRealPlayStart(const REALPLAY_START_INFO& info) {
+  PLAY_CELL cell{info.resultWnd, info.camera.videoWnd, Field(info.camera.indexCode)};
+  ShowCell(info.windowKey, cell, Field(info.camera.indexCode) + " " + Stamp());
+  PostMessageA(info.resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(info.windowKey), m_settings.errorCode);
+}
+
+void CVellicorWorker::OnRealPlayStop(const REALPLAY_STOP_PARAM& param) {
+  if (param.windowKey == PLAY_WND_KEY_ALL) {
+    m_cells.clear();
+  } else {
+    m_cells.erase(param.windowKey);
+  }
+}
+
+void CVellicorWorker::OnPlaybackStart(const PLAYBACK_START_INFO& info) {
+  const int key = info.windowKey;
+  const HWND result = info.resultWnd;
+  if (m_settings.errorCode != 0) {
+    PostMessageA(result, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), m_settings.errorCode);
+    return;
+  }
+  PostMessageA(result, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), 1);
+  // The whole span counts as one recording.
+  RECORD_SEGMENT_INFO segment{key, info.camera.beginTime, info.camera.endTime, 0};
+  SendResult(result, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
+  ShowCell(key, PLAY_CELL{result, info.camera.renderWnd, Field(info.camera.indexCode)},
+           Field(info.camera.indexCode) + " " + Stamp());
+  PostMessageA(result, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
+  PostMessageA(result, WM_PLAYBACK_ACTIVE_TYPE, static_cast<WPARAM>(key), 0);
+  PostMessageA(result, WM_PLAYBACK_TIME, static_cast<WPARAM>(key - 100), info.camera.beginTime);
+}
+
+void CVellicorWorker::OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {
+  if (param.start != 1) return;
+  constexpr WORD kInstantSeconds = 30;
+  PostMessageA(param.resultWnd, WM_INSTANT_PLAYBACK_PROGRESS, static_cast<WPARAM>(param.windowKey),
+               static_cast<LPARAM>(MAKELONG(0, kInstantSeconds)));
+}
+
+void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
+  const bool bmp = param.pictureFormat == 1;
+  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
+  const std::string folder = Folder(Field(param.folder));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
+    WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s%s not written", folder.c_str(), name.c_str());
+    return;
+  }
+  SNAP_FILE_INFO file;
+  file.clipFlag = 0;
+  CopyField(file.folder, Field(param.folder));
+  CopyField(file.fileName, name);
+  file.beginTime = file.endTime = Now();
+  CopyField(file.camera, IndexCodeOf(param.windowKey));
+  CopyField(file.gatewayTag, Field(param.decoderTag));
+  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+}
+
+void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
+  if (param.action == 0) {
+    m_clipBegin[param.windowKey] = Now();
+    return;
+  }
+  auto begun = m_clipBegin.find(param.windowKey);
+  if (begun == m_clipBegin.end()) return;
+  const int32_t begin = begun->second;
+  m_clipBegin.erase(begun);
+  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+  const std::string folder = Folder(Field(param.folder));
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  // No stream is recorded yet: the file only marks the clip.
+  std::ofstream(folder + name, std::ios::binary) << "test clip\n";
+  SNAP_FILE_INFO file;
+  file.clipFlag = 1;
+  CopyField(file.folder, Field(param.folder));
+  CopyField(file.fileName, name);
+  file.beginTime = begin;
+  file.endTime = Now();
+  CopyField(file.camera, IndexCodeOf(param.windowKey));
+  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+}
+
+void CVellicorWorker::OnPtz(const PTZ_CTRL_PARAM& param) {
+  PTZ_RESULT_INFO result;
+  result.value0 = m_settings.errorCode;
+  result.command = param.info.command;
+  SendResult(ResultWndOf(param.windowKey), COPYDATA_PTZ_RESULT, &result, sizeof result);
+}
+
+void CVellicorWorker::OnImpact(const CELL_IMPACT_PARAM& param) {
+  IMPACT_RESULT_INFO result;
+  CopyField(result.indexCode, Field(param.indexCode));
+  result.screenTime = m_settings.errorCode == 0 ? Now() : 0;
+  SendResult(param.mainWnd, COPYDATA_IMPACT, &result, sizeof result);
+}
+
+void CVellicorWorker::OnVoiceTalk(const VOICE_TALK_PARAM& param) {
+  TALK_RESULT_INFO result;
+  result.windowKey = param.windowKey;
+  result.result = m_settings.errorCode;
+  CopyField(result.camera, Field(param.cameraName));
+  if (m_settings.errorCode != 0) {
+    std::string text;
+    GetPlayErrorMsg(m_settings.errorCode, text);
+    CopyField(result.message, text);
+  }
+  SendResult(param.mainWnd, PLAY_COPYDATA_TALK, &result, sizeof result);
+}
+
+void CVellicorWorker::OnSetCruise(const CRUISE_PATH_INFO& path) {
+  m_cruises[{path.windowKey, path.routeNumber}] = path;
+}
+
+void CVellicorWorker::OnGetCruise(const CRUISE_QUERY_PARAM& query) {
+  CRUISE_RESULT_INFO result;
+  if (m_settings.errorCode != 0) {
+    result.pointCount = -m_settings.errorCode;
+  } else {
+    auto it = m_cruises.find({query.windowKey, query.routeNumber});
+    if (it != m_cruises.end()) {
+      const int count = it->second.pointCount;
+      result.pointCount = count < 0 ? 0 : (count > CRUISE_POINT_MAX ? CRUISE_POINT_MAX : count);
+      std::memcpy(result.points, it->second.points, sizeof(PTZ_POINT) * result.pointCount);
+    }
+  }
+  SendResult(ResultWndOf(query.windowKey), COPYDATA_CRUISE_RESULT, &result, sizeof result);
+}
+
+HWND CVellicorWorker::ResultWndOf(int key) const {
+  auto it = m_cells.find(key);
+  return it == m_cells.end() ? 0 : it->second.resultWnd;
+}
+
+std::string CVellicorWorker::IndexCodeOf(int key) const {
+  auto it = m_cells.find(key);
+  return it == m_cells.end() ? std::string() : it->second.indexCode;
+}
+
+void CVellicorWorker::SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size) {
+  if (to == 0) return;
+  COPYDATASTRUCT data{id, size, const_cast<void*>(record)};
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &answer);
+}

@@ -1,0 +1,67 @@
+// The worker's handler of the client's commands: decodes and logs each
+// record and answers it as a worker answers, with results to the windows the
+// records name. Until real streams come in it plays nothing: every start
+// succeeds (or answers the error code of the test setting) and the cell
+// shows the test picture.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+#include "VellicorSettings.h"
+#include "core/CruisePathInfo.h"
+#include "ipc/IPCRecv.h"
+
+struct CELL_IMPACT_PARAM;
+struct CLIP_RECORD_PARAM;
+struct CRUISE_QUERY_PARAM;
+struct INSTANT_PLAYBACK_PARAM;
+struct PLAYBACK_START_INFO;
+struct PTZ_CTRL_PARAM;
+struct REALPLAY_START_INFO;
+struct REALPLAY_STOP_PARAM;
+struct SNAPSHOT_PARAM;
+struct VOICE_TALK_PARAM;
+
+class CVellicorWorker : public IPCRecv {
+ public:
+  explicit CVellicorWorker(const VELLICOR_SETTINGS& settings);
+  ~CVellicorWorker() override;
+
+  // The window the worker serves; the stall setting holds commands until it is gone.
+  void SetClientWnd(HWND clientWnd) { m_hClientWnd = clientWnd; }
+  int OnRecvCmd(int cmd, const void* data, int size, void* user) override;
+
+ private:
+  // A live or playback cell the worker was asked to play.
+  struct PLAY_CELL {
+    HWND resultWnd = 0;
+    HWND videoWnd = 0;
+    std::string indexCode;
+  };
+
+  void Dispatch(int cmd, const void* data);
+  void OnRealPlayStart(const REALPLAY_START_INFO& info);
+  void OnRealPlayStop(const REALPLAY_STOP_PARAM& param);
+  void OnPlaybackStart(const PLAYBACK_START_INFO& info);
+  void OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
+  void OnSnapshot(const SNAPSHOT_PARAM& param);
+  void OnClipRecord(const CLIP_RECORD_PARAM& param);
+  void OnPtz(const PTZ_CTRL_PARAM& param);
+  void OnImpact(const CELL_IMPACT_PARAM& param);
+  void OnVoiceTalk(const VOICE_TALK_PARAM& param);
+  void OnSetCruise(const CRUISE_PATH_INFO& path);
+  void OnGetCruise(const CRUISE_QUERY_PARAM& query);
+
+  void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
+  HWND ResultWndOf(int key) const;
+  std::string IndexCodeOf(int key) const;
+  void SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size);
+
+  VELLICOR_SETTINGS m_settings;
+  HWND m_hClientWnd = 0;
+  std::map<int, PLAY_CELL> m_cells;
+  std::map<int, int32_t> m_clipBegin;  // clip start time per key
+  std::map<std::pair<int, int>, CRUISE_PATH_INFO> m_cruises;  // by key and route
+};

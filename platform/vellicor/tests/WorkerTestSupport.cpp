@@ -1,0 +1,166 @@
+#include "WorkerTestSupport.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/WorkProcessMgr.h"
+#include "ipc/IPCMessages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrivateFolders {
+  PrivateFolders() {
+    char pattern[] = "/tmp/kavrel-vellicor-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    root = pattern;
+    // The window layer shares windows only through a folder no one else can reach.
+    for (const char* sub : {"objects", "windows", "logs"}) {
+      fs::create_directories(root / sub);
+      fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
+    }
+    setenv("KAVREL_OBJECTS_DIR", (root / "objects").c_str(), 1);
+    setenv("KAVREL_WINAPI_DIR", (root / "windows").c_str(), 1);
+    setenv("MIRREL_LOG_DIR", (root / "logs").c_str(), 1);
+  }
+  ~PrivateFolders() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+PrivateFolders& Folders() {
+  static PrivateFolders folders;
+  return folders;
+}
+
+}  // namespace
+
+const fs::path& TestRoot() { return Folders().root; }
+
+WorkerClient::WorkerClient(const fs::path& folder) : folder_(folder) {
+  TestRoot();
+  fs::create_directories(folder_ / "Vellicor");
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "Vellicor";
+  std::error_code ec;
+  fs::create_symlink(program, folder_ / "Vellicor" / "Vellicor", ec);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WndProc;
+  wc.lpszClassName = "WorkerTestClient";
+  RegisterClassA(&wc);
+  hwnd_ = CreateWindowExA(0, "WorkerTestClient", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, this);
+}
+
+WorkerClient::~WorkerClient() {
+  DestroyWnd();
+  CWorkProcessMgr::ReleaseInstance();
+  // Workers quit at their next heartbeat once the client window is gone;
+  // one that is held or silent is ended here.
+  for (int pid : workerPids) {
+    if (!WaitProcessGone(pid, 4000)) CWorkProcessMgr::GetInstance()->TerminateProcessById(pid);
+  }
+  CWorkProcessMgr::ReleaseInstance();
+}
+
+void WorkerClient::DestroyWnd() {
+  if (hwnd_ != 0) DestroyWindow(hwnd_);
+  hwnd_ = 0;
+}
+
+void WorkerClient::WriteTable(const std::string& items) {
+  std::ofstream(folder_ / "WorkProcessInfo.xml") << "<WorkProcessStartInfo>" << items << "</WorkProcessStartInfo>";
+}
+
+std::string WorkerClient::Item(int key, bool autoStart) {
+  return "<WorkProcessItem parent=\"MainUI\"><Key>" + std::to_string(key) +
+         "</Key><StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path><AutoStart>" +
+         (autoStart ? "true" : "false") + "</AutoStart></WorkProcessItem>";
+}
+
+LRESULT WorkerClient::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA,
+                      reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+  }
+  auto* self = reinterpret_cast<WorkerClient*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (self != nullptr && msg >= 2000 && msg < 2100) return self->Handle(msg, wParam, lParam);
+  if (self != nullptr && msg == WM_COPYDATA) {
+    const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    self->copyData.push_back({data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)});
+    return 1;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT WorkerClient::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  CWorkProcessMgr* mgr = CWorkProcessMgr::GetInstance();
+  switch (msg) {
+    case WM_PROCESS_IPCWND:
+      registeredKeys.push_back(static_cast<int>(wParam));
+      return mgr->OnProcessIPCWnd(static_cast<int>(wParam), static_cast<HWND>(lParam));
+    case WM_PROCESS_HEARTBEAT: {
+      const int pid = static_cast<int>(lParam);
+      if (workerPids.empty() || workerPids.back() != pid) workerPids.push_back(pid);
+      mgr->OnHeartBeat(static_cast<int>(wParam), pid);
+      return 0;
+    }
+    case WM_PROCESS_DEADLOCK:
+      ++deadlocks;
+      if (restartOnDeadlock) mgr->RestartProcess(static_cast<int>(wParam));
+      return 0;
+    default:
+      msgs.push_back({msg, wParam, lParam});
+      return 0;
+  }
+}
+
+bool WorkerClient::PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+  for (DWORD waited = 0; waited < limitMs; waited += 2) {
+    MSG msg;
+    while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (done()) return true;
+    Sleep(2);
+  }
+  return done();
+}
+
+bool WorkerClient::HasMsg(UINT msg, WPARAM wParam) const {
+  for (const ReceivedMsg& m : msgs) {
+    if (m.msg == msg && m.wParam == wParam) return true;
+  }
+  return false;
+}
+
+const ReceivedMsg* WorkerClient::FindMsg(UINT msg) const {
+  for (const ReceivedMsg& m : msgs) {
+    if (m.msg == msg) return &m;
+  }
+  return nullptr;
+}
+
+const ReceivedCopyData* WorkerClient::FindCopyData(ULONG_PTR id) const {
+  for (const ReceivedCopyData& c : copyData) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+bool WaitProcessGone(int pid, DWORD limitMs) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  if (process == 0) return true;
+  const bool gone = WaitForSingleObject(process, limitMs) == WAIT_OBJECT_0;
+  CloseHandle(process);
+  return gone;
+}
+
+std::string ReadWorkerLog() {
+  std::ifstream in(TestRoot() / "logs" / "Vellicor.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}

@@ -1,0 +1,65 @@
+// The client side of the worker tests: a private set of folders (windows,
+// named objects, logs, the client's program folder with its
+// WorkProcessInfo.xml and the worker program), a client window that answers
+// the worker channel as the client's dialogs do and keeps what arrives.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "winapi/windows.h"
+
+struct ReceivedMsg {
+  UINT msg;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+struct ReceivedCopyData {
+  ULONG_PTR id;
+  std::string bytes;
+};
+
+class WorkerClient {
+ public:
+  // `folder` becomes the client's program folder; its Vellicor/Vellicor.exe
+  // names the built worker program.
+  explicit WorkerClient(const std::filesystem::path& folder);
+  ~WorkerClient();
+
+  HWND Wnd() const { return hwnd_; }
+  std::string Folder() const { return folder_.string() + "/"; }
+  void WriteTable(const std::string& items);
+  static std::string Item(int key, bool autoStart);
+  void DestroyWnd();
+
+  // Handles this thread's messages until done() holds or limitMs of real time pass.
+  bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
+  bool HasMsg(UINT msg, WPARAM wParam) const;
+  const ReceivedMsg* FindMsg(UINT msg) const;
+  const ReceivedCopyData* FindCopyData(ULONG_PTR id) const;
+
+  std::vector<ReceivedMsg> msgs;
+  std::vector<ReceivedCopyData> copyData;
+  std::vector<int> workerPids;  // every worker that beat, in order
+  std::vector<int> registeredKeys;
+  int deadlocks = 0;
+  bool restartOnDeadlock = false;
+
+ private:
+  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  std::filesystem::path folder_;
+  HWND hwnd_ = 0;
+};
+
+// The private folders of this test process.
+const std::filesystem::path& TestRoot();
+// True once the process has ended (or cannot be opened), within limitMs.
+bool WaitProcessGone(int pid, DWORD limitMs);
+// The worker log of this test process.
+std::string ReadWorkerLog();
