@@ -18,6 +18,8 @@ void ShowStorage(DemoOutput& out);
 void ShowWallLayout(DemoOutput& out);
 // A window tree painted headless and saved as a PNG file.
 void ShowWindowTree(DemoOutput& out);
+// The worker program as a second process, started and driven by the client's manager.
+void ShowWorker(DemoOutput& out);
 // The storage-service library's play-URL rewrite.
 void ShowPlayUrlRewrite(DemoOutput& out);
 // No secret given to the system shows in any output file.

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "DemoOutput.h"
 #include "DemoRunner.h"
 #include "DemoSections.h"
+#include "DemoTempFolder.h"
 #include "mirrel/mirrel.h"
 
 namespace {
@@ -42,6 +44,21 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
   DemoOutput out(folder);
+  // The demo's windows and named objects stay among themselves (its worker
+  // inherits these), apart from any other program of this user.
+  std::unique_ptr<DemoTempFolder> shared;
+  try {
+    shared = std::make_unique<DemoTempFolder>();
+    for (const char* sub : {"windows", "objects"}) {
+      std::filesystem::create_directories(shared->Path() / sub);
+      std::filesystem::permissions(shared->Path() / sub, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace);
+    }
+    setenv("KAVREL_WINAPI_DIR", (shared->Path() / "windows").c_str(), 1);
+    setenv("KAVREL_OBJECTS_DIR", (shared->Path() / "objects").c_str(), 1);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kavrel_demo: %s; windows use the user's own folders\n", e.what());
+  }
   setenv("MIRREL_LOG_DIR", (folder / "logs").c_str(), 1);
   setenv("MIRREL_PROGRAM", "kavrel_demo", 1);
   mirrel_open("log4cxx.properties");
@@ -55,6 +72,7 @@ int main(int argc, char** argv) {
   runner.Add("Storage REST client Rostavel", ShowStorage);
   runner.Add("Wall layout model", ShowWallLayout);
   runner.Add("Window layer: a window tree painted and saved as PNG", ShowWindowTree);
+  runner.Add("Worker program Vellicor, started and driven by the client's worker manager", ShowWorker);
   runner.Add("Storage-service library: play-URL rewrite", ShowPlayUrlRewrite);
   runner.Add("No secret in the clear", ShowSecretsStayed);
   const int failed = runner.Run();
