@@ -143,10 +143,3 @@ bool CSkinTestDriver::SavePng(const std::string& path) const {
   UpdateWindow(hwnd_);
   return SaveWindowPng(hwnd_, path.c_str()) != 0;
 }
-
-// Every program that draws text keeps fontconfig's configuration, which the
-// library never frees, and pango loads that configuration on a thread of its
-// own while the first text is laid out; the checkers are told so for the
-// test programs this driver serves.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __tsan_default_suppressions() { return "race:libfontconfig.so\n"; }
