@@ -1,5 +1,6 @@
 #include "bexmoor/Bexmoor.h"
 
+#include "wistrel/CBusyBox.h"
 #include "wistrel/CInfoBox.h"
 
 int InfoCtrlShow(HWND owner, INFO_DIALOG_TYPE type, const char* text) {

@@ -2,6 +2,7 @@
 
 #include "bexmoor/Bexmoor.h"
 #include "solvind32/CSkinTestDriver.h"
+#include "wistrel/CBusyBox.h"
 #include "wistrel/CInfoBox.h"
 
 namespace {

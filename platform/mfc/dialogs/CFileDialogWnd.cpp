@@ -1,6 +1,5 @@
 #include "CFileDialogWnd.h"
 
-#include "WidgetSkin.h"
 #include "codepage/codepage.h"
 #include "solvind32/Solvind32.h"
 #include "wistrel/CInfoBox.h"

@@ -1,8 +1,8 @@
 #include "CFolderPickerWnd.h"
 
-#include "WidgetSkin.h"
 #include "codepage/codepage.h"
 #include "solvind32/Solvind32.h"
+#include "wistrel/CInfoBox.h"
 
 CFolderPickerWnd::CFolderPickerWnd(std::string gbkTitle, std::string startFolder)
     : title_(std::move(gbkTitle)), folder_(std::move(startFolder)) {}

@@ -8,28 +8,10 @@
 #include <vector>
 
 #include "CSkinCtrl.h"
+#include "CSkinImage.h"
+#include "CSkinMenu.h"
 
 class CMarkup;
-
-class CSkinImage {
- public:
-  std::string name;
-  std::string path;     // resolved file, empty when there is none
-  COLORREF color = CLR_INVALID;  // drawn when the file cannot be
-};
-
-struct SkinMenuItem {
-  UINT id = 0;
-  std::string text;
-  bool enabled = true;
-  bool separator = false;
-};
-
-class CSkinMenu {
- public:
-  std::string name;
-  std::vector<SkinMenuItem> items;
-};
 
 struct SkinFont {
   std::string face;  // GBK

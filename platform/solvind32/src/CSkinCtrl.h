@@ -83,6 +83,7 @@ class CSkinCtrl {
   int rowHeight = 24;
   bool scrollBar = false;
   int topRow = 0;
+  int scrollX = 0;  // pixels the rows are scrolled to the left
   int selected = -1;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;

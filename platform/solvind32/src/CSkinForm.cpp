@@ -136,14 +136,21 @@ void CSkinForm::LayoutList(CSkinCtrl* list) {
   int visibleRows = std::max(1, (list->rect.bottom - y) / std::max(1, list->rowHeight));
   int rows = static_cast<int>(list->children.size());
   list->topRow = std::clamp(list->topRow, 0, std::max(0, rows - visibleRows));
+  list->scrollX = std::clamp(list->scrollX, 0, ListOverflow(list));
   for (int i = 0; i < rows; ++i) {
     CSkinCtrl* row = list->children[static_cast<size_t>(i)].get();
     int top = y + (i - list->topRow) * list->rowHeight;
-    row->Offset(list->rect.left - row->rect.left, top - row->rect.top);
+    row->Offset(list->rect.left - list->scrollX - row->rect.left, top - row->rect.top);
     row->shown = i >= list->topRow && i < list->topRow + visibleRows;
     for (auto& cell : row->children) LayoutHosted(cell.get());
   }
   Invalidate();
+}
+
+int CSkinForm::ListOverflow(const CSkinCtrl* list) {
+  int widest = 0;
+  for (const auto& row : list->children) widest = std::max(widest, static_cast<int>(row->rect.right - row->rect.left));
+  return std::max(0, widest - static_cast<int>(list->rect.right - list->rect.left));
 }
 
 void CSkinForm::LayoutHosted(CSkinCtrl* ctrl) {
@@ -302,7 +309,13 @@ bool CSkinForm::OnMouse(UINT message, WPARAM wParam, POINT pt) {
       ScreenToClient(hwnd_, &client);
       CSkinCtrl* list = ListOf(HitTest(root_.get(), client));
       if (list) {
-        list->topRow += static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1;
+        // With Shift the wheel scrolls sideways, as over the platform's lists.
+        int step = static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1;
+        if (LOWORD(wParam) & MK_SHIFT) {
+          list->scrollX += step * 40;
+        } else {
+          list->topRow += step;
+        }
         LayoutList(list);
       }
       return true;

@@ -37,6 +37,8 @@ class CSkinForm {
   void NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl);
   void SetSliderFromPoint(CSkinCtrl* slider, POINT pt);
   RECT DropRect(const CSkinCtrl* combo) const;
+  // Width of the widest row of a list beyond its own width (0 when none).
+  static int ListOverflow(const CSkinCtrl* list);
   RECT SliderThumb(const CSkinCtrl* slider) const;
 
   static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

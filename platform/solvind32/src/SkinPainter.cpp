@@ -119,7 +119,20 @@ void PaintList(HDC hdc, const CSkinCtrl* c) {
   }
 }
 
+void PaintHorizontalBar(HDC hdc, const CSkinCtrl* c) {
+  int overflow = CSkinForm::ListOverflow(c);
+  if (!c->scrollBar || overflow <= 0) return;
+  int width = c->rect.right - c->rect.left;
+  RECT bar{c->rect.left, c->rect.bottom - 8, c->rect.right, c->rect.bottom};
+  Fill(hdc, bar, kFace);
+  int thumbW = std::max(12, width * width / (width + overflow));
+  int left = bar.left + (width - thumbW) * c->scrollX / overflow;
+  RECT thumb{left, bar.top + 1, left + thumbW, bar.bottom - 1};
+  Fill(hdc, thumb, kBorder);
+}
+
 void PaintScrollBar(HDC hdc, const CSkinCtrl* c) {
+  PaintHorizontalBar(hdc, c);
   int rows = static_cast<int>(c->children.size());
   int area = c->rect.bottom - c->rect.top - c->headerHeight;
   int visible = std::max(1, area / std::max(1, c->rowHeight));

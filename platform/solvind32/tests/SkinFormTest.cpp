@@ -186,6 +186,29 @@ TEST_F(SkinFixture, ListRowsCloneTheirTemplatesAndReportEvents) {
   EXPECT_EQ(SkinList_GetRow(list, 0), nullptr);
 }
 
+TEST_F(SkinFixture, WideRowsScrollSideways) {
+  CSkinCtrl* list = Ctrl("ListCamera");
+  SkinList_InsertItem(list, -1);
+  CSkinCtrl* row = SkinList_GetRow(list, 0);
+  SkinRow_SetWidth(row, 480);  // the list is 280 wide
+  SkinList_Refresh(list);
+  RECT listRect{}, cell{};
+  SkinCtrl_GetRect(list, &listRect);
+  // Shift with the wheel turned towards the user.
+  POINT screen{listRect.left + 10, listRect.top + 40};
+  ClientToScreen(hwnd_, &screen);
+  for (int i = 0; i < 10; ++i) {
+    PostMessageA(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, -120), MAKELPARAM(screen.x, screen.y));
+  }
+  CSkinTestDriver::Pump();
+  SkinCtrl_GetRect(SkinList_GetCell(list, 0, 0), &cell);
+  EXPECT_EQ(cell.left, listRect.left - 200);  // no further than the widest row needs
+  PostMessageA(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
+  CSkinTestDriver::Pump();
+  SkinCtrl_GetRect(SkinList_GetCell(list, 0, 0), &cell);
+  EXPECT_EQ(cell.left, listRect.left - 200);  // without Shift the rows move up and down only
+}
+
 TEST_F(SkinFixture, PopupMenuPostsTheChosenItem) {
   CSkinTestDriver driver(hwnd_);
   auto* menu = static_cast<CSkinMenu*>(Skin_FindResource(SKIN_RES_MENU, "popupmenumain"));

@@ -3,13 +3,12 @@
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
 
-namespace {
-
-// The widgets' own skin, opened on first use and kept for the process.
 CSkin* WidgetSkin() {
   static CSkin* skin = Skin_OpenPackageA("skin\\Public\\Widgets\\Widgets.dui", "skin\\Public\\Widgets\\Widgets.skn");
   return skin;
 }
+
+namespace {
 
 const char* IconOf(InfoBoxKind kind) {
   switch (kind) {
@@ -68,21 +67,4 @@ LRESULT CInfoBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return CWndBase::HandleMessage(message, wParam, lParam);
   }
-}
-
-CBusyBox::CBusyBox(const std::string& gbkText) {
-  RECT r{0, 0, 220, 64};
-  if (Create(0, "", WS_POPUP, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, r) == 0) return;
-  CSkinForm* form = Skin_CreateForm(WidgetSkin(), "BusyWait", m_hWnd);
-  if (form && !gbkText.empty()) SetCtrlText(SkinForm_FindControl(form, SKIN_FIND_CONTROL, "BusyText", true), gbkText.c_str());
-  CenterWindow();
-  ::ShowWindow(m_hWnd, SW_SHOWNA);
-  // The caller blocks next: draw now rather than when the queue is idle.
-  ::UpdateWindow(m_hWnd);
-}
-
-CBusyBox::~CBusyBox() { DestroyWindow(); }
-
-LRESULT CBusyBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  return CWndBase::HandleMessage(message, wParam, lParam);
 }

@@ -1,5 +1,6 @@
 #include "wistrel/Wistrel.h"
 
+#include "wistrel/CBusyBox.h"
 #include "wistrel/CInfoBox.h"
 
 int InfoCtrlShow(HWND owner, int type, const char* text) {

@@ -6,6 +6,7 @@
 
 #include "codepage/codepage.h"
 #include "solvind32/CSkinTestDriver.h"
+#include "wistrel/CBusyBox.h"
 #include "wistrel/CInfoBox.h"
 #include "wistrel/Wistrel.h"
 

@@ -1,14 +1,18 @@
-// The skinned message box and busy indicator that the widget libraries
-// (Wistrel for the client, Bexmoor for the wall plug-in) show. Their forms
-// come from the skin package "skin\Public\Widgets\Widgets.dui".
+// The skinned message box that the widget libraries (Wistrel for the
+// client, Bexmoor for the wall plug-in) show. Its form comes from the skin
+// package "skin\Public\Widgets\Widgets.dui".
 #pragma once
 
 #include <string>
 
 #include "grisholt/CWndBase.h"
 
+class CSkin;
 class CSkinForm;
 class CSkinCtrl;
+
+// The widgets' own skin, opened on first use and kept for the process.
+CSkin* WidgetSkin();
 
 enum class InfoBoxKind { Notice, Question, Warning };
 
@@ -32,15 +36,4 @@ class CInfoBox : public CWndBase {
   InfoBoxKind kind_;
   std::string text_;
   CSkinForm* form_ = nullptr;
-};
-
-// The busy indicator: shown while the object lives.
-class CBusyBox : public CWndBase {
- public:
-  static constexpr const char* kClassName = "WidgetBusyBox";
-
-  explicit CBusyBox(const std::string& gbkText);
-  ~CBusyBox() override;
-  LPCSTR GetWindowClassName() const override { return kClassName; }
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
