@@ -160,11 +160,13 @@ BOOL WaitMessage() {
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
-  if (msg == nullptr || msg->hwnd == 0) return 0;
+  if (msg == nullptr) return 0;
+  // A timer with a procedure runs it, also a thread timer (no window).
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
     return 0;
   }
+  if (msg->hwnd == 0) return 0;
   WNDPROC proc;
   {
     auto& hub = CMessageHub::Instance();

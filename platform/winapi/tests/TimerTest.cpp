@@ -63,6 +63,25 @@ TEST_F(TimerTest, WindowTimerFiresThroughTheQueueOnlyWhenDue) {
   DestroyWindow(hwnd);
 }
 
+std::vector<UINT_PTR> g_threadTimerCalls;
+void ThreadTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
+  if (hwnd == 0 && msg == WM_TIMER) g_threadTimerCalls.push_back(id);
+}
+
+// A thread timer has no window: its procedure runs when the thread
+// dispatches the WM_TIMER.
+TEST_F(TimerTest, ThreadTimerRunsItsProcedure) {
+  g_threadTimerCalls.clear();
+  UINT_PTR id = SetTimer(0, 0, 1000, ThreadTimerProc);
+  ASSERT_NE(id, 0u);
+  Pump();
+  EXPECT_TRUE(g_threadTimerCalls.empty());
+  TestClock_Advance(1000);
+  Pump();
+  EXPECT_EQ(g_threadTimerCalls, (std::vector<UINT_PTR>{id}));
+  EXPECT_TRUE(KillTimer(0, id));
+}
+
 TEST_F(TimerTest, SettingATimerAgainRestartsItsPeriod) {
   int fired = 0;
   Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {

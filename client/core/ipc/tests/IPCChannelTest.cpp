@@ -232,9 +232,11 @@ TEST(IPCChannel, AWorkerWhoseClientIsGoneQuitsAtItsNextHeartbeat) {
 TEST(IPCChannel, HeartbeatsFollowTheClockAndAPausedWorkerStaysSilent) {
   Client client;
   RecordingRecv recv;
+  // The clock is the test's from the start: a beat timer set on the real
+  // clock would come due at once when the clock is switched.
+  TestClock_Enable(100000);
   WorkerThread worker(recv, client.hwnd, 1, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return client.beats == 1; }));
-  TestClock_Enable(100000);
   TestClock_Advance(IPC_HEARTBEAT_MS);
   EXPECT_TRUE(PumpUntil([&] { return client.beats == 2; }));
   recv.PauseHeartBeat(TRUE);
