@@ -126,7 +126,7 @@ bool StorageServer::Start() {
   }
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() only ends a server that already runs its accept loop.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

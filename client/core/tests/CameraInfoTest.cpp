@@ -27,7 +27,7 @@ TEST(CameraInfoAnswer, RecordsAsTheParserReadsThem) {
     const char* indexCode;
     const char* privCodes;
   } cases[] = {
-      {"plain", R"({"appCode":"vms01","name":"Gate","latitude":"30.5","longitude":"120.1","originalIndexcode":"c1","privCodes":"quelt_010100,quelt_010200","decodeTag":"hik"})",
+      {"plain", R"({"appCode":"vms01","name":"Gate","latitude":"30.5","longitude":"120.1","originalIndexcode":"c1","privCodes":"quelt_010100,quelt_010200","decodeTag":"vendora"})",
        1, "VMS01", "Gate", "30.5", "120.1", "c1", "quelt_010100,quelt_010200"},
       {"unsafe name", R"({"appCode":"a","name":"a/b:c\d<e>f|g*h","originalIndexcode":"c2"})", 1, "A",
        "a_b_c_d_e_f_g_h", "", "", "c2", ""},

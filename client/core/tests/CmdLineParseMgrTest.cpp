@@ -288,7 +288,7 @@ TEST_F(CmdLineParseTest, Ketmo1XKeyTable) {
   request.windowCount = 4;
   const std::string longName(300, 'n');
   ASSERT_EQ(ParseTag("KETMO1.X", "reqtype:playback;wembarip:10.1.1.1;wembarport:7100;camname:" + longName +
-                                     ";decodertag:hik;wndcount:9;clear:1;camindexcode:a,b_1_2"),
+                                     ";decodertag:vendora;wndcount:9;clear:1;camindexcode:a,b_1_2"),
             1);
   EXPECT_EQ(request.requestType, LAUNCH_REQ_PLAYBACK);
   EXPECT_EQ(request.windowCount, -1);  // no window-count key under this tag
@@ -297,7 +297,7 @@ TEST_F(CmdLineParseTest, Ketmo1XKeyTable) {
   for (const LAUNCH_CAMERA_INFO& entry : request.cameras) {
     EXPECT_EQ(entry.camera.valid, 1);
     EXPECT_EQ(std::string(entry.camera.cameraName), std::string(127, 'n'));
-    EXPECT_STREQ(entry.camera.decoderTag, "hik");
+    EXPECT_STREQ(entry.camera.decoderTag, "vendora");
     EXPECT_STREQ(entry.camera.platformAddress, "10.1.1.1");
     EXPECT_EQ(entry.camera.platformPort, 7100);
   }

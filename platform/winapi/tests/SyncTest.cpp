@@ -1,10 +1,13 @@
 // Threads, events, waits and critical sections.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "winapi/process.h"
 #include "winapi/winbase.h"
 
 namespace {
@@ -38,11 +41,13 @@ TEST(Event, WaitTimesOutAfterAboutTheGivenTime) {
 }
 
 TEST(Event, NamedEventIsSharedByName) {
-  HANDLE a = CreateEventA(nullptr, TRUE, FALSE, "test-named-event");
+  // Named objects are seen by every process of the user: a name of its own.
+  const std::string name = "test-named-event-" + std::to_string(GetCurrentProcessId());
+  HANDLE a = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-  HANDLE b = CreateEventA(nullptr, TRUE, FALSE, "test-named-event");
+  HANDLE b = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
   EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
-  HANDLE c = OpenEventA(EVENT_ALL_ACCESS, FALSE, "test-named-event");
+  HANDLE c = OpenEventA(EVENT_ALL_ACCESS, FALSE, name.c_str());
   ASSERT_NE(c, 0u);
   SetEvent(b);
   EXPECT_EQ(WaitForSingleObject(a, 0), WAIT_OBJECT_0);
@@ -50,7 +55,7 @@ TEST(Event, NamedEventIsSharedByName) {
   CloseHandle(a);
   CloseHandle(b);
   CloseHandle(c);
-  EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, "test-named-event"), 0u);
+  EXPECT_EQ(OpenEventA(EVENT_ALL_ACCESS, FALSE, name.c_str()), 0u);
 }
 
 TEST(WaitForMultipleObjects, AnyGivesTheLowestSignalledIndexAllNeedsEvery) {
@@ -70,26 +75,32 @@ TEST(WaitForMultipleObjects, AnyGivesTheLowestSignalledIndexAllNeedsEvery) {
 }
 
 TEST(Thread, HandleIsSignalledWhenTheThreadEndsAndKeepsItsExitCode) {
-  std::atomic<DWORD> seenId{0};
+  struct Shared {
+    std::atomic<DWORD> seenId{0};
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  } shared;
   DWORD id = 0;
   HANDLE thread = CreateThread(
       nullptr, 0,
       [](LPVOID p) -> DWORD {
-        static_cast<std::atomic<DWORD>*>(p)->store(GetCurrentThreadId());
-        Sleep(20);
+        auto* s = static_cast<Shared*>(p);
+        s->seenId.store(GetCurrentThreadId());
+        WaitForSingleObject(s->go, INFINITE);  // runs until the test has looked
         return 17;
       },
-      &seenId, 0, &id);
+      &shared, 0, &id);
   ASSERT_NE(thread, 0u);
   DWORD code = 0;
   GetExitCodeThread(thread, &code);
   EXPECT_EQ(code, STILL_ACTIVE);
+  SetEvent(shared.go);
   EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
   GetExitCodeThread(thread, &code);
   EXPECT_EQ(code, 17u);
-  EXPECT_EQ(seenId.load(), id);
+  EXPECT_EQ(shared.seenId.load(), id);
   EXPECT_NE(id, GetCurrentThreadId());
   CloseHandle(thread);
+  CloseHandle(shared.go);
 }
 
 TEST(Thread, BeginThreadExStartsSuspendedUntilResumed) {

@@ -176,7 +176,7 @@ TEST(ExtendedRecordQuery, PagingPassBackAndTexts) {
 namespace {
 const char kDevice[] =
     "<DeviceInfo><DeviceIp>192.0.2.7</DeviceIp><DevicePort>8000</DevicePort><DeviceUseName>admin</DeviceUseName>"
-    "<DevicePassword>Secr3t!</DevicePassword><ManufacturerType>hk</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo>";
+    "<DevicePassword>Secr3t!</DevicePassword><ManufacturerType>va</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo>";
 }
 
 TEST(DirectQuery, PlainAndExtended) {
@@ -191,7 +191,7 @@ TEST(DirectQuery, PlainAndExtended) {
   EXPECT_EQ(p.device.DevicePort, 8000);
   EXPECT_EQ(p.device.DeviceUseName, "admin");
   EXPECT_EQ(p.device.DevicePassword, "Secr3t!");
-  EXPECT_EQ(p.device.ManufacturerType, "hk");
+  EXPECT_EQ(p.device.ManufacturerType, "va");
   EXPECT_EQ(p.device.ChannelNo, 2);
   EXPECT_EQ(t.ip, "10.1.1.9");
 

@@ -145,7 +145,7 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
   port_ = server_->bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // stop() only ends a server that already runs its accept loop.
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 GatewayServer::~GatewayServer() {

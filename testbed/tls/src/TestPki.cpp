@@ -30,14 +30,17 @@ void Run(const std::vector<std::string>& args) {
 }
 
 void MakeCa(const std::string& dir, const std::string& name) {
-  Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=" + name,
+  // Elliptic-curve keys: made in milliseconds, where RSA keys take seconds.
+  Run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2",
+       "-subj", "/CN=" + name,
        "-keyout", dir + "/" + name + ".key", "-out", dir + "/" + name + ".pem"});
 }
 
 void MakeLeaf(const std::string& dir, const std::string& ca, const std::string& leaf, const std::string& san) {
   const std::string ext = dir + "/" + leaf + ".ext";
   std::ofstream(ext) << "subjectAltName=" << san << "\n";
-  Run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=" + leaf, "-keyout",
+  Run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=" + leaf,
+       "-keyout",
        dir + "/" + leaf + ".key", "-out", dir + "/" + leaf + ".csr"});
   Run({"openssl", "x509", "-req", "-in", dir + "/" + leaf + ".csr", "-CA", dir + "/" + ca + ".pem", "-CAkey",
        dir + "/" + ca + ".key", "-CAcreateserial", "-days", "2", "-extfile", ext, "-out",
