@@ -40,6 +40,7 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
   std::string chosen = codepage::Utf8ToGbk(picker.Chosen());
   if (code != IDOK || chosen.empty() || chosen.size() >= MAX_PATH) return nullptr;
   auto* list = static_cast<ITEMIDLIST_*>(std::calloc(1, sizeof(ITEMIDLIST_)));
+  if (list == nullptr) return nullptr;
   std::memcpy(list->path, chosen.c_str(), chosen.size());
   if (info->pszDisplayName) {
     size_t slash = chosen.rfind('/');
