@@ -1,5 +1,6 @@
 #include "mirrel/mirrel.h"
 
+#include <log4cxx/helpers/fileinputstream.h>
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/logmanager.h>
@@ -11,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "codepage/codepage.h"
 
@@ -30,22 +31,38 @@ fs::path ProgramPath() {
   return ec ? fs::path() : p;
 }
 
-// The properties file may refer to ${MIRREL_LOG_DIR} and ${MIRREL_PROGRAM};
-// both are taken from the environment when it sets them. log4cxx reads them
-// from the environment, so the ones set here are taken away again once the
-// configuration is read: programs started later must not inherit them.
-std::vector<const char*> ExportLogVariables() {
-  std::vector<const char*> exported;
-  fs::path program = ProgramPath();
-  if (std::getenv("MIRREL_LOG_DIR") == nullptr) {
-    setenv("MIRREL_LOG_DIR", (program.parent_path() / "logs").c_str(), 0);
-    exported.push_back("MIRREL_LOG_DIR");
+// The properties file may refer to ${MIRREL_LOG_DIR} and ${MIRREL_PROGRAM}:
+// the environment's values when it has them, else the logs folder beside the
+// program and the program's name. They are put into the configuration here,
+// never into the environment, which other threads and started programs share.
+struct LogVariables {
+  std::string logDir;
+  std::string program;
+};
+
+LogVariables ResolveLogVariables() {
+  LogVariables v;
+  const fs::path program = ProgramPath();
+  const char* dir = std::getenv("MIRREL_LOG_DIR");
+  const char* name = std::getenv("MIRREL_PROGRAM");
+  v.logDir = dir != nullptr ? dir : (program.parent_path() / "logs").string();
+  v.program = name != nullptr ? name : (program.empty() ? std::string("program") : program.filename().string());
+  return v;
+}
+
+void ReplaceAllText(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
+    text.replace(p, from.size(), to);
   }
-  if (std::getenv("MIRREL_PROGRAM") == nullptr) {
-    setenv("MIRREL_PROGRAM", program.empty() ? "program" : program.filename().c_str(), 0);
-    exported.push_back("MIRREL_PROGRAM");
+}
+
+void Substitute(log4cxx::helpers::Properties& props, const LogVariables& v) {
+  for (const auto& key : props.propertyNames()) {
+    std::string value = props.getProperty(key);
+    ReplaceAllText(value, "${MIRREL_LOG_DIR}", v.logDir);
+    ReplaceAllText(value, "${MIRREL_PROGRAM}", v.program);
+    props.setProperty(key, value);
   }
-  return exported;
 }
 
 fs::path FindProperties(const char* name) {
@@ -57,10 +74,10 @@ fs::path FindProperties(const char* name) {
   return fs::exists(beside, ec) ? beside : fs::path();
 }
 
-void ConfigureDefault() {
+void ConfigureDefault(const LogVariables& v) {
   using log4cxx::helpers::Properties;
   Properties props;
-  const std::string file = std::string(std::getenv("MIRREL_LOG_DIR")) + "/" + std::getenv("MIRREL_PROGRAM") + ".log";
+  const std::string file = v.logDir + "/" + v.program + ".log";
   props.setProperty(LOG4CXX_STR("log4j.rootLogger"), LOG4CXX_STR("DEBUG, file"));
   props.setProperty(LOG4CXX_STR("log4j.appender.file"), LOG4CXX_STR("org.apache.log4j.RollingFileAppender"));
   props.setProperty(LOG4CXX_STR("log4j.appender.file.File"), file);
@@ -78,18 +95,20 @@ int OpenLocked(const char* propertiesFile) {
   // log4cxx decodes char texts with the process locale: a UTF-8 locale keeps
   // our (already UTF-8) lines intact whatever LANG says.
   std::setlocale(LC_CTYPE, "C.UTF-8");
-  const std::vector<const char*> exported = ExportLogVariables();
+  const LogVariables vars = ResolveLogVariables();
   std::error_code ec;
-  fs::create_directories(std::getenv("MIRREL_LOG_DIR"), ec);
-  fs::path props = FindProperties(propertiesFile);
+  fs::create_directories(vars.logDir, ec);
+  fs::path path = FindProperties(propertiesFile);
   int rc = 0;
-  if (!props.empty()) {
-    log4cxx::PropertyConfigurator::configure(log4cxx::File(props.string()));
+  if (!path.empty()) {
+    log4cxx::helpers::Properties props;
+    props.load(std::make_shared<log4cxx::helpers::FileInputStream>(path.string()));
+    Substitute(props, vars);
+    log4cxx::PropertyConfigurator::configure(props);
   } else {
-    ConfigureDefault();
+    ConfigureDefault(vars);
     rc = propertiesFile == nullptr ? 0 : -1;
   }
-  for (const char* name : exported) unsetenv(name);
   g_configured = true;
   return rc;
 }
