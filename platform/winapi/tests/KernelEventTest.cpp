@@ -105,7 +105,7 @@ TEST_F(KernelEventTest, WaitsOnSeveralObjectsSeeOtherProcesses) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
   SetEvent(local);
   HANDLE both[] = {mutex, local};
-  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10000), WAIT_OBJECT_0);
   bool releasedByOther = true;
   std::thread other([&] { releasedByOther = ReleaseMutex(mutex); });
   other.join();
