@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "UploadReceiver.h"
+#include "testbed/ListenInBackground.h"
 
 namespace {
 
@@ -124,9 +125,7 @@ bool StorageServer::Start() {
     server_.reset();
     return false;
   }
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() only ends a server that already runs its accept loop.
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = testbed::ListenInBackground(*server_);
   return true;
 }
 

@@ -15,7 +15,6 @@ int CCmdLineParseMgr::ParseCommandLineDOLVEX1_0(const std::string& body, LAUNCH_
   LAUNCH_REQUEST_INFO& req = *request;
   LAUNCH_PLATFORM_DATA& pd = parse.Platform();
   TASK_BEGIN_INFO& camera = parse.camera;
-  auto flagOfOne = [](const std::string& v) { return LaunchAtoi(v) == 1 ? 1 : 0; };
   const LaunchKeyTable table = {
       {"reqtype",
        [&](const std::string& v) {
@@ -23,27 +22,15 @@ int CCmdLineParseMgr::ParseCommandLineDOLVEX1_0(const std::string& body, LAUNCH_
          parse.work.requestType = req.requestType;
          return true;
        }},
-      {"easymode",
-       [&](const std::string& v) {
-         req.easyMode = static_cast<uint8_t>(flagOfOne(v));
-         return true;
-       }},
+      {"easymode", SetFlagOfOne(req.easyMode)},
       {"clear", SetNumber(req.clear)},
       {"wndcount", SetNumber(req.windowCount)},
       {"wndselect", SetNumber(req.windowSelect)},
       {"interval", SetNumber(req.interval)},
-      {"auto",
-       [&](const std::string& v) {
-         if (v == "0") req.autoFlag = 0;
-         return true;
-       }},
+      {"auto", ClearOnZero(req.autoFlag)},
       {"jexloip", RequireAddress(camera.platformAddress, "ParseCommandLineDOLVEX1_0", "jexloip")},
       {"jexloport", RequirePort(camera.platformPort, "ParseCommandLineDOLVEX1_0", "jexloport")},
-      {"httpsflag",
-       [&](const std::string& v) {
-         camera.httpsFlag = flagOfOne(v);
-         return true;
-       }},
+      {"httpsflag", SetFlagOfOne(camera.httpsFlag)},
       {"user",
        [&](const std::string& v) {
          // The platform user of this generation is the single-sign-on ticket.

@@ -70,7 +70,6 @@ int CCmdLineParseMgr::ParseCommandLinePelmora(const std::string& body, LAUNCH_RE
     camera.httpsFlag = 1;
     camera.impactFlag = 0;
     camera.gridTrackFlag = 0;
-    auto flagOfOne = [](const std::string& v) { return LaunchAtoi(v) == 1 ? 1 : 0; };
     const LaunchKeyTable table = {
         {"reqtype",
          [&](const std::string& v) {
@@ -105,19 +104,11 @@ int CCmdLineParseMgr::ParseCommandLinePelmora(const std::string& body, LAUNCH_RE
            req.playbackCtrl.speedStep = (step >= 0 && step <= 6) ? step : 3;
            return true;
          }},
-        {"easymode",
-         [&](const std::string& v) {
-           req.easyMode = static_cast<uint8_t>(flagOfOne(v));
-           return true;
-         }},
+        {"easymode", SetFlagOfOne(req.easyMode)},
         {"clear", SetNumber(req.clear)},
         {"wndcount", SetNumber(req.windowCount)},
         {"interval", SetNumber(req.interval)},
-        {"auto",
-         [&](const std::string& v) {
-           if (v == "0") req.autoFlag = 0;
-           return true;
-         }},
+        {"auto", ClearOnZero(req.autoFlag)},
         {"svrip", SetGatewayText(pm.serverAddress, &gatewayNamed, "svrip")},
         {"svrport", SetGatewayText(pm.serverPort, nullptr, "svrport")},
         {"appkey", SetText(pm.appKey)},
@@ -139,11 +130,7 @@ int CCmdLineParseMgr::ParseCommandLinePelmora(const std::string& body, LAUNCH_RE
          }},
         {"time", SetText(pm.time)},
         {"timesecret", SetText(pm.timeSecret)},
-        {"httpsflag",
-         [&](const std::string& v) {
-           camera.httpsFlag = flagOfOne(v);
-           return true;
-         }},
+        {"httpsflag", SetFlagOfOne(camera.httpsFlag)},
         {"platformdata", SetText(pd.platformData)},
         {"fennowtoken", SetText(pd.storageToken)},
     };

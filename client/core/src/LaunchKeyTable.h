@@ -46,6 +46,24 @@ LaunchKeyHandler SetNumber(Int& field) {
   };
 }
 
+// A switch that only the value 1 turns on: 1 for "1", 0 for anything else.
+template <typename Int>
+LaunchKeyHandler SetFlagOfOne(Int& field) {
+  return [&field](const std::string& value) {
+    field = static_cast<Int>(LaunchAtoi(value) == 1 ? 1 : 0);
+    return true;
+  };
+}
+
+// A field only the value "0" changes: to 0; any other value leaves it.
+template <typename Int>
+LaunchKeyHandler ClearOnZero(Int& field) {
+  return [&field](const std::string& value) {
+    if (value == "0") field = 0;
+    return true;
+  };
+}
+
 // The platform address and port items: an empty address or a port below 1
 // refuses the request, logged as "<parser> <key> not find".
 LaunchKeyHandler RequireAddress(char (&field)[16], const char* parser, const char* key);

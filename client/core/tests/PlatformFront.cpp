@@ -2,7 +2,7 @@
 
 #include <httplib.h>
 
-#include <chrono>
+#include "testbed/ListenInBackground.h"
 
 namespace platformtest {
 
@@ -35,8 +35,7 @@ PlatformFront::PlatformFront() : server_(std::make_unique<httplib::Server>()) {
     res.set_content(answer->body, answer->get_header_value("Content-Type"));
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = testbed::ListenInBackground(*server_);
 }
 
 PlatformFront::~PlatformFront() {

@@ -16,13 +16,7 @@ void Answer(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 }
 
 int ShowAndClick(INFO_DIALOG_TYPE type, const char* button) {
-  static HWND helper = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "BexmoorTestHelper";
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, "BexmoorTestHelper", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
-  }();
+  HWND helper = CSkinTestDriver::TimerWindow();
   g_button = button;
   SetTimer(helper, 1, 0, Answer);
   return InfoCtrlShow(helper, type, "text");

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "winapi/CenterWindowOver.h"
+
 namespace {
 
 struct Objects {
@@ -119,23 +121,7 @@ void CWndBase::ClientToScreen(POINT& pt) const { ::ClientToScreen(m_hWnd, &pt); 
 void CWndBase::ScreenToClient(RECT& r) const { ::MapWindowPoints(0, m_hWnd, reinterpret_cast<POINT*>(&r), 2); }
 void CWndBase::ClientToScreen(RECT& r) const { ::MapWindowPoints(m_hWnd, 0, reinterpret_cast<POINT*>(&r), 2); }
 
-void CWndBase::CenterWindow() {
-  HWND over = ::GetWindow(m_hWnd, GW_OWNER);
-  if (over == 0) over = ::GetParent(m_hWnd);
-  RECT area{};
-  if (over != 0) {
-    ::GetWindowRect(over, &area);
-  } else {
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  RECT mine{};
-  ::GetWindowRect(m_hWnd, &mine);
-  POINT at{area.left + (area.right - area.left - (mine.right - mine.left)) / 2,
-           area.top + (area.bottom - area.top - (mine.bottom - mine.top)) / 2};
-  HWND parent = ::GetParent(m_hWnd);
-  if ((GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD) && parent) ::ScreenToClient(parent, &at);
-  ::SetWindowPos(m_hWnd, 0, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+void CWndBase::CenterWindow() { CenterWindowOver(m_hWnd, ::GetWindow(m_hWnd, GW_OWNER)); }
 
 // The run keeps its state on its own stack: OnFinalMessage may delete the
 // object before the loop sees the end.

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "winapi/CenterWindowOver.h"
+
 namespace {
 
 // Window -> object, for every window this layer routes.
@@ -261,21 +263,7 @@ void CWnd::ClientToScreen(LPRECT r) const { ::MapWindowPoints(m_hWnd, 0, reinter
 void CWnd::ScreenToClient(LPRECT r) const { ::MapWindowPoints(0, m_hWnd, reinterpret_cast<LPPOINT>(r), 2); }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
-  HWND over = alternateOwner ? alternateOwner->m_hWnd : GetWindow(m_hWnd, GW_OWNER);
-  if (over == 0) over = ::GetParent(m_hWnd);
-  RECT area{};
-  if (over != 0) {
-    ::GetWindowRect(over, &area);
-  } else {
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  }
-  RECT mine{};
-  ::GetWindowRect(m_hWnd, &mine);
-  int w = mine.right - mine.left, h = mine.bottom - mine.top;
-  POINT at{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
-  HWND parent = ::GetParent(m_hWnd);
-  if ((GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD) && parent) ::ScreenToClient(parent, &at);
-  ::SetWindowPos(m_hWnd, 0, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  CenterWindowOver(m_hWnd, alternateOwner ? alternateOwner->m_hWnd : ::GetWindow(m_hWnd, GW_OWNER));
 }
 
 void CWnd::SetWindowText(LPCSTR text) { ::SetWindowTextA(m_hWnd, text); }

@@ -138,6 +138,17 @@ bool CSkinTestDriver::Pump() {
   return true;
 }
 
+HWND CSkinTestDriver::TimerWindow() {
+  static HWND window = [] {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "SkinTestDriverTimer";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "SkinTestDriverTimer", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+  }();
+  return window;
+}
+
 bool CSkinTestDriver::SavePng(const std::string& path) const {
   InvalidateRect(hwnd_, nullptr, FALSE);
   UpdateWindow(hwnd_);

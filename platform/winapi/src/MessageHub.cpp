@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "LayerClock.h"
 #include "ThreadControl.h"
@@ -33,6 +34,18 @@ struct QueueReaper {
   }
 };
 thread_local QueueReaper tReaper;
+
+// A message sent from the thread of `sender`, which waits for its reply.
+std::shared_ptr<SentMessage> NewSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
+                                     std::shared_ptr<CThreadQueue> sender) {
+  auto sent = std::make_shared<SentMessage>();
+  sent->hwnd = hwnd;
+  sent->msg = msg;
+  sent->wParam = wParam;
+  sent->lParam = lParam;
+  sent->sender = std::move(sender);
+  return sent;
+}
 
 }  // namespace
 
@@ -252,12 +265,7 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
     ParkThread();
   }
   auto self = CurrentQueueLocked();
-  auto sent = std::make_shared<SentMessage>();
-  sent->hwnd = hwnd;
-  sent->msg = msg;
-  sent->wParam = wParam;
-  sent->lParam = lParam;
-  sent->sender = self;
+  auto sent = NewSend(hwnd, msg, wParam, lParam, self);
   target->inbox.push_back(sent);
   target->cv.notify_all();
 
@@ -284,12 +292,7 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     std::lock_guard<std::mutex> lock(mutex);
     self = CurrentQueueLocked();
   }
-  auto sent = std::make_shared<SentMessage>();
-  sent->hwnd = hwnd;
-  sent->msg = msg;
-  sent->wParam = wParam;
-  sent->lParam = lParam;
-  sent->sender = self;
+  auto sent = NewSend(hwnd, msg, wParam, lParam, self);
   if (!link.StartSend(pid, sent)) {
     link.ForgetOwner(hwnd);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);

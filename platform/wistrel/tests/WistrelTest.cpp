@@ -35,14 +35,7 @@ int ShowAndAnswer(int type, const std::string& text, std::function<void(CSkinTes
   g_answer = std::move(answer);
   g_shownText.clear();
   // A window timer: the window layer runs the procedures of window timers.
-  static HWND helper = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "WistrelTestHelper";
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, "WistrelTestHelper", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
-  }();
-  SetTimer(helper, 1, 0, AnswerBox);
+  SetTimer(CSkinTestDriver::TimerWindow(), 1, 0, AnswerBox);
   return InfoCtrlShow(0, type, text.c_str());
 }
 

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <sstream>
 
+#include "testbed/ListenInBackground.h"
+
 namespace testbed {
 namespace {
 
@@ -143,9 +145,7 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
     res.set_content("<html><body>not here</body></html>", "text/html");
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() only ends a server that already runs its accept loop.
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = testbed::ListenInBackground(*server_);
 }
 
 GatewayServer::~GatewayServer() {

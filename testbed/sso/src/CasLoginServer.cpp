@@ -3,9 +3,9 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
-#include <chrono>
 #include <csignal>
-#include <thread>
+
+#include "testbed/ListenInBackground.h"
 
 namespace ssotestbed {
 
@@ -127,9 +127,7 @@ bool CasLoginServer::Start(const std::string& pemFile) {
   Routes();
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) return false;
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() only ends a server that already runs its accept loop.
-  for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  thread_ = testbed::ListenInBackground(*server_);
   return true;
 }
 

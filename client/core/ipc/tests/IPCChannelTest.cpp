@@ -237,12 +237,22 @@ TEST(IPCChannel, HeartbeatsFollowTheClockAndAPausedWorkerStaysSilent) {
   TestClock_Enable(100000);
   WorkerThread worker(recv, client.hwnd, 1, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return client.beats == 1; }));
-  TestClock_Advance(IPC_HEARTBEAT_MS);
-  EXPECT_TRUE(PumpUntil([&] { return client.beats == 2; }));
-  recv.PauseHeartBeat(TRUE);
-  TestClock_Advance(IPC_HEARTBEAT_MS);
   PumpUntil([] { return false; }, 50);
-  EXPECT_EQ(client.beats, 2);
+  EXPECT_EQ(client.beats, 1);  // no beat while the clock stands
+  // The worker arms its next beat after the first one went out, which the
+  // test cannot see: the clock moves on a period at a time until it comes.
+  bool beatAgain = false;
+  for (int round = 0; round < 20 && !beatAgain; ++round) {
+    TestClock_Advance(IPC_HEARTBEAT_MS);
+    beatAgain = PumpUntil([&] { return client.beats >= 2; }, 500);
+  }
+  EXPECT_TRUE(beatAgain);
+  recv.PauseHeartBeat(TRUE);
+  PumpUntil([] { return false; }, 50);  // a beat already on its way arrives
+  const int paused = client.beats;
+  TestClock_Advance(2 * IPC_HEARTBEAT_MS);
+  PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(client.beats, paused);
   TestClock_Disable();
   EXPECT_EQ(client.sender.SendCmd(1, 0, nullptr, 0), 1);
   ASSERT_TRUE(PumpUntil([&] { return worker.result != -1; }));

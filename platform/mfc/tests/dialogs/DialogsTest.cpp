@@ -31,15 +31,8 @@ void Tick(HWND hwnd, UINT, UINT_PTR id, DWORD) {
 }
 
 void Script(std::deque<std::function<void()>> steps) {
-  static HWND helper = [] {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "DialogsTestHelper";
-    RegisterClassA(&wc);
-    return CreateWindowExA(0, "DialogsTestHelper", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
-  }();
   g_steps = std::move(steps);
-  SetTimer(helper, 1, 5, Tick);
+  SetTimer(CSkinTestDriver::TimerWindow(), 1, 5, Tick);
 }
 
 CSkinTestDriver On(const char* className) { return CSkinTestDriver(CSkinTestDriver::FindOwnWindow(className)); }

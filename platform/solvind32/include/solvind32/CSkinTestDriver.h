@@ -49,6 +49,10 @@ class CSkinTestDriver {
   static HWND FindOwnWindow(const char* className);
   // Handles every message queued for this thread; always true.
   static bool Pump();
+  // A hidden top-level window, made by the first caller's thread, to hang the
+  // window timers on that script a test's answers to modal boxes: the window
+  // layer runs the procedures of window timers.
+  static HWND TimerWindow();
   // Paints the window and writes it to a PNG file.
   bool SavePng(const std::string& path) const;
 
