@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "CVellicorWorker.h"
@@ -29,6 +31,35 @@ LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+// The worker's receiving end on a thread of its own. However the test leaves
+// (a failed ASSERT included), the thread is ended and joined: a joinable
+// std::thread left behind would end the whole program.
+class ReceiverThread {
+ public:
+  explicit ReceiverThread(std::function<void()> body)
+      : thread_([this, body = std::move(body)] {
+          id_ = GetCurrentThreadId();
+          body();
+          done_ = true;
+        }) {}
+  ~ReceiverThread() {
+    // Serves a send the receiver may still wait on, and asks its loop to end
+    // until it does; once it has ended the extra quit messages go nowhere.
+    while (!done_) {
+      if (id_ != 0) PostThreadMessageA(id_, WM_QUIT, 0, 0);
+      MSG msg;
+      while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(1);
+    }
+    thread_.join();
+  }
+
+ private:
+  std::atomic<DWORD> id_{0};
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 void PumpFor(const std::function<bool()>& done) {
   for (int i = 0; i < 5000 && !done(); ++i) {
     MSG msg;
@@ -39,6 +70,8 @@ void PumpFor(const std::function<bool()>& done) {
 
 TEST(TestPicture, ALiveStartDrawsColourBarsIntoTheCellsVideoWindow) {
   TestRoot();  // windows of this test stay private
+  g_ipcWnd = 0;
+  g_startResult = -1;
   WNDCLASSA wc{};
   wc.lpfnWndProc = ClientProc;
   wc.lpszClassName = "PictureTestClient";
@@ -47,7 +80,7 @@ TEST(TestPicture, ALiveStartDrawsColourBarsIntoTheCellsVideoWindow) {
   HWND video = CreateWindowExA(0, "PictureTestClient", "", WS_CHILD | WS_VISIBLE, 0, 0, 352, 288, client, 0, 0, nullptr);
   CVellicorWorker worker(VELLICOR_SETTINGS{});
   worker.SetClientWnd(client);
-  std::thread thread([&] { worker.StartIPCRecv(client, 1, nullptr); });
+  std::optional<ReceiverThread> receiver(std::in_place, [&] { worker.StartIPCRecv(client, 1, nullptr); });
   PumpFor([] { return g_ipcWnd != 0; });
   ASSERT_NE(g_ipcWnd, 0u);
 
@@ -73,7 +106,7 @@ TEST(TestPicture, ALiveStartDrawsColourBarsIntoTheCellsVideoWindow) {
   EXPECT_EQ(right.GetRed(), 0);
 
   ASSERT_EQ(sender.SendCmd(1, WORK_CMD_QUIT, nullptr, 0), 1);
-  thread.join();
+  receiver.reset();
   DestroyWindow(client);
 }
 

@@ -1,6 +1,9 @@
 // Events: manual and auto reset, time-outs, names across processes.
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "KernelTestSupport.h"
 
@@ -8,24 +11,52 @@ namespace {
 
 using KernelEventTest = KernelTest;
 
+// Polls until `count` reaches `want` (a loaded machine may take a while to
+// wake a waiter); false when it never does.
+bool WaitForCount(const std::atomic<int>& count, int want) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (count.load() < want) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 TEST_F(KernelEventTest, AutoResetReleasesOneWaiterManualResetAll) {
   std::string name = Unique("event_kinds");
   for (const char* eventName : {static_cast<const char*>(nullptr), name.c_str()}) {
     for (BOOL manual : {FALSE, TRUE}) {
+      SCOPED_TRACE(std::string(eventName ? "named" : "unnamed") + (manual ? " manual" : " auto"));
       HANDLE event = CreateEventA(nullptr, manual, FALSE, eventName);
       ASSERT_NE(event, 0u);
+      // Waiters wait far longer than any test step, so only the event ends
+      // their wait; each release is counted.
       std::atomic<int> released{0};
       std::vector<std::thread> waiters;
       for (int i = 0; i < 3; ++i) {
         waiters.emplace_back([&] {
-          if (WaitForSingleObject(event, 500) == WAIT_OBJECT_0) ++released;
+          if (WaitForSingleObject(event, 30000) == WAIT_OBJECT_0) ++released;
         });
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Gives the waiters a chance to block first; the outcome does not
+      // depend on it, as a set auto-reset event stays set until one wait takes it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       SetEvent(event);
-      for (auto& waiter : waiters) waiter.join();
-      EXPECT_EQ(released.load(), manual ? 3 : 1) << (eventName ? "named" : "unnamed") << " manual=" << manual;
-      EXPECT_EQ(WaitForSingleObject(event, 0), manual ? WAIT_OBJECT_0 : WAIT_TIMEOUT);
+      if (manual) {
+        for (auto& waiter : waiters) waiter.join();
+        EXPECT_EQ(released.load(), 3);
+        EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+      } else {
+        // Each set lets exactly one waiter go and leaves the event reset.
+        for (int set = 1; set <= 3; ++set) {
+          if (set > 1) SetEvent(event);
+          EXPECT_TRUE(WaitForCount(released, set)) << "set " << set;
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          EXPECT_EQ(released.load(), set) << "set " << set;
+          EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT) << "set " << set;
+        }
+        for (auto& waiter : waiters) waiter.join();
+      }
       ResetEvent(event);
       EXPECT_EQ(WaitForSingleObject(event, 20), WAIT_TIMEOUT);
       CloseHandle(event);
@@ -74,7 +105,7 @@ TEST_F(KernelEventTest, WaitsOnSeveralObjectsSeeOtherProcesses) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, mutexName.c_str());
   SetEvent(local);
   HANDLE both[] = {mutex, local};
-  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 1000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 10000), WAIT_OBJECT_0);
   bool releasedByOther = true;
   std::thread other([&] { releasedByOther = ReleaseMutex(mutex); });
   other.join();

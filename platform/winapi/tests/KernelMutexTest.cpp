@@ -58,7 +58,7 @@ TEST_F(KernelMutexTest, OwnerReentersAndOtherThreadsWaitOrFailToRelease) {
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_TRUE(ReleaseMutex(mutex));
     EXPECT_FALSE(ReleaseMutex(mutex));
-    std::thread taker([&] { otherWait = WaitForSingleObject(mutex, 1000); ReleaseMutex(mutex); });
+    std::thread taker([&] { otherWait = WaitForSingleObject(mutex, 10000); ReleaseMutex(mutex); });
     taker.join();
     EXPECT_EQ(otherWait, WAIT_OBJECT_0);
     CloseHandle(mutex);

@@ -13,6 +13,7 @@ namespace {
 constexpr UINT kPing = WM_USER + 1;
 constexpr UINT kPong = WM_USER + 2;
 constexpr UINT kReady = WM_USER + 3;
+constexpr UINT kProbe = WM_USER + 4;
 
 // A thread with one window and a message loop, ended by WM_QUIT.
 class WindowThread {
@@ -223,11 +224,23 @@ TEST(PostMessage, SentMessagesAreHandledBeforePostedOnes) {
   });
   HWND hwnd = created.get_future().get();
   PostMessageA(hwnd, kPong, 0, 0);
-  auto sender = std::async(std::launch::async, [hwnd] { return SendMessageA(hwnd, kPing, 0, 0); });
-  // Let the send reach the inbox before the loop starts.
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // The sending thread runs no loop of its own: a message sent to its window
+  // is only served from inside its SendMessage, once kPing is in the owner's
+  // inbox. So when the probe below returns, the send is provably waiting.
+  std::promise<HWND> senderCreated;
+  std::thread sender([&] {
+    Handler probe = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+      return msg == kProbe ? 1 : DefWindowProcA(w, msg, wp, lp);
+    };
+    HWND own = MakeWindow(&probe);
+    senderCreated.set_value(own);
+    SendMessageA(hwnd, kPing, 0, 0);
+    DestroyWindow(own);
+  });
+  HWND senderWindow = senderCreated.get_future().get();
+  EXPECT_EQ(SendMessageA(senderWindow, kProbe, 0, 0), 1);
   queued.set_value();
-  sender.get();
+  sender.join();
   owner.join();
   EXPECT_EQ(got, (std::vector<UINT>{kPing, kPong}));
 }

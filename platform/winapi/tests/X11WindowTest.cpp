@@ -126,6 +126,15 @@ Window FindMapped(Display* dpy, const std::string& title) {
   return found;
 }
 
+// The colour of one pixel of a window as the display shows it (24 bits).
+unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
+  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return ~0ul;
+  unsigned long px = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return px & 0xFFFFFF;
+}
+
 TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
@@ -163,11 +172,12 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
   EXPECT_EQ(a.height, 200);
 
   // The canvas is on the screen: the class brush's colour inside the window.
-  XImage* img = XGetImage(dpy, win, 10, 10, 1, 1, AllPlanes, ZPixmap);
-  ASSERT_NE(img, nullptr);
-  unsigned long px = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
-  EXPECT_EQ(px & 0xFFFFFF, 0x143C78u);
+  // The layer copies it on the Expose that follows the map, on its own
+  // thread, so the window may still show its black background for a moment.
+  static Window s_win;
+  s_win = win;
+  PumpFor(10000, [] { return PixelAt(s_dpy, s_win, 10, 10) == 0x143C78u; });
+  EXPECT_EQ(PixelAt(dpy, win, 10, 10), 0x143C78u);
 
   // Client point (17, 23) of the child: screen 100 + 50 + 17, 80 + 40 + 23.
   XTestFakeMotionEvent(dpy, -1, 167, 143, CurrentTime);

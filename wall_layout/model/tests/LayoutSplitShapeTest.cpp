@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -14,6 +16,13 @@ struct ShapeCase {
   int cols;
   std::vector<Units> cells;
 };
+
+// Names the case by its shape, so test names stay the same from build to build.
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.rows << "x" << c.cols; }
+
+std::string ShapeName(const ::testing::TestParamInfo<ShapeCase>& info) {
+  return "Rows" + std::to_string(info.param.rows) + "Cols" + std::to_string(info.param.cols);
+}
 
 std::vector<Units> UnitsOf(const std::vector<LayoutWndInfo>& cells) {
   std::vector<Units> out;
@@ -60,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                           {0, 2, 1, 1}, {1, 2, 1, 1}, {2, 2, 1, 1}, {3, 2, 1, 1},
                           {0, 3, 1, 1}, {1, 3, 1, 1}, {2, 3, 1, 1}, {3, 3, 1, 1}}},
         ShapeCase{8, 2, {{0, 0, 2, 2}, {0, 2, 1, 1}, {1, 2, 1, 1}}},
-        ShapeCase{9, 3, {{0, 0, 3, 3}, {0, 3, 1, 1}, {1, 3, 1, 1}, {2, 3, 1, 1}}}));
+        ShapeCase{9, 3, {{0, 0, 3, 3}, {0, 3, 1, 1}, {1, 3, 1, 1}, {2, 3, 1, 1}}}),
+    ShapeName);
 
 TEST(LayoutSplitShape, BoundsOfRowsAndCols) {
   struct Bound {
