@@ -81,9 +81,16 @@ class PlatLogTest : public platformtest::PlatformTestBed {
     info.nOperateResult = 1;
     return info;
   }
-  // Posts and waits until the thread has written everything.
-  void PostAndDrain(const PLAT_LOG_INFO& info) {
+  // Posts and waits until the thread has written everything. The release
+  // waits a bounded time only, which a loaded machine (or a sanitizer) can
+  // exceed while a record is on the wire; so a record that goes out is first
+  // awaited at the SOAP service, which always receives the last part of it
+  // (`soapTotal`: what it has received in all by then).
+  void PostAndDrain(const PLAT_LOG_INFO& info, size_t soapTotal = 0) {
     CPlatLogMgr::GetInstance()->PostPlatLog(info);
+    if (soapTotal > 0) {
+      EXPECT_TRUE(WaitFor([&] { return operLog_.RequestCount() >= soapTotal; }));
+    }
     CPlatLogMgr::ReleaseInstance();
   }
 
@@ -97,7 +104,7 @@ TEST_F(PlatLogTest, GatewayRecordThenSoapRecord) {
   kelvarn_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{Server("PEL01", "pelmora", "10.0.0.3", "80")});
   CJEXLOMgr::GetInstance()->ClearAppServers();
   ASSERT_EQ(Connect(), 1);
-  PostAndDrain(Record("c1"));
+  PostAndDrain(Record("c1"), 1);
 
   const auto posts = gateway_.Requests();
   ASSERT_EQ(posts.size(), 1u);
@@ -146,7 +153,7 @@ TEST_F(PlatLogTest, SoapOnlyWithTheQueltServerWhenNoAppType) {
   info.bObjectGiven = true;
   info.strOperatorObjectType = "user";
   info.strOperatorObjectValues = "values";
-  PostAndDrain(info);
+  PostAndDrain(info, 1);
   EXPECT_TRUE(gateway_.Requests().empty());
   ASSERT_EQ(operLog_.RequestCount(), 1u);
   const auto elements = Elements(operLog_.LastBody(), "arg0");
@@ -158,7 +165,7 @@ TEST_F(PlatLogTest, SoapOnlyWithTheQueltServerWhenNoAppType) {
 
   // Without a server of the type the record still goes out, with no app code.
   CJEXLOMgr::GetInstance()->ClearAppServers();
-  PostAndDrain(info);
+  PostAndDrain(info, 2);
   ASSERT_EQ(operLog_.RequestCount(), 2u);
   const auto second = Elements(operLog_.LastBody(), "arg0");
   std::map<std::string, std::string> secondFields(second.begin(), second.end());
