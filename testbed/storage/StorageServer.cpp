@@ -135,7 +135,10 @@ void StorageServer::Stop() {
     stopping_ = true;
   }
   wake_.notify_all();
-  if (server_) server_->stop();
+  if (server_) {
+    std::lock_guard<std::mutex> guard(descriptorLock_);
+    server_->stop();
+  }
   if (thread_.joinable()) thread_.join();
   server_.reset();
 }
@@ -316,7 +319,10 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   bool dropped = false;
   bool complete = upload.Read(req, reader, [&](size_t size) {
     if (now.dropUploadAfter >= 0 && received + static_cast<int64_t>(size) > now.dropUploadAfter) {
-      DropConnection(port_, req.remote_port);
+      {
+        std::lock_guard<std::mutex> guard(descriptorLock_);
+        DropConnection(port_, req.remote_port);
+      }
       dropped = true;
       return false;
     }
@@ -401,7 +407,10 @@ void StorageServer::OnDownload(const httplib::Request& req, httplib::Response& r
         if (now.dropDownloadAfter >= 0 && static_cast<int64_t>(offset + got) > now.dropDownloadAfter) {
           size_t keep = static_cast<size_t>(std::max<int64_t>(0, now.dropDownloadAfter - static_cast<int64_t>(offset)));
           if (keep > 0) sink.write(buffer.data(), keep);
-          DropConnection(port_, peer);
+          {
+            std::lock_guard<std::mutex> guard(descriptorLock_);
+            DropConnection(port_, peer);
+          }
           return false;
         }
         Pause(now.chunkDelayMs);

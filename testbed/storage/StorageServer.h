@@ -112,6 +112,9 @@ class StorageServer {
   int port_ = 0;
 
   mutable std::mutex mutex_;
+  // Orders a connection cut (which walks the process's descriptors) with
+  // the stop that closes the listening socket.
+  std::mutex descriptorLock_;
   std::condition_variable wake_;
   bool stopping_ = false;
   StorageSwitches switches_;
