@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ArgvDump.h"
 #include "common/ProtocolHelpers.h"
 #include "winapi/process.h"
 #include "winapi/registry.h"
@@ -53,16 +54,7 @@ class ProtocolHelpersTest : public ::testing::Test {
     std::vector<std::string> items;
     for (int attempt = 0; attempt < 250 && items.size() < 3; ++attempt) {
       usleep(20000);
-      items.clear();
-      FILE* in = fopen(dump.c_str(), "rb");
-      if (in == nullptr) continue;
-      uint32_t length = 0;
-      while (fread(&length, sizeof length, 1, in) == 1) {
-        std::string item(length, '\0');
-        if (length > 0 && fread(item.data(), 1, length, in) != length) break;
-        items.push_back(item);
-      }
-      fclose(in);
+      items = ReadArgvDump(dump);
     }
     return items;
   }

@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "WhiteCanvas.h"
 #include "winapi/gdi.h"
 
 namespace {
@@ -11,33 +12,7 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
-// A memory DC with a white bitmap selected.
-struct Canvas {
-  HDC dc = CreateCompatibleDC(0);
-  HBITMAP bmp;
-  HGDIOBJ old;
-  int w, h;
-  Canvas(int width, int height) : bmp(CreateCompatibleBitmap(0, width, height)), w(width), h(height) {
-    old = SelectObject(dc, bmp);
-    RECT all{0, 0, w, h};
-    HBRUSH white = CreateSolidBrush(kWhite);
-    FillRect(dc, &all, white);
-    DeleteObject(white);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
-  // Pixels that are not white.
-  std::set<std::pair<int, int>> Ink() const {
-    std::set<std::pair<int, int>> s;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (GetPixel(dc, x, y) != kWhite) s.insert({x, y});
-    return s;
-  }
-};
+using Canvas = WhiteCanvas;
 
 std::set<std::pair<int, int>> Outline(int l, int t, int r, int b, int width) {
   // The pixels a frame of that pen width covers around the path (l,t)-(r-1,b-1).

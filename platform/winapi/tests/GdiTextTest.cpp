@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "WhiteCanvas.h"
 #include "codepage/codepage.h"
 #include "winapi/gdi.h"
 
@@ -11,41 +12,7 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 
-struct Canvas {
-  HDC dc = CreateCompatibleDC(0);
-  HBITMAP bmp;
-  HGDIOBJ old;
-  int w, h;
-  Canvas(int width, int height) : bmp(CreateCompatibleBitmap(0, width, height)), w(width), h(height) {
-    old = SelectObject(dc, bmp);
-    RECT all{0, 0, w, h};
-    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
-  // The box around every pixel that is not white; empty when there is none.
-  RECT InkBox() const {
-    RECT r{w, h, 0, 0};
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (GetPixel(dc, x, y) != kWhite) {
-          r.left = std::min<LONG>(r.left, x);
-          r.top = std::min<LONG>(r.top, y);
-          r.right = std::max<LONG>(r.right, x + 1);
-          r.bottom = std::max<LONG>(r.bottom, y + 1);
-        }
-    return r;
-  }
-  bool Same(const Canvas& o) const {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (GetPixel(dc, x, y) != GetPixel(o.dc, x, y)) return false;
-    return true;
-  }
-};
+using Canvas = WhiteCanvas;
 
 std::string Gbk(const char* utf8) { return codepage::Utf8ToGbk(utf8); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "WhiteCanvas.h"
 #include "winapi/gdiplus.h"
 
 using namespace Gdiplus;
@@ -21,35 +22,7 @@ struct GdiplusSession : ::testing::Test {
   void TearDown() override { GdiplusShutdown(token); }
 };
 
-// A white memory DC.
-struct Canvas {
-  HDC dc = CreateCompatibleDC(0);
-  HBITMAP bmp;
-  HGDIOBJ old;
-  int w, h;
-  Canvas(int width, int height) : bmp(CreateCompatibleBitmap(0, width, height)), w(width), h(height) {
-    old = SelectObject(dc, bmp);
-    RECT all{0, 0, w, h};
-    FillRect(dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
-  }
-  RECT InkBox() const {
-    RECT r{w, h, 0, 0};
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
-          r.left = std::min<LONG>(r.left, x);
-          r.top = std::min<LONG>(r.top, y);
-          r.right = std::max<LONG>(r.right, x + 1);
-          r.bottom = std::max<LONG>(r.bottom, y + 1);
-        }
-    return r;
-  }
-};
+using Canvas = WhiteCanvas;
 
 using GraphicsTest = GdiplusSession;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "helpers/ArgvDump.h"
 #include "winapi/kernel.h"
 #include "winapi/process.h"
 
@@ -61,19 +62,7 @@ class KernelTest : public ::testing::Test {
   static std::string Unique(const char* base) { return std::string(base) + "_" + std::to_string(getpid()); }
 
   // The items an argument dump holds: argv[0..], then the command line.
-  static std::vector<std::string> ReadDump(const std::string& path) {
-    std::vector<std::string> items;
-    FILE* in = fopen(path.c_str(), "rb");
-    if (in == nullptr) return items;
-    uint32_t length = 0;
-    while (fread(&length, sizeof length, 1, in) == 1) {
-      std::string item(length, '\0');
-      if (length > 0 && fread(item.data(), 1, length, in) != length) break;
-      items.push_back(item);
-    }
-    fclose(in);
-    return items;
-  }
+  static std::vector<std::string> ReadDump(const std::string& path) { return ReadArgvDump(path); }
 
   std::string folder_;
   std::vector<HANDLE> started_;
