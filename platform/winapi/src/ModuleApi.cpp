@@ -73,6 +73,21 @@ HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE, DWORD flags) {
 
 HMODULE LoadLibraryA(LPCSTR fileName) { return LoadLibraryExA(fileName, 0, 0); }
 
+namespace {
+
+// A decorated standard-call name ("_" name "@" argument bytes) is no symbol
+// here: the ordinal table keeps it beside the function it was published for.
+void* FindDecoratedName(void* library, const char* name) {
+  if (name[0] != '_' || std::strchr(name, '@') == nullptr) return nullptr;
+  auto* table = static_cast<const KAVREL_ORDINAL_EXPORT*>(dlsym(library, KAVREL_ORDINAL_TABLE_SYMBOL));
+  for (; table != nullptr && table->ordinal != 0; ++table) {
+    if (table->name != nullptr && std::strcmp(table->name, name) == 0) return table->proc;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   void* library = ModuleTable::Find(module);
   if (library == nullptr) {
@@ -86,6 +101,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
   void* proc = IS_INTRESOURCE(procName)
                    ? KavrelFindOrdinal(library, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(procName)))
                    : dlsym(library, procName);
+  if (proc == nullptr && !IS_INTRESOURCE(procName)) proc = FindDecoratedName(library, procName);
   if (proc == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

@@ -25,7 +25,14 @@ TEST(ModuleTest, OrdinalsAndNamesResolveInALibraryLoadedByItsDllName) {
   EXPECT_EQ(version(), 7);
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(2))), reinterpret_cast<void*>(version));
 
-  for (LPCSTR missing : {MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(0), static_cast<LPCSTR>("Negate")}) {
+  auto twice = reinterpret_cast<NegateFn>(GetProcAddress(module, "_ModuleTest_Twice@4"));
+  ASSERT_NE(twice, nullptr);
+  EXPECT_EQ(twice(4), 8);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(112))), reinterpret_cast<void*>(twice));
+
+  for (LPCSTR missing : {MAKEINTRESOURCEA(3), MAKEINTRESOURCEA(0), static_cast<LPCSTR>("Negate"),
+                         static_cast<LPCSTR>("_ModuleTest_Twice@8"), static_cast<LPCSTR>("_Negate@4"),
+                         static_cast<LPCSTR>("ModuleTest_Twice")}) {
     SetLastError(0);
     EXPECT_EQ(GetProcAddress(module, missing), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);

@@ -46,7 +46,8 @@ int setUncheckedTimeOut(void* h, const char* fn, int nullCode, int linkType, int
   });
 }
 
-int setHandleHttps(void* h, const char* fn, int nullCode, bool https, bool logSuccess) {
+int setHandleHttps(void* h, const char* fn, int nullCode, int32_t value, bool logSuccess) {
+  const bool https = (value & 0xFF) != 0;
   return exportGuard(-1, [&] {
     if (h == nullptr) {
       HALV_LOG_ERR(fn, 2, "input instance == NULL");

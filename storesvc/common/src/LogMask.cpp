@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstring>
 
+#include <tinyxml.h>
+
+#include "storesvc/XmlText.h"
+
 namespace storesvc {
 
 namespace {
@@ -51,12 +55,59 @@ size_t copyTagMasked(const std::string& text, size_t pos, std::string& out) {
         out.append(text, pos, close - pos);
         pos = close;
       }
+    } else if (secret) {
+      // An unquoted value, which the parser takes as well.
+      size_t end = pos;
+      while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) && text[end] != '>' &&
+             text.compare(end, 2, "/>") != 0) {
+        ++end;
+      }
+      pos = maskSpan(pos, end, out);
     }
   }
   return pos;
 }
 
+// Whether `text` holds at `pos` a tag of exactly `name` (after "<" or "</").
+bool tagNameAt(const std::string& text, size_t pos, const std::string& name) {
+  if (text.compare(pos, name.size(), name) != 0) return false;
+  const size_t after = pos + name.size();
+  return after >= text.size() || !isNameChar(text[after]);
+}
+
+// The start of the end tag that closes the element `name` whose content
+// begins at `pos`, skipping comments, CDATA and nested elements of the same
+// name; npos when there is none.
+size_t matchingEndTag(const std::string& text, size_t pos, const std::string& name) {
+  size_t open = 1;
+  while ((pos = text.find('<', pos)) != std::string::npos) {
+    if (text.compare(pos, 4, "<!--") == 0) {
+      pos = text.find("-->", pos + 4);
+    } else if (text.compare(pos, 9, "<![CDATA[") == 0) {
+      pos = text.find("]]>", pos + 9);
+    } else if (text.compare(pos, 2, "</") == 0 && tagNameAt(text, pos + 2, name)) {
+      if (--open == 0) return pos;
+      ++pos;
+    } else if (tagNameAt(text, pos + 1, name)) {
+      const size_t close = text.find('>', pos);
+      if (close != std::string::npos && text[close - 1] != '/') ++open;
+      ++pos;
+    } else {
+      ++pos;
+    }
+    if (pos == std::string::npos) return std::string::npos;
+  }
+  return std::string::npos;
+}
+
+// Masks the elements and attributes named as secrets. A document that
+// parses has each secret element masked up to its own end tag (comments,
+// CDATA and child elements inside it included); in one that does not, the
+// parser's view of where a secret ends is unknown, so nothing after a
+// secret-named tag is kept.
 std::string maskElements(const std::string& text) {
+  TiXmlDocument doc;
+  const bool wellFormed = parseXmlDocument(doc, text);
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -70,27 +121,59 @@ std::string maskElements(const std::string& text) {
     size_t nameEnd = pos;
     while (nameEnd < text.size() && isNameChar(text[nameEnd])) ++nameEnd;
     if (nameEnd == pos) continue;  // end tag, comment, declaration or stray "<"
-    const bool secret = isSecretName(text.substr(pos, nameEnd - pos));
-    out.append(text, pos, nameEnd - pos);
+    const std::string name = text.substr(pos, nameEnd - pos);
+    const bool secret = isSecretName(name);
+    out += name;
+    if (secret && !wellFormed) {
+      if (nameEnd < text.size() && text[nameEnd] == '>') out += '>';
+      out += kMask;
+      return out;
+    }
     pos = copyTagMasked(text, nameEnd, out);
     if (pos >= text.size()) break;
     const bool empty = text[pos - 1] == '/';
     out += text[pos++];
     if (!secret || empty) continue;
-    if (text.compare(pos, 9, "<![CDATA[") == 0) {
-      size_t close = text.find("]]>", pos + 9);
-      if (close == std::string::npos) close = text.size();
+    const size_t close = matchingEndTag(text, pos, name);
+    // A lone CDATA section keeps its frame, which shows what the value was.
+    const size_t cdataEnd = text.compare(pos, 9, "<![CDATA[") == 0 ? text.find("]]>", pos + 9) : std::string::npos;
+    if (cdataEnd != std::string::npos && cdataEnd + 3 == close && cdataEnd > pos + 9) {
       out += "<![CDATA[";
-      pos = maskSpan(pos + 9, close, out);
+      out += kMask;
+      out += "]]>";
+      pos = close;
     } else {
-      size_t close = text.find('<', pos);
-      pos = maskSpan(pos, close == std::string::npos ? text.size() : close, out);
+      pos = maskSpan(pos, close, out);
     }
   }
   return out;
 }
 
-bool endsAuthority(char c) { return std::isspace(static_cast<unsigned char>(c)) || std::strchr("/?#<>\"'", c) != nullptr; }
+bool endsUrl(char c) { return std::isspace(static_cast<unsigned char>(c)) || std::strchr("<>\"'", c) != nullptr; }
+
+bool allDigits(const std::string& text, size_t from, size_t to) {
+  if (from >= to) return false;
+  for (size_t i = from; i < to; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  }
+  return true;
+}
+
+// The "@" that ends the user part of the URL whose authority starts at
+// `start`, or npos. Device passwords are often written unescaped, so a "/",
+// "?" or "#" may stand inside one: an "@" further on still ends the user
+// part when a "user:" comes before the first of them and is not a port.
+size_t userInfoEnd(const std::string& text, size_t start, size_t end) {
+  size_t authority = start;
+  while (authority < end && std::strchr("/?#", text[authority]) == nullptr) ++authority;
+  const size_t at = text.rfind('@', end - 1);
+  if (at == std::string::npos || at < start) return std::string::npos;
+  const size_t before = text.rfind('@', authority == start ? start : authority - 1);
+  if (before != std::string::npos && before >= start && before < authority) return before;
+  const size_t colon = text.find(':', start);
+  if (colon >= authority || allDigits(text, colon + 1, authority)) return std::string::npos;
+  return at;
+}
 
 // "scheme://user:password@host" -> "scheme://******@host".
 std::string maskUserInfo(const std::string& text) {
@@ -100,11 +183,8 @@ std::string maskUserInfo(const std::string& text) {
   for (size_t sep; (sep = text.find("://", pos)) != std::string::npos;) {
     const size_t start = sep + 3;
     size_t end = start;
-    while (end < text.size() && !endsAuthority(text[end])) ++end;
-    size_t at = std::string::npos;
-    for (size_t i = start; i < end; ++i) {
-      if (text[i] == '@') at = i;
-    }
+    while (end < text.size() && !endsUrl(text[end])) ++end;
+    const size_t at = userInfoEnd(text, start, end);
     out.append(text, pos, start - pos);
     if (at != std::string::npos) {
       out += kMask;

@@ -25,3 +25,29 @@ TEST(LogMask, SecretsInDocumentsAndUrls) {
   };
   for (const auto& c : cases) EXPECT_EQ(maskSecretsForLog(c.in), c.out) << c.in;
 }
+
+// What a hostile or careless document puts around a secret: nothing of it
+// reaches the line.
+TEST(LogMask, SecretsHiddenInsideMarkupAndBrokenDocuments) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"<r><password><!-- note -->s3cret</password></r>", "<r><password>******</password></r>"},
+      {"<r><DevicePassword><![CDATA[a]]>s3cret</DevicePassword></r>", "<r><DevicePassword>******</DevicePassword></r>"},
+      {"<r><pwd>a<!--x--><b>s3cret</b></pwd><Ip>1</Ip></r>", "<r><pwd>******</pwd><Ip>1</Ip></r>"},
+      {"<r><a pwd=s3cret/><a token=s3cret x=\"1\"/></r>", "<r><a pwd=******/><a token=****** x=\"1\"/></r>"},
+      // A failed parse keeps nothing after a secret-named tag.
+      {"<Guid>g</Guid><DevicePassword a=\"1\">s3cret</DevicePassword", "<Guid>g</Guid><DevicePassword******"},
+      {"<x><DevicePassword s3cret", "<x><DevicePassword******"},
+      {"<x><password>a</b>s3cret", "<x><password>******"},
+      // Unescaped passwords holding URL delimiters.
+      {"<PlayURL>rtsp://admin:pa/s3cret@10.0.0.5:554/a</PlayURL>", "<PlayURL>rtsp://******@10.0.0.5:554/a</PlayURL>"},
+      {"rtsp://admin:p?s3#cret@h/x", "rtsp://******@h/x"},
+      {"rtsp://10.0.0.5:554/s3cret@b", "rtsp://10.0.0.5:554/s3cret@b"},
+  };
+  for (const auto& c : cases) {
+    const std::string masked = maskSecretsForLog(c.in);
+    EXPECT_EQ(masked, c.out) << c.in;
+  }
+}

@@ -21,5 +21,5 @@ KAVREL_API int32_t BackRecord_SetTimeOut(void* handle, int32_t linkType, int32_t
 }
 
 KAVREL_API int32_t BackRecord_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "BackRecord_SetHttps", -3, https != 0, true);
+  return setHandleHttps(handle, "BackRecord_SetHttps", -3, https, true);
 }

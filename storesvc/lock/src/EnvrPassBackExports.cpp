@@ -22,7 +22,7 @@ KAVREL_API int32_t EnvrPassBack_SetTimeOut(void* handle, int32_t linkType, int32
 }
 
 KAVREL_API int32_t EnvrPassBack_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "EnvrPassBack_SetHttps", -1, https != 0, false);
+  return setHandleHttps(handle, "EnvrPassBack_SetHttps", -1, https, false);
 }
 
 KAVREL_API const char* EnvrPassBack_GetLastErrorInfo(void* handle) {

@@ -19,5 +19,5 @@ KAVREL_API int32_t NvrOp_SetTimeOut(void* handle, int32_t linkType, int32_t conn
 }
 
 KAVREL_API int32_t NvrOp_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "NvrOp_SetHttps", -3, https != 0, true);
+  return setHandleHttps(handle, "NvrOp_SetHttps", -3, https, true);
 }

@@ -22,7 +22,7 @@ KAVREL_API int32_t OskelmPassBack_SetTimeOut(void* handle, int32_t linkType, int
 }
 
 KAVREL_API int32_t OskelmPassBack_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "OskelmPassBack_SetHttps", -1, https != 0, false);
+  return setHandleHttps(handle, "OskelmPassBack_SetHttps", -1, https, false);
 }
 
 KAVREL_API const char* OskelmPassBack_GetLastErrorInfo(void* handle) {

@@ -47,7 +47,7 @@ KAVREL_API int32_t ClientRecord_SetTimeOut(void* handle, int32_t linkType, int32
 }
 
 KAVREL_API int32_t ClientRecord_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "ClientRecord_SetHttps", 1, https != 0, true);
+  return setHandleHttps(handle, "ClientRecord_SetHttps", 1, https, true);
 }
 
 KAVREL_API const char* ClientRecord_GetLastErrorXml(void* handle) {

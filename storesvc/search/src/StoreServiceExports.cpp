@@ -22,5 +22,5 @@ KAVREL_API int32_t StoreService_SetTimeOut(void* handle, int32_t linkType, int32
 }
 
 KAVREL_API int32_t SearchRecord_SetHttps(void* handle, int32_t https) {
-  return setHandleHttps(handle, "SearchRecord_SetHttps", 2, https != 0, true);
+  return setHandleHttps(handle, "SearchRecord_SetHttps", 2, https, true);
 }

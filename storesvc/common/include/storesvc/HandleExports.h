@@ -2,6 +2,7 @@
 // and https, with the codes and log lines each family gives them.
 #pragma once
 
+#include <cstdint>
 #include <new>
 
 #include "storesvc/IOperBase.h"
@@ -78,7 +79,8 @@ int setCheckedTimeOut(void* h, const char* fn, const char* marker, int linkType,
 int setUncheckedTimeOut(void* h, const char* fn, int nullCode, int linkType, int connectTimeOut, int sendTimeOut,
                         int recvTimeOut);
 
-// Stores the https flag; `nullCode` for a NULL handle.
-int setHandleHttps(void* h, const char* fn, int nullCode, bool https, bool logSuccess);
+// Stores the https flag; `nullCode` for a NULL handle. Callers of the
+// original passed a one-byte flag in the int: only the low byte counts.
+int setHandleHttps(void* h, const char* fn, int nullCode, int32_t https, bool logSuccess);
 
 }  // namespace storesvc

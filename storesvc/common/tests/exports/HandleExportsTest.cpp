@@ -121,6 +121,26 @@ TEST_F(HandleExports, OrdinalsMatchTheirNames) {
   EXPECT_EQ(dlsym(module_, "_Z12mirrel_writeiPKcS0_z"), nullptr);
 }
 
+// Nothing but C names leaves the library: no standard-library template code
+// (weak or unique symbols) that another module could bind to.
+TEST_F(HandleExports, ExportsOnlyCNames) {
+  const fs::path lib = fs::read_symlink("/proc/self/exe").parent_path() / "libhalvoring.so";
+  FILE* nm = popen(("nm -D --defined-only '" + lib.string() + "'").c_str(), "r");
+  ASSERT_NE(nm, nullptr);
+  char line[4096];
+  size_t exported = 0;
+  while (std::fgets(line, sizeof line, nm) != nullptr) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    fields >> address >> kind >> name;
+    ++exported;
+    EXPECT_TRUE(kind == "T" || name == "kavrel_ordinal_table") << line;
+    EXPECT_NE(name.rfind("_Z", 0), 0u) << line;
+  }
+  EXPECT_EQ(pclose(nm), 0);
+  EXPECT_GT(exported, 40u);
+}
+
 TEST_F(HandleExports, DefaultsOfEveryFamily) {
   for (const auto& f : kFamilies) {
     void* h = create(f);
@@ -201,6 +221,16 @@ TEST_F(HandleExports, HttpsSwitchAtCreationAndPerHandle) {
     if (f.https != 0) {
       EXPECT_EQ(fn<HttpsFn>(f.https)(off, 0), 0) << f.name;
       EXPECT_FALSE(base(off).https) << f.name;
+    }
+    // The flag is the low byte of the argument.
+    for (uint32_t ordinal : {58u, f.https}) {
+      if (ordinal == 0) continue;
+      EXPECT_EQ(fn<HttpsFn>(ordinal)(off, 0x100), 0);
+      EXPECT_FALSE(base(off).https) << f.name << " " << ordinal;
+      EXPECT_EQ(fn<HttpsFn>(ordinal)(off, 0x7FFFFF01), 0);
+      EXPECT_TRUE(base(off).https) << f.name << " " << ordinal;
+      EXPECT_EQ(fn<HttpsFn>(ordinal)(off, -256), 0);
+      EXPECT_FALSE(base(off).https) << f.name << " " << ordinal;
     }
     destroy(f, on);
     destroy(f, off);
