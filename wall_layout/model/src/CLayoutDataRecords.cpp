@@ -2,24 +2,77 @@
 // numbers the owner shows.
 #include <algorithm>
 #include <climits>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "wall_layout/CLayoutData.h"
 
 namespace {
 
 // Grows box (in cells) to cover r; an empty box takes r.
-void Include(LayoutRect& box, bool& empty, const LayoutWndInfo& r) {
+void Include(LayoutRect& box, bool& empty, const LayoutRect& r) {
   if (empty) {
-    box = {r.x, r.y, r.width, r.height};
+    box = r;
     empty = false;
     return;
   }
-  const int right = std::max(box.Right(), r.x + r.width);
-  const int bottom = std::max(box.Bottom(), r.y + r.height);
+  const int right = std::max(box.Right(), r.Right());
+  const int bottom = std::max(box.Bottom(), r.Bottom());
   box.x = std::min(box.x, r.x);
   box.y = std::min(box.y, r.y);
   box.width = right - box.x;
   box.height = bottom - box.y;
+}
+
+void Include(LayoutRect& box, bool& empty, const LayoutWndInfo& r) {
+  Include(box, empty, LayoutRect{r.x, r.y, r.width, r.height});
+}
+
+// Replaces the areas named in `ids` that exist by one area over their
+// bounding box, under the smallest of those ids.
+void MergeRects(std::map<int, LayoutRect>& areas, const std::vector<int32_t>& ids) {
+  LayoutRect box;
+  bool empty = true;
+  int head = INT_MAX;
+  for (int id : ids) {
+    auto it = areas.find(id);
+    if (it == areas.end()) continue;
+    Include(box, empty, it->second);
+    head = std::min(head, id);
+    areas.erase(it);
+  }
+  if (!empty) areas[head] = box;
+}
+
+// Whether the record's merges and joints leave every cell of its grid in
+// exactly one area. Groups are not required to be rectangles, but one whose
+// bounding box reaches into another area, or two groups naming one cell,
+// would give a cell two areas.
+bool KeepsOneAreaPerCell(const LayoutInfo& info) {
+  std::map<int, LayoutRect> areas;
+  for (int row = 0; row < info.rows; ++row) {
+    for (int col = 0; col < info.cols; ++col) areas[row * info.cols + col] = {col, row, 1, 1};
+  }
+  std::set<int> named;
+  for (const auto& group : info.merges) {
+    for (int id : group) {
+      if (!named.insert(id).second) return false;
+    }
+    MergeRects(areas, group);
+  }
+  for (const LayoutJointInfo& joint : info.joints) {
+    if (joint.cells.size() > 1) MergeRects(areas, joint.cells);
+  }
+  std::vector<int> owners(static_cast<size_t>(info.rows) * info.cols, 0);
+  for (const auto& [id, r] : areas) {
+    for (int y = r.y; y < r.Bottom(); ++y) {
+      for (int x = r.x; x < r.Right(); ++x) {
+        if (++owners[static_cast<size_t>(y) * info.cols + x] > 1) return false;
+      }
+    }
+  }
+  return true;
 }
 
 void SetRect(LayoutWndInfo& info, const LayoutRect& box) {
@@ -32,6 +85,10 @@ void SetRect(LayoutWndInfo& info, const LayoutRect& box) {
 }  // namespace
 
 bool CLayoutData::SetLayout(const LayoutInfo& info) {
+  if (info.rows < 1 || info.cols < 1 || static_cast<long long>(info.rows) * info.cols > kMaxCells) return false;
+  // A record that breaks the one-area-per-cell rule is refused whole, and
+  // the layout shown stays as it was.
+  if (!KeepsOneAreaPerCell(info)) return false;
   if (!SetGrid(info.rows, info.cols)) return false;
   for (const auto& group : info.merges) ApplyMergeGroup(group);
   for (const LayoutJointInfo& joint : info.joints) ApplyJoint(joint);

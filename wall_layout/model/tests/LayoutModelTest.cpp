@@ -278,6 +278,52 @@ TEST_F(LayoutModel, LayoutRecordRoundTrip) {
   EXPECT_EQ(twice.splits.size(), 2u);
 }
 
+// Every cell stays in exactly one area: a record whose groups would give a
+// cell two areas is refused, and the layout shown stays as it was.
+TEST_F(LayoutModel, LayoutRecordsThatOverlapAreasAreRefused) {
+  LayoutInfo shown;
+  shown.rows = 2;
+  shown.cols = 3;
+  shown.merges = {{0, 1}};
+  ASSERT_TRUE(model.SetLayout(shown));
+  const std::vector<int> before = Ids();
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int32_t>> merges;
+    std::vector<LayoutJointInfo> joints;
+    bool accepted;
+  } cases[] = {
+      {"groups sharing a cell", {{0, 1}, {1, 2}}, {}, false},
+      {"a group growing over a merged area", {{0, 1}, {0, 3}}, {}, false},
+      {"an L-shaped group", {{0, 1, 3}}, {}, false},
+      {"a joint over a gap", {}, {{-1, 1, 2, {0, 2}}}, false},
+      {"a joint over a merged area and a cell below it", {{0, 1}}, {{-1, 1, 2, {0, 4}}}, false},
+      {"rectangles side by side", {{0, 3}, {1, 2, 4, 5}}, {}, true},
+      {"an L-shape filled by its own group", {{0, 1, 3, 4}}, {{-1, 1, 2, {2, 5}}}, true},
+      {"cells that do not exist", {{7, 9}}, {}, true},
+  };
+  for (const Case& c : cases) {
+    LayoutInfo in;
+    in.rows = 2;
+    in.cols = 3;
+    in.merges = c.merges;
+    in.joints = c.joints;
+    EXPECT_EQ(model.SetLayout(in), c.accepted) << c.what;
+    if (!c.accepted) {
+      EXPECT_EQ(Ids(), before) << c.what;
+    }
+    // Whatever was accepted covers each cell once.
+    std::vector<int> owners(6, 0);
+    for (const auto& [id, area] : model.GetWindows()) {
+      for (int y = area.info.y; y < area.info.y + area.info.height; ++y) {
+        for (int x = area.info.x; x < area.info.x + area.info.width; ++x) ++owners[y * 3 + x];
+      }
+    }
+    EXPECT_EQ(owners, std::vector<int>(6, 1)) << c.what;
+    ASSERT_TRUE(model.SetLayout(shown));
+  }
+}
+
 TEST_F(LayoutModel, JointsAreBuiltWithoutPreSplitButNotSplits) {
   LayoutInfo in;
   in.rows = 2;
