@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include <boost/filesystem.hpp>
@@ -17,6 +18,11 @@ namespace {
 // Each round of the upload's wait is short so that a cancel takes effect
 // promptly; the flag is looked at after every round.
 constexpr int kUploadWaitMs = 100;
+// Redirects the GETs follow, each to http or https only.
+constexpr long kMaxRedirects = 5;
+// The server's text replies are a few hundred bytes of JSON; nothing larger
+// is kept in memory.
+constexpr size_t kMaxReplyBytes = 1024 * 1024;
 
 size_t FileSink(char* data, size_t size, size_t count, void* file) {
   if (file == nullptr) return 0;
@@ -25,7 +31,9 @@ size_t FileSink(char* data, size_t size, size_t count, void* file) {
 
 size_t TextSink(char* data, size_t size, size_t count, void* text) {
   if (text == nullptr || data == nullptr) return CURL_WRITEFUNC_ERROR;
-  static_cast<std::string*>(text)->append(data, size * count);
+  auto* reply = static_cast<std::string*>(text);
+  if (size * count > kMaxReplyBytes - std::min(reply->size(), kMaxReplyBytes)) return CURL_WRITEFUNC_ERROR;
+  reply->append(data, size * count);
   return size * count;
 }
 
@@ -38,6 +46,21 @@ void SetCommon(CURL* handle, const std::string& url, const std::string& credenti
   // must not hold the caller forever.
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, RostavelSettings::StallTimeoutSeconds());
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+}
+
+// Whether the whole request body went out: a server may answer before it
+// has read the file, and such an answer is no upload of it.
+bool WholeBodySent(CURL* handle) {
+  curl_off_t sent = 0;
+  curl_off_t length = -1;
+  if (curl_easy_getinfo(handle, CURLINFO_SIZE_UPLOAD_T, &sent) != CURLE_OK ||
+      curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &length) != CURLE_OK) {
+    return false;
+  }
+  return length >= 0 && sent == length;
 }
 
 bool CancelRequested(const uint8_t* cancel) {
@@ -152,7 +175,9 @@ int CHttpClient::PostMultipart(const std::string& url, const std::string& creden
   int64_t fileSize = 0;
   curl_mime* form = BuildForm(handle, localPath, dirId, docTitle, fileSize);
   int result = 25;
-  if (form != nullptr) {
+  if (form != nullptr && CancelRequested(cancel)) {
+    result = CURLE_ABORTED_BY_CALLBACK;  // cancelled before anything was sent
+  } else if (form != nullptr) {
     SetCommon(handle, url, credentials, 60L);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
@@ -164,6 +189,7 @@ int CHttpClient::PostMultipart(const std::string& url, const std::string& creden
     curl_multi_add_handle(multi, handle);
     result = DriveUpload(multi, cancel);
     curl_multi_remove_handle(multi, handle);
+    if (result == 0 && !WholeBodySent(handle)) result = CURLE_SEND_ERROR;
     if (result == 0) reporter.Finish();
   }
   curl_easy_cleanup(handle);

@@ -1,6 +1,9 @@
 #include "fennow_interface.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include <boost/format.hpp>
 
@@ -82,16 +85,28 @@ file_reply fennow_interface::file_upload(const std::string& node, const std::str
 
 int fennow_interface::get_file(const char* operation, const std::string& url, const std::string& localPath,
                                STORAGE_PROGRESS_CALLBACK progress, void* progressData) {
-  FILE* file = std::fopen(localPath.c_str(), "wb");
+  // The file arrives beside its final name and takes that name only when
+  // whole: a process that dies mid-way leaves no part under the real name,
+  // and a failure leaves a file that was there as it was.
+  std::string partPath = localPath + ".partXXXXXX";
+  const int fd = mkstemp(partPath.data());
+  FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (file == nullptr) {
-    mirrel_write(MIRREL_ERROR, kModule, "%s: cannot write \"%s\"", operation, localPath.c_str());
+    if (fd >= 0) {
+      close(fd);
+      std::remove(partPath.c_str());
+    }
+    mirrel_write(MIRREL_ERROR, kModule, "%s: cannot write beside \"%s\"", operation, localPath.c_str());
     return -1;
   }
   int result = http_.GetToFile(url, credentials(), file, progress, progressData);
   if (std::fclose(file) != 0 && result == 0) result = -1;
-  if (result == 0) return 0;
-  // Part of a file, or nothing, must not pass for the file asked for.
-  std::remove(localPath.c_str());
+  if (result == 0 && std::rename(partPath.c_str(), localPath.c_str()) == 0) return 0;
+  std::remove(partPath.c_str());
+  if (result == 0) {
+    mirrel_write(MIRREL_ERROR, kModule, "%s: cannot write \"%s\"", operation, localPath.c_str());
+    return -1;
+  }
   mirrel_write(MIRREL_ERROR, kModule, "%s from %s:%d failed, transfer code %d", operation, host_.c_str(), port_,
                result);
   return -1;

@@ -32,7 +32,8 @@ class fennow_interface {
   file_reply file_upload(const std::string& node, const std::string& token, const std::string& localPath,
                          const STORAGE_UPLOAD_PARAM* param);
   // address: id, or else thumbUrl / url (with beginTime and endTime).
-  // 0 when the whole file arrived; on failure no file is left at localPath.
+  // 0 when the whole file arrived at localPath; on failure whatever was
+  // there stays as it was.
   int get_thumbnail(const file_reply& address, const std::string& token, const std::string& localPath);
   int file_download(const file_reply& address, const std::string& token, const std::string& localPath);
   file_info_reply get_file_info(const file_reply& address, const std::string& token);

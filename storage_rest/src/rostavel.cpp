@@ -106,7 +106,13 @@ int RunCall(const char* name, const STORAGE_SERVER_INFO* server, bool argumentsG
       context.set_progress_callback(server->progress);
       context.set_progress_data(server->progressData);
     }
-    if (kind == CallKind::Upload) context.set_cancel_flag(server->cancel);
+    if (kind == CallKind::Upload) {
+      if (server->cancel != nullptr && __atomic_load_n(server->cancel, __ATOMIC_RELAXED) == 1) {
+        mirrel_write(MIRREL_ERROR, kModule, "%s cancelled before it began; nothing sent", name);
+        return -1;
+      }
+      context.set_cancel_flag(server->cancel);
+    }
     Session session;
     if (!OpenSession(context, *server, kind, session)) return -1;
     return op(context, session);

@@ -1,4 +1,11 @@
 // Downloads and thumbnails against the stand-in storage server.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <set>
+
 #include "StorageFixture.h"
 
 namespace {
@@ -12,8 +19,28 @@ class DownloadTest : public StorageFixture {
     server_->ClearRequests();
   }
 
+  // Names in the test folder.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
   std::string source_;
   STORAGE_UPLOAD_RESULT uploaded_{};
+};
+
+// Looks, at every progress call, whether the final name exists yet.
+struct FinalNameWatch {
+  std::string path;
+  int calls = 0;
+  int seen = 0;
+  static int Record(void* self, double, double, double, double) {
+    auto* watch = static_cast<FinalNameWatch*>(self);
+    ++watch->calls;
+    if (std::filesystem::exists(watch->path)) ++watch->seen;
+    return 0;
+  }
 };
 
 TEST_F(DownloadTest, ByIdAndByUrlGiveTheFile) {
@@ -61,14 +88,16 @@ TEST_F(DownloadTest, ThumbnailsByIdAndByUrlReportNoProgress) {
 }
 
 TEST_F(DownloadTest, ErrorAnswersLeaveNoFile) {
-  // An earlier file of the same name goes too: it was emptied for the download.
+  // An earlier file of the same name stays as it was, and nothing lies beside it.
   STORAGE_SERVER_INFO info = Info();
   std::string target = Local("out.bin");
   std::ofstream(target) << "old";
   EXPECT_EQ(rostavel_file_download_by_id(&info, target.c_str(), "no-such-id"), -1);  // 404 page
-  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(rostavel_get_thumbnail_by_id(&info, target.c_str(), "no-such-id"), -1);
-  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"out.bin", "server", "source.bin"}));
+  std::filesystem::remove(target);
 
   setenv("ROSTAVEL_DEFAULT_TOKEN", "ffffffffffffffffffffffffffffffff", 1);  // not the server's
   STORAGE_SERVER_INFO anonymous = Info();
@@ -105,6 +134,60 @@ TEST_F(DownloadTest, RedirectsAreFollowedByGetsOnly) {
   EXPECT_EQ(RequestsTo("downloadFile").size(), 2u);
   EXPECT_EQ(rostavel_file_upload(&info, upload.c_str(), nullptr, nullptr), -1);
   EXPECT_EQ(RequestsTo("httpFileUpload").size(), 1u);
+}
+
+TEST_F(DownloadTest, FileTakesItsNameOnlyWhenWhole) {
+  FinalNameWatch watch{Local("whole.bin")};
+  STORAGE_SERVER_INFO info = Info();
+  info.progress = &FinalNameWatch::Record;
+  info.progressData = &watch;
+  ASSERT_EQ(rostavel_file_download_by_id(&info, watch.path.c_str(), uploaded_.id), 0);
+  EXPECT_GT(watch.calls, 1);
+  EXPECT_EQ(watch.seen, 0);
+  EXPECT_EQ(ReadFile(watch.path), ReadFile(source_));
+  EXPECT_EQ(Entries(), (std::set<std::string>{"server", "source.bin", "whole.bin"}));
+  // A download that replaces a file does so in one step.
+  std::ofstream(watch.path) << "old";
+  watch.calls = 0;
+  watch.path = Local("none.bin");
+  ASSERT_EQ(rostavel_file_download_by_id(&info, Local("whole.bin").c_str(), uploaded_.id), 0);
+  EXPECT_EQ(ReadFile(Local("whole.bin")), ReadFile(source_));
+}
+
+TEST_F(DownloadTest, RedirectsAreBoundedAndStayOnHttp) {
+  // With the configured token the download is the only request.
+  setenv("ROSTAVEL_DEFAULT_TOKEN", server_->options().token.c_str(), 1);
+  STORAGE_SERVER_INFO info = Info();
+  info.user[0] = '\0';
+  info.password[0] = '\0';
+  StorageSwitches loop;
+  loop.redirectAlways = true;
+  server_->SetSwitches(loop);
+  EXPECT_EQ(rostavel_file_download_by_id(&info, Local("loop.bin").c_str(), uploaded_.id), -1);
+  EXPECT_EQ(RequestsTo("downloadFile").size(), 6u);  // the request and five redirects
+  EXPECT_FALSE(std::filesystem::exists(Local("loop.bin")));
+
+  // A listener that no other scheme may reach.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+  const std::string other = "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+  std::ofstream(Local("secret.txt")) << "local secret";
+  for (const std::string& location : {"ftp://" + other + "/x", "file://" + Local("secret.txt")}) {
+    StorageSwitches away;
+    away.redirectTo = location;
+    server_->SetSwitches(away);
+    EXPECT_EQ(rostavel_file_download_by_id(&info, Local("away.bin").c_str(), uploaded_.id), -1) << location;
+    EXPECT_FALSE(std::filesystem::exists(Local("away.bin"))) << location;
+  }
+  EXPECT_LT(accept(listener, nullptr, nullptr), 0);  // nobody connected
+  close(listener);
 }
 
 TEST_F(DownloadTest, NoServerFails) {

@@ -101,6 +101,29 @@ TEST_F(QueryTest, RtspPathSpaceAndCopy) {
   EXPECT_NE(std::string(copy.value).find(','), std::string::npos);
 }
 
+TEST_F(QueryTest, OversizedReplyIsRefused) {
+  STORAGE_SERVER_INFO info = Info();
+  const std::string fill(2 * 1024 * 1024, 'x');
+  server_->SetCannedReply("getSpaceInfo", "{\"ret\":\"0\",\"msg\":\"" + fill +
+                                              "\",\"freeSpace\":\"1\",\"totalSpace\":\"2\"}");
+  STORAGE_SPACE_INFO space = Filled<STORAGE_SPACE_INFO>();
+  EXPECT_EQ(rostavel_get_space_info(&info, &space), -1);
+  EXPECT_TRUE(Untouched(space));
+  // A reply just within the bound is read.
+  server_->SetCannedReply("getSpaceInfo", "{\"ret\":\"0\",\"msg\":\"" + std::string(1000 * 1000, 'y') +
+                                              "\",\"freeSpace\":\"1\",\"totalSpace\":\"2\"}");
+  EXPECT_EQ(rostavel_get_space_info(&info, &space), 0);
+  EXPECT_STREQ(space.totalSpace, "2");
+  // Nesting without end is refused before the reader recurses into it.
+  space = Filled<STORAGE_SPACE_INFO>();
+  server_->SetCannedReply("getSpaceInfo", "{\"ret\":\"0\",\"x\":" + std::string(400000, '[') + "}");
+  EXPECT_EQ(rostavel_get_space_info(&info, &space), -1);
+  EXPECT_TRUE(Untouched(space));
+  server_->SetCannedReply("getSpaceInfo", "{\"ret\":\"0\",\"msg\":\"" + std::string(400000, '[') +
+                                              "\",\"freeSpace\":{\"a\":[1]},\"totalSpace\":\"2\"}");
+  EXPECT_EQ(rostavel_get_space_info(&info, &space), 0);
+}
+
 TEST_F(QueryTest, DeleteRemovesTheFile) {
   STORAGE_SERVER_INFO info = Info();
   ASSERT_EQ(rostavel_file_delete_by_id(&info, uploaded_.id), 0);

@@ -125,6 +125,31 @@ TEST_F(UploadTest, CancelFlagAlreadySetFails) {
   STORAGE_SERVER_INFO info = Info();
   info.cancel = &cancel;
   EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, nullptr), -1);
+  EXPECT_TRUE(server_->Requests().empty());  // neither login nor upload went out
+  setenv("ROSTAVEL_DEFAULT_TOKEN", server_->options().token.c_str(), 1);
+  info.user[0] = '\0';
+  info.password[0] = '\0';
+  EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, nullptr), -1);
+  EXPECT_TRUE(server_->Requests().empty());
+}
+
+TEST_F(UploadTest, AnswerBeforeTheWholeFileIsNoSuccess) {
+  const size_t size = 16 * 1024 * 1024;
+  std::string path = MakeFile("half.bin", size);
+  StorageSwitches early;
+  early.answerUploadAfter = static_cast<int64_t>(size / 2);
+  server_->SetSwitches(early);
+  ProgressLog log;
+  STORAGE_SERVER_INFO info = Info();
+  info.progress = &ProgressLog::Record;
+  info.progressData = &log;
+  STORAGE_UPLOAD_RESULT result;
+  std::memset(&result, 0, sizeof(result));
+  EXPECT_EQ(rostavel_file_upload(&info, path.c_str(), nullptr, &result), -1);
+  EXPECT_STREQ(result.ret, "");
+  // Progress tells only what went out.
+  ASSERT_FALSE(log.calls.empty());
+  EXPECT_LT(log.calls.back().ulNow, static_cast<double>(size));
 }
 
 TEST_F(UploadTest, OnlyTheValueOneCancels) {

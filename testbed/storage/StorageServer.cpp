@@ -251,7 +251,11 @@ bool StorageServer::Prelude(const httplib::Request& req, httplib::Response& res,
   logged.userAgent = req.get_header_value("User-Agent");
   StorageSwitches now = switches();
   Pause(now.answerDelayMs);
-  if (now.redirectOnce && !req.has_param("moved")) {
+  if (!now.redirectTo.empty()) {
+    res.set_redirect(now.redirectTo);
+    return false;
+  }
+  if (now.redirectAlways || (now.redirectOnce && !req.has_param("moved"))) {
     res.set_redirect(req.target + (req.target.find('?') == std::string::npos ? "?" : "&") + "moved=1");
     return false;
   }
@@ -317,7 +321,12 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   UploadReceiver upload(partPath);
   int64_t received = 0;
   bool dropped = false;
+  bool early = false;
   bool complete = upload.Read(req, reader, [&](size_t size) {
+    if (now.answerUploadAfter >= 0 && received + static_cast<int64_t>(size) > now.answerUploadAfter) {
+      early = true;
+      return false;
+    }
     if (now.dropUploadAfter >= 0 && received + static_cast<int64_t>(size) > now.dropUploadAfter) {
       {
         std::lock_guard<std::mutex> guard(descriptorLock_);
@@ -334,6 +343,14 @@ void StorageServer::OnUpload(const httplib::Request& req, httplib::Response& res
   logged.fileName = upload.fileName();
   Record(logged);
 
+  if (early && go) {
+    // A server that takes part of the body for the whole file.
+    std::remove(partPath.c_str());
+    res.set_header("Connection", "close");
+    Json::Value v = Status("0", "上传成功");
+    v["id"] = id;
+    return Answer("httpFileUpload", res, ToJson(v));
+  }
   complete = complete && !dropped;
   if (!complete || !go || !TokenOk(req, res) || Refused(res)) {
     std::remove(partPath.c_str());

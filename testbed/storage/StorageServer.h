@@ -32,6 +32,9 @@ struct StorageSwitches {
   std::string operationMsg = "操作失败";
   int errorStatus = 0;             // non-zero: every request gets this status and an HTML page
   bool redirectOnce = false;       // answer 302 to the same target with "&moved=1" added
+  bool redirectAlways = false;     // answer every request 302 to its target with one more "&moved=1"
+  std::string redirectTo;          // non-empty: answer every request 302 to this location
+  int64_t answerUploadAfter = -1;  // answer an upload "ret 0" after this many body bytes, unread rest
   int answerDelayMs = 0;           // wait before each answer
   int chunkDelayMs = 0;            // wait per received or sent chunk of a file
   // Cutting connections looks for the socket among the process's
