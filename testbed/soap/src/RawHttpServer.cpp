@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +91,14 @@ void RawHttpServer::Handle(int fd) {
     held_.push_back(fd);  // silent: the client waits for its time-out
     return;
   }
-  send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+  if (trickleMs_ > 0) {
+    for (size_t i = 0; i < answer_.size() && !stop_; ++i) {
+      if (send(fd, answer_.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs_));  // the peer's pace, not an order
+    }
+  } else {
+    send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+  }
   close(fd);
 }
 

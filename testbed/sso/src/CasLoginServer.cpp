@@ -66,6 +66,12 @@ void CasLoginServer::SetTicket(const std::string& ticket) {
   ticket_ = ticket;
 }
 
+void CasLoginServer::RedirectNextPost(int status, const std::string& location) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  redirectStatus_ = status;
+  redirectLocation_ = location;
+}
+
 void CasLoginServer::SetErrorText(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   errorText_ = text;
@@ -87,9 +93,10 @@ std::string CasLoginServer::ExpectedForm(bool newMode) const {
 }
 
 void CasLoginServer::Routes() {
-  server_->Get("/cas/login", [this](const httplib::Request&, httplib::Response& res) {
+  server_->Get("/cas/login", [this](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++pageRequests_;
+    lastCookie_ = req.get_header_value("Cookie");
     res.set_header("Set-Cookie", page_.cookieName + "=" + page_.cookieValue + "; Path=/cas; HttpOnly");
     std::string html = "<html><body><form id=\"fm1\" method=\"post\">\n" + Hidden("lt", page_.lt) +
                        Hidden("execution", page_.execution) + Hidden("codeId", page_.codeId);
@@ -103,6 +110,11 @@ void CasLoginServer::Routes() {
     ++posts_;
     lastForm_ = req.body;
     lastCookie_ = req.get_header_value("Cookie");
+    if (redirectStatus_ != 0) {
+      res.set_redirect(redirectLocation_, redirectStatus_);
+      redirectStatus_ = 0;
+      return;
+    }
     if (req.body == expected && lastCookie_ == page_.cookieName + "=" + page_.cookieValue) {
       res.set_header("Set-Cookie", "CASTGC=" + ticket_ + "; Path=/cas; HttpOnly");
       res.set_redirect("/cas/welcome");

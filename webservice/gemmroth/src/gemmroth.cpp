@@ -33,7 +33,10 @@ void HandOut(const std::string* answer, char** out) {
   if (!text.empty()) *out = soapframe::NewText(text);
 }
 
+// The caller's address is a host and nothing more: a "/", "@" or "?" in it
+// would send the request elsewhere. Empty when address or port is no such.
 std::string PresetEndpoint(const std::string& address, int32_t port, bool https) {
+  if (!soapframe::IsHostText(address) || !soapframe::IsPort(port)) return std::string();
   return std::string(https ? "https://" : "http://") + address + ":" + std::to_string(port) +
          gemmroth_ns::kServicePath;
 }
@@ -90,9 +93,10 @@ int ResourceList(const char* endpoint, const char* indexCode, const char* typeCo
 
 int PresetInfo(const std::string& camera, const std::string& address, int32_t port, bool https, int32_t type,
                std::string& answer) {
+  const std::string url = PresetEndpoint(address, port, https);
+  if (url.empty()) return kFailed;
   soapframe::SoapSession session(gemmroth_ns::Table().Get());
   if (!session.Ensure()) return kFailed;
-  const std::string url = PresetEndpoint(address, port, https);
   std::string token;
   std::string code = camera;
   gemmroth::cs2__getPtzInfosResponse response;
@@ -107,9 +111,10 @@ int PresetInfo(const std::string& camera, const std::string& address, int32_t po
 
 int AddPreset(const std::string& camera, const std::string& address, int32_t port, bool https,
               const CMS_PRESETINFO& preset) {
+  const std::string url = PresetEndpoint(address, port, https);
+  if (url.empty()) return kFailed;
   soapframe::SoapSession session(gemmroth_ns::Table().Get());
   if (!session.Ensure()) return kFailed;
-  const std::string url = PresetEndpoint(address, port, https);
   std::string token;
   std::string code = camera;
   std::string name = soapframe::ansiToUtf8(std::string(preset.name, strnlen(preset.name, sizeof preset.name)).c_str());

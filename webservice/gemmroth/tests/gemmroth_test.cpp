@@ -101,6 +101,30 @@ TEST_F(GemmrothTest, MissingReturnFailsOnlyWhereAResultIsRequired) {
   EXPECT_EQ(out, nullptr);
 }
 
+// The preset functions' address is a host and nothing more.
+TEST_F(GemmrothTest, PresetAddressThatIsNoHostSendsNothing) {
+  const std::string port = std::to_string(server_.Port());
+  const struct {
+    std::string address;
+    int32_t port;
+  } cases[] = {
+      {"x@127.0.0.1", server_.Port()},          {"127.0.0.1:" + port + "/a#", server_.Port()},
+      {"127.0.0.1:" + port + "/a?", server_.Port()}, {"127.0.0.1 ", server_.Port()},
+      {"", server_.Port()},                     {"127.0.0.1", 0},
+      {"127.0.0.1", 65536},                     {"127.0.0.1", -1},
+  };
+  CMS_PRESETINFO preset{};
+  for (const auto& c : cases) {
+    std::string answer = "kept";
+    EXPECT_EQ(VmsCuClient_GetPresetInfo("cam-7", c.address, c.port, false, 1, answer), -1) << c.address;
+    EXPECT_EQ(answer, "kept");
+    EXPECT_EQ(VmsCuClient_AddPreset("cam-7", c.address, c.port, false, preset), -1) << c.address;
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
+  std::string answer;
+  EXPECT_EQ(VmsCuClient_GetPresetInfo("cam-7", "127.0.0.1", server_.Port(), false, 1, answer), 0);
+}
+
 TEST_F(GemmrothTest, PresetInfoBuildsTheEndpointAndConvertsTheAnswer) {
   std::string answer;
   ASSERT_EQ(VmsCuClient_GetPresetInfo("cam-7", "127.0.0.1", server_.Port(), false, 1, answer), 0);

@@ -40,7 +40,7 @@ using soapframe::OptionalText;
 // Every text of the record is stored in the ANSI code page, like every
 // other text this library hands out (the service sends UTF-8).
 void CopyText(char (&field)[64], const std::string* text) {
-  if (text != nullptr) soapframe::CopyField(field, soapframe::utf8ToAnsi(text));
+  if (text != nullptr) soapframe::CopyAnswerField(field, text);
 }
 
 void FillRecord(const cs1__appService& s, bool withExtField, app_server_s& r) {
@@ -61,7 +61,7 @@ void FillRecord(const cs1__appService& s, bool withExtField, app_server_s& r) {
   if (s.updateTime != nullptr) r.updateTime = static_cast<int64_t>(*s.updateTime);
   if (!withExtField || s.extField == nullptr) return;
   for (const kelvarn::cs1__entrys& e : s.extField->entrys) {
-    if (e.key != nullptr && *e.key == "https") soapframe::CopyField(r.https, soapframe::utf8ToAnsi(e.value));
+    if (e.key != nullptr && *e.key == "https") soapframe::CopyAnswerField(r.https, e.value);
   }
 }
 
@@ -122,10 +122,10 @@ int FindStreamApp(const char* endpoint, const char* cameraIndexCode, const char*
     return -1;
   }
   const cs1__appService& s = *response.return_;
-  soapframe::CopyField(out->appCode, soapframe::utf8ToAnsi(s.appCode));
-  soapframe::CopyField(out->appTypeCode, soapframe::utf8ToAnsi(s.appTypeCode));
-  soapframe::CopyField(out->ip, soapframe::utf8ToAnsi(s.ip));
-  soapframe::CopyField(out->serverPort, soapframe::utf8ToAnsi(s.httpPort));
+  soapframe::CopyAnswerField(out->appCode, s.appCode);
+  soapframe::CopyAnswerField(out->appTypeCode, s.appTypeCode);
+  soapframe::CopyAnswerField(out->ip, s.ip);
+  soapframe::CopyAnswerField(out->serverPort, s.httpPort);
   return 0;
 }
 

@@ -67,7 +67,7 @@ std::string BuildForm(const CasLoginRequest& r, const CasLoginSession& s, const 
 void ReportServerError(const std::string& answer) {
   const std::string message = Capture(answer, "class=\"error\">([^<]+)");
   if (message.empty()) return;
-  soapframe::DebugOutput((soapframe::utf8ToAnsi(message.c_str()).substr(0, kMaxErrorText) + "\n").c_str());
+  soapframe::DebugOutputServerText(message, kMaxErrorText);
 }
 
 }  // namespace
@@ -96,6 +96,9 @@ int LoginByPwd(const CasLoginRequest& r, CasLoginSession& s, char* tgtOut, int t
     // The old login page's script digests with MD5: the server expects it.
     first = Digest("md5", password);
   }
+  // No first digest (a failed digest, or an empty given one) is no
+  // password: nothing is posted.
+  if (first.empty()) return -1;
   const std::string passwordField = Digest("sha256", first + s.vcode);
   if (passwordField.empty()) return -1;
 
@@ -108,7 +111,8 @@ int LoginByPwd(const CasLoginRequest& r, CasLoginSession& s, char* tgtOut, int t
     ReportServerError(post.response());
     return -1;
   }
-  if (tgtOut != nullptr && tgtLen > 0) soapframe::CopyField(tgtOut, static_cast<size_t>(tgtLen), ticket);
+  if (tgtOut == nullptr || tgtLen <= 0) return -1;
+  soapframe::CopyAnswerField(tgtOut, static_cast<size_t>(tgtLen), ticket);
   return 0;
 }
 

@@ -19,8 +19,9 @@ struct CasLoginRequest {
   bool passwordIsDigest;
 };
 
-// 0 with the ticket in tgtOut (cut to tgtLen - 1 characters), -1 on any
-// failure (tgtOut untouched). Nothing secret is written anywhere.
+// 0 with the ticket in tgtOut (cut to tgtLen - 1 bytes after the last whole
+// character), -1 on any failure (tgtOut untouched), and for a null or empty
+// buffer. Nothing secret is written anywhere.
 int LoginByPwd(const CasLoginRequest& request, CasLoginSession& session, char* tgtOut, int tgtLen);
 
 }  // namespace pellwick

@@ -31,14 +31,21 @@ int CallSso(const char* endpoint, const char* arg, Call call, const std::vector<
   soapframe::OptionalText arg0(arg);
   Response response;
   if (call(session.Context(), url.c_str(), "", arg0.get(), response) != SOAP_OK) return kCallFailed;
-  return pellwick::parseSsoResultXml(soapframe::utf8ToAnsi(response.return_), names, values) ? 0 : kNoResult;
+  // The values are read from the document as it came (UTF-8) and converted
+  // as they are copied out, so that only what a buffer keeps is converted.
+  const std::string document = response.return_ != nullptr ? *response.return_ : std::string();
+  return pellwick::parseSsoResultXml(document, names, values) ? 0 : kNoResult;
 }
 
+// A buffer that can hold at least the terminator.
+bool Usable(const char* buffer, int32_t len) { return buffer != nullptr && len > 0; }
+
 void CopyOut(char* dst, int32_t len, const std::string& value) {
-  if (dst != nullptr && len > 0) soapframe::CopyField(dst, static_cast<size_t>(len), value);
+  soapframe::CopyAnswerField(dst, static_cast<size_t>(len), value);
 }
 
 int ApplySt(const char* endpoint, const char* tgt, char* out, int32_t len) {
+  if (!Usable(out, len)) return kCallFailed;
   std::vector<std::string> values;
   const int rc = CallSso<pellwick::cs1__applyTokenResponse>(endpoint, tgt, pellwick::soap_call_cs1__applyToken,
                                                            {"st"}, values);
@@ -47,6 +54,7 @@ int ApplySt(const char* endpoint, const char* tgt, char* out, int32_t len) {
 }
 
 int LoginBySt(const char* endpoint, const char* st, char* userIdOut, char* tgcOut, int32_t len) {
+  if (!Usable(userIdOut, len) || !Usable(tgcOut, len)) return kCallFailed;
   std::vector<std::string> values;
   const int rc = CallSso<pellwick::cs1__loginByStResponse>(endpoint, st, pellwick::soap_call_cs1__loginBySt,
                                                           {"userid", "tgc"}, values);
@@ -57,6 +65,7 @@ int LoginBySt(const char* endpoint, const char* st, char* userIdOut, char* tgcOu
 }
 
 int VerifyToken(const char* endpoint, const char* token, char* firstOut, char* lastOut, int32_t len) {
+  if (!Usable(firstOut, len) || !Usable(lastOut, len)) return kCallFailed;
   std::vector<std::string> values;
   const int rc = CallSso<pellwick::cs1__verifyTokenResponse>(endpoint, token,
                                                             pellwick::soap_call_cs1__verifyToken, {"user_info"},
@@ -79,6 +88,7 @@ int VerifyToken(const char* endpoint, const char* token, char* firstOut, char* l
 KAVREL_API int32_t CAS_LoginByPwd(const char* server, bool https, const char* user, const char* password,
                                   const char* clientIP, const char* clientMAC, char* tgtOut, int32_t tgtLen,
                                   bool newMode, bool passwordIsDigest) {
+  if (!Usable(tgtOut, tgtLen)) return kCallFailed;
   try {
     pellwick::CasLoginSession session(pellwick_ns::Table().Get());
     const pellwick::CasLoginRequest request{server, https, user, password, clientIP, clientMAC, newMode,

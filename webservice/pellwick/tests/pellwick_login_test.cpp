@@ -10,16 +10,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "LoginAccount.h"
+
 using ssotestbed::CasAccount;
 using ssotestbed::CasLoginPage;
 using ssotestbed::CasLoginServer;
 
+using namespace logintest;
+
 namespace {
 
-constexpr const char* kUser = "operator1";
-constexpr const char* kPassword = "Passw0rd!x";
-constexpr const char* kIp = "10.1.2.3";
-constexpr const char* kMac = "00-11-22-33-44-55";
 constexpr const char* kTicket = "TGT-7-kavrelTicketValue";
 
 std::string Hex(const char* algorithm, const std::string& input) {

@@ -45,6 +45,8 @@ bool SoapSession::Ensure() {
   soap_->send_timeout = kTimeoutSeconds;
   soap_->connect_timeout = kTimeoutSeconds;
   soap_->accept_timeout = kTimeoutSeconds;
+  soap_->transfer_timeout = kTransferTimeoutSeconds;
+  soap_->recv_maxlength = kMaxAnswerBytes;
   // A peer that closes early must not raise SIGPIPE in the calling program.
   soap_->socket_flags = MSG_NOSIGNAL;
   soap_set_namespaces(soap_, namespaces_);

@@ -17,6 +17,20 @@ std::string Endpoint(const char* url, const char* path) {
 
 bool IsHttps(const std::string& url) { return url.compare(0, 8, "https://") == 0; }
 
+bool IsHostText(const std::string& host) {
+  if (host.empty() || host.size() > 255) return false;
+  const bool bracketed = host.front() == '[' && host.back() == ']' && host.size() > 2;
+  const size_t first = bracketed ? 1 : 0;
+  const size_t last = bracketed ? host.size() - 1 : host.size();
+  for (size_t i = first; i < last; ++i) {
+    const unsigned char c = static_cast<unsigned char>(host[i]);
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                    c == '-' || c == '_' || (bracketed && c == ':');
+    if (!ok) return false;
+  }
+  return true;
+}
+
 NamespaceTable::NamespaceTable(std::initializer_list<ServiceNamespace> services) {
   uris_.reserve(services.size());
   for (const ServiceNamespace& s : services) uris_.push_back(Setting(s.setting, s.defaultUri));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace soapframe {
 
@@ -38,12 +39,30 @@ char* NewText(const std::string& text) {
 
 void FreeText(char* text) { delete[] text; }
 
-void CopyField(char* dst, size_t width, const std::string& src) {
-  codepage::CopyField(dst, width, src.c_str());
+namespace {
+
+// A GBK character takes at least one byte for every four bytes of its UTF-8
+// form, so this much of the text fills any field of `width` bytes; the cut
+// falls before a UTF-8 character, never inside one.
+std::string_view KeptPrefix(const std::string& utf8, size_t width) {
+  const size_t limit = width * 4;
+  if (utf8.size() <= limit) return utf8;
+  size_t n = limit;
+  while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+  return std::string_view(utf8.data(), n);
 }
 
-void CopyField(char* dst, size_t width, const std::string* src) {
-  codepage::CopyField(dst, width, src != nullptr ? src->c_str() : "");
+}  // namespace
+
+void CopyAnswerField(char* dst, size_t width, const std::string& utf8) {
+  if (dst == nullptr || width == 0) return;
+  std::memset(dst, 0, width);
+  codepage::ConvertInto(KeptPrefix(utf8, width), codepage::CP_UTF8, codepage::CP_ACP, dst, width);
+}
+
+void CopyAnswerField(char* dst, size_t width, const std::string* utf8) {
+  static const std::string kEmpty;
+  CopyAnswerField(dst, width, utf8 != nullptr ? *utf8 : kEmpty);
 }
 
 int32_t LeadingNumber(const char* text) {
@@ -55,5 +74,18 @@ int32_t LeadingNumber(const char* text) {
 }
 
 void DebugOutput(const char* line) { std::fputs(line, stderr); }
+
+void DebugOutputServerText(const std::string& utf8, size_t maxBytes) {
+  std::string line(maxBytes + 1, '\0');
+  const int n = codepage::ConvertInto(KeptPrefix(utf8, maxBytes + 1), codepage::CP_UTF8, codepage::CP_ACP,
+                                      line.data(), line.size());
+  line.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  // GBK trail bytes are never below 0x40: every byte here below 0x20 is a
+  // character of its own.
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  DebugOutput((line + "\n").c_str());
+}
 
 }  // namespace soapframe

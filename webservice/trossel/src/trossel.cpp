@@ -25,7 +25,7 @@ static_assert(offsetof(AUTOLOGIN_INFO, macAddress) == 288);
 
 namespace {
 
-using soapframe::CopyField;
+using soapframe::CopyAnswerField;
 using soapframe::OptionalText;
 using soapframe::utf8ToAnsi;
 
@@ -47,11 +47,11 @@ int GetById(const char* endpoint, const char* userId, USER_INFO& info) {
     return -1;
   }
   const trossel::cs1__user& user = *response.return_;
-  CopyField(info.name, utf8ToAnsi(user.name));
-  CopyField(info.pwd, utf8ToAnsi(user.pwd));
-  CopyField(info.orgIndexCode, utf8ToAnsi(user.orgIndexCode));
-  CopyField(info.deptIndexCode, utf8ToAnsi(user.deptIndexCode));
-  CopyField(info.code, utf8ToAnsi(user.code));
+  CopyAnswerField(info.name, user.name);
+  CopyAnswerField(info.pwd, user.pwd);
+  CopyAnswerField(info.orgIndexCode, user.orgIndexCode);
+  CopyAnswerField(info.deptIndexCode, user.deptIndexCode);
+  CopyAnswerField(info.code, user.code);
   return 0;
 }
 

@@ -198,6 +198,59 @@ TEST(TrosselFailures, SilentServerTimesOutAfterFiveSeconds) {
   EXPECT_EQ(silent.RequestCount(), 1u);
 }
 
+// An answer of the authorisation service as a plain HTTP peer sends it.
+std::string AuthCodesAnswer(const std::string& codes) {
+  return RawHttpServer::Soap11("<ns:findAuthCodesResponse xmlns:ns=\"http://auth.service.brovisk.com/\"><return>" +
+                               codes + "</return></ns:findAuthCodesResponse>");
+}
+
+TEST(TrosselFailures, TricklingServerIsCutOff) {
+  RawHttpServer quick(AuthCodesAnswer("vaz_010100"));
+  ASSERT_TRUE(quick.Start());
+  char* codes = trossel_getautocode(quick.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+  ASSERT_NE(codes, nullptr);
+  EXPECT_STREQ(codes, "vaz_010100");
+  trossel_Free(codes);
+  // The same answer, a byte every half second: each byte within the step
+  // time-out, the whole far beyond the transfer time-out.
+  RawHttpServer trickling(AuthCodesAnswer("vaz_010100"));
+  trickling.SetTrickle(500);
+  ASSERT_TRUE(trickling.Start());
+  EXPECT_EQ(trossel_getautocode(trickling.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr), nullptr);
+  EXPECT_EQ(trickling.RequestCount(), 1u);
+}
+
+TEST(TrosselFailures, OversizedAnswerIsRefused) {
+  RawHttpServer big(AuthCodesAnswer(std::string(20 * 1024 * 1024, 'a')));
+  ASSERT_TRUE(big.Start());
+  EXPECT_EQ(trossel_getautocode(big.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr), nullptr);
+  RawHttpServer fits(AuthCodesAnswer(std::string(1024 * 1024, 'a')));
+  ASSERT_TRUE(fits.Start());
+  char* codes = trossel_getautocode(fits.Url(kAuthPath).c_str(), "user-1", "app_code_all", nullptr);
+  ASSERT_NE(codes, nullptr);
+  EXPECT_EQ(std::strlen(codes), 1024u * 1024u);
+  trossel_Free(codes);
+}
+
+// A field keeps whole characters: a long Chinese name ends before the
+// character that does not fit, never with half of it.
+TEST_F(TrosselTest, LongChineseTextsEndAfterAWholeCharacter) {
+  std::string utf8;
+  std::string gbk;
+  for (int i = 0; i < 72; ++i) {
+    utf8 += kZhangSanUtf8;
+    gbk += kZhangSanGbk;
+  }
+  server_.SetUser(Fields{{"name", utf8}, {"pwd", "a" + utf8}, {"orgIndexCode", utf8}});
+  USER_INFO info{};
+  std::memset(&info, 'z', sizeof info);
+  ASSERT_EQ(trossel_getbyid(server_.Url(kUserPath).c_str(), "user-1", info), 0);
+  EXPECT_EQ(std::string(info.name), gbk.substr(0, 126));
+  EXPECT_EQ(std::string(info.pwd), "a" + gbk.substr(0, 126));
+  EXPECT_EQ(std::string(info.orgIndexCode), gbk.substr(0, 32));
+  EXPECT_EQ(info.name[127], '\0');
+}
+
 class TrosselTlsTest : public ::testing::Test {
  protected:
   void SetUp() override {

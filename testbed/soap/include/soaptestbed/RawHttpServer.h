@@ -19,6 +19,10 @@ class RawHttpServer {
   RawHttpServer(const RawHttpServer&) = delete;
   RawHttpServer& operator=(const RawHttpServer&) = delete;
 
+  // Before Start: send the answer one byte every `intervalMs` milliseconds
+  // (until it is all sent or the server stops).
+  void SetTrickle(int intervalMs) { trickleMs_ = intervalMs; }
+
   bool Start();
   void Stop();
   int Port() const { return port_; }
@@ -35,6 +39,7 @@ class RawHttpServer {
   void Handle(int fd);
 
   std::string answer_;
+  int trickleMs_ = 0;
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

@@ -49,6 +49,9 @@ class CasLoginServer {
   void SetTicket(const std::string& ticket);
   // The text of the error page's message (UTF-8).
   void SetErrorText(const std::string& text);
+  // Answers the next POST with this redirect status and location in place
+  // of looking at the form.
+  void RedirectNextPost(int status, const std::string& location);
 
   // Serves https with this PEM file (certificate and key) when given.
   bool Start(const std::string& pemFile = std::string());
@@ -59,6 +62,7 @@ class CasLoginServer {
   size_t PageRequests() const;
   size_t Posts() const;
   std::string LastForm() const;
+  // The Cookie header of the last request of either kind.
   std::string LastCookie() const;
   // The form the server expects for the newer or the older page.
   std::string ExpectedForm(bool newMode) const;
@@ -74,6 +78,8 @@ class CasLoginServer {
   CasAccount account_;
   std::string ticket_ = "TGT-1-kavrel-test-ticket";
   std::string errorText_ = "\xE7\x94\xA8\xE6\x88\xB7\xE5\x90\x8D\xE6\x88\x96\xE5\xAF\x86\xE7\xA0\x81\xE9\x94\x99\xE8\xAF\xAF";
+  int redirectStatus_ = 0;
+  std::string redirectLocation_;
   size_t pageRequests_ = 0;
   size_t posts_ = 0;
   std::string lastForm_;

@@ -7,9 +7,10 @@
  * Results of the SOAP functions: 0 success; -1 the call failed (no session, transport error, SOAP
  * fault); -2 an answer arrived but carries no usable result. Output buffers
  * belong to the caller: `len` is the capacity of each including the
- * terminator; values are cut to len - 1 characters and always terminated,
- * and nothing is written on failure. Texts written are in the ANSI code page
- * (GBK). */
+ * terminator; values are cut to at most len - 1 bytes after their last
+ * whole character and always terminated, and nothing is written on failure.
+ * A null buffer or a `len` below 1 fails with -1 before anything is sent.
+ * Texts written are in the ANSI code page (GBK). */
 #ifndef PELLWICK_PELLWICK_H
 #define PELLWICK_PELLWICK_H
 

@@ -12,6 +12,12 @@ namespace soapframe {
 
 // Connect, send, receive and accept time-out of every call.
 constexpr int kTimeoutSeconds = 5;
+// The whole sending or receiving of one message: a peer that trickles its
+// answer byte by byte, each within the step time-out, is still cut off.
+constexpr int kTransferTimeoutSeconds = 10;
+// The largest answer read. Answers are small texts or records; a larger one
+// fails the call before it can fill the memory.
+constexpr unsigned long long kMaxAnswerBytes = 16ull * 1024 * 1024;
 
 class SoapSession {
  public:
@@ -23,8 +29,8 @@ class SoapSession {
   SoapSession& operator=(const SoapSession&) = delete;
 
   // Creates the context on first use: UTF-8 texts passed through unchanged,
-  // the TLS client context from the trust-store settings, the time-outs,
-  // the library's namespace table. False when any of it fails; then nothing
+  // the TLS client context from the trust-store settings, the time-outs and
+  // the answer size bound, the library's namespace table. False when any of it fails; then nothing
   // has been sent.
   bool Ensure();
   struct soap* Context() const { return soap_; }

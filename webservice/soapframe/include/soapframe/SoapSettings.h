@@ -31,6 +31,14 @@ std::string Endpoint(const char* url, const char* path);
 // True for an "https://" URL.
 bool IsHttps(const std::string& url);
 
+// Whether `host` can stand as the host of a URL and nothing more: letters,
+// digits, ".", "-", "_", and ":" inside "[...]" (an IPv6 address); no
+// "/", "@", "?", "#", blank or control character that would change where
+// the request goes.
+bool IsHostText(const std::string& host);
+// A TCP port, 1 to 65535.
+inline bool IsPort(long port) { return port > 0 && port <= 65535; }
+
 // One service prefix bound to its target namespace, which is a setting.
 struct ServiceNamespace {
   const char* prefix;    // "cs1", "cs2"

@@ -19,14 +19,16 @@ std::string ansiToUtf8(const char* ansi);
 char* NewText(const std::string& text);
 void FreeText(char* text);
 
-// Copies into a fixed-width field: at most width - 1 bytes, terminated.
-void CopyField(char* dst, size_t width, const std::string& src);
+// Converts a UTF-8 answer text into a fixed-width field in the ANSI code
+// page: at most width - 1 bytes, cut after the last whole character, always
+// terminated inside the field, the rest zero-filled; null gives an empty
+// field. Only as much of the text is converted as the field can keep.
+void CopyAnswerField(char* dst, size_t width, const std::string* utf8);
+void CopyAnswerField(char* dst, size_t width, const std::string& utf8);
 template <size_t N>
-inline void CopyField(char (&dst)[N], const std::string& src) { CopyField(dst, N, src); }
-// The same for an optional text; null leaves the field empty.
-void CopyField(char* dst, size_t width, const std::string* src);
+inline void CopyAnswerField(char (&dst)[N], const std::string* utf8) { CopyAnswerField(dst, N, utf8); }
 template <size_t N>
-inline void CopyField(char (&dst)[N], const std::string* src) { CopyField(dst, N, src); }
+inline void CopyAnswerField(char (&dst)[N], const std::string& utf8) { CopyAnswerField(dst, N, utf8); }
 
 // The leading decimal number of a text (sign allowed), 0 when there is none
 // or the text is null; clamped to the 32-bit range.
@@ -35,5 +37,9 @@ int32_t LeadingNumber(const char* text);
 // One diagnostic line for a developer (the debugger output of the original
 // platform): written to standard error, never to a log.
 void DebugOutput(const char* line);
+// A text a server wrote (UTF-8), as one such line: in the ANSI code page,
+// at most maxBytes bytes cut after the last whole character, control
+// characters shown as blanks, so that it cannot forge further lines.
+void DebugOutputServerText(const std::string& utf8, size_t maxBytes);
 
 }  // namespace soapframe
