@@ -1,9 +1,27 @@
-// Run under TZ=Asia/Shanghai (UTC+8, no daylight saving).
+// The expected texts are Beijing time (UTC+8, no daylight saving): the
+// zone is set here, whatever the environment the tests run in gives.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
 
 #include "storesvc/TimeHelpers.h"
 
 using namespace storesvc;
+
+namespace {
+
+class ShanghaiZone : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+  }
+};
+
+::testing::Environment* const kZone = ::testing::AddGlobalTestEnvironment(new ShanghaiZone);
+
+}  // namespace
 
 TEST(TimeHelpers, TimeToTextRangeEnds) {
   struct Case {
