@@ -57,7 +57,8 @@ bool KeepsOneAreaPerCell(const LayoutInfo& info) {
   std::set<int> named;
   for (const auto& group : info.merges) {
     for (int id : group) {
-      if (!named.insert(id).second) return false;
+      const bool cell = id >= 0 && id < info.rows * info.cols;
+      if (cell && !named.insert(id).second) return false;
     }
     MergeRects(areas, group);
   }

@@ -300,7 +300,7 @@ TEST_F(LayoutModel, LayoutRecordsThatOverlapAreasAreRefused) {
       {"a joint over a merged area and a cell below it", {{0, 1}}, {{-1, 1, 2, {0, 4}}}, false},
       {"rectangles side by side", {{0, 3}, {1, 2, 4, 5}}, {}, true},
       {"an L-shape filled by its own group", {{0, 1, 3, 4}}, {{-1, 1, 2, {2, 5}}}, true},
-      {"cells that do not exist", {{7, 9}}, {}, true},
+      {"cells that do not exist, twice", {{7, 9}, {9, 12}}, {}, true},
   };
   for (const Case& c : cases) {
     LayoutInfo in;
