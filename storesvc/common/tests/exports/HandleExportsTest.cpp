@@ -133,6 +133,7 @@ TEST_F(HandleExports, ExportsOnlyCNames) {
     std::istringstream fields(line);
     std::string address, kind, name;
     fields >> address >> kind >> name;
+    if (name.rfind("__", 0) == 0) continue;  // a sanitizer's instrumentation, in sanitizer builds
     ++exported;
     EXPECT_TRUE(kind == "T" || name == "kavrel_ordinal_table") << line;
     EXPECT_NE(name.rfind("_Z", 0), 0u) << line;
