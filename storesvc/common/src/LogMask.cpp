@@ -75,27 +75,41 @@ bool tagNameAt(const std::string& text, size_t pos, const std::string& name) {
   return after >= text.size() || !isNameChar(text[after]);
 }
 
+// Just behind the ">" that ends the tag starting at `pos`, quoted values
+// skipped; npos when the text ends first.
+size_t pastTag(const std::string& text, size_t pos) {
+  char quote = 0;
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      return pos + 1;
+    }
+  }
+  return std::string::npos;
+}
+
 // The start of the end tag that closes the element `name` whose content
-// begins at `pos`, skipping comments, CDATA and nested elements of the same
-// name; npos when there is none.
+// begins at `pos`, skipping comments, CDATA, the attributes of inner tags and
+// nested elements of the same name; npos when there is none.
 size_t matchingEndTag(const std::string& text, size_t pos, const std::string& name) {
   size_t open = 1;
-  while ((pos = text.find('<', pos)) != std::string::npos) {
+  while (pos != std::string::npos && (pos = text.find('<', pos)) != std::string::npos) {
     if (text.compare(pos, 4, "<!--") == 0) {
       pos = text.find("-->", pos + 4);
     } else if (text.compare(pos, 9, "<![CDATA[") == 0) {
       pos = text.find("]]>", pos + 9);
-    } else if (text.compare(pos, 2, "</") == 0 && tagNameAt(text, pos + 2, name)) {
-      if (--open == 0) return pos;
-      ++pos;
-    } else if (tagNameAt(text, pos + 1, name)) {
-      const size_t close = text.find('>', pos);
-      if (close != std::string::npos && text[close - 1] != '/') ++open;
-      ++pos;
+    } else if (text.compare(pos, 2, "</") == 0) {
+      if (tagNameAt(text, pos + 2, name) && --open == 0) return pos;
+      pos += 2;
     } else {
-      ++pos;
+      const bool same = tagNameAt(text, pos + 1, name);
+      pos = pastTag(text, pos + 1);
+      if (same && pos != std::string::npos && text[pos - 2] != '/') ++open;
     }
-    if (pos == std::string::npos) return std::string::npos;
   }
   return std::string::npos;
 }

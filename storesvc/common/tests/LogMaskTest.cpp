@@ -36,6 +36,7 @@ TEST(LogMask, SecretsHiddenInsideMarkupAndBrokenDocuments) {
       {"<r><password><!-- note -->s3cret</password></r>", "<r><password>******</password></r>"},
       {"<r><DevicePassword><![CDATA[a]]>s3cret</DevicePassword></r>", "<r><DevicePassword>******</DevicePassword></r>"},
       {"<r><pwd>a<!--x--><b>s3cret</b></pwd><Ip>1</Ip></r>", "<r><pwd>******</pwd><Ip>1</Ip></r>"},
+      {"<r><pwd><a x=\"</pwd>\"/>s3cret</pwd></r>", "<r><pwd>******</pwd></r>"},
       {"<r><a pwd=s3cret/><a token=s3cret x=\"1\"/></r>", "<r><a pwd=******/><a token=****** x=\"1\"/></r>"},
       // A failed parse keeps nothing after a secret-named tag.
       {"<Guid>g</Guid><DevicePassword a=\"1\">s3cret</DevicePassword", "<Guid>g</Guid><DevicePassword******"},
