@@ -97,7 +97,18 @@ void AnswerNextBox(BoxAnswer* answer, const char* button) {
 
 void SaveArtifact(HWND hwnd, const std::string& name) {
   std::filesystem::create_directories(DIALOG_TEST_OUTPUT);
-  EXPECT_TRUE(CSkinTestDriver(hwnd).SavePng(std::string(DIALOG_TEST_OUTPUT) + "/" + name + ".png")) << name;
+  // Child windows paint over the form before the picture is taken.
+  InvalidateRect(hwnd, nullptr, FALSE);
+  UpdateWindow(hwnd);
+  EnumChildWindows(
+      hwnd,
+      [](HWND child, LPARAM) -> BOOL {
+        InvalidateRect(child, nullptr, FALSE);
+        UpdateWindow(child);
+        return TRUE;
+      },
+      0);
+  EXPECT_TRUE(SaveWindowPng(hwnd, (std::string(DIALOG_TEST_OUTPUT) + "/" + name + ".png").c_str())) << name;
 }
 
 WorkerClient& SharedWorker() {
