@@ -184,6 +184,34 @@ TEST_F(TimeCorrentionDlgTest, TheCalendarAnswersItsNotifyWindow) {
   calendar.DestroyWindow();
 }
 
+TEST_F(TimeCorrentionDlgTest, TheMonthGridTurnsMonthsAndPicksDays) {
+  dlg_->SetCorrectParam(1700000000, 0);  // Wednesday 2023-11-15 in Shanghai
+  Click("StaticCorrectTime");
+  HWND grid = 0;
+  EnumChildWindows(
+      dlg_->Calendar().GetSafeHwnd(),
+      [](HWND child, LPARAM param) -> BOOL {
+        *reinterpret_cast<HWND*>(param) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&grid));
+  ASSERT_NE(grid, 0u);
+  // The header's left arrow goes back to October 2023, which starts on a
+  // Sunday: the 20th is in the sixth column of the third week.
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 14));
+  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 * 33 + 16, 50 + 2 * 24 + 12));
+  PumpAfx();
+  CalendarDriver().PostClick("CalendarBtnOk");
+  PumpAfx();
+  const std::time_t picked = dlg_->GetCorrectTime();
+  std::tm local{};
+  localtime_r(&picked, &local);
+  EXPECT_EQ(local.tm_year, 123);
+  EXPECT_EQ(local.tm_mon, 9);
+  EXPECT_EQ(local.tm_mday, 20);
+  EXPECT_EQ(local.tm_hour, 6);
+}
+
 TEST_F(TimeCorrentionDlgTest, ClearReturnsToTheOpeningTimeAndTodayMovesTheDate) {
   Click("StaticCorrectTime");
   Retype("CalendarEditHour", "03");
