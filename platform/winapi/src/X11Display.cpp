@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "CanvasStore.h"
+#include "X11Keyboard.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 #include "winapi/winuser.h"
@@ -71,6 +72,7 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
+  X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   return s.dpy;
 }
@@ -106,6 +108,7 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   w.rect = r;
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
   s.owners[win] = root;
+  X11KeyboardAttach(s.dpy, win, attrs.event_mask);
   return &w;
 }
 
@@ -144,6 +147,7 @@ void SyncAll(X11State& s) {
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
+      X11KeyboardDetach(it->second.win);
       XDestroyWindow(s.dpy, it->second.win);
       s.owners.erase(it->second.win);
       it = s.windows.erase(it);
@@ -154,33 +158,6 @@ void SyncAll(X11State& s) {
   }
   XFlush(s.dpy);
   DropDeadCanvases();
-}
-
-int VirtualKey(KeySym k) {
-  if (k >= XK_a && k <= XK_z) return int('A' + (k - XK_a));
-  if (k >= XK_A && k <= XK_Z) return int('A' + (k - XK_A));
-  if (k >= XK_0 && k <= XK_9) return int('0' + (k - XK_0));
-  if (k >= XK_F1 && k <= XK_F12) return int(VK_F1 + (k - XK_F1));
-  switch (k) {
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: return VK_TAB;
-    case XK_space: return VK_SPACE;
-    case XK_Left: return VK_LEFT;
-    case XK_Right: return VK_RIGHT;
-    case XK_Up: return VK_UP;
-    case XK_Down: return VK_DOWN;
-    case XK_Delete: return VK_DELETE;
-    case XK_Home: return VK_HOME;
-    case XK_End: return VK_END;
-    case XK_Prior: return VK_PRIOR;
-    case XK_Next: return VK_NEXT;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
-    default: return 0;
-  }
 }
 
 void OnButton(HWND root, const XButtonEvent& e, bool press) {
@@ -241,8 +218,7 @@ void Handle(Display* dpy, const XEvent& ev) {
     case KeyPress:
     case KeyRelease: {
       XKeyEvent key = ev.xkey;
-      int vk = VirtualKey(XLookupKeysym(&key, 0));
-      if (vk) InjectKeyInput(ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk);
+      X11KeyboardDeliver(key);
       break;
     }
     case ConfigureNotify: OnConfigure(dpy, root, ev.xconfigure); break;
@@ -267,6 +243,8 @@ void EventLoop(Display* dpy) {
     while (!State().lost && XPending(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
+      // The input method takes the keys it composes with.
+      if (XFilterEvent(&ev, 0)) continue;
       events.push_back(ev);
     }
     for (const XEvent& ev : events) {
