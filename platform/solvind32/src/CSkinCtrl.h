@@ -65,6 +65,9 @@ class CSkinCtrl {
   // Edit.
   int maxLength = 0;  // bytes, 0 without limit
   bool digitsOnly = false;
+  size_t caret = 0;   // byte offset of the caret
+  size_t anchor = 0;  // the other end of the selection
+  int textScroll = 0; // pixels the text is scrolled to the left
 
   // Combo.
   std::vector<SkinComboItem> items;

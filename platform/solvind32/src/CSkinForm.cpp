@@ -5,22 +5,13 @@
 #include <map>
 #include <mutex>
 
+#include "SkinEdit.h"
 #include "SkinRegistry.h"
 #include "winapi/Canvas.h"
 
 namespace {
 
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-// Byte length of the last character of a GBK text.
-size_t LastCharLen(const std::string& s) {
-  size_t last = 0;
-  for (size_t i = 0; i < s.size();) {
-    last = i;
-    i += (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-  }
-  return s.empty() ? 0 : s.size() - last;
-}
 
 void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
   for (CSkinCtrl* c = p; c; c = c->parent) {
@@ -252,6 +243,7 @@ void CSkinForm::OnButtonDown(POINT pt) {
   SetCapture(hwnd_);
   pressed_ = hit;
   hit->pressed = true;
+  if (hit->kind == SkinKind::Edit) skinedit::PlaceCaret(*this, hit, pt.x, GetKeyState(VK_SHIFT) < 0);
   Notify(WM_SKIN_PRESSED, hit);
   if (hit->kind == SkinKind::Slider) {
     dragging_ = hit;
@@ -265,7 +257,10 @@ void CSkinForm::OnButtonDown(POINT pt) {
 }
 
 void CSkinForm::OnMouseMove(POINT pt) {
-  if (dragging_) {
+  if (pressed_ && pressed_->kind == SkinKind::Edit) {
+    skinedit::PlaceCaret(*this, pressed_, pt.x, true);
+    Invalidate();
+  } else if (dragging_) {
     SetSliderFromPoint(dragging_, pt);
   } else if (movingWindow_) {
     POINT now = pt;
@@ -330,9 +325,11 @@ bool CSkinForm::OnChar(unsigned char ch) {
   std::string before = edit->text;
   if (ch == VK_BACK) {
     leadByte_ = 0;
-    edit->text.resize(edit->text.size() - LastCharLen(edit->text));
+    skinedit::Backspace(edit);
   } else if (ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB) {
     return false;  // the dialog's keys, not text
+  } else if (ch < 0x20 || ch == 0x7F) {
+    return true;  // control characters are no text
   } else if (leadByte_ == 0 && IsLead(ch)) {
     leadByte_ = ch;
     return true;
@@ -340,15 +337,21 @@ bool CSkinForm::OnChar(unsigned char ch) {
     std::string add = leadByte_ ? std::string{static_cast<char>(leadByte_), static_cast<char>(ch)}
                                 : std::string(1, static_cast<char>(ch));
     leadByte_ = 0;
-    bool digit = add.size() == 1 && add[0] >= '0' && add[0] <= '9';
-    bool fits = edit->maxLength <= 0 || edit->text.size() + add.size() <= static_cast<size_t>(edit->maxLength);
-    if ((edit->digitsOnly && !digit) || !fits) return true;
-    edit->text += add;
+    skinedit::Insert(edit, add);
   }
-  if (edit->text != before) {
-    Notify(WM_SKIN_EDIT_CHANGE, edit);
-    Invalidate();
-  }
+  skinedit::PlaceCaretInView(*this, edit);
+  if (edit->text != before) Notify(WM_SKIN_EDIT_CHANGE, edit);
+  Invalidate();
+  return true;
+}
+
+bool CSkinForm::OnKeyDown(int vk) {
+  CSkinCtrl* edit = focus_;
+  if (edit == nullptr || edit->kind != SkinKind::Edit || !edit->Enabled()) return false;
+  bool changed = false;
+  if (!skinedit::OnKey(*this, edit, vk, &changed)) return false;
+  if (changed) Notify(WM_SKIN_EDIT_CHANGE, edit);
+  Invalidate();
   return true;
 }
 
@@ -368,6 +371,9 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return passOn();
     case WM_CHAR:
       if (form->OnChar(static_cast<unsigned char>(wParam))) return 0;
+      return passOn();
+    case WM_KEYDOWN:
+      if (form->OnKeyDown(static_cast<int>(wParam))) return 0;
       return passOn();
     case WM_KILLFOCUS:
       form->SetFocusCtrl(nullptr);

@@ -54,6 +54,7 @@ class CSkinForm {
   void OnMouseMove(POINT pt);
   void OnListButton(UINT message, POINT pt);
   bool OnChar(unsigned char ch);
+  bool OnKeyDown(int vk);
   void Click(CSkinCtrl* ctrl);
 
   std::shared_ptr<CSkin> skin_;

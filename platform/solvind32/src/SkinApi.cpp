@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CSkinForm.h"
+#include "SkinEdit.h"
 #include "SkinMenuPopup.h"
 #include "SkinRegistry.h"
 #include "codepage/codepage.h"
@@ -137,6 +138,7 @@ void SkinForm_Draw(CSkinForm* form, HDC hdc) {
 void SetCtrlText(CSkinCtrl* ctrl, const char* text, unsigned codePage) {
   if (ctrl == nullptr) return;
   ctrl->text = ToGbk(text, codePage);
+  skinedit::TextReplaced(ctrl);
   Changed(ctrl);
 }
 
@@ -145,6 +147,7 @@ void SkinEdit_SetText(CSkinCtrl* ctrl, const char* text, unsigned codePage) {
   std::string t = ToGbk(text, codePage);
   if (ctrl->maxLength > 0) t = CutToWhole(t, static_cast<size_t>(ctrl->maxLength));
   ctrl->text = t;
+  skinedit::TextReplaced(ctrl);
   Changed(ctrl);
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "CSkinForm.h"
+#include "SkinEdit.h"
 #include "codepage/codepage.h"
 #include "winapi/gdiplus.h"
 
@@ -167,9 +168,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
     case SkinKind::Edit: {
       Fill(hdc, c->rect, c->Enabled() ? kWhite : kFace);
       Frame(hdc, c->rect, form.Focused() == c ? kAccent : kBorder);
-      RECT r = c->rect;
-      r.left += 4;
-      Text(hdc, c->text, r, DT_LEFT, text);
+      skinedit::Paint(form, hdc, c, text, form.Focused() == c);
       break;
     }
     case SkinKind::Combo: {
