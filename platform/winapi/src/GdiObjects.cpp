@@ -160,9 +160,30 @@ void CountSelections(const DcState& s, int delta) {
   }
 }
 
+// `from` less every rectangle of `holes`, as rectangles that do not overlap.
+std::vector<RECT> SubtractRects(const RECT& from, const std::vector<RECT>& holes) {
+  std::vector<RECT> pieces{from};
+  for (const RECT& h : holes) {
+    std::vector<RECT> next;
+    for (const RECT& p : pieces) {
+      if (h.left >= p.right || h.right <= p.left || h.top >= p.bottom || h.bottom <= p.top) {
+        next.push_back(p);
+        continue;
+      }
+      LONG top = std::max(p.top, h.top), bottom = std::min(p.bottom, h.bottom);
+      if (p.top < top) next.push_back(RECT{p.left, p.top, p.right, top});
+      if (bottom < p.bottom) next.push_back(RECT{p.left, bottom, p.right, p.bottom});
+      if (p.left < h.left) next.push_back(RECT{p.left, top, h.left, bottom});
+      if (h.right < p.right) next.push_back(RECT{h.right, top, p.right, bottom});
+    }
+    pieces.swap(next);
+  }
+  return pieces;
+}
+
 }  // namespace
 
-HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible) {
+HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible, std::vector<RECT> excluded) {
   auto dc = std::make_shared<Dc>();
   InitState(dc->state);
   dc->state.bitmap = nullptr;
@@ -170,6 +191,7 @@ HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visibl
   dc->canvas = cairo_surface_reference(canvas);
   dc->canvasOrigin = origin;
   dc->canvasVisible = visible;
+  dc->canvasExcluded = std::move(excluded);
   dc->hwnd = hwnd;
   CountSelections(dc->state, 1);
   return Insert(dc);
@@ -202,6 +224,8 @@ bool GetTarget(Dc& dc, Target& t) {
   }
   if (clip.right <= clip.left || clip.bottom <= clip.top) return false;
   t.clip = clip;
+  t.pieces = SubtractRects(clip, dc.memory ? std::vector<RECT>{} : dc.canvasExcluded);
+  if (t.pieces.empty()) return false;
   cairo_surface_flush(s);
   t.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
   return t.pixels != nullptr;
@@ -209,7 +233,7 @@ bool GetTarget(Dc& dc, Target& t) {
 
 cairo_t* CreateContext(const Target& t) {
   cairo_t* cr = cairo_create(t.surface);
-  cairo_rectangle(cr, t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
+  for (const RECT& p : t.pieces) cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
   cairo_clip(cr);
   cairo_translate(cr, t.originX, t.originY);
   return cr;
@@ -220,13 +244,29 @@ void Touched(const Target& t) {
                                      t.clip.bottom - t.clip.top);
 }
 
+bool InTarget(const Target& t, int x, int y) {
+  for (const RECT& p : t.pieces) {
+    if (x >= p.left && x < p.right && y >= p.top && y < p.bottom) return true;
+  }
+  return false;
+}
+
+std::vector<RECT> CutToTarget(const Target& t, const RECT& area) {
+  std::vector<RECT> out;
+  for (const RECT& p : t.pieces) {
+    RECT r{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
+           std::min(area.bottom, p.bottom)};
+    if (r.right > r.left && r.bottom > r.top) out.push_back(r);
+  }
+  return out;
+}
+
 void FillDevice(const Target& t, int l, int top, int r, int b, uint32_t px) {
-  l = std::max<int>(l, t.clip.left);
-  top = std::max<int>(top, t.clip.top);
-  r = std::min<int>(r, t.clip.right);
-  b = std::min<int>(b, t.clip.bottom);
-  if (l >= r) return;
-  for (int y = top; y < b; ++y) std::fill(t.pixels + size_t(y) * t.stride + l, t.pixels + size_t(y) * t.stride + r, px);
+  for (const RECT& p : CutToTarget(t, RECT{l, top, r, b})) {
+    for (int y = p.top; y < p.bottom; ++y) {
+      std::fill(t.pixels + size_t(y) * t.stride + p.left, t.pixels + size_t(y) * t.stride + p.right, px);
+    }
+  }
 }
 
 }  // namespace gdi
