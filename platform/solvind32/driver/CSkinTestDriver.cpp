@@ -78,15 +78,18 @@ bool CSkinTestDriver::PostType(const char* name, const std::string& text) {
   return true;
 }
 
-// Opens the combo's list and clicks the item in it.
+// Opens the combo's list and picks the item with the keys, which the form
+// hands to its open list: the list is a window of its own that does not
+// exist yet while the input is queued.
 bool CSkinTestDriver::PostSelect(const char* comboName, int index) {
   CSkinCtrl* combo = Control(comboName);
   if (combo == nullptr || combo->kind != SkinKind::Combo || index < 0 ||
       index >= static_cast<int>(combo->items.size()) || !PostClick(comboName)) {
     return false;
   }
-  POINT pt{(combo->rect.left + combo->rect.right) / 2, combo->rect.bottom + index * combo->itemHeight + combo->itemHeight / 2};
-  return PostMouse(WM_LBUTTONDOWN, pt) && PostMouse(WM_LBUTTONUP, pt);
+  bool ok = PostKey(VK_HOME);
+  for (int i = 0; i < index; ++i) ok = ok && PostKey(VK_DOWN);
+  return ok && PostKey(VK_RETURN);
 }
 
 // Grabs the thumb where it is and lets it go at the position's place.

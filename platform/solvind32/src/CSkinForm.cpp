@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "CSkinPopupList.h"
 #include "SkinEdit.h"
 #include "SkinRegistry.h"
 #include "winapi/Canvas.h"
@@ -58,7 +59,6 @@ void CSkinForm::Draw(HDC hdc) {
     FrameRect(hdc, &all, b);
     DeleteObject(b);
   }
-  if (dropped_) SkinPaintDropList(*this, hdc, dropped_);
 }
 
 void CSkinForm::Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam) {
@@ -94,11 +94,43 @@ void CSkinForm::CheckRadio(CSkinCtrl* radio) {
   Invalidate();
 }
 
-RECT CSkinForm::DropRect(const CSkinCtrl* combo) const {
-  RECT r = combo->rect;
-  r.top = combo->rect.bottom;
-  r.bottom = r.top + combo->itemHeight * static_cast<int>(std::max<size_t>(combo->items.size(), 1));
-  return r;
+void CSkinForm::DropDown(CSkinCtrl* combo) {
+  CloseDropList();
+  if (combo->items.empty()) return;
+  std::vector<SkinPopupRow> rows;
+  for (const SkinComboItem& item : combo->items) rows.push_back(SkinPopupRow{item.text, true, false, 0});
+  SkinPopupStyle style;
+  style.rowHeight = combo->itemHeight;
+  style.fixedWidth = combo->rect.right - combo->rect.left;
+  style.maxRows = 10;
+  style.textIndent = 4;
+  style.font = skin_->Font(combo->font);
+  style.border = RGB(0x2B, 0x6C, 0xC4);
+  POINT at{combo->rect.left, combo->rect.bottom};
+  ClientToScreen(hwnd_, &at);
+  dropped_ = combo;
+  combo->dropped = true;
+  auto chosen = [this, combo](int index) {
+    if (index == combo->curSel) return;
+    combo->curSel = index;
+    combo->text = combo->items[static_cast<size_t>(index)].text;
+    Notify(WM_SKIN_COMBO_SELCHANGE, combo, MAKELPARAM(index, 0));
+    Notify(WM_SKIN_COMBO_SELENDOK, combo, MAKELPARAM(index, 0));
+    Invalidate();
+  };
+  auto closed = [this, combo] {
+    combo->dropped = false;
+    if (dropped_ == combo) dropped_ = nullptr;
+    dropList_ = 0;
+    Invalidate();
+  };
+  dropList_ = CSkinPopupList::Open(hwnd_, std::move(rows), style, at, combo->rect.bottom - combo->rect.top,
+                                   combo->curSel, chosen, closed);
+  if (dropList_ == 0) closed();
+}
+
+void CSkinForm::CloseDropList() {
+  if (dropList_ != 0) CSkinPopupList::Close(dropList_);
 }
 
 RECT CSkinForm::SliderThumb(const CSkinCtrl* s) const {
@@ -210,7 +242,7 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
   switch (ctrl->kind) {
     case SkinKind::Check: ctrl->checked = !ctrl->checked; break;
     case SkinKind::Radio: CheckRadio(ctrl); break;
-    case SkinKind::Combo: dropped_ = ctrl; break;
+    case SkinKind::Combo: DropDown(ctrl); break;
     default: break;
   }
   Invalidate();
@@ -218,23 +250,6 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
 }
 
 void CSkinForm::OnButtonDown(POINT pt) {
-  if (dropped_) {
-    CSkinCtrl* combo = dropped_;
-    RECT drop = DropRect(combo);
-    dropped_ = nullptr;
-    Invalidate();
-    if (PtInRect(&drop, pt)) {
-      int index = (pt.y - drop.top) / std::max(1, combo->itemHeight);
-      if (index < static_cast<int>(combo->items.size()) && index != combo->curSel) {
-        combo->curSel = index;
-        combo->text = combo->items[static_cast<size_t>(index)].text;
-        Notify(WM_SKIN_COMBO_SELCHANGE, combo, MAKELPARAM(index, 0));
-        Notify(WM_SKIN_COMBO_SELENDOK, combo, MAKELPARAM(index, 0));
-      }
-      return;
-    }
-    if (combo->Contains(pt)) return;  // a second click on the box closes it
-  }
   CSkinCtrl* hit = HitTest(root_.get(), pt);
   if (hit && !hit->Enabled()) hit = nullptr;
   SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
@@ -373,14 +388,15 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       if (form->OnChar(static_cast<unsigned char>(wParam))) return 0;
       return passOn();
     case WM_KEYDOWN:
+      // While a drop list is open the keys are its own.
+      if (form->dropList_ != 0) return SendMessageA(form->dropList_, message, wParam, lParam);
       if (form->OnKeyDown(static_cast<int>(wParam))) return 0;
       return passOn();
     case WM_KILLFOCUS:
       form->SetFocusCtrl(nullptr);
       return passOn();
     case WM_SIZE:
-      if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) GetClientRect(hwnd, &form->root_->rect);
-      form->Invalidate();
+      form->OnSize();
       return passOn();
     case WM_ERASEBKGND:
       return 1;
@@ -402,7 +418,42 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+namespace {
+
+// A wider form takes its title bar along and keeps close buttons at its
+// right edge; the other controls stay where the layout put them.
+void FollowWidth(CSkinCtrl* c, int oldRight, int dx) {
+  for (auto& child : c->children) {
+    if (child->kind == SkinKind::TitleBar && child->rect.right >= oldRight - 1) {
+      child->rect.right += dx;
+      for (auto& inner : child->children) {
+        if (inner->kind == SkinKind::Close || inner->rect.left > (child->rect.left + child->rect.right - dx) / 2) {
+          inner->Offset(dx, 0);
+        }
+      }
+    } else if (child->kind == SkinKind::Close && child->rect.right >= oldRight - 12) {
+      child->Offset(dx, 0);
+    }
+  }
+}
+
+}  // namespace
+
+void CSkinForm::OnSize() {
+  CloseDropList();
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;  // minimised
+  int dx = client.right - root_->rect.right;
+  if (dx != 0 && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) == 0) FollowWidth(root_.get(), root_->rect.right, dx);
+  root_->rect = client;
+  Invalidate();
+}
+
 void CSkinForm::Forget(CSkinCtrl* gone) {
+  for (CSkinCtrl* c = dropped_; c; c = c->parent) {
+    if (c == gone) CloseDropList();
+  }
   ClearPointers(gone, focus_);
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);

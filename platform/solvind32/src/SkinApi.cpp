@@ -336,15 +336,15 @@ void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable) {
 bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner) {
   constexpr UINT kCentre = 0x4, kRight = 0x8, kVCentre = 0x10, kBottom = 0x20;
   if (menu == nullptr || !IsWindow(owner)) return false;
-  if (!SkinMenuPopup_Open(menu, screenX, screenY, owner)) return false;
-  HWND popup = SkinMenuPopup_Current();
-  RECT r{};
-  GetWindowRect(popup, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  int x = (flags & kRight) ? screenX - w : (flags & kCentre) ? screenX - w / 2 : screenX;
-  int y = (flags & kBottom) ? screenY - h : (flags & kVCentre) ? screenY - h / 2 : screenY;
-  SetWindowPos(popup, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  return true;
+  int alignX = (flags & kRight) ? 2 : (flags & kCentre) ? 1 : 0;
+  int alignY = (flags & kBottom) ? 2 : (flags & kVCentre) ? 1 : 0;
+  return SkinMenuPopup_Open(menu, screenX, screenY, owner, alignX, alignY);
+}
+
+void SkinMenu_EnableItemByPosition(CSkinMenu* menu, int position, bool enable) {
+  if (menu != nullptr && position >= 0 && position < static_cast<int>(menu->items.size())) {
+    menu->items[static_cast<size_t>(position)].enabled = enable;
+  }
 }
 
 HWND SkinMenu_GetOpenPopup() { return SkinMenuPopup_Current(); }

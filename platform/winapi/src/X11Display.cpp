@@ -103,6 +103,12 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
                              CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
   XSetWMProtocols(s.dpy, win, &s.wmDelete, 1);
   SetTitle(s, win, root);
+  if (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(s.dpy, win, &hints);
+  }
   XWin& w = s.windows[root];
   w.win = win;
   w.rect = r;

@@ -179,6 +179,8 @@ CSkinCtrl* SkinCell_GetControl(CSkinCtrl* cell, const char* name);
 
 // Menus. The choice is posted to the owner as 5152 with the item id.
 void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable);
+// The item at `position` (separators count), as the platform's menus take it.
+void SkinMenu_EnableItemByPosition(CSkinMenu* menu, int position, bool enable);
 bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner);
 // The open pop-up menu window of this thread, or 0.
 HWND SkinMenu_GetOpenPopup();
