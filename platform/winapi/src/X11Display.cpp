@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <deque>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ struct XWin {
   cairo_surface_t* surface = nullptr;
   RECT rect{};  // screen rectangle last given to the X11 window
   bool mapped = false;
+  // Geometries asked of the server whose ConfigureNotify has not come back:
+  // those echoes are ours, not a user's resize, and must not undo a later one.
+  std::deque<RECT> requested;
 };
 
 struct X11State {
@@ -112,6 +116,7 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   XWin& w = s.windows[root];
   w.win = win;
   w.rect = r;
+  w.requested.push_back(r);
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
   s.owners[win] = root;
   X11KeyboardAttach(s.dpy, win, attrs.event_mask);
@@ -127,6 +132,8 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     XMoveResizeWindow(s.dpy, w.win, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
     cairo_xlib_surface_set_size(w.surface, r.right - r.left, r.bottom - r.top);
     w.rect = r;
+    w.requested.push_back(r);
+    if (w.requested.size() > 32) w.requested.pop_front();
   }
   if (visible && !w.mapped) XMapRaised(s.dpy, w.win);
   if (!visible && w.mapped) XUnmapWindow(s.dpy, w.win);
@@ -190,12 +197,20 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   XTranslateCoordinates(dpy, e.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
   bool sized = e.width != r.right - r.left || e.height != r.bottom - r.top;
   bool moved = x != r.left || y != r.top;
-  if (!sized && !moved) return;
   {
     X11State& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.windows.find(root);
     if (it != s.windows.end()) {
+      RECT now{x, y, x + e.width, y + e.height};
+      auto& asked = it->second.requested;
+      for (auto a = asked.begin(); a != asked.end(); ++a) {
+        if (EqualRect(&*a, &now)) {
+          asked.erase(asked.begin(), a + 1);
+          return;  // the echo of a change of ours
+        }
+      }
+      if (!sized && !moved) return;
       it->second.rect = RECT{x, y, x + e.width, y + e.height};
       cairo_xlib_surface_set_size(it->second.surface, e.width, e.height);
     }

@@ -59,23 +59,29 @@ class XServer {
   std::string name_;
 };
 
-// Runs xdotool with the arguments on the display of DISPLAY; true when it
-// succeeded. No shell is involved, so the texts go through unchanged.
-inline bool Xdotool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  std::string program = "xdotool";
-  argv.push_back(program.data());
+// Runs a program with the arguments on the display of DISPLAY; true when
+// it succeeded. No shell is involved, so the texts go through unchanged.
+inline bool RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> copy = args;
+  std::string name = program;
+  std::vector<char*> argv{name.data()};
   for (std::string& a : copy) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
-    execvp("xdotool", argv.data());
+    execvp(name.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline bool Xdotool(const std::vector<std::string>& args) { return RunProgram("xdotool", args); }
+
+// The whole screen as the display shows it, written as a PNG file.
+inline bool ScreenShot(const std::string& path) {
+  return RunProgram("import", {"-window", "root", path});
 }
 
 }  // namespace testsupport
