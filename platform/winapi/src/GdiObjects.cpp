@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <vector>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 
 namespace gdi {
@@ -15,12 +16,28 @@ std::mutex& TableLock() {
   return m;
 }
 
-struct Table {
-  std::unordered_map<uint32_t, std::shared_ptr<Object>> objects;
-  // GDI handles live apart from window and kernel handles; they are never
-  // reused, so a stale handle finds nothing.
-  uint32_t next = 0x40000000u;
+// GDI handles live apart from window and kernel handles, from 0x40000000
+// up: a slot number in the low 20 bits and the slot's use count in the 10
+// above. A freed slot is taken again only after every slot freed before it
+// (oldest first), each time with the next count, so a program that makes and
+// deletes objects for weeks never runs out, and a stale handle finds nothing
+// until its slot has been used 1024 times more.
+constexpr uint32_t kHandleBase = 0x40000000u;
+constexpr uint32_t kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kUseMask = 0x3FFu;
+
+struct Slot {
+  std::shared_ptr<Object> object;
+  uint32_t uses = 0;
 };
+
+struct Table {
+  std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+  std::deque<uint32_t> freed;
+};
+
+uint32_t HandleOf(uint32_t slot, uint32_t uses) { return kHandleBase | ((uses & kUseMask) << kSlotBits) | slot; }
 
 Table& GetTable() {
   static Table* t = new Table();  // outlives static destructors of callers
@@ -104,28 +121,52 @@ HGDIOBJ Insert(std::shared_ptr<Object> obj) {
   if (!obj) return 0;
   std::lock_guard<std::mutex> lock(TableLock());
   Table& t = GetTable();
-  uint32_t h = t.next++;
+  uint32_t slot;
+  if (!t.freed.empty()) {
+    slot = t.freed.front();
+    t.freed.pop_front();
+  } else if (t.slots.size() <= kSlotMask) {
+    slot = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  } else {
+    return 0;  // a million objects at once: the platform refuses too
+  }
+  Slot& s = t.slots[slot];
+  uint32_t h = HandleOf(slot, s.uses);
   obj->handle = h;
-  t.objects.emplace(h, std::move(obj));
+  s.object = std::move(obj);
   return h;
 }
+
+namespace {
+// The slot a live handle names, or null.
+Slot* SlotOf(Table& t, HGDIOBJ h) {
+  if ((h & 0xC0000000u) != kHandleBase) return nullptr;
+  uint32_t slot = h & kSlotMask;
+  if (slot == 0 || slot >= t.slots.size()) return nullptr;
+  Slot& s = t.slots[slot];
+  return (s.object && HandleOf(slot, s.uses) == h) ? &s : nullptr;
+}
+}  // namespace
 
 std::shared_ptr<Object> Find(HGDIOBJ h) {
   if (h >= kStockBase && h <= kStockBase + DEFAULT_GUI_FONT) return Stock(int(h - kStockBase));
   std::lock_guard<std::mutex> lock(TableLock());
-  Table& t = GetTable();
-  auto it = t.objects.find(h);
-  return it == t.objects.end() ? nullptr : it->second;
+  Slot* s = SlotOf(GetTable(), h);
+  return s ? s->object : nullptr;
 }
 
 std::shared_ptr<Dc> FindDc(HDC h) { return FindAs<Dc>(h, Kind::Dc); }
 
 bool Erase(HGDIOBJ h) {
+  std::shared_ptr<Object> gone;  // destroyed outside the lock
   std::lock_guard<std::mutex> lock(TableLock());
   Table& t = GetTable();
-  auto it = t.objects.find(h);
-  if (it == t.objects.end() || it->second->selections > 0) return false;
-  t.objects.erase(it);
+  Slot* s = SlotOf(t, h);
+  if (s == nullptr || s->object->selections > 0) return false;
+  gone = std::move(s->object);
+  ++s->uses;
+  t.freed.push_back(h & kSlotMask);
   return true;
 }
 

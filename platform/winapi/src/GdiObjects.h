@@ -108,6 +108,7 @@ std::shared_ptr<T> FindAs(HGDIOBJ h, Kind k) {
 }
 std::shared_ptr<Dc> FindDc(HDC h);
 bool Erase(HGDIOBJ h);
+
 std::shared_ptr<Bitmap> DefaultBitmap();
 std::shared_ptr<Pen> StockPen(int index);
 std::shared_ptr<Brush> StockBrush(int index);
