@@ -3,7 +3,8 @@
 // reads the display's events and hands them to the window layer as input
 // (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
 // follows the windows' visibility, geometry and destruction. When the
-// server goes away the program carries on headless.
+// server goes away the program carries on headless, and its windows come
+// back once a server answers at DISPLAY (asked once a second).
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
@@ -13,6 +14,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <cstdlib>
 #include <mutex>
@@ -48,6 +50,9 @@ struct X11State {
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
+  std::chrono::steady_clock::time_point lastTry{};
+  bool threadRunning = false;
+  std::vector<HWND> shownBefore;  // windows to show again on the next server
 };
 
 X11State& State() {
@@ -55,18 +60,22 @@ X11State& State() {
   return *s;
 }
 
-void EventLoop(Display* dpy);
+void EventLoop();
 
 int OnIoError(Display*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
 void OnIoExit(Display*, void*) { State().lost = true; }
 
+// A server that is gone is asked for again at most once a second.
+constexpr auto kRetry = std::chrono::seconds(1);
+
 Display* ConnectLocked(X11State& s) {
-  if (s.lost) return nullptr;
-  if (s.dpy) return s.dpy;
+  if (s.dpy) return s.lost ? nullptr : s.dpy;
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name || s.triedName == name) return nullptr;
+  auto now = std::chrono::steady_clock::now();
+  if (!name || !*name || (s.triedName == name && now - s.lastTry < kRetry)) return nullptr;
   s.triedName = name;
+  s.lastTry = now;
   XInitThreads();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
@@ -77,7 +86,10 @@ Display* ConnectLocked(X11State& s) {
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
   X11KeyboardOpen(s.dpy);
-  std::thread(EventLoop, s.dpy).detach();
+  if (!s.threadRunning) {
+    s.threadRunning = true;
+    std::thread(EventLoop).detach();
+  }
   return s.dpy;
 }
 
@@ -255,7 +267,8 @@ void Handle(Display* dpy, const XEvent& ev) {
   }
 }
 
-void EventLoop(Display* dpy) {
+// Reads the display's events until the connection breaks.
+void ReadEvents(Display* dpy) {
   pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
   while (!State().lost) {
     poll(&pfd, 1, 50);
@@ -273,6 +286,45 @@ void EventLoop(Display* dpy) {
       Handle(dpy, ev);
     }
     SyncAll(State());
+  }
+}
+
+// The server went away: its windows, surfaces and input contexts cannot be
+// freed through a broken connection and are let go; the windows are shown
+// again when a server can be reached.
+void ForgetDisplayLocked(X11State& s) {
+  for (auto& [hwnd, w] : s.windows) s.shownBefore.push_back(hwnd);
+  s.windows.clear();
+  s.owners.clear();
+  X11KeyboardForgetAll();
+  s.dpy = nullptr;
+  s.triedName.clear();
+  s.lost = false;
+}
+
+void EventLoop() {
+  X11State& s = State();
+  for (;;) {
+    Display* dpy;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      dpy = s.lost ? nullptr : s.dpy;
+    }
+    if (dpy) {
+      ReadEvents(dpy);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      ForgetDisplayLocked(s);
+      continue;
+    }
+    std::this_thread::sleep_for(kRetry);
+    std::vector<HWND> again;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (ConnectLocked(s)) again.swap(s.shownBefore);
+    }
+    for (HWND hwnd : again) {
+      if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+    }
   }
 }
 

@@ -145,6 +145,13 @@ void X11KeyboardDetach(Window win) {
   k.contexts.erase(it);
 }
 
+void X11KeyboardForgetAll() {
+  Keyboard& k = State();
+  std::lock_guard<std::mutex> lock(k.mutex);
+  k.contexts.clear();
+  k.im = nullptr;
+}
+
 void X11KeyboardDeliver(XKeyEvent& key) {
   XIC ic = nullptr;
   {

@@ -274,3 +274,42 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
+  if (!testsupport::XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "X11AgainTest";
+  HBRUSH back = CreateSolidBrush(RGB(20, 60, 120));
+  wc.hbrBackground = back;
+  ASSERT_TRUE(RegisterClassA(&wc));
+  static Display* s_dpy;
+  XInitThreads();
+  HWND top = 0;
+  for (int round = 0; round < 2; ++round) {
+    testsupport::XServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    if (top == 0) {
+      top = CreateWindowExA(0, "X11AgainTest", "again", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
+    }
+    Display* dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    s_dpy = dpy;
+    PumpFor(15000, [] {
+      Window w = FindMapped(s_dpy, "again");
+      return w != 0 && PixelAt(s_dpy, w, 5, 5) == 0x143C78u;
+    });
+    Window win = FindMapped(dpy, "again");
+    ASSERT_NE(win, 0u) << "round " << round;
+    EXPECT_EQ(PixelAt(dpy, win, 5, 5), 0x143C78u) << "round " << round;
+    XCloseDisplay(dpy);
+    server.Stop();  // the next round's server is another one
+  }
+  DestroyWindow(top);
+  DeleteObject(back);
+}
+
+}  // namespace

@@ -46,10 +46,12 @@ class XServer {
     name_ = ":" + number.substr(0, number.find('\n'));
     return true;
   }
-  ~XServer() {
+  ~XServer() { Stop(); }
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   const std::string& Name() const { return name_; }
