@@ -52,11 +52,13 @@ bool ReadFrame(int fd, RemoteFrame* frame, std::vector<char>* payload) {
   return frame->payloadSize == 0 || ReadAll(fd, payload->data(), payload->size());
 }
 
-// Only a process of our own user may talk to our windows.
-bool SameUser(int fd) {
+// Only a process of our own user may talk to our windows; gives the peer's
+// process id, 0 for a refused peer.
+DWORD SameUserPeer(int fd) {
   ucred cred{};
   socklen_t len = sizeof(cred);
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return 0;
+  return static_cast<DWORD>(cred.pid);
 }
 
 std::string SocketPath(DWORD pid) {
@@ -81,9 +83,10 @@ struct CopyDataHolder {
 
 class CRemoteLink::Connection {
  public:
-  explicit Connection(int fd) : fd_(fd) {}
+  Connection(int fd, DWORD peerPid) : fd_(fd), peerPid_(peerPid) {}
   ~Connection() { close(fd_); }
   int fd() const { return fd_; }
+  DWORD peerPid() const { return peerPid_; }
 
   bool Write(const RemoteFrame& frame, const void* payload) {
     std::lock_guard<std::mutex> lock(writeMutex_);
@@ -123,6 +126,7 @@ class CRemoteLink::Connection {
 
  private:
   int fd_;
+  DWORD peerPid_;
   std::mutex writeMutex_;
   std::mutex replyMutex_;
   std::condition_variable replyCv_;
@@ -200,17 +204,18 @@ void CRemoteLink::Listen(int fd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       break;
     }
-    if (!SameUser(peer)) {
+    DWORD peerPid = SameUserPeer(peer);
+    if (peerPid == 0) {
       close(peer);
       continue;
     }
-    std::thread(&CRemoteLink::Serve, this, peer).detach();
+    std::thread(&CRemoteLink::Serve, this, peer, peerPid).detach();
   }
   close(fd);
 }
 
-void CRemoteLink::Serve(int fd) {
-  auto conn = std::make_shared<Connection>(fd);
+void CRemoteLink::Serve(int fd, DWORD peerPid) {
+  auto conn = std::make_shared<Connection>(fd, peerPid);
   std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
@@ -229,7 +234,8 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
   if (frame.kind == kRemotePost) {
     // WM_COPYDATA is never posted: its block would outlive the sender's call.
     if (frame.msg != WM_COPYDATA) {
-      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam));
+      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam),
+               conn->peerPid());
     }
     return true;
   }
@@ -239,6 +245,7 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
   sent->msg = frame.msg;
   sent->wParam = static_cast<WPARAM>(frame.wParam);
   sent->lParam = static_cast<LPARAM>(frame.lParam);
+  sent->senderPid = conn->peerPid();
   if (frame.msg == WM_COPYDATA) {
     auto holder = std::make_shared<CopyDataHolder>();
     holder->data = std::move(payload);
@@ -285,11 +292,12 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   if (!FillAddress(&addr, SocketPath(pid))) return nullptr;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || !SameUser(fd)) {
+  DWORD peerPid = 0;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (peerPid = SameUserPeer(fd)) == 0) {
     close(fd);
     return nullptr;
   }
-  auto conn = std::make_shared<Connection>(fd);
+  auto conn = std::make_shared<Connection>(fd, peerPid);
   Outgoing()[pid] = conn;
   // Replies come back on the same connection; when it breaks (the other
   // process ended), every send still waiting on it fails.

@@ -67,7 +67,7 @@ class CRemoteLink {
   CRemoteLink() = default;
   std::shared_ptr<Connection> ConnectionTo(DWORD pid);
   void Listen(int fd);
-  void Serve(int fd);
+  void Serve(int fd, DWORD peerPid);
   bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,
                      std::vector<char> payload);
 };

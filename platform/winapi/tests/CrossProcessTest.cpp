@@ -207,6 +207,37 @@ TEST(CrossProcess, CopyDataIsNeverPostedAcross) {
   EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
 }
 
+TEST(CrossProcess, TheReceiverLearnsWhichProcessSentOrPostedAMessage) {
+  Peer peer("sender peer");
+  const auto self_pid = static_cast<DWORD>(getpid());
+  std::vector<DWORD> seen;
+  Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerBeat) {
+      seen.push_back(static_cast<DWORD>(l));
+      seen.push_back(GetMessageSenderProcessId());
+      PostQuitMessage(0);
+    }
+    if (msg == kPeerPong) return static_cast<LRESULT>(GetMessageSenderProcessId());
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  // A send across, and the peer's send back to us while we wait.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerWhoSent, 0, 0)), self_pid);
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), 0)),
+            static_cast<DWORD>(peer.pid()) + 1);
+  // A post across, answered with a post.
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), kPeerWhoSent, static_cast<WPARAM>(self), 0));
+  RunLoop();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], self_pid);
+  EXPECT_EQ(seen[1], static_cast<DWORD>(peer.pid()));
+  // Our own messages name us; outside any message there is no sender.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(self, kPeerPong, 0, 0)), self_pid);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  DestroyWindow(self);
+}
+
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {
   Peer peer("closing peer");
   EXPECT_TRUE(PostMessageA(peer.hwnd(), WM_CLOSE, 0, 0));

@@ -13,6 +13,7 @@ constexpr UINT kPeerBeat = WM_USER + 4;        // lParam: sequence number
 constexpr UINT kPeerDie = WM_USER + 5;         // the peer ends inside the handler
 constexpr UINT kPeerNewWindow = WM_USER + 6;   // answers a new window of the peer
 constexpr UINT kPeerDropWindow = WM_USER + 7;  // wParam: the peer's window to destroy
+constexpr UINT kPeerWhoSent = WM_USER + 8;    // answers, or posts to window wParam as a beat, the sender's pid
 constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
 
 // FNV-1a of a block: the peer's answer to WM_COPYDATA.

@@ -31,6 +31,9 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kPeerHeartbeats:
       for (LPARAM i = 0; i < lParam; ++i) PostMessageA(static_cast<HWND>(wParam), kPeerBeat, 0, i);
       return 0;
+    case kPeerWhoSent:
+      if (wParam != 0) PostMessageA(static_cast<HWND>(wParam), kPeerBeat, 0, static_cast<LPARAM>(GetMessageSenderProcessId()));
+      return static_cast<LRESULT>(GetMessageSenderProcessId());
     case kPeerDie:
       _exit(3);
     case kPeerNewWindow:
