@@ -5,6 +5,7 @@
 
 #include "LayerClock.h"
 #include "MessageHub.h"
+#include "SurfaceShare.h"
 #include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
@@ -61,6 +62,15 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
       winapi::ParkThread();
     }
     while (hub.ServeOneSentLocked(lock, queue)) {
+    }
+    // What other processes drew into our windows goes onto their canvases
+    // here, on the windows' own thread.
+    while (!queue->presented.empty()) {
+      HWND drawn = queue->presented.front();
+      queue->presented.erase(queue->presented.begin());
+      lock.unlock();
+      winapi::CSurfaceShare::Instance().Compose(drawn);
+      lock.lock();
     }
     MSG m{};
     if (queue->TakePostedLocked(&m, filter, min, max, remove)) {

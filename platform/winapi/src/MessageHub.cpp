@@ -10,6 +10,7 @@
 #include "LayerClock.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
+#include "SurfaceShare.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
@@ -191,6 +192,7 @@ void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
   }
   if (w->queue) w->queue->RemoveWindowLocked(hwnd);
   windows_.erase(hwnd);
+  CSurfaceShare::Instance().Drop(hwnd);
   CWindowDirectory::Instance().Remove(hwnd);
 }
 

@@ -56,6 +56,7 @@ class CThreadQueue {
   std::vector<HookEntry> keyboardHooks;  // called most recent first
   std::vector<ModalState> modal;         // innermost last
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
+  std::vector<HWND> presented;           // windows another process drew into
   DWORD lastMessageTime = 0;
   bool alive = true;
 
