@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include "LayerClock.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
+#include "RemoteMarshal.h"
 #include "SurfaceShare.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
@@ -242,6 +244,10 @@ bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   if (w == nullptr) {
     lock.unlock();
     auto remote = CWindowDirectory::Instance().Find(hwnd);
+    if (remote && CrossRuleFor(msg, lParam, true) != CrossRule::Plain) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
     if (!remote || remote->processId == static_cast<DWORD>(getpid()) ||
         !CRemoteLink::Instance().Post(remote->processId, hwnd, msg, wParam, lParam)) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -302,6 +308,10 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     }
     pid = remote->processId;
   }
+  if (CrossRuleFor(msg, lParam, false) == CrossRule::Refused) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   std::shared_ptr<CThreadQueue> self;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -325,6 +335,13 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   }
   ok = ok && !failed;
   *result = ok ? sent->result : 0;
+  if (ok && msg == WM_GETTEXT && wParam > 0 && lParam != 0) {
+    // The text the receiver wrote into its copy of the buffer, cut to ours.
+    size_t n = std::min<size_t>(sent->replyText.size(), wParam - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), sent->replyText.data(), n);
+    reinterpret_cast<char*>(lParam)[n] = '\0';
+    *result = static_cast<LRESULT>(n);
+  }
   return ok;
 }
 

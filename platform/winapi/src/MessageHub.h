@@ -42,6 +42,7 @@ struct SentMessage {
   std::function<void(LRESULT)> writeReply;
   std::shared_ptr<void> keep;
   uint64_t requestId = 0;
+  std::string replyText;  // what WM_GETTEXT sent to another process gave back
   DWORD senderPid = 0;  // the sending process, from the socket's credentials; 0 for this one
 };
 

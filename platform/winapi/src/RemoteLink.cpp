@@ -9,11 +9,14 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <string>
+#include <algorithm>
 #include <deque>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "RemoteMarshal.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
@@ -103,11 +106,29 @@ bool FillAddress(sockaddr_un* addr, const std::string& path) {
   return true;
 }
 
-// Keeps the receiver's copy of a WM_COPYDATA block alive during the call.
+// Keeps the receiver's copy of a WM_COPYDATA block, or of the text of
+// WM_SETTEXT/WM_GETTEXT, alive during the call.
 struct CopyDataHolder {
   COPYDATASTRUCT cds{};
   std::vector<char> data;
 };
+
+// What goes back with the result: the text WM_GETTEXT left in its buffer.
+std::string ReplyPayload(const std::shared_ptr<CopyDataHolder>& text) {
+  if (!text) return std::string();
+  return std::string(text->data.data(), strnlen(text->data.data(), text->data.size()));
+}
+
+RemoteFrame ReplyFrame(uint64_t requestId, LRESULT result, bool handled, const std::string& payload) {
+  RemoteFrame reply{};
+  reply.magic = kRemoteMagic;
+  reply.kind = kRemoteReply;
+  reply.requestId = requestId;
+  reply.lParam = static_cast<int64_t>(result);
+  reply.status = handled ? 0 : 1;
+  reply.payloadSize = static_cast<uint32_t>(payload.size());
+  return reply;
+}
 
 // A surface request waiting for its reply (under the connection's pendingMutex).
 struct SurfaceWait {
@@ -158,9 +179,9 @@ class CRemoteLink::Connection {
   // Replies are written by a thread of their own, so that a procedure's
   // thread, which completes its message under the hub's mutex, never waits
   // on the socket.
-  void QueueReply(const RemoteFrame& frame) {
+  void QueueReply(const RemoteFrame& frame, std::string payload) {
     std::lock_guard<std::mutex> lock(replyMutex_);
-    replies_.push_back(frame);
+    replies_.emplace_back(frame, std::move(payload));
     replyCv_.notify_one();
   }
   void WriteReplies() {
@@ -168,10 +189,10 @@ class CRemoteLink::Connection {
     for (;;) {
       replyCv_.wait(lock, [this] { return !replies_.empty() || ended_; });
       if (replies_.empty()) return;
-      RemoteFrame frame = replies_.front();
+      auto [frame, payload] = std::move(replies_.front());
       replies_.pop_front();
       lock.unlock();
-      bool ok = Write(frame, nullptr);
+      bool ok = Write(frame, payload.data());
       lock.lock();
       if (!ok) return;
     }
@@ -194,7 +215,7 @@ class CRemoteLink::Connection {
   std::mutex writeMutex_;
   std::mutex replyMutex_;
   std::condition_variable replyCv_;
-  std::deque<RemoteFrame> replies_;
+  std::deque<std::pair<RemoteFrame, std::string>> replies_;
   bool ended_ = false;
 };
 
@@ -301,46 +322,53 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
   }
   auto& hub = CMessageHub::Instance();
   if (frame.kind == kRemotePost) {
-    // WM_COPYDATA is never posted: its block would outlive the sender's call.
-    if (frame.msg != WM_COPYDATA) {
+    // Only numbers are posted across: a block would outlive the sender's
+    // call, and a pointer of the sender means nothing here.
+    if (CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), true) == CrossRule::Plain) {
       hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam),
                conn->peerPid());
     }
     return true;
   }
   if (frame.kind != kRemoteSend) return false;
+  CrossRule rule = CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), false);
+  if (rule == CrossRule::Refused) {
+    conn->QueueReply(ReplyFrame(frame.requestId, 0, false, std::string()), std::string());
+    return true;
+  }
   auto sent = std::make_shared<SentMessage>();
   sent->hwnd = frame.hwnd;
   sent->msg = frame.msg;
   sent->wParam = static_cast<WPARAM>(frame.wParam);
   sent->lParam = static_cast<LPARAM>(frame.lParam);
   sent->senderPid = conn->peerPid();
-  if (frame.msg == WM_COPYDATA) {
-    auto holder = std::make_shared<CopyDataHolder>();
+  auto holder = std::make_shared<CopyDataHolder>();
+  std::shared_ptr<CopyDataHolder> textBack;
+  if (rule == CrossRule::CopyData) {
     holder->data = std::move(payload);
     holder->cds.dwData = static_cast<ULONG_PTR>(frame.copyData);
     holder->cds.cbData = static_cast<DWORD>(holder->data.size());
     holder->cds.lpData = holder->data.empty() ? nullptr : holder->data.data();
     sent->lParam = reinterpret_cast<LPARAM>(&holder->cds);
-    sent->keep = holder;
+  } else if (rule == CrossRule::SetText) {
+    holder->data = std::move(payload);
+    holder->data.push_back('\0');
+    sent->lParam = reinterpret_cast<LPARAM>(holder->data.data());
+  } else if (rule == CrossRule::GetText) {
+    // The receiver writes into a buffer of ours of the size the sender gave.
+    holder->data.assign(std::min<uint64_t>(frame.wParam, kMaxCopyData), '\0');
+    sent->lParam = holder->data.empty() ? 0 : reinterpret_cast<LPARAM>(holder->data.data());
+    textBack = holder;
   }
+  sent->keep = holder;
   uint64_t requestId = frame.requestId;
-  sent->onReply = [conn, requestId](LRESULT result, bool handled) {
-    RemoteFrame reply{};
-    reply.magic = kRemoteMagic;
-    reply.kind = kRemoteReply;
-    reply.requestId = requestId;
-    reply.lParam = static_cast<int64_t>(result);
-    reply.status = handled ? 0 : 1;
-    conn->QueueReply(reply);
+  sent->onReply = [conn, requestId, textBack](LRESULT result, bool handled) {
+    std::string text = handled ? ReplyPayload(textBack) : std::string();
+    conn->QueueReply(ReplyFrame(requestId, result, handled, text), text);
   };
-  sent->writeReply = [conn, requestId](LRESULT result) {
-    RemoteFrame reply{};
-    reply.magic = kRemoteMagic;
-    reply.kind = kRemoteReply;
-    reply.requestId = requestId;
-    reply.lParam = static_cast<int64_t>(result);
-    conn->Write(reply, nullptr);
+  sent->writeReply = [conn, requestId, textBack](LRESULT result) {
+    std::string text = ReplyPayload(textBack);
+    conn->Write(ReplyFrame(requestId, result, true, text), text.data());
   };
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(frame.hwnd);
@@ -424,6 +452,7 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
       }
       auto& hub = CMessageHub::Instance();
       std::lock_guard<std::mutex> lock(hub.mutex);
+      sent->replyText.assign(payload.begin(), payload.end());
       CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
     }
     {
@@ -462,7 +491,15 @@ bool CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent)
   frame.senderPid = static_cast<uint32_t>(getpid());
   frame.senderTid = CurrentThreadId();
   const void* payload = nullptr;
-  if (sent->msg == WM_COPYDATA) {
+  CrossRule rule = CrossRuleFor(sent->msg, sent->lParam, false);
+  if (rule == CrossRule::Refused) return false;
+  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame.lParam = 0;
+  if (rule == CrossRule::SetText && sent->lParam != 0) {
+    const char* text = reinterpret_cast<const char*>(sent->lParam);
+    frame.payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
+    payload = text;
+  }
+  if (rule == CrossRule::CopyData) {
     // Only the block crosses; the receiver makes its own COPYDATASTRUCT.
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent->lParam);
     if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) return false;
@@ -546,7 +583,7 @@ bool CRemoteLink::Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT&
 }
 
 bool CRemoteLink::Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA) return false;
+  if (CrossRuleFor(msg, lParam, true) != CrossRule::Plain) return false;
   auto conn = ConnectionTo(pid);
   if (!conn) return false;
   RemoteFrame frame{};
