@@ -14,6 +14,7 @@
 #include "RemoteMarshal.h"
 #include "SurfaceShare.h"
 #include "ThreadQueue.h"
+#include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
@@ -193,9 +194,11 @@ void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
     if (other->owner == hwnd) other->owner = 0;
   }
   if (w->queue) w->queue->RemoveWindowLocked(hwnd);
+  // A stand-in's handle stays its owner's.
+  bool standIn = w->foreignPid != 0;
   windows_.erase(hwnd);
   CSurfaceShare::Instance().Drop(hwnd);
-  CWindowDirectory::Instance().Remove(hwnd);
+  if (!standIn) CWindowDirectory::Instance().Remove(hwnd);
 }
 
 std::vector<HWND>& CMessageHub::SiblingsLocked(const WindowRecord& window) {
@@ -204,6 +207,14 @@ std::vector<HWND>& CMessageHub::SiblingsLocked(const WindowRecord& window) {
     if (parent != nullptr) return parent->children;
   }
   return topLevel_;
+}
+
+std::vector<HWND> CMessageHub::StandInsOfLocked(DWORD owner) {
+  std::vector<HWND> out;
+  for (auto& [hwnd, w] : windows_) {
+    if (w->foreignPid == owner) out.push_back(hwnd);
+  }
+  return out;
 }
 
 std::vector<HWND> CMessageHub::ThreadWindowsLocked(DWORD threadId) {
@@ -241,6 +252,11 @@ void CMessageHub::WakeAllLocked() {
 bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
   std::unique_lock<std::mutex> lock(mutex);
   WindowRecord* w = FindLocked(hwnd);
+  if (w != nullptr && w->foreignPid != 0) {
+    DWORD owner = w->foreignPid;
+    lock.unlock();
+    return PostToStandIn(hwnd, owner, msg, wParam, lParam);
+  }
   if (w == nullptr) {
     lock.unlock();
     auto remote = CWindowDirectory::Instance().Find(hwnd);
@@ -271,6 +287,11 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   if (w == nullptr) {
     lock.unlock();
     return SendRemote(hwnd, msg, wParam, lParam, timeoutMs, result);
+  }
+  if (w->foreignPid != 0) {
+    DWORD owner = w->foreignPid;
+    lock.unlock();
+    return SendToStandIn(hwnd, owner, msg, wParam, lParam, timeoutMs, result);
   }
   if (w->threadId == CurrentThreadId()) {
     WNDPROC proc = w->proc;

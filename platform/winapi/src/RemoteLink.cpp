@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "RemoteMarshal.h"
+#include "WindowAdoption.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
@@ -130,8 +131,8 @@ RemoteFrame ReplyFrame(uint64_t requestId, LRESULT result, bool handled, const s
   return reply;
 }
 
-// A surface request waiting for its reply (under the connection's pendingMutex).
-struct SurfaceWait {
+// A request to the other process's layer waiting for its reply (under the connection's pendingMutex).
+struct LayerWait {
   bool done = false;
   RemoteFrame reply{};
   int fd = -1;
@@ -205,8 +206,8 @@ class CRemoteLink::Connection {
 
   std::mutex pendingMutex;
   std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> pending;
-  std::unordered_map<uint64_t, std::shared_ptr<SurfaceWait>> surfaceWaits;
-  std::condition_variable surfaceCv;
+  std::unordered_map<uint64_t, std::shared_ptr<LayerWait>> layerWaits;
+  std::condition_variable layerCv;
   bool closed = false;
 
  private:
@@ -320,13 +321,23 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
     HandleSurfaceRequest(conn, frame);
     return true;
   }
+  if (frame.kind >= kRemoteAdopt && frame.kind <= kRemoteAdoptEnd) {
+    RemoteFrame reply{};
+    if (HandleAdoptionFrame(conn->peerPid(), frame, &reply)) {
+      reply.magic = kRemoteMagic;
+      reply.kind = kRemoteLayerReply;
+      reply.requestId = frame.requestId;
+      conn->Write(reply, nullptr);
+    }
+    return true;
+  }
   auto& hub = CMessageHub::Instance();
   if (frame.kind == kRemotePost) {
     // Only numbers are posted across: a block would outlive the sender's
     // call, and a pointer of the sender means nothing here.
     if (CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), true) == CrossRule::Plain) {
-      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam),
-               conn->peerPid());
+      hub.Post(KeyTarget(frame.hwnd, frame.msg), frame.msg, static_cast<WPARAM>(frame.wParam),
+               static_cast<LPARAM>(frame.lParam), conn->peerPid());
     }
     return true;
   }
@@ -392,7 +403,7 @@ void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, 
   SurfaceGrant grant = share.Grant(frame.hwnd, static_cast<uint32_t>(frame.wParam), frame.lParam == 1, conn.get());
   RemoteFrame reply{};
   reply.magic = kRemoteMagic;
-  reply.kind = kRemoteSurfaceReply;
+  reply.kind = kRemoteLayerReply;
   reply.requestId = frame.requestId;
   reply.hwnd = frame.hwnd;
   reply.status = grant.ok ? 0 : 1;
@@ -429,15 +440,15 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
     std::vector<char> payload;
     int passed = -1;
     while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
-      if (frame.kind == kRemoteSurfaceReply) {
+      if (frame.kind == kRemoteLayerReply) {
         std::lock_guard<std::mutex> lock(conn->pendingMutex);
-        auto found = conn->surfaceWaits.find(frame.requestId);
-        if (found != conn->surfaceWaits.end()) {
+        auto found = conn->layerWaits.find(frame.requestId);
+        if (found != conn->layerWaits.end()) {
           found->second->done = true;
           found->second->reply = frame;
           found->second->fd = std::exchange(passed, -1);
-          conn->surfaceWaits.erase(found);
-          conn->surfaceCv.notify_all();
+          conn->layerWaits.erase(found);
+          conn->layerCv.notify_all();
         }
       }
       if (passed >= 0) close(std::exchange(passed, -1));
@@ -466,12 +477,15 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
       std::lock_guard<std::mutex> lock(conn->pendingMutex);
       conn->closed = true;
       orphaned.swap(conn->pending);
-      conn->surfaceWaits.clear();
-      conn->surfaceCv.notify_all();
+      conn->layerWaits.clear();
+      conn->layerCv.notify_all();
     }
-    auto& hub = CMessageHub::Instance();
-    std::lock_guard<std::mutex> lock(hub.mutex);
-    for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
+    {
+      auto& hub = CMessageHub::Instance();
+      std::lock_guard<std::mutex> lock(hub.mutex);
+      for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
+    }
+    DropStandInsOf(pid);
   }).detach();
   return conn;
 }
@@ -533,53 +547,73 @@ void CRemoteLink::Forget(DWORD pid, uint64_t requestId) {
   conn->pending.erase(requestId);
 }
 
-SurfaceGrant CRemoteLink::RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly) {
+bool CRemoteLink::Request(DWORD pid, RemoteFrame frame, RemoteFrame* reply, int* passed) {
   static std::atomic<uint64_t> nextRequest{0};
-  // Bounded, so a drawer never hangs on an owner that stopped.
-  constexpr auto kSurfaceTimeout = std::chrono::seconds(2);
+  // Bounded, so a caller never hangs on a process that stopped.
+  constexpr auto kLayerTimeout = std::chrono::seconds(2);
   auto conn = ConnectionTo(pid);
-  if (!conn) return SurfaceGrant{};
-  RemoteFrame frame{};
+  if (!conn) return false;
   frame.magic = kRemoteMagic;
-  frame.kind = kRemoteSurface;
   frame.requestId = ++nextRequest;
-  frame.hwnd = hwnd;
-  frame.wParam = known;
-  frame.lParam = sizeOnly ? 1 : 0;
-  auto wait = std::make_shared<SurfaceWait>();
+  frame.senderPid = static_cast<uint32_t>(getpid());
+  auto wait = std::make_shared<LayerWait>();
   {
     std::lock_guard<std::mutex> lock(conn->pendingMutex);
-    if (conn->closed) return SurfaceGrant{};
-    conn->surfaceWaits[frame.requestId] = wait;
+    if (conn->closed) return false;
+    conn->layerWaits[frame.requestId] = wait;
   }
   bool written = conn->Write(frame, nullptr);
   std::unique_lock<std::mutex> lock(conn->pendingMutex);
-  if (written) conn->surfaceCv.wait_for(lock, kSurfaceTimeout, [&] { return wait->done || conn->closed; });
-  conn->surfaceWaits.erase(frame.requestId);
-  if (!wait->done || wait->reply.status != 0) {
-    if (wait->fd >= 0) close(wait->fd);
+  if (written) conn->layerCv.wait_for(lock, kLayerTimeout, [&] { return wait->done || conn->closed; });
+  conn->layerWaits.erase(frame.requestId);
+  if (!wait->done) return false;
+  *reply = wait->reply;
+  if (passed != nullptr) {
+    *passed = wait->fd;
+  } else if (wait->fd >= 0) {
+    close(wait->fd);
+  }
+  return true;
+}
+
+bool CRemoteLink::Notify(DWORD pid, RemoteFrame frame) {
+  auto conn = ConnectionTo(pid);
+  if (!conn) return false;
+  frame.magic = kRemoteMagic;
+  frame.senderPid = static_cast<uint32_t>(getpid());
+  return conn->Write(frame, nullptr);
+}
+
+SurfaceGrant CRemoteLink::RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly) {
+  RemoteFrame frame{};
+  frame.kind = kRemoteSurface;
+  frame.hwnd = hwnd;
+  frame.wParam = known;
+  frame.lParam = sizeOnly ? 1 : 0;
+  RemoteFrame reply{};
+  int fd = -1;
+  if (!Request(pid, frame, &reply, &fd)) return SurfaceGrant{};
+  if (reply.status != 0) {
+    if (fd >= 0) close(fd);
     return SurfaceGrant{};
   }
   SurfaceGrant grant;
   grant.ok = true;
-  grant.generation = static_cast<uint32_t>(wait->reply.wParam);
-  grant.width = static_cast<int>(static_cast<uint64_t>(wait->reply.lParam) >> 32);
-  grant.height = static_cast<int>(static_cast<uint32_t>(wait->reply.lParam));
-  grant.fd = wait->fd;
+  grant.generation = static_cast<uint32_t>(reply.wParam);
+  grant.width = static_cast<int>(static_cast<uint64_t>(reply.lParam) >> 32);
+  grant.height = static_cast<int>(static_cast<uint32_t>(reply.lParam));
+  grant.fd = fd;
   return grant;
 }
 
 bool CRemoteLink::Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT& area) {
-  auto conn = ConnectionTo(pid);
-  if (!conn) return false;
   RemoteFrame frame{};
-  frame.magic = kRemoteMagic;
   frame.kind = kRemotePresent;
   frame.hwnd = hwnd;
   frame.wParam = generation;
   frame.lParam = static_cast<int64_t>((uint64_t(uint32_t(area.left)) << 32) | uint32_t(area.top));
   frame.copyData = (uint64_t(uint32_t(area.right)) << 32) | uint32_t(area.bottom);
-  return conn->Write(frame, nullptr);
+  return Notify(pid, frame);
 }
 
 bool CRemoteLink::Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
