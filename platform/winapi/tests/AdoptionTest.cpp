@@ -20,26 +20,10 @@ namespace {
 
 constexpr COLORREF kHostBack = RGB(30, 90, 30);
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    Pump();
-    usleep(2000);
-  }
-  return true;
-}
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    HBRUSH brush = CreateSolidBrush(kHostBack);
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
+    PaintSolid(hwnd, kHostBack);
     return 0;
   }
   return DefWindowProcA(hwnd, msg, w, l);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../PeerProtocol.h"
+#include "../TestWindow.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -22,14 +23,7 @@ WPARAM g_lastKey = 0;
 // A window that paints itself in one colour and keeps its last input.
 LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    HBRUSH brush = CreateSolidBrush(kPeerPaint);
-    FillRect(dc, &rc, brush);
-    DeleteObject(brush);
-    EndPaint(hwnd, &ps);
+    PaintSolid(hwnd, kPeerPaint);
     return 0;
   }
   if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEMOVE) {
