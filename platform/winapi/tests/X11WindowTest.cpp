@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "codepage/codepage.h"
-#include "support/XServer.h"
 #include "winapi/windows.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "XServer.h"
 
 namespace {
 
@@ -60,42 +59,9 @@ void PumpFor(int ms, bool (*done)()) {
   }
 }
 
-// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
-Window FindMapped(Display* dpy, const std::string& title) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
-  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    Atom type;
-    int format;
-    unsigned long count, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], netName, 0, 256, False, utf8, &type, &format, &count, &rest, &data) ==
-            Success && data) {
-      if (title == reinterpret_cast<char*>(data)) found = children[i];
-      XFree(data);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// The colour of one pixel of a window as the display shows it (24 bits).
-unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
-  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (img == nullptr) return ~0ul;
-  unsigned long px = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
-  return px & 0xFFFFFF;
-}
-
 TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-  testsupport::XServer server;
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
 
@@ -157,8 +123,8 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
 }
 
 TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
-  testsupport::XServer server;
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
   WNDCLASSA wc{};
@@ -222,10 +188,10 @@ LRESULT TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) {
-  if (!testsupport::XServer::Installed() || system("command -v xdotool >/dev/null 2>&1") != 0) {
+  if (!XServer::Installed() || system("command -v xdotool >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
-  testsupport::XServer server;
+  XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
   WNDCLASSA wc{};
@@ -243,13 +209,13 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
   PumpFor(10000, [] { return FindMapped(s_dpy, "typing test") != 0; });
   ASSERT_NE(FindMapped(dpy, "typing test"), 0u);
   // Without a window manager the keys go to the window under the pointer.
-  ASSERT_TRUE(testsupport::Xdotool({"mousemove", "150", "100"}));
+  ASSERT_TRUE(Xdotool({"mousemove", "150", "100"}));
 
   static std::string s_expected;
   for (const std::string utf8 : {"192.168.1.10", "D:/录像", "a_b-c\\d 12:30"}) {
     g_typed.clear();
     s_expected = codepage::Utf8ToGbk(utf8);
-    ASSERT_TRUE(testsupport::Xdotool({"type", "--delay", "15", utf8}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "15", utf8}));
     PumpFor(10000, [] { return g_typed.size() >= s_expected.size(); });
     EXPECT_EQ(g_typed, s_expected) << utf8;
   }
@@ -257,7 +223,7 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
   g_keys.clear();
   g_ctrl.clear();
   g_typed.clear();
-  ASSERT_TRUE(testsupport::Xdotool({"key", "ctrl+Tab", "F5", "space", "Up", "ctrl+c"}));
+  ASSERT_TRUE(Xdotool({"key", "ctrl+Tab", "F5", "space", "Up", "ctrl+c"}));
   PumpFor(10000, [] { return g_keys.size() >= 10; });
   std::vector<std::pair<UINT, int>> expected{{WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}, {WM_KEYDOWN, VK_F5},
                                              {WM_KEYUP, VK_F5},     {WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE},
@@ -278,7 +244,7 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
 namespace {
 
 TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
-  if (!testsupport::XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "X11AgainTest";
@@ -289,7 +255,7 @@ TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   XInitThreads();
   HWND top = 0;
   for (int round = 0; round < 2; ++round) {
-    testsupport::XServer server;
+    XServer server;
     ASSERT_TRUE(server.Start());
     setenv("DISPLAY", server.Name().c_str(), 1);
     if (top == 0) {

@@ -13,8 +13,10 @@
 #include "codepage/codepage.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
-#include "support/XServer.h"
 #include "winapi/windows.h"
+
+// Xlib's macros come after everything they could clash with.
+#include "XServer.h"
 
 namespace {
 
@@ -33,7 +35,7 @@ std::string Num(long v) { return std::to_string(v); }
 class SkinX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!testsupport::XServer::Installed() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    if (!XServer::Installed() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     ASSERT_TRUE(server_.Start());
@@ -47,7 +49,7 @@ class SkinX11Test : public ::testing::Test {
     form_ = Skin_AttachForm("Sample", hwnd_);
     ASSERT_NE(form_, nullptr);
     ShowWindow(hwnd_, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([] { return testsupport::Xdotool({"search", "--name", "skin x11"}); }));
+    ASSERT_TRUE(PumpUntil([] { return Xdotool({"search", "--name", "skin x11"}); }));
   }
   void TearDown() override {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -57,8 +59,8 @@ class SkinX11Test : public ::testing::Test {
   CSkinCtrl* Ctrl(const char* name) { return SkinForm_FindControl(form_, SKIN_FIND_CONTROL, name, true); }
   // Clicks the screen point with the real pointer.
   bool ClickAt(POINT pt) {
-    return testsupport::Xdotool({"mousemove", "--sync", Num(pt.x), Num(pt.y)}) &&
-           testsupport::Xdotool({"click", "1"});
+    return Xdotool({"mousemove", "--sync", Num(pt.x), Num(pt.y)}) &&
+           Xdotool({"click", "1"});
   }
   POINT CentreOf(const char* name) {
     CSkinCtrl* c = Ctrl(name);
@@ -71,7 +73,7 @@ class SkinX11Test : public ::testing::Test {
     return std::string(SKIN_TEST_OUTPUT) + "/" + name;
   }
 
-  testsupport::XServer server_;
+  XServer server_;
   HWND hwnd_ = 0;
   CSkinForm* form_ = nullptr;
 };
@@ -81,12 +83,12 @@ TEST_F(SkinX11Test, TypingAnAddressAndAChinesePathIntoAnEdit) {
   ASSERT_TRUE(ClickAt(CentreOf("EditName")));
   ASSERT_TRUE(PumpUntil([&] { return SkinCtrl_HasFocus(Ctrl("EditName")); }));
   for (const std::string text : {"192.168.1.10", "D:/录像"}) {
-    ASSERT_TRUE(testsupport::Xdotool({"key", "ctrl+a", "BackSpace"}));
-    ASSERT_TRUE(testsupport::Xdotool({"type", "--delay", "15", text}));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "15", text}));
     EXPECT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(Ctrl("EditName"), 65001) == text; }))
         << SkinCtrl_GetText(Ctrl("EditName"), 65001);
   }
-  testsupport::ScreenShot(Artifact("x11_edit_typed.png"));
+  ScreenShot(Artifact("x11_edit_typed.png"));
 }
 
 TEST_F(SkinX11Test, PickingTheLastItemOfAComboWhoseListReachesPastTheWindowsBottom) {
@@ -100,10 +102,10 @@ TEST_F(SkinX11Test, PickingTheLastItemOfAComboWhoseListReachesPastTheWindowsBott
   RECT window{};
   GetWindowRect(hwnd_, &window);
   ASSERT_GT(last.y, window.bottom);
-  ASSERT_TRUE(testsupport::Xdotool({"mousemove", "--sync", Num(last.x), Num(last.y)}));
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(last.x), Num(last.y)}));
   PumpUntil([] { return false; }, 300);
-  testsupport::ScreenShot(Artifact("x11_combo_list_past_the_edge.png"));
-  ASSERT_TRUE(testsupport::Xdotool({"click", "1"}));
+  ScreenShot(Artifact("x11_combo_list_past_the_edge.png"));
+  ASSERT_TRUE(Xdotool({"click", "1"}));
   EXPECT_TRUE(PumpUntil([&] { return SkinCombo_GetCurSel(combo) == 2; }));
   EXPECT_EQ(codepage::GbkToUtf8(SkinCtrl_GetText(combo)), "第三码流");
   EXPECT_TRUE(PumpUntil([] { return SkinMenu_GetOpenPopup() == 0; }));
@@ -116,7 +118,7 @@ TEST_F(SkinX11Test, AMenuClosesOnAClickElsewhere) {
   ClientToScreen(hwnd_, &at);
   ASSERT_TRUE(SkinMenu_TrackPopup(menu, 0, at.x, at.y, hwnd_));
   PumpUntil([] { return false; }, 300);
-  testsupport::ScreenShot(Artifact("x11_menu_open.png"));
+  ScreenShot(Artifact("x11_menu_open.png"));
   ASSERT_TRUE(ClickAt(CentreOf("LblName")));
   EXPECT_TRUE(PumpUntil([] { return SkinMenu_GetOpenPopup() == 0; }));
 }

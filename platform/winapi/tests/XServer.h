@@ -1,5 +1,5 @@
-// Test support: an Xvfb of the test's own and xdotool driving it as a
-// person would.
+// A real X server for the tests of windows on a display, and reading back
+// what it shows.
 #pragma once
 
 #include <poll.h>
@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+// Xlib's macros (None, Bool, Status) come after everything they could clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // Xvfb on a display number it picks itself, stopped with the fixture.
 class XServer {
@@ -61,6 +63,39 @@ class XServer {
   std::string name_;
 };
 
+// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
+inline Window FindMapped(Display* dpy, const std::string& title) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type;
+    int format;
+    unsigned long count, rest;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], netName, 0, 256, False, utf8, &type, &format, &count, &rest, &data) ==
+            Success && data) {
+      if (title == reinterpret_cast<char*>(data)) found = children[i];
+      XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The colour of one pixel of a window as the display shows it (24 bits).
+inline unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
+  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return ~0ul;
+  unsigned long px = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return px & 0xFFFFFF;
+}
+
 // Runs a program with the arguments on the display of DISPLAY; true when
 // it succeeded. No shell is involved, so the texts go through unchanged.
 inline bool RunProgram(const std::string& program, const std::vector<std::string>& args) {
@@ -79,11 +114,8 @@ inline bool RunProgram(const std::string& program, const std::vector<std::string
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// xdotool drives the display as a person would: typing, clicking, moving.
 inline bool Xdotool(const std::vector<std::string>& args) { return RunProgram("xdotool", args); }
 
 // The whole screen as the display shows it, written as a PNG file.
-inline bool ScreenShot(const std::string& path) {
-  return RunProgram("import", {"-window", "root", path});
-}
-
-}  // namespace testsupport
+inline bool ScreenShot(const std::string& path) { return RunProgram("import", {"-window", "root", path}); }
