@@ -87,7 +87,8 @@ class CSkinCtrl {
   bool scrollBar = false;
   int topRow = 0;
   int scrollX = 0;  // pixels the rows are scrolled to the left
-  int selected = -1;
+  int selected = -1;  // the current row (the last clicked)
+  bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
 

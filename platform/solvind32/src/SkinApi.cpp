@@ -56,8 +56,10 @@ CSkin* Open(const char* layoutFile, const char* resourceFile, bool processSkin) 
     return nullptr;
   }
   CSkin* raw = skin.get();
+  std::string problems;
+  for (const std::string& p : skin->Problems()) problems += (problems.empty() ? "" : "\n") + p;
   SkinRegistry_AddSkin(std::move(skin), processSkin);
-  SkinRegistry_SetError(SKIN_OK);
+  SkinRegistry_SetError(problems.empty() ? SKIN_OK : SKIN_ERR_LAYOUT, problems);
   return raw;
 }
 }  // namespace
@@ -71,6 +73,7 @@ CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile) {
 }
 
 int DUIGetLastError() { return SkinRegistry_GetError(); }
+const char* DUIGetLastErrorText() { return SkinRegistry_GetErrorText(); }
 void Skin_Release(CSkin* skin) { SkinRegistry_RemoveSkin(skin); }
 
 void FreeSkin() {
