@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
 #include "XServer.h"
 #include "dialogs/ConfigDlg.h"
+#include "dialogs/TimeCorrentionDlg.h"
 #include "dialogs/DialogMessages.h"
 #include "core/ClientConfigMgr.h"
 #include "solvind32/Solvind32.h"
@@ -82,6 +84,42 @@ TEST(XvfbTypingTest, AHotKeyTypedOnTheKeyboardBecomesItsCapital) {
   ASSERT_TRUE(XdoTool({"key", "BackSpace", "BackSpace", "BackSpace", "type", "640"}));
   EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("EditMiniUIWid") == "640"; }, 5000)) << d.Text("EditMiniUIWid");
   SaveArtifact(dlg.GetSafeHwnd(), "config_miniui_x11");
+  dlg.DestroyWindow();
+  PumpAfx();
+  unsetenv("DISPLAY");
+}
+
+TEST(XvfbTypingTest, TheCalendarPopUpTakesTheClicksAndKeysOfItsOwnWindow) {
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  OpenClientSkin();
+  CTimeCorrentionDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TIME_CORRECT_DLG, nullptr));
+  dlg.SetCorrectParam(1700000000, 0);
+  dlg.ShowWindow(SW_SHOW);
+  PumpAfx();
+  CCalendarWnd& calendar = dlg.Calendar();
+  ASSERT_TRUE(PumpAfxUntil(
+      [&] {
+        ClickAt(dlg.GetSafeHwnd(), "StaticCorrectTime");
+        return calendar.IsWindowVisible() != 0;
+      },
+      20000));
+  HWND cal = calendar.GetSafeHwnd();
+  ASSERT_TRUE(ClickAt(cal, "CalendarEditHour"));
+  ASSERT_TRUE(XdoTool({"key", "End", "BackSpace", "BackSpace", "type", "25"}));
+  CSkinTestDriver d(cal);
+  EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("CalendarEditHour") == "25"; }, 5000)) << d.Text("CalendarEditHour");
+  SaveArtifact(cal, "calendar_x11");
+  ASSERT_TRUE(ClickAt(cal, "CalendarBtnOk"));
+  EXPECT_TRUE(PumpAfxUntil([&] { return !calendar.IsWindowVisible(); }, 5000));
+  EXPECT_TRUE(PumpAfxUntil([&] { return dlg.GetCorrectTime() != 1700000000; }, 5000));
+  const std::time_t picked = dlg.GetCorrectTime();
+  std::tm local{};
+  localtime_r(&picked, &local);
+  EXPECT_EQ(local.tm_hour, 23);
+  EXPECT_EQ(local.tm_mday, 15);
   dlg.DestroyWindow();
   PumpAfx();
   unsetenv("DISPLAY");
