@@ -19,7 +19,7 @@ PACKAGES=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-plugins-ugly gstreamer1.0-tools
+  gstreamer1.0-plugins-ugly gstreamer1.0-tools gstreamer1.0-x
   # fonts: "Arial" maps to Liberation Sans, the Chinese texts to WenQuanYi
   fontconfig fonts-liberation2 fonts-wqy-microhei
   # test peers and tools
