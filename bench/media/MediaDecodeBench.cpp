@@ -80,25 +80,14 @@ fs::path PreparedStream() {
   return file;
 }
 
-}  // namespace
+struct Figures {
+  double cpuPerStream = 0;  // share of a core per stream
+  int pictures = 0;
+  std::vector<double> firstPictureMs;
+};
 
-int main(int argc, char** argv) {
-  const int cells = argc > 1 ? std::atoi(argv[1]) : 16;
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  const fs::path file = PreparedStream();
-  if (file.empty()) return 1;
-
-  int out[2];
-  if (pipe(out) != 0) return 1;
-  const fs::path server = fs::path(argv[0]).parent_path() / "media_server";
-  const pid_t serverPid = Spawn({server.string(), "--file", file.string()}, out[1]);
-  close(out[1]);
-  FILE* lines = fdopen(out[0], "r");
-  unsigned serverPort = 0;
-  if (serverPid < 0 || fscanf(lines, "port %u", &serverPort) != 1) return 1;
-  const std::string url = "rtsp://127.0.0.1:" + std::to_string(serverPort) + "/live/";
-
-  // Our road: stream client, player, drawing into a 480x270 window per cell.
+// Our road: stream client, player, drawing into a 480x270 window per cell.
+Figures RunOurs(const std::string& url, int cells, int seconds) {
   setenv("KAVREL_WINAPI_DIR", (fs::temp_directory_path() / "kavrel-bench-winapi").c_str(), 1);
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
@@ -123,14 +112,13 @@ int main(int argc, char** argv) {
     if (Fendrow_Start(c.session, 0, u.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "") != 0)
       std::fprintf(stderr, "cell %d did not start\n", i);
   }
-  std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const double ourCpu = CpuSeconds(RUSAGE_SELF) - cpuBefore;
-  const double ourWall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
-  int ourFrames = 0;
-  std::vector<double> firsts;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));  // the span measured
+  Figures f;
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  f.cpuPerStream = (CpuSeconds(RUSAGE_SELF) - cpuBefore) / wall / cells;
   for (Cell& c : g_cells) {
-    ourFrames += c.frames;
-    if (c.firstFrameUs >= 0) firsts.push_back(c.firstFrameUs / 1000.0);
+    f.pictures += c.frames;
+    if (c.firstFrameUs >= 0) f.firstPictureMs.push_back(c.firstFrameUs / 1000.0);
     Fendrow_DestroySession(c.session);
     DB33_Tuvesk_Stop(c.port);
     DB33_Tuvesk_CloseStream(c.port);
@@ -138,30 +126,53 @@ int main(int argc, char** argv) {
     DestroyWindow(c.window);
   }
   Fendrow_FiniLib();
+  std::sort(f.firstPictureMs.begin(), f.firstPictureMs.end());
+  return f;
+}
 
-  // ffmpeg on the same streams for the same time, each in its own process.
-  const double childBefore = CpuSeconds(RUSAGE_CHILDREN);
+// ffmpeg on the same streams for the same time, each in its own process.
+double RunFfmpeg(const std::string& url, int cells, int seconds) {
+  const double before = CpuSeconds(RUSAGE_CHILDREN);
   std::vector<pid_t> peers;
-  const auto peersBefore = Clock::now();
+  const auto wallBefore = Clock::now();
   for (int i = 0; i < cells; ++i)
     peers.push_back(Spawn({"ffmpeg", "-loglevel", "error", "-rtsp_transport", "tcp", "-i", url + std::to_string(i),
                            "-t", std::to_string(seconds), "-f", "null", "-"}));
   for (pid_t p : peers) waitpid(p, nullptr, 0);
-  const double peerWall = std::chrono::duration<double>(Clock::now() - peersBefore).count();
-  const double peerCpu = CpuSeconds(RUSAGE_CHILDREN) - childBefore;
+  const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+  return (CpuSeconds(RUSAGE_CHILDREN) - before) / wall / cells;
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int cells = argc > 1 ? std::atoi(argv[1]) : 16;
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  const fs::path file = PreparedStream();
+  if (file.empty()) return 1;
+
+  int out[2];
+  if (pipe(out) != 0) return 1;
+  const fs::path server = fs::path(argv[0]).parent_path() / "media_server";
+  const pid_t serverPid = Spawn({server.string(), "--file", file.string()}, out[1]);
+  close(out[1]);
+  FILE* lines = fdopen(out[0], "r");
+  unsigned serverPort = 0;
+  if (serverPid < 0 || fscanf(lines, "port %u", &serverPort) != 1) return 1;
+  const std::string url = "rtsp://127.0.0.1:" + std::to_string(serverPort) + "/live/";
+
+  const Figures ours = RunOurs(url, cells, seconds);
+  const double theirs = RunFfmpeg(url, cells, seconds);
   kill(serverPid, SIGINT);
   waitpid(serverPid, nullptr, 0);
   fclose(lines);
 
-  std::sort(firsts.begin(), firsts.end());
-  const double ours = ourCpu / ourWall / cells;
-  const double theirs = peerCpu / peerWall / cells;
   std::printf("cells %d, %d s, 1920x1080 H.264 25 fps over RTSP/TCP\n", cells, seconds);
-  std::printf("stream client + player, decode and draw: %.1f%% of a core per stream (%d pictures)\n", ours * 100,
-              ourFrames);
+  std::printf("stream client + player, decode and draw: %.1f%% of a core per stream (%d pictures)\n",
+              ours.cpuPerStream * 100, ours.pictures);
   std::printf("ffmpeg -i <url> -f null -:               %.1f%% of a core per stream\n", theirs * 100);
-  std::printf("ratio %.2f\n", theirs > 0 ? ours / theirs : 0.0);
+  std::printf("ratio %.2f\n", theirs > 0 ? ours.cpuPerStream / theirs : 0.0);
+  const auto& firsts = ours.firstPictureMs;
   if (!firsts.empty())
     std::printf("start to first picture: median %.0f ms, max %.0f ms (%zu of %d cells)\n", firsts[firsts.size() / 2],
                 firsts.back(), firsts.size(), cells);
