@@ -46,6 +46,7 @@ TEST_F(WorkerProcessTest, TheTablesWorkerStartsRegistersAndGetsTheReadyCommand) 
 }
 
 TEST_F(WorkerProcessTest, CommandsArriveWithTheirBytesAndAreAnswered) {
+  client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
   StartWorker();
   REALPLAY_START_INFO live;
   live.windowKey = 203;

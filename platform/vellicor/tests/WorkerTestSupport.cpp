@@ -84,6 +84,12 @@ void WorkerClient::WriteTable(const std::string& items) {
   std::ofstream(folder_ / "WorkProcessInfo.xml") << "<WorkProcessStartInfo>" << items << "</WorkProcessStartInfo>";
 }
 
+void WorkerClient::WriteSnapConfig(const std::string& pictureFolder, const std::string& recordFolder) {
+  std::ofstream(folder_ / "KavrelConfig.xml") << "<KavrelConfig><SnapConfig><PicPath>" << pictureFolder
+                                               << "</PicPath><RecPath>" << recordFolder
+                                               << "</RecPath></SnapConfig></KavrelConfig>";
+}
+
 std::string WorkerClient::Item(int key, bool autoStart) {
   return "<WorkProcessItem parent=\"MainUI\"><Key>" + std::to_string(key) +
          "</Key><StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path><AutoStart>" +

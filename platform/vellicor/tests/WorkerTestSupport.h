@@ -41,6 +41,8 @@ class WorkerClient {
   HWND Wnd() const { return hwnd_; }
   std::string Folder() const { return folder_.string() + "/"; }
   void WriteTable(const std::string& items);
+  // A "KavrelConfig.xml" naming the client's picture and clip folders.
+  void WriteSnapConfig(const std::string& pictureFolder, const std::string& recordFolder);
   static std::string Item(int key, bool autoStart);
   void DestroyWnd();
 
