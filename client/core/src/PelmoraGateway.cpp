@@ -114,12 +114,14 @@ int GetAgreementByPelmora(const std::string& time, const std::string& timeSecret
   }
   std::string code, msg, data;
   bool hasCode = false, hasMsg = false, hasData = false;
-  bool readable = MemberText(root, "code", code, hasCode) && MemberText(root, "msg", msg, hasMsg) &&
-                  MemberText(root, "data", data, hasData);
+  // The gateway's message is shown whatever type the other members have.
+  const bool msgReadable = MemberText(root, "msg", msg, hasMsg);
+  const bool readable =
+      MemberText(root, "code", code, hasCode) && msgReadable && MemberText(root, "data", data, hasData);
   if (!readable || !hasCode || !hasData) {
     mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,===> Parse Json error![%s]", __LINE__,
                  "CCmdLineParseMgr::GetAgreementByPelmora", answer.c_str());
-    ReportLaunchError(GatewayMessage(readable ? msg : std::string()));
+    ReportLaunchError(GatewayMessage(msgReadable ? msg : std::string()));
     return 0;
   }
   if (data == "true") return 1;
