@@ -106,6 +106,18 @@ TEST_F(HttpsTest, TimeOutEndsAStalledServer) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 
+// Each redirect is answered in time, but not the three of them together.
+TEST_F(HttpsTest, TheTimeLimitCoversTheRedirects) {
+  testbed::GatewayServer gw(Pki().ServerCert(), Pki().ServerKey());
+  gw.SetDelayMs(800);
+  SimpleHttpClient slow("GET", Url(gw, "/hop/2").c_str(), 2);
+  EXPECT_FALSE(slow.Perform(false));
+  EXPECT_NE(slow.GetResponse(), "arrived");
+  SimpleHttpClient inTime("GET", Url(gw, "/hop/2").c_str(), 10);
+  EXPECT_TRUE(inTime.Perform(false));
+  EXPECT_EQ(inTime.GetResponse(), "arrived");
+}
+
 TEST(SimpleHttpClient, NoServer) {
   SimpleHttpClient c("GET", "http://127.0.0.1:1/x", 5);
   EXPECT_FALSE(c.Perform(false));

@@ -99,15 +99,13 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
     return [this, body](const httplib::Request& req, httplib::Response& res) {
       GatewayRequest r = FromHttp(req);
       bool ok = Check(r);
-      int delay;
       std::string text;
       {
         std::lock_guard<std::mutex> guard(lock_);
-        delay = delay_;
         text = body != nullptr ? *body : std::string(R"({"code":"0","msg":"success","data":null})");
       }
       Record(std::move(r));
-      if (delay > 0) std::this_thread::sleep_for(std::chrono::seconds(delay));
+      SleepDelay();
       if (!ok) {
         res.status = 401;
         res.set_content(R"({"code":"0x02401003","msg":"signature mismatch"})", "application/json");
@@ -124,6 +122,7 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
   // the client to another server, /downgrade to plain http.
   server_->Get(R"(/hop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
     Record(FromHttp(req));
+    SleepDelay();
     int n = std::stoi(req.matches[1]);
     if (n == 0) {
       res.set_content("arrived", "text/plain");
@@ -169,9 +168,20 @@ void GatewayServer::SetUserAndAppAnswer(const std::string& body) {
   userAndApp_ = body;
 }
 
-void GatewayServer::SetDelay(int seconds) {
+void GatewayServer::SetDelay(int seconds) { SetDelayMs(seconds * 1000); }
+
+void GatewayServer::SetDelayMs(int milliseconds) {
   std::lock_guard<std::mutex> guard(lock_);
-  delay_ = seconds;
+  delay_ = milliseconds;
+}
+
+void GatewayServer::SleepDelay() const {
+  int delay;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    delay = delay_;
+  }
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 std::vector<GatewayRequest> GatewayServer::Requests() const {
