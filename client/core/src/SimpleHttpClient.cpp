@@ -97,7 +97,9 @@ void SimpleHttpClient::Release() {
 
 bool SimpleHttpClient::AddHeader(const std::string& name, const std::string& value) {
   if (curl_ == nullptr) return false;
-  curl_slist* list = curl_slist_append(headers_, (name + ": " + value).c_str());
+  // libcurl drops "Name:" with nothing behind it; "Name;" is its way to send an empty value.
+  const std::string line = value.empty() ? name + ";" : name + ": " + value;
+  curl_slist* list = curl_slist_append(headers_, line.c_str());
   if (list == nullptr) return false;
   headers_ = list;
   return curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK;

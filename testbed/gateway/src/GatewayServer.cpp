@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <sstream>
 
@@ -23,6 +24,23 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   std::string piece;
   std::istringstream in(s);
   while (std::getline(in, piece, sep)) out.push_back(piece);
+  return out;
+}
+
+// A query value as the gateway reads it: %XX is the byte, "+" a blank.
+std::string Decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
   return out;
 }
 
@@ -55,8 +73,8 @@ std::string GatewayServer::StringToSign(const GatewayRequest& r) {
   for (const auto& piece : Split(query, '&')) {
     auto eq = piece.find('=');
     if (eq == std::string::npos) continue;
-    sorted.emplace(piece.substr(0, eq),
-                   piece.find('=', eq + 1) == std::string::npos ? piece.substr(eq + 1) : std::string());
+    sorted.emplace(Decoded(piece.substr(0, eq)),
+                   piece.find('=', eq + 1) == std::string::npos ? Decoded(piece.substr(eq + 1)) : std::string());
   }
   text += path;
   std::string sep = "?";
