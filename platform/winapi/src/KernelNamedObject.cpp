@@ -1,6 +1,8 @@
 // Named kernel objects as lock-guarded files in the user's object folder.
 #include "KernelNamedObject.h"
 
+#include "UserFolder.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,14 +34,6 @@ bool LockByte(int fd, off_t byte, short type, bool wait) {
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
     if (errno != EINTR) return false;
   }
-}
-
-bool EnsureOwnFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  // A folder another user could write to would let them plant objects.
-  return st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }
 
 // Object names become file names: letters, digits, "_", "-" and "." stay;
@@ -79,19 +73,9 @@ const char* StripSessionPrefix(const char* name) {
 }  // namespace
 
 std::string KernelObjectFolder() {
-  const char* configured = getenv("KAVREL_OBJECTS_DIR");
-  std::string folder;
-  if (configured != nullptr && *configured != '\0') {
-    folder = configured;
-  } else {
-    struct stat st {};
-    std::string base = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)) ? "/dev/shm" : "/tmp";
-    folder = base + "/kavrel-" + std::to_string(geteuid());
-  }
-  if (!EnsureOwnFolder(folder)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return {};
-  }
+  // Objects live in memory-backed folders where there are any.
+  std::string folder = winapi::UserFolder("KAVREL_OBJECTS_DIR", "kavrel", {"/dev/shm", "/tmp"});
+  if (folder.empty()) SetLastError(ERROR_ACCESS_DENIED);
   return folder;
 }
 

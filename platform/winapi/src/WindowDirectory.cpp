@@ -1,5 +1,7 @@
 #include "WindowDirectory.h"
 
+#include "UserFolder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -33,22 +35,6 @@ void CopyField(char* out, size_t width, const std::string& text) {
   std::memset(out + n, 0, width - n);
 }
 
-std::string DefaultFolder() {
-  if (const char* dir = std::getenv("KAVREL_WINAPI_DIR"); dir != nullptr && *dir != '\0') return dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-    return std::string(runtime) + "/kavrel-winapi";
-  }
-  return "/tmp/kavrel-winapi-" + std::to_string(getuid());
-}
-
-// The folder must be ours and closed to others: it carries the sockets that
-// deliver messages into our windows.
-bool PrepareFolder(const std::string& folder) {
-  mkdir(folder.c_str(), 0700);
-  struct stat st{};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return st.st_uid == getuid() && (st.st_mode & 0077) == 0;
-}
 
 }  // namespace
 
@@ -90,8 +76,10 @@ CWindowDirectory& CWindowDirectory::Instance() {
 CWindowDirectory::CWindowDirectory() {
   ownPid_ = static_cast<DWORD>(getpid());
   ownStart_ = StartTimeOf(ownPid_);
-  folder_ = DefaultFolder();
-  if (!PrepareFolder(folder_)) return;
+  // The folder must be ours and closed to others: it carries the sockets
+  // that deliver messages into our windows.
+  folder_ = UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"});
+  if (folder_.empty()) return;
   std::string path = folder_ + "/windows";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
