@@ -1,11 +1,14 @@
 #include "RemoteLink.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -105,6 +108,20 @@ bool FillAddress(sockaddr_un* addr, const std::string& path) {
   addr->sun_family = AF_UNIX;
   std::memcpy(addr->sun_path, path.c_str(), path.size() + 1);
   return true;
+}
+
+// Sockets of processes that ended without removing theirs (killed).
+void RemoveStaleSockets() {
+  const std::string folder = CWindowDirectory::Instance().Folder();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    unsigned long pid = 0;
+    char tail[8] = {};
+    if (std::sscanf(entry->d_name, "p%lu.so%7s", &pid, tail) != 2 || std::strcmp(tail, "ck") != 0 || pid == 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink((folder + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
 }
 
 // Keeps the receiver's copy of a WM_COPYDATA block, or of the text of
@@ -277,6 +294,7 @@ void CRemoteLink::EnsureListening() {
       return;
     }
     chmod(path.c_str(), 0600);
+    RemoveStaleSockets();
     static std::string socketPath = path;
     std::atexit([] { unlink(socketPath.c_str()); });
     std::thread(&CRemoteLink::Listen, this, fd).detach();

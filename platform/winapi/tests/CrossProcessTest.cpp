@@ -258,6 +258,19 @@ TEST(CrossProcess, AReceiverNeverFollowsAPointerOfAnotherProcess) {
   EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
+TEST(CrossProcess, TheSocketOfAKilledProcessIsRemovedByTheNextOne) {
+  std::string socket;
+  {
+    Peer killed("killed peer");
+    socket = g_directory.path + "/p" + std::to_string(killed.pid()) + ".sock";
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    killed.Kill();
+  }
+  EXPECT_TRUE(std::filesystem::exists(socket));
+  Peer next("next peer");
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {
   Peer peer("closing peer");
   EXPECT_TRUE(PostMessageA(peer.hwnd(), WM_CLOSE, 0, 0));

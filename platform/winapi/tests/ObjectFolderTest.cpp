@@ -75,4 +75,29 @@ TEST_F(ObjectFolder, AConfiguredFolderOthersCanWriteIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// Object files go with their last holder, also when that holder was killed:
+// names that embed a window handle would otherwise pile up run after run.
+TEST_F(ObjectFolder, TheFilesOfObjectsNobodyHoldsAreRemoved) {
+  std::string objects = folder_ + "/objects";
+  setenv("KAVREL_OBJECTS_DIR", objects.c_str(), 1);
+  ASSERT_EQ(mkdir(objects.c_str(), 0700), 0);
+  std::string stale = objects + "/event.PlayDone_00020002";
+  fclose(fopen(stale.c_str(), "w"));
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, "PlayDone_00020010");
+  ASSERT_NE(event, 0u);
+  EXPECT_FALSE(std::filesystem::exists(stale));
+  EXPECT_TRUE(Holds(objects, "PlayDone_00020010"));
+  HANDLE again = OpenEventA(EVENT_ALL_ACCESS, FALSE, "PlayDone_00020010");
+  ASSERT_NE(again, 0u);
+  CloseHandle(event);
+  EXPECT_TRUE(Holds(objects, "PlayDone_00020010"));
+  CloseHandle(again);
+  EXPECT_FALSE(Holds(objects, "PlayDone_00020010"));
+  // Made again after that, it is a new object.
+  HANDLE fresh = CreateEventA(nullptr, TRUE, FALSE, "PlayDone_00020010");
+  ASSERT_NE(fresh, 0u);
+  EXPECT_EQ(GetLastError(), 0u);
+  CloseHandle(fresh);
+}
+
 }  // namespace
