@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <cstdio>
@@ -269,6 +270,28 @@ TEST(CrossProcess, TheSocketOfAKilledProcessIsRemovedByTheNextOne) {
   EXPECT_TRUE(std::filesystem::exists(socket));
   Peer next("next peer");
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(CrossProcess, ALargeBlockToAStoppedReceiverTimesOutAndBlocksNothingElse) {
+  Peer peer("stopped peer");
+  COPYDATASTRUCT small{1, 0, nullptr};
+  ASSERT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&small)), PeerHash(nullptr, 0));
+  std::string big(16u * 1024 * 1024, 'v');
+  COPYDATASTRUCT cds{1, static_cast<DWORD>(big.size()), big.data()};
+  kill(peer.pid(), SIGSTOP);
+  auto before = std::chrono::steady_clock::now();
+  DWORD_PTR result = 7;
+  EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 300, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(result, 0u);
+  // Far within what a blocked write would have taken (for ever).
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
+  // The usual connection is not stuck behind a half-written block.
+  kill(peer.pid(), SIGCONT);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&small)), PeerHash(nullptr, 0));
+  // And a large block to a running receiver still arrives whole.
+  EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 60000, &result), 1);
+  EXPECT_EQ(static_cast<LRESULT>(result), PeerHash(big.data(), big.size()));
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {
