@@ -309,6 +309,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ValidateRect(hwnd, nullptr);
       return 0;
     }
+    case WM_IME_CHAR:
+      // A window that does not read input-method characters gets their bytes.
+      if (wParam > 0xFF) SendMessageA(hwnd, WM_CHAR, (wParam >> 8) & 0xFF, lParam);
+      SendMessageA(hwnd, WM_CHAR, wParam & 0xFF, lParam);
+      return 0;
     case WM_ERASEBKGND:
       return winapi::EraseWithClassBrush(hwnd, static_cast<HDC>(wParam));
     default:

@@ -482,8 +482,11 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   }
   w->needsPaint = true;
   if (w->queue) {
+    // The last invalidated paints last: a parent's paint invalidates its
+    // children from the bottom up, so the upper ones come out on top.
     auto& invalid = w->queue->invalid;
-    if (std::find(invalid.begin(), invalid.end(), hwnd) == invalid.end()) invalid.push_back(hwnd);
+    std::erase(invalid, hwnd);
+    invalid.push_back(hwnd);
     w->queue->cv.notify_all();
   }
   return TRUE;
