@@ -316,27 +316,39 @@ CRemoteLink& CRemoteLink::Instance() {
 }
 
 void CRemoteLink::EnsureListening() {
-  static std::once_flag once;
+  // Per process: a child forked after the first use listens on its own.
+  static std::mutex mutex;
+  static pid_t listening = 0;
+  static std::string socketPath;
+  static pid_t socketOwner = 0;
   if (!CWindowDirectory::Instance().Available()) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  pid_t self = getpid();
+  if (listening == self) return;
+  listening = self;
   // The socket is bound before any window of ours is published, so a peer
   // that finds one of them can always connect.
-  std::call_once(once, [this] {
-    std::string path = SocketPath(static_cast<DWORD>(getpid()));
-    sockaddr_un addr;
-    if (!FillAddress(&addr, path)) return;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    unlink(path.c_str());  // left by an ended process with our id
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
-      close(fd);
-      return;
-    }
-    chmod(path.c_str(), 0600);
-    RemoveStaleSockets();
-    static std::string socketPath = path;
-    std::atexit([] { unlink(socketPath.c_str()); });
-    std::thread(&CRemoteLink::Listen, this, fd).detach();
-  });
+  std::string path = SocketPath(static_cast<DWORD>(self));
+  sockaddr_un addr;
+  if (!FillAddress(&addr, path)) return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  unlink(path.c_str());  // left by an ended process with our id
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
+    close(fd);
+    return;
+  }
+  chmod(path.c_str(), 0600);
+  RemoveStaleSockets();
+  // Only the process that bound it removes it: a forked child's exit must
+  // not take its parent's socket away.
+  bool first = socketOwner == 0;
+  socketPath = path;
+  socketOwner = self;
+  if (first) std::atexit([] {
+      if (getpid() == socketOwner) unlink(socketPath.c_str());
+    });
+  std::thread(&CRemoteLink::Listen, this, fd).detach();
 }
 
 void CRemoteLink::Listen(int fd) {
@@ -476,6 +488,15 @@ void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, 
 
 std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   std::lock_guard<std::mutex> lock(LinkMutex());
+  static pid_t connectedFrom = 0;
+  if (connectedFrom != getpid()) {
+    // Inherited across a fork, these sockets are the parent's: a child
+    // writing on them would cut into its frames. It connects anew.
+    connectedFrom = getpid();
+    Outgoing().clear();
+    Owners().clear();
+    OneShots().clear();
+  }
   auto it = Outgoing().find(pid);
   if (it != Outgoing().end()) return it->second;
   auto conn = Connect(pid, false);
