@@ -3,7 +3,8 @@
 // process and presented (GetDC, StretchDIBits, ReleaseDC), beside the floor
 // of the same work in one process (a plain copy of the frame plus the same
 // scaling into a memory bitmap); and the snapshot of a 1920 x 1080 window
-// whose 16 children another process drew into.
+// whose 16 children another process drew into; and making a window while
+// another process holds 1000 (the directory of windows).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -50,7 +51,7 @@ struct PeerProcess {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_surface_peer").string();
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bench_winapi_peer").string();
     std::string mode = role;
     char* argv[] = {program.data(), mode.data(), nullptr};
     posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
@@ -155,6 +156,25 @@ void BM_SnapshotWithSixteenForeignChildren(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SnapshotWithSixteenForeignChildren)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A window made and destroyed while another process holds 1000 windows.
+void BM_CreateWindowBesideAThousandForeignWindows(benchmark::State& state) {
+  PeerProcess crowd("crowd");
+  if (crowd.hwnd == 0) {
+    state.SkipWithError("crowd did not start");
+    return;
+  }
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "BenchSurfaceWall";
+  RegisterClassA(&wc);
+  for (auto _ : state) {
+    HWND w = CreateWindowExA(0, "BenchSurfaceWall", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    DestroyWindow(w);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CreateWindowBesideAThousandForeignWindows)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

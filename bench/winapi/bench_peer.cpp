@@ -1,8 +1,8 @@
-// The second process of the surface benchmark. "owner": a 1280 x 720 window
+// The second process of the window benchmarks. "owner": a 1280 x 720 window
 // with a 960 x 540 child, whose handle it prints, composing what others draw
 // into it. "drawer": prints its window's handle and, for every kDrawFrame
 // sent to it (wParam: a window of another process), draws one 1920 x 1080
-// frame scaled into that window.
+// frame scaled into that window. "crowd": 1000 windows, the first printed.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -47,11 +47,15 @@ int main(int argc, char** argv) {
   wc.lpszClassName = "BenchSurfacePeer";
   RegisterClassA(&wc);
   bool owner = argc > 1 && std::strcmp(argv[1], "owner") == 0;
+  bool crowd = argc > 1 && std::strcmp(argv[1], "crowd") == 0;
   HWND top = CreateWindowExA(0, "BenchSurfacePeer", "", WS_POPUP | (owner ? WS_VISIBLE : 0), 0, 0, owner ? 1280 : 1,
                              owner ? 720 : 1, 0, 0, 0, nullptr);
   HWND shown = top;
   if (owner) {
     shown = CreateWindowExA(0, "BenchSurfacePeer", "", WS_CHILD | WS_VISIBLE, 160, 90, 960, 540, top, 0, 0, nullptr);
+  }
+  for (int i = 1; crowd && i < 1000; ++i) {
+    CreateWindowExA(0, "BenchSurfacePeer", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
   }
   std::printf("ready %u\n", shown);
   std::fflush(stdout);
