@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -320,6 +321,9 @@ TEST(CrossProcess, ManyWindowsOfOneProcessStopNobodyElse) {
 // A child forked after this process used the layer publishes its windows
 // as its own, and its end takes nothing of ours with it.
 TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer does not run threads started after a multi-threaded fork";
+#endif
   Handler h;
   HWND ours = MakeWindow(&h);
   std::string socket = g_directory.path + "/p" + std::to_string(getpid()) + ".sock";
@@ -340,6 +344,8 @@ TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
     std::exit(0);  // with the handlers a normal end runs
   }
   HWND theirs = 0;
+  pollfd ready{toParent[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1);
   ASSERT_EQ(read(toParent[0], &theirs, sizeof(theirs)), static_cast<ssize_t>(sizeof(theirs)));
   ASSERT_NE(theirs, 0u);
   DWORD pid = 0;
