@@ -262,7 +262,12 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   SetWindowPos(root, 0, x, y, e.width, e.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Handle(Display* dpy, const XEvent& ev) {
+void Handle(Display* dpy, XEvent ev) {
+  // Another client (xdotool, a layout switch) changed the keyboard's keys.
+  if (ev.type == MappingNotify) {
+    XRefreshKeyboardMapping(&ev.xmapping);
+    return;
+  }
   X11State& s = State();
   HWND root = 0;
   {
