@@ -15,7 +15,7 @@ constexpr KindName kKinds[] = {
     {SkinKind::Slider, "slider"}, {SkinKind::List, "list"},     {SkinKind::Image, "image"},
     {SkinKind::Panel, "panel"},   {SkinKind::Host, "host"},     {SkinKind::TitleBar, "titlebar"},
     {SkinKind::Close, "close"},   {SkinKind::Row, "row"},       {SkinKind::Cell, "cell"},
-    {SkinKind::Progress, "progress"},
+    {SkinKind::Progress, "progress"}, {SkinKind::Calendar, "calendar"},
 };
 }  // namespace
 
@@ -73,6 +73,11 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Clone(CSkinForm* owner) const {
   copy->readOnly = readOnly;
   copy->multiLine = multiLine;
   copy->cursor = cursor;
+  copy->year = year;
+  copy->month = month;
+  copy->day = day;
+  copy->viewYear = viewYear;
+  copy->viewMonth = viewMonth;
   for (const auto& c : columns) {
     SkinColumn col;
     col.title = c.title;

@@ -11,7 +11,7 @@
 class CSkinForm;
 
 enum class SkinKind {
-  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell, Progress
+  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell, Progress, Calendar
 };
 
 struct SkinComboItem {
@@ -98,6 +98,10 @@ class CSkinCtrl {
   bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
+
+  // Month calendar: the selected date and the month shown.
+  int year = 2024, month = 1, day = 1;
+  int viewYear = 2024, viewMonth = 1;
 
   // Row of a list.
   int rowId = -1;

@@ -7,6 +7,7 @@
 
 #include "CSkinPopupList.h"
 #include "CSkinTooltip.h"
+#include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinRegistry.h"
 #include "winapi/Canvas.h"
@@ -358,7 +359,10 @@ void CSkinForm::OnButtonUp(POINT pt) {
     return;
   }
   // A click is a release over the control that was pressed.
-  if (was && HitTest(root_.get(), pt) == was) Click(was);
+  if (was && HitTest(root_.get(), pt) == was) {
+    // A calendar reports a click when a day is chosen; its arrows only turn the month.
+    if (was->kind != SkinKind::Calendar || SkinCalendarClick(was, pt)) Click(was);
+  }
   Invalidate();
 }
 

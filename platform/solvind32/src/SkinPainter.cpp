@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "CSkinForm.h"
+#include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinImageDraw.h"
 #include "codepage/codepage.h"
@@ -215,6 +216,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
     case SkinKind::Check: PaintBox(form, hdc, c, false); break;
     case SkinKind::Radio: PaintBox(form, hdc, c, true); break;
     case SkinKind::Progress: PaintProgress(form, hdc, c); break;
+    case SkinKind::Calendar: SkinCalendarPaint(form, hdc, c); break;
     case SkinKind::Edit: {
       CSkinImage* look = LookOf(form, c);
       if (!look || !SkinDrawImage(hdc, look, StateOf(form, c), c->rect)) {

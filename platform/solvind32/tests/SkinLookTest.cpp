@@ -97,6 +97,31 @@ TEST_F(SkinFixture, TheFurtherControlsDrawAndTheirTooltipsShow) {
   EXPECT_TRUE(SkinCtrl_SetImageFile(ctrl("ImgSnapshot"), "skin/MainUI/images/logo.png", 65001));
   EXPECT_FALSE(SkinCtrl_SetImageFile(ctrl("ImgSnapshot"), "skin/MainUI/images/none.png", 65001));
   SkinCtrl_SetCheck(ctrl("CheckAll"), 3);
+  // The month calendar: a click on a day selects it, the arrows turn the month.
+  CSkinCtrl* calendar = ctrl("CalendarDay");
+  EXPECT_FALSE(SkinCalendar_SetDate(calendar, 2023, 2, 29));
+  ASSERT_TRUE(SkinCalendar_SetDate(calendar, 2024, 5, 1));
+  CSkinTestDriver::Pump();
+  // May 2024 starts on a Wednesday: the 15th is in the third row, fourth column.
+  int cellW = (calendar->rect.right - calendar->rect.left) / 7;
+  int top = calendar->rect.top + 28 + 22, cellH = (calendar->rect.bottom - top) / 6;
+  POINT day15{calendar->rect.left + 3 * cellW + cellW / 2, top + 2 * cellH + cellH / 2};
+  PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(day15.x, day15.y));
+  PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(day15.x, day15.y));
+  CSkinTestDriver::Pump();
+  int y = 0, m = 0, d = 0;
+  ASSERT_TRUE(SkinCalendar_GetDate(calendar, &y, &m, &d));
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240515);
+  EXPECT_EQ(Of(WM_SKIN_CLICKED).size(), 1u);
+  POINT next{calendar->rect.right - 10, calendar->rect.top + 10};
+  PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(next.x, next.y));
+  PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(next.x, next.y));
+  CSkinTestDriver::Pump();
+  EXPECT_EQ(calendar->viewMonth, 6);
+  SkinCalendar_GetDate(calendar, &y, &m, &d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240515) << "turning the month keeps the date";
+  EXPECT_EQ(Of(WM_SKIN_CLICKED).size(), 1u);
+  SkinCalendar_SetDate(calendar, 2024, 5, 15);
   // A read-only edit takes the caret keys but no typing.
   CSkinTestDriver driver(hwnd);
   std::string before = driver.Text("EditLog");

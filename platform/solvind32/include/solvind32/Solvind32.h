@@ -172,6 +172,10 @@ int SkinSlider_GetPos(CSkinCtrl* slider);
 void SkinProgress_SetRange(CSkinCtrl* bar, int minimum, int maximum);
 void SkinProgress_SetPos(CSkinCtrl* bar, int position);
 int SkinProgress_GetPos(CSkinCtrl* bar);
+// Month calendars (kind "calendar"): the selected date; a click on a day
+// selects it and posts 1028, the arrows turn the month shown.
+bool SkinCalendar_SetDate(CSkinCtrl* calendar, int year, int month, int day);
+bool SkinCalendar_GetDate(CSkinCtrl* calendar, int* year, int* month, int* day);
 // Shows a picture file (PNG, JPEG, BMP) in a control (an image, a button, a
 // panel) in place of its skin image; false when the file cannot be read.
 bool SkinCtrl_SetImageFile(CSkinCtrl* ctrl, const char* path, unsigned codePage = 936);
