@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "CanvasStore.h"
+#include "ForeignSurface.h"
 #include "GdiObjects.h"
 #include "ImageCodec.h"
 #include "winapi/Canvas.h"
@@ -104,6 +105,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 HDC GetDC(HWND hwnd) {
   if (!IsWindow(hwnd)) return 0;
+  if (DWORD owner = winapi::ForeignOwner(hwnd)) return winapi::ForeignWindowDc(hwnd, owner);
   HWND root = 0;
   return CanvasDc(hwnd, nullptr, root);
 }
@@ -113,6 +115,7 @@ HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND hwnd, HDC hdc) {
   auto dc = gdi::FindDc(hdc);
   if (!dc || dc->memory) return 0;
+  if (DWORD owner = winapi::ForeignOwner(hwnd)) return winapi::ReleaseForeignDc(hwnd, hdc, owner);
   DeleteDC(hdc);
   HWND root = GetAncestor(hwnd, GA_ROOT);
   RECT all{0, 0, 1 << 20, 1 << 20};

@@ -5,6 +5,7 @@
 
 #include "LayerClock.h"
 #include "MessageHub.h"
+#include "SurfaceShare.h"
 #include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
@@ -54,12 +55,22 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
   std::unique_lock<std::mutex> lock(hub.mutex);
   auto queue = hub.CurrentQueueLocked();
   bool remove = (flags & PM_REMOVE) != 0;
+  if (remove) queue->retrieved = winapi::QueuedMessage{};
   for (;;) {
     if (winapi::IsThreadAbandoned(queue->threadId)) {
       lock.unlock();
       winapi::ParkThread();
     }
     while (hub.ServeOneSentLocked(lock, queue)) {
+    }
+    // What other processes drew into our windows goes onto their canvases
+    // here, on the windows' own thread.
+    while (!queue->presented.empty()) {
+      HWND drawn = queue->presented.front();
+      queue->presented.erase(queue->presented.begin());
+      lock.unlock();
+      winapi::CSurfaceShare::Instance().Compose(drawn);
+      lock.lock();
     }
     MSG m{};
     if (queue->TakePostedLocked(&m, filter, min, max, remove)) {
@@ -95,6 +106,17 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
       queue->cv.wait_until(lock, winapi::ClockRealPoint(due));
     }
   }
+}
+
+// The process that posted `m` when it is the message last taken from the
+// queue (a copy the caller made of it); this process for any other.
+DWORD PostedSender(const MSG& m) {
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  const winapi::QueuedMessage& last = hub.CurrentQueueLocked()->retrieved;
+  bool same = last.msg.hwnd == m.hwnd && last.msg.message == m.message && last.msg.wParam == m.wParam &&
+              last.msg.lParam == m.lParam && last.msg.time == m.time;
+  return same ? last.senderPid : 0;
 }
 
 }  // namespace
@@ -161,6 +183,7 @@ BOOL WaitMessage() {
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (msg == nullptr) return 0;
+  winapi::CHandlingScope handling(PostedSender(*msg));
   // A timer with a procedure runs it, also a thread timer (no window).
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
@@ -197,8 +220,9 @@ BOOL TranslateMessage(const MSG* msg) {
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(msg->hwnd);
   if (w == nullptr || !w->queue) return FALSE;
-  w->queue->posted.push_front(
-      MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+  w->queue->posted.push_front(winapi::QueuedMessage{
+      MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt},
+      w->queue->retrieved.senderPid});
   w->queue->cv.notify_all();
   return TRUE;
 }
@@ -217,6 +241,8 @@ BOOL ReplyMessage(LRESULT result) {
   winapi::CompleteLocked(*queue->serving.back(), result, true);
   return TRUE;
 }
+
+DWORD GetMessageSenderProcessId() { return winapi::CHandlingScope::Current(); }
 
 DWORD GetMessageTime() {
   auto& hub = CMessageHub::Instance();

@@ -10,6 +10,7 @@
 #include "LayerClock.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
+#include "SurfaceShare.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
@@ -58,6 +59,18 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (proc == nullptr) return DefWindowProcA(hwnd, msg, wParam, lParam);
   return proc(hwnd, msg, wParam, lParam);
 }
+
+namespace {
+thread_local std::vector<DWORD> tHandling;
+}  // namespace
+
+CHandlingScope::CHandlingScope(DWORD senderPid) {
+  tHandling.push_back(senderPid != 0 ? senderPid : static_cast<DWORD>(getpid()));
+}
+
+CHandlingScope::~CHandlingScope() { tHandling.pop_back(); }
+
+DWORD CHandlingScope::Current() { return tHandling.empty() ? 0 : tHandling.back(); }
 
 void CompleteLocked(SentMessage& sent, LRESULT result, bool handled) {
   if (sent.replied) return;
@@ -179,6 +192,7 @@ void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
   }
   if (w->queue) w->queue->RemoveWindowLocked(hwnd);
   windows_.erase(hwnd);
+  CSurfaceShare::Instance().Drop(hwnd);
   CWindowDirectory::Instance().Remove(hwnd);
 }
 
@@ -222,7 +236,7 @@ void CMessageHub::WakeAllLocked() {
   for (auto& [_, queue] : queues_) queue->cv.notify_all();
 }
 
-bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
   std::unique_lock<std::mutex> lock(mutex);
   WindowRecord* w = FindLocked(hwnd);
   if (w == nullptr) {
@@ -241,7 +255,7 @@ bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   MSG m{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}};
   GetCursorPos(&m.pt);
-  w->queue->PostLocked(m);
+  w->queue->PostLocked(m, senderPid);
   return true;
 }
 
@@ -255,6 +269,7 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
   if (w->threadId == CurrentThreadId()) {
     WNDPROC proc = w->proc;
     lock.unlock();
+    CHandlingScope handling(0);
     *result = CallProc(proc, hwnd, msg, wParam, lParam);
     return true;
   }
@@ -350,7 +365,11 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
   WNDPROC proc = w->proc;
   queue->serving.push_back(sent);
   lock.unlock();
-  LRESULT result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  LRESULT result;
+  {
+    CHandlingScope handling(sent->senderPid);
+    result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  }
   lock.lock();
   queue->serving.pop_back();
   if (!sent->replied && sent->writeReply) {

@@ -42,6 +42,7 @@ struct SentMessage {
   std::function<void(LRESULT)> writeReply;
   std::shared_ptr<void> keep;
   uint64_t requestId = 0;
+  DWORD senderPid = 0;  // the sending process, from the socket's credentials; 0 for this one
 };
 
 // Gives a sent message its result and releases its sender. Hub mutex held.
@@ -121,7 +122,8 @@ class CMessageHub {
   // calling thread meanwhile. timeoutMs INFINITE waits without limit.
   // Returns false on a time-out or when the target is gone.
   bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
-  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // `senderPid`: the process that posted a message from outside, else 0.
+  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid = 0);
 
   bool SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
   // Waits for the reply to `sent`, serving the caller's own inbox meanwhile;
@@ -154,6 +156,18 @@ DWORD CurrentThreadId();
 
 // Calls a window procedure, as DispatchMessage and SendMessage do.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Marks the calling thread as handling a message of process `senderPid`
+// (0: this process) for the scope's life; scopes nest like the calls.
+class CHandlingScope {
+ public:
+  explicit CHandlingScope(DWORD senderPid);
+  ~CHandlingScope();
+  CHandlingScope(const CHandlingScope&) = delete;
+  CHandlingScope& operator=(const CHandlingScope&) = delete;
+  // The sending process of the innermost message being handled; 0 for none.
+  static DWORD Current();
+};
 
 std::string LowerCase(const std::string& text);
 

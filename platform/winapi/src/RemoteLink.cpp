@@ -12,6 +12,7 @@
 #include <deque>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
@@ -44,19 +45,50 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
-bool ReadFrame(int fd, RemoteFrame* frame, std::vector<char>* payload) {
-  if (!ReadAll(fd, frame, sizeof(*frame)) || frame->magic != kRemoteMagic || frame->payloadSize > kMaxCopyData) {
-    return false;
+// Reads a frame's fixed part, taking a descriptor that came with it.
+bool ReadHeaderWithFd(int fd, RemoteFrame* frame, int* passed) {
+  char* p = reinterpret_cast<char*>(frame);
+  size_t size = sizeof(*frame);
+  while (size > 0) {
+    iovec iov{p, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
+      int got;
+      std::memcpy(&got, CMSG_DATA(c), sizeof(got));
+      if (*passed >= 0) close(*passed);
+      *passed = got;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+// `passed` (may be null) takes a descriptor that came with the frame; where
+// none is expected, the kernel drops what a peer sends.
+bool ReadFrame(int fd, RemoteFrame* frame, std::vector<char>* payload, int* passed = nullptr) {
+  bool header = passed != nullptr ? ReadHeaderWithFd(fd, frame, passed) : ReadAll(fd, frame, sizeof(*frame));
+  if (!header || frame->magic != kRemoteMagic || frame->payloadSize > kMaxCopyData) return false;
   payload->resize(frame->payloadSize);
   return frame->payloadSize == 0 || ReadAll(fd, payload->data(), payload->size());
 }
 
-// Only a process of our own user may talk to our windows.
-bool SameUser(int fd) {
+// Only a process of our own user may talk to our windows; gives the peer's
+// process id, 0 for a refused peer.
+DWORD SameUserPeer(int fd) {
   ucred cred{};
   socklen_t len = sizeof(cred);
-  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) return 0;
+  return static_cast<DWORD>(cred.pid);
 }
 
 std::string SocketPath(DWORD pid) {
@@ -77,17 +109,50 @@ struct CopyDataHolder {
   std::vector<char> data;
 };
 
+// A surface request waiting for its reply (under the connection's pendingMutex).
+struct SurfaceWait {
+  bool done = false;
+  RemoteFrame reply{};
+  int fd = -1;
+};
+
 }  // namespace
 
 class CRemoteLink::Connection {
  public:
-  explicit Connection(int fd) : fd_(fd) {}
+  Connection(int fd, DWORD peerPid) : fd_(fd), peerPid_(peerPid) {}
   ~Connection() { close(fd_); }
   int fd() const { return fd_; }
+  DWORD peerPid() const { return peerPid_; }
 
   bool Write(const RemoteFrame& frame, const void* payload) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     return WriteAll(fd_, &frame, sizeof(frame)) && (frame.payloadSize == 0 || WriteAll(fd_, payload, frame.payloadSize));
+  }
+
+  // A frame without payload that hands over a descriptor.
+  bool WriteWithFd(const RemoteFrame& frame, int passed) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    iovec iov{const_cast<RemoteFrame*>(&frame), sizeof(frame)};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof(control);
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(c), &passed, sizeof(passed));
+    ssize_t n;
+    do {
+      n = sendmsg(fd_, &msg, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) return false;
+    // The descriptor went with the first byte; the rest is plain data.
+    return static_cast<size_t>(n) == sizeof(frame) ||
+           WriteAll(fd_, reinterpret_cast<const char*>(&frame) + n, sizeof(frame) - static_cast<size_t>(n));
   }
 
   // Replies are written by a thread of their own, so that a procedure's
@@ -119,10 +184,13 @@ class CRemoteLink::Connection {
 
   std::mutex pendingMutex;
   std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> pending;
+  std::unordered_map<uint64_t, std::shared_ptr<SurfaceWait>> surfaceWaits;
+  std::condition_variable surfaceCv;
   bool closed = false;
 
  private:
   int fd_;
+  DWORD peerPid_;
   std::mutex writeMutex_;
   std::mutex replyMutex_;
   std::condition_variable replyCv_;
@@ -200,17 +268,18 @@ void CRemoteLink::Listen(int fd) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       break;
     }
-    if (!SameUser(peer)) {
+    DWORD peerPid = SameUserPeer(peer);
+    if (peerPid == 0) {
       close(peer);
       continue;
     }
-    std::thread(&CRemoteLink::Serve, this, peer).detach();
+    std::thread(&CRemoteLink::Serve, this, peer, peerPid).detach();
   }
   close(fd);
 }
 
-void CRemoteLink::Serve(int fd) {
-  auto conn = std::make_shared<Connection>(fd);
+void CRemoteLink::Serve(int fd, DWORD peerPid) {
+  auto conn = std::make_shared<Connection>(fd, peerPid);
   std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
@@ -221,15 +290,21 @@ void CRemoteLink::Serve(int fd) {
   // Replies of messages still being handled go nowhere now.
   conn->EndReplies();
   writer.join();
+  CSurfaceShare::Instance().ReleaseHolder(conn.get());
 }
 
 bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,
                                 std::vector<char> payload) {
+  if (frame.kind == kRemoteSurface || frame.kind == kRemotePresent) {
+    HandleSurfaceRequest(conn, frame);
+    return true;
+  }
   auto& hub = CMessageHub::Instance();
   if (frame.kind == kRemotePost) {
     // WM_COPYDATA is never posted: its block would outlive the sender's call.
     if (frame.msg != WM_COPYDATA) {
-      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam));
+      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam),
+               conn->peerPid());
     }
     return true;
   }
@@ -239,6 +314,7 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
   sent->msg = frame.msg;
   sent->wParam = static_cast<WPARAM>(frame.wParam);
   sent->lParam = static_cast<LPARAM>(frame.lParam);
+  sent->senderPid = conn->peerPid();
   if (frame.msg == WM_COPYDATA) {
     auto holder = std::make_shared<CopyDataHolder>();
     holder->data = std::move(payload);
@@ -277,6 +353,32 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
   return true;
 }
 
+void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame) {
+  auto& share = CSurfaceShare::Instance();
+  if (frame.kind == kRemotePresent) {
+    RECT area{static_cast<LONG>(frame.lParam >> 32), static_cast<LONG>(static_cast<int32_t>(frame.lParam)),
+              static_cast<LONG>(frame.copyData >> 32), static_cast<LONG>(static_cast<int32_t>(frame.copyData))};
+    share.Presented(frame.hwnd, static_cast<uint32_t>(frame.wParam), area);
+    return;
+  }
+  SurfaceGrant grant = share.Grant(frame.hwnd, static_cast<uint32_t>(frame.wParam), frame.lParam == 1, conn.get());
+  RemoteFrame reply{};
+  reply.magic = kRemoteMagic;
+  reply.kind = kRemoteSurfaceReply;
+  reply.requestId = frame.requestId;
+  reply.hwnd = frame.hwnd;
+  reply.status = grant.ok ? 0 : 1;
+  reply.wParam = grant.generation;
+  reply.lParam = static_cast<int64_t>((uint64_t(uint32_t(grant.width)) << 32) | uint32_t(grant.height));
+  reply.copyData = grant.fd >= 0 ? 1 : 0;
+  if (grant.fd >= 0) {
+    conn->WriteWithFd(reply, grant.fd);
+    close(grant.fd);
+  } else {
+    conn->Write(reply, nullptr);
+  }
+}
+
 std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   std::lock_guard<std::mutex> lock(LinkMutex());
   auto it = Outgoing().find(pid);
@@ -285,18 +387,32 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   if (!FillAddress(&addr, SocketPath(pid))) return nullptr;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return nullptr;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || !SameUser(fd)) {
+  DWORD peerPid = 0;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (peerPid = SameUserPeer(fd)) == 0) {
     close(fd);
     return nullptr;
   }
-  auto conn = std::make_shared<Connection>(fd);
+  auto conn = std::make_shared<Connection>(fd, peerPid);
   Outgoing()[pid] = conn;
   // Replies come back on the same connection; when it breaks (the other
   // process ended), every send still waiting on it fails.
   std::thread([conn, pid] {
     RemoteFrame frame;
     std::vector<char> payload;
-    while (ReadFrame(conn->fd(), &frame, &payload)) {
+    int passed = -1;
+    while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
+      if (frame.kind == kRemoteSurfaceReply) {
+        std::lock_guard<std::mutex> lock(conn->pendingMutex);
+        auto found = conn->surfaceWaits.find(frame.requestId);
+        if (found != conn->surfaceWaits.end()) {
+          found->second->done = true;
+          found->second->reply = frame;
+          found->second->fd = std::exchange(passed, -1);
+          conn->surfaceWaits.erase(found);
+          conn->surfaceCv.notify_all();
+        }
+      }
+      if (passed >= 0) close(std::exchange(passed, -1));
       if (frame.kind != kRemoteReply) continue;
       std::shared_ptr<SentMessage> sent;
       {
@@ -321,6 +437,8 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
       std::lock_guard<std::mutex> lock(conn->pendingMutex);
       conn->closed = true;
       orphaned.swap(conn->pending);
+      conn->surfaceWaits.clear();
+      conn->surfaceCv.notify_all();
     }
     auto& hub = CMessageHub::Instance();
     std::lock_guard<std::mutex> lock(hub.mutex);
@@ -376,6 +494,55 @@ void CRemoteLink::Forget(DWORD pid, uint64_t requestId) {
   }
   std::lock_guard<std::mutex> lock(conn->pendingMutex);
   conn->pending.erase(requestId);
+}
+
+SurfaceGrant CRemoteLink::RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly) {
+  static std::atomic<uint64_t> nextRequest{0};
+  // Bounded, so a drawer never hangs on an owner that stopped.
+  constexpr auto kSurfaceTimeout = std::chrono::seconds(2);
+  auto conn = ConnectionTo(pid);
+  if (!conn) return SurfaceGrant{};
+  RemoteFrame frame{};
+  frame.magic = kRemoteMagic;
+  frame.kind = kRemoteSurface;
+  frame.requestId = ++nextRequest;
+  frame.hwnd = hwnd;
+  frame.wParam = known;
+  frame.lParam = sizeOnly ? 1 : 0;
+  auto wait = std::make_shared<SurfaceWait>();
+  {
+    std::lock_guard<std::mutex> lock(conn->pendingMutex);
+    if (conn->closed) return SurfaceGrant{};
+    conn->surfaceWaits[frame.requestId] = wait;
+  }
+  bool written = conn->Write(frame, nullptr);
+  std::unique_lock<std::mutex> lock(conn->pendingMutex);
+  if (written) conn->surfaceCv.wait_for(lock, kSurfaceTimeout, [&] { return wait->done || conn->closed; });
+  conn->surfaceWaits.erase(frame.requestId);
+  if (!wait->done || wait->reply.status != 0) {
+    if (wait->fd >= 0) close(wait->fd);
+    return SurfaceGrant{};
+  }
+  SurfaceGrant grant;
+  grant.ok = true;
+  grant.generation = static_cast<uint32_t>(wait->reply.wParam);
+  grant.width = static_cast<int>(static_cast<uint64_t>(wait->reply.lParam) >> 32);
+  grant.height = static_cast<int>(static_cast<uint32_t>(wait->reply.lParam));
+  grant.fd = wait->fd;
+  return grant;
+}
+
+bool CRemoteLink::Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT& area) {
+  auto conn = ConnectionTo(pid);
+  if (!conn) return false;
+  RemoteFrame frame{};
+  frame.magic = kRemoteMagic;
+  frame.kind = kRemotePresent;
+  frame.hwnd = hwnd;
+  frame.wParam = generation;
+  frame.lParam = static_cast<int64_t>((uint64_t(uint32_t(area.left)) << 32) | uint32_t(area.top));
+  frame.copyData = (uint64_t(uint32_t(area.right)) << 32) | uint32_t(area.bottom);
+  return conn->Write(frame, nullptr);
 }
 
 bool CRemoteLink::Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ForeignSurface.h"
 #include "MessageHub.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
@@ -151,7 +152,11 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   if (rect == nullptr) return FALSE;
   RECT r;
-  if (!GetWindowRect(hwnd, &r)) return FALSE;
+  if (!GetWindowRect(hwnd, &r)) {
+    // A window of another process: its owner knows its size.
+    DWORD owner = winapi::ForeignOwner(hwnd);
+    return owner != 0 && winapi::ForeignClientRect(hwnd, owner, rect) ? TRUE : FALSE;
+  }
   *rect = RECT{0, 0, Width(r), Height(r)};
   return TRUE;
 }

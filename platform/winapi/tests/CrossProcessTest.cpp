@@ -12,78 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "PeerProcess.h"
 #include "PeerProtocol.h"
 #include "TestWindow.h"
 
-extern char** environ;
-
 namespace {
-
-// Every test process gets a window directory of its own, shared only with
-// the peers it starts, so tests running side by side never see each other.
-struct PrivateDirectory {
-  PrivateDirectory() {
-    char pattern[] = "/tmp/kavrel-winapi-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-      path = pattern;
-      setenv("KAVREL_WINAPI_DIR", pattern, 1);
-    }
-  }
-  ~PrivateDirectory() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
-PrivateDirectory g_directory;
 
 // "平台播放器" in GBK.
 const char kPlayerTitle[] = "\xC6\xBD\xCC\xA8\xB2\xA5\xB7\xC5\xC6\xF7";
-
-class Peer {
- public:
-  explicit Peer(const std::string& title) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str()), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    unsigned value = 0;
-    EXPECT_EQ(std::fscanf(out, "ready %u", &value), 1);
-    std::fclose(out);
-    hwnd_ = value;
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  HWND hwnd() const { return hwnd_; }
-  pid_t pid() const { return pid_; }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  HWND hwnd_ = 0;
-};
 
 TEST(CrossProcess, CopyDataRoundTripWithAChinesePayloadAndTheReceiversResult) {
   Peer peer("copydata peer");
@@ -205,6 +141,37 @@ TEST(CrossProcess, CopyDataIsNeverPostedAcross) {
   EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
   // The peer still answers afterwards.
   EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
+}
+
+TEST(CrossProcess, TheReceiverLearnsWhichProcessSentOrPostedAMessage) {
+  Peer peer("sender peer");
+  const auto self_pid = static_cast<DWORD>(getpid());
+  std::vector<DWORD> seen;
+  Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerBeat) {
+      seen.push_back(static_cast<DWORD>(l));
+      seen.push_back(GetMessageSenderProcessId());
+      PostQuitMessage(0);
+    }
+    if (msg == kPeerPong) return static_cast<LRESULT>(GetMessageSenderProcessId());
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  // A send across, and the peer's send back to us while we wait.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerWhoSent, 0, 0)), self_pid);
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), 0)),
+            static_cast<DWORD>(peer.pid()) + 1);
+  // A post across, answered with a post.
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), kPeerWhoSent, static_cast<WPARAM>(self), 0));
+  RunLoop();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], self_pid);
+  EXPECT_EQ(seen[1], static_cast<DWORD>(peer.pid()));
+  // Our own messages name us; outside any message there is no sender.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(self, kPeerPong, 0, 0)), self_pid);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  DestroyWindow(self);
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {

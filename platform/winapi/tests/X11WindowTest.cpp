@@ -17,9 +17,9 @@
 #include "winapi/windows.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "XServer.h"
 
 namespace {
 
@@ -47,49 +47,6 @@ LRESULT ClickProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-// Xvfb on a display number it picks itself, stopped with the fixture.
-class XServer {
- public:
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c[16];
-      ssize_t n = read(fds[0], c, sizeof c);
-      if (n <= 0) break;
-      number.append(c, size_t(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return false;
-    name_ = ":" + number.substr(0, number.find('\n'));
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 void PumpFor(int ms, bool (*done)()) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until && !done()) {
@@ -100,39 +57,6 @@ void PumpFor(int ms, bool (*done)()) {
     }
     usleep(5000);
   }
-}
-
-// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
-Window FindMapped(Display* dpy, const std::string& title) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
-  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    Atom type;
-    int format;
-    unsigned long count, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], netName, 0, 256, False, utf8, &type, &format, &count, &rest, &data) ==
-            Success && data) {
-      if (title == reinterpret_cast<char*>(data)) found = children[i];
-      XFree(data);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// The colour of one pixel of a window as the display shows it (24 bits).
-unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
-  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (img == nullptr) return ~0ul;
-  unsigned long px = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
-  return px & 0xFFFFFF;
 }
 
 TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {

@@ -426,6 +426,12 @@ LRESULT DispatchMessageA(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 BOOL InSendMessage();
 BOOL ReplyMessage(LRESULT result);
+// The process that sent or posted the message the calling thread is handling
+// now (inside its window procedure, or a timer procedure run by
+// DispatchMessage): this process's id for its own messages, the peer's id
+// (from the socket's credentials, not from anything the peer claims) for a
+// message of another process, 0 outside any message.
+DWORD GetMessageSenderProcessId(void);
 DWORD GetMessageTime();
 UINT RegisterWindowMessageA(LPCSTR name);
 
