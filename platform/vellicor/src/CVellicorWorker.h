@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "VellicorSettings.h"
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 #include "ipc/IPCRecv.h"
 
 struct CELL_IMPACT_PARAM;

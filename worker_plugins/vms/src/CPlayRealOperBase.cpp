@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "COperTable.h"
 #include "TarrowenLog.h"
 #include "codepage/codepage.h"
 #include "pargoss/pargoss_client.h"

@@ -10,6 +10,7 @@
 #include "CRtpRelay.h"
 #include "TarrowenSettings.h"
 #include "VmsPlayRealParam.h"
+#include "plugin/CallbackUserTable.h"
 #include "plugin/ClientPlugIn.h"
 
 class CPlayRealOperBase {
@@ -57,3 +58,6 @@ class CPlayRealOperBase {
   int m_msgUser = 0;
   int m_handle = 0;
 };
+
+// The live-view objects by the number their library callbacks carry.
+using COperTable = CallbackUserTable<CPlayRealOperBase>;

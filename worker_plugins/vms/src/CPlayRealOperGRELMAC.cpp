@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "COperTable.h"
 #include "RelayUrl.h"
 #include "TarrowenLog.h"
 #include "fendrow/fendrow.h"

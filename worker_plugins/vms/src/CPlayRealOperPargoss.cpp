@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 
-#include "COperTable.h"
 #include "PreviewNotice.h"
 #include "TarrowenLog.h"
 #include "codepage/codepage.h"
