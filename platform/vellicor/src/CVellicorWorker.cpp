@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CommandLog.h"
+#include "SnapFolderRule.h"
 #include "TestPicture.h"
 #include "codepage/codepage.h"
 #include "core/ClipRecordParam.h"
@@ -52,14 +53,9 @@ std::string BaseName(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// The client's folders may be written with "\".
-std::string Folder(const std::string& folder) {
-  std::string out = folder;
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out;
+// A folder accepted as asked is reported as the command wrote it.
+std::string ReportedFolder(const std::string& asked, const std::string& used) {
+  return NormalFolder(asked) == used ? asked : used;
 }
 
 }  // namespace
@@ -67,6 +63,20 @@ std::string Folder(const std::string& folder) {
 CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {}
 
 CVellicorWorker::~CVellicorWorker() { Stop(); }
+
+void CVellicorWorker::SetProgramPath(const std::string& programPath) {
+  m_programPath = programPath;
+  m_folders = ReadSnapFolders(programPath);
+}
+
+std::string CVellicorWorker::WritableFolder(const std::string& asked, const std::string& configured) const {
+  const std::string folder = AllowedFolder(asked, configured);
+  if (folder != NormalFolder(asked)) {
+    WORKER_LOG(3, "CVellicorWorker::WritableFolder", "Folder %s is not the configured %s, %s used", asked.c_str(),
+               configured.c_str(), folder.c_str());
+  }
+  return folder;
+}
 
 int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
   WORKER_LOG(3, "CVellicorWorker::OnRecvCmd", "%s", DescribeCommand(cmd, data, size).c_str());
@@ -112,7 +122,10 @@ void CVellicorWorker::Dispatch(int cmd, const void* data) {
     case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(Read<VOICE_TALK_PARAM>(data));
     case PLAY_CMD_SET_CRUISE: return OnSetCruise(Read<CRUISE_PATH_INFO>(data));
     case PLAY_CMD_GET_CRUISE: return OnGetCruise(Read<CRUISE_QUERY_PARAM>(data));
-    case WORK_CMD_CONFIG_CHANGED: m_settings = ReadVellicorSettings(); return;
+    case WORK_CMD_CONFIG_CHANGED:
+      m_settings = ReadVellicorSettings();
+      m_folders = ReadSnapFolders(m_programPath);
+      return;
     default: return;  // logged above; nothing to answer
   }
 }
@@ -167,7 +180,8 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   const bool bmp = param.pictureFormat == 1;
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
   if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
-  const std::string folder = Folder(Field(param.folder));
+  const std::string asked = Field(param.folder);
+  const std::string folder = WritableFolder(asked, m_folders.picture);
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
@@ -176,7 +190,7 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   }
   SNAP_FILE_INFO file;
   file.clipFlag = 0;
-  CopyField(file.folder, Field(param.folder));
+  CopyField(file.folder, ReportedFolder(asked, folder));
   CopyField(file.fileName, name);
   file.beginTime = file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
@@ -195,14 +209,15 @@ void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
   m_clipBegin.erase(begun);
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
   if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
-  const std::string folder = Folder(Field(param.folder));
+  const std::string asked = Field(param.folder);
+  const std::string folder = WritableFolder(asked, m_folders.record);
   std::error_code ec;
   fs::create_directories(folder, ec);
   // No stream is recorded yet: the file only marks the clip.
   std::ofstream(folder + name, std::ios::binary) << "test clip\n";
   SNAP_FILE_INFO file;
   file.clipFlag = 1;
-  CopyField(file.folder, Field(param.folder));
+  CopyField(file.folder, ReportedFolder(asked, folder));
   CopyField(file.fileName, name);
   file.beginTime = begin;
   file.endTime = Now();

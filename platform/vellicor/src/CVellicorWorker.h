@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "SnapFolderRule.h"
 #include "VellicorSettings.h"
 #include "plugin/PtzRecords.h"
 #include "ipc/IPCRecv.h"
@@ -31,6 +32,9 @@ class CVellicorWorker : public IPCRecv {
 
   // The window the worker serves; the stall setting holds commands until it is gone.
   void SetClientWnd(HWND clientWnd) { m_hClientWnd = clientWnd; }
+  // The program path as the client started it; the client's snapshot and
+  // clip folders are read from the client folder that holds it.
+  void SetProgramPath(const std::string& programPath);
   int OnRecvCmd(int cmd, const void* data, int size, void* user) override;
 
  private:
@@ -58,9 +62,12 @@ class CVellicorWorker : public IPCRecv {
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
   void SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size);
+  std::string WritableFolder(const std::string& asked, const std::string& configured) const;
 
   VELLICOR_SETTINGS m_settings;
   HWND m_hClientWnd = 0;
+  std::string m_programPath;
+  SNAP_FOLDERS m_folders;
   std::map<int, PLAY_CELL> m_cells;
   std::map<int, int32_t> m_clipBegin;  // clip start time per key
   std::map<std::pair<int, int>, CRUISE_PATH_INFO> m_cruises;  // by key and route

@@ -68,6 +68,8 @@ static_assert(offsetof(PTZ_CMD_INFO, value276) == 276);
 static_assert(sizeof(PTZ_POINT) == 16);
 static_assert(offsetof(PTZ_POINT, dwellSeconds) == 4);
 static_assert(offsetof(PTZ_POINT, speed) == 8);
+static_assert(offsetof(PTZ_POINT, preset) == 0);
+static_assert(offsetof(PTZ_POINT, reserved) == 12);
 static_assert(sizeof(CRUISE_PATH_INFO) == 4108);
 static_assert(offsetof(CRUISE_PATH_INFO, pointCount) == 4);
 static_assert(offsetof(CRUISE_PATH_INFO, routeNumber) == 8);
