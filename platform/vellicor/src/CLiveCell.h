@@ -1,0 +1,62 @@
+// One live window of the worker: its plug-in object, the decoder that draws
+// into the client's video window, and the thread its plug-in calls run on.
+// The plug-in's callbacks find the cell by number (their user value).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "CCellThread.h"
+#include "CCellVideo.h"
+#include "CPluginSet.h"
+#include "core/RealPlayStartInfo.h"
+#include "plugin/ClientPlugIn.h"
+
+class CLiveCell {
+ public:
+  CLiveCell(int key, CPluginSet& plugins);
+  // Stops the cell and ends its thread.
+  ~CLiveCell();
+  CLiveCell(const CLiveCell&) = delete;
+  CLiveCell& operator=(const CLiveCell&) = delete;
+
+  // Runs fn(cell) on the cell's thread, after what was posted before.
+  void Post(std::function<void(CLiveCell&)> fn);
+
+  // The operations below run on the cell's thread.
+  void Start(const REALPLAY_START_INFO& info, HWND debugWnd);
+  void Stop();
+  void Ptz(const PTZ_CMD_INFO& cmd);
+  void Zoom3D(const ZOOM3D_RECT& rect);
+  void SetCruise(const CRUISE_PATH_INFO& path);
+  void GetCruise(const CRUISE_QUERY_PARAM& query);
+  void SetDebugWnd(HWND wnd);
+
+  int Key() const { return m_key; }
+  HWND ResultWnd() const { return m_resultWnd; }
+  const std::string& IndexCode() const { return m_indexCode; }
+  CCellVideo& Video() { return m_video; }
+
+ private:
+  int StartOn(CPluginHost& host, REALPLAY_CAMERA_INFO& camera, HWND debugWnd);
+  void Release();
+  void OnMessage(int msg, const char* data);
+  void OnStreamLost();
+  // A failed PTZ or cruise call the plug-in did not report itself.
+  void ReportPtzFailure(int command, int result);
+  static void MsgCallBack(int msg, int param, const char* data, int user);
+  static void DataCallBack(int type, const void* data, int len, int user);
+
+  const int m_key;
+  CPluginSet& m_plugins;
+  const int m_handle;
+  HWND m_resultWnd = 0;
+  std::string m_indexCode;
+  CPluginHost* m_host = nullptr;
+  CClient_Interface* m_object = nullptr;
+  CCellVideo m_video;
+  std::atomic<bool> m_lost{false};
+  std::atomic<int> m_ptzResults{0};  // 1014 and 1015 messages seen
+  CCellThread m_thread;  // last: ends before the members it uses
+};
