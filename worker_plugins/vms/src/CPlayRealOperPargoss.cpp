@@ -42,11 +42,13 @@ int CPlayRealOperPargoss::StartRealStream(const VmsPlayRealParam& param) {
   TakeCamera(param);
   m_deviceIndexCode = Field(param.deviceIndexCode, sizeof param.deviceIndexCode);
   if (!EnsureLogin("CPlayRealOperPargoss::StartRealStream")) return PLUGIN_ERR_GATEWAY_LOGIN;
+  // A running stream ends before the new notice: its stop notice would
+  // otherwise withdraw the preview just granted.
+  StopRealStream();
   if (param.deviceType == kNoticeDeviceType) {
     const int notice = CallForStartResponse();
     if (notice != 0) return notice;
   }
-  StopRealStream();
   PARGOSS_STREAM_INFO request{};
   CopyField(request.cameraIndexCode, m_cameraIndexCode);
   CopyField(request.clientName, "Fendrow");
