@@ -1,6 +1,7 @@
 #include "CLiveCell.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "WorkerResults.h"
 #include "codepage/codepage.h"
@@ -105,8 +106,28 @@ void CLiveCell::Release() {
 }
 
 void CLiveCell::Stop() {
+  if (m_clipping) EndClip(m_clipResultWnd);
   Release();
   m_video.Close();
+}
+
+void CLiveCell::SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd) {
+  m_clipping = true;
+  m_clipResultWnd = resultWnd;
+  m_clipBegin = begin;
+  m_clipFile = file;
+}
+
+void CLiveCell::EndClip(HWND resultWnd) {
+  if (!m_clipping) return;
+  m_clipping = false;
+  const bool written = m_video.StopClip();
+  if (!written || resultWnd == 0) return;
+  SNAP_FILE_INFO file = m_clipFile;
+  file.beginTime = m_clipBegin;
+  file.endTime = static_cast<int32_t>(std::time(nullptr));
+  codepage::CopyField(file.camera, m_indexCode);
+  SendCopyData(resultWnd, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
 void CLiveCell::ReportPtzFailure(int command, int result) {

@@ -11,6 +11,7 @@
 #include "CCellVideo.h"
 #include "CPluginSet.h"
 #include "core/RealPlayStartInfo.h"
+#include "core/WorkResultInfo.h"
 #include "plugin/ClientPlugIn.h"
 
 class CLiveCell {
@@ -32,6 +33,9 @@ class CLiveCell {
   void SetCruise(const CRUISE_PATH_INFO& path);
   void GetCruise(const CRUISE_QUERY_PARAM& query);
   void SetDebugWnd(HWND wnd);
+  // The clip being written: reported with `file` to the window when it ends.
+  void SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd);
+  void EndClip(HWND resultWnd);
 
   int Key() const { return m_key; }
   HWND ResultWnd() const { return m_resultWnd; }
@@ -58,5 +62,9 @@ class CLiveCell {
   CCellVideo m_video;
   std::atomic<bool> m_lost{false};
   std::atomic<int> m_ptzResults{0};  // 1014 and 1015 messages seen
+  bool m_clipping = false;
+  int32_t m_clipBegin = 0;
+  SNAP_FILE_INFO m_clipFile;
+  HWND m_clipResultWnd = 0;
   CCellThread m_thread;  // last: ends before the members it uses
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "CommandLog.h"
+#include "WorkerResults.h"
 #include "SnapFolderRule.h"
 #include "TestPicture.h"
 #include "codepage/codepage.h"
@@ -60,9 +61,14 @@ std::string ReportedFolder(const std::string& asked, const std::string& used) {
 
 }  // namespace
 
-CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {}
+CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {
+  if (!settings.testPicture) m_live = std::make_unique<CLiveView>();
+}
 
-CVellicorWorker::~CVellicorWorker() { Stop(); }
+CVellicorWorker::~CVellicorWorker() {
+  Stop();
+  m_live.reset();
+}
 
 void CVellicorWorker::SetProgramPath(const std::string& programPath) {
   m_programPath = programPath;
@@ -105,6 +111,9 @@ T Read(const void* data) {
 }  // namespace
 
 void CVellicorWorker::Dispatch(int cmd, const void* data) {
+  // An error code setting answers starts without playing.
+  const bool errorSetting = m_settings.errorCode != 0 && cmd == PLAY_CMD_REALPLAY_START;
+  if (m_live != nullptr && !errorSetting && m_live->Dispatch(cmd, data)) return;
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(Read<REALPLAY_START_INFO>(data));
     case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(Read<REALPLAY_STOP_PARAM>(data));
@@ -161,7 +170,7 @@ void CVellicorWorker::OnPlaybackStart(const PLAYBACK_START_INFO& info) {
   PostMessageA(result, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), 1);
   // The whole span counts as one recording.
   RECORD_SEGMENT_INFO segment{key, info.camera.beginTime, info.camera.endTime, 0};
-  SendResult(result, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
+  SendCopyData(result, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
   ShowCell(key, PLAY_CELL{result, info.camera.renderWnd, Field(info.camera.indexCode)},
            Field(info.camera.indexCode) + " " + Stamp());
   PostMessageA(result, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
@@ -184,21 +193,41 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   const std::string folder = WritableFolder(asked, m_folders.picture);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
-    WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s%s not written", folder.c_str(), name.c_str());
-    return;
-  }
   SNAP_FILE_INFO file;
   file.clipFlag = 0;
   CopyField(file.folder, ReportedFolder(asked, folder));
   CopyField(file.fileName, name);
+  CopyField(file.gatewayTag, Field(param.decoderTag));
+  if (m_live != nullptr && m_live->Snapshot(param, folder + name, file)) return;
+  if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
+    WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s%s not written", folder.c_str(), name.c_str());
+    return;
+  }
   file.beginTime = file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
-  CopyField(file.gatewayTag, Field(param.decoderTag));
-  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+  SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
 void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
+  if (m_live != nullptr && m_live->IsLive(param.windowKey)) {
+    // A live clip is named when it starts: the stream goes into it from then on.
+    std::string path;
+    SNAP_FILE_INFO file;
+    if (param.action == 0) {
+      std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+      if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+      const std::string asked = Field(param.folder);
+      const std::string folder = WritableFolder(asked, m_folders.record);
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      path = folder + name;
+      file.clipFlag = 1;
+      CopyField(file.folder, ReportedFolder(asked, folder));
+      CopyField(file.fileName, name);
+    }
+    m_live->Clip(param, path, file);
+    return;
+  }
   if (param.action == 0) {
     m_clipBegin[param.windowKey] = Now();
     return;
@@ -222,21 +251,21 @@ void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
   file.beginTime = begin;
   file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
-  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+  SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
 void CVellicorWorker::OnPtz(const PTZ_CTRL_PARAM& param) {
   PTZ_RESULT_INFO result;
   result.value0 = m_settings.errorCode;
   result.command = param.info.command;
-  SendResult(ResultWndOf(param.windowKey), COPYDATA_PTZ_RESULT, &result, sizeof result);
+  SendCopyData(ResultWndOf(param.windowKey), COPYDATA_PTZ_RESULT, &result, sizeof result);
 }
 
 void CVellicorWorker::OnImpact(const CELL_IMPACT_PARAM& param) {
   IMPACT_RESULT_INFO result;
   CopyField(result.indexCode, Field(param.indexCode));
   result.screenTime = m_settings.errorCode == 0 ? Now() : 0;
-  SendResult(param.mainWnd, COPYDATA_IMPACT, &result, sizeof result);
+  SendCopyData(param.mainWnd, COPYDATA_IMPACT, &result, sizeof result);
 }
 
 void CVellicorWorker::OnVoiceTalk(const VOICE_TALK_PARAM& param) {
@@ -249,7 +278,7 @@ void CVellicorWorker::OnVoiceTalk(const VOICE_TALK_PARAM& param) {
     GetPlayErrorMsg(m_settings.errorCode, text);
     CopyField(result.message, text);
   }
-  SendResult(param.mainWnd, PLAY_COPYDATA_TALK, &result, sizeof result);
+  SendCopyData(param.mainWnd, PLAY_COPYDATA_TALK, &result, sizeof result);
 }
 
 void CVellicorWorker::OnSetCruise(const CRUISE_PATH_INFO& path) {
@@ -268,7 +297,7 @@ void CVellicorWorker::OnGetCruise(const CRUISE_QUERY_PARAM& query) {
       std::memcpy(result.points, it->second.points, sizeof(PTZ_POINT) * result.pointCount);
     }
   }
-  SendResult(ResultWndOf(query.windowKey), COPYDATA_CRUISE_RESULT, &result, sizeof result);
+  SendCopyData(ResultWndOf(query.windowKey), COPYDATA_CRUISE_RESULT, &result, sizeof result);
 }
 
 HWND CVellicorWorker::ResultWndOf(int key) const {
@@ -281,9 +310,3 @@ std::string CVellicorWorker::IndexCodeOf(int key) const {
   return it == m_cells.end() ? std::string() : it->second.indexCode;
 }
 
-void CVellicorWorker::SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size) {
-  if (to == 0) return;
-  COPYDATASTRUCT data{id, size, const_cast<void*>(record)};
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutA(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &answer);
-}

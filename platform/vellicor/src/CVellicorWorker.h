@@ -1,14 +1,17 @@
 // The worker's handler of the client's commands: decodes and logs each
 // record and answers it as a worker answers, with results to the windows the
-// records name. Until real streams come in it plays nothing: every start
-// succeeds (or answers the error code of the test setting) and the cell
-// shows the test picture.
+// records name. Live windows play through the plug-ins (CLiveView); playback
+// cells, and every cell under the test-picture setting, show the test
+// picture, and their starts succeed (or answer the error code of the test
+// setting).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "CLiveView.h"
 #include "SnapFolderRule.h"
 #include "VellicorSettings.h"
 #include "plugin/PtzRecords.h"
@@ -61,7 +64,6 @@ class CVellicorWorker : public IPCRecv {
   void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
-  void SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size);
   std::string WritableFolder(const std::string& asked, const std::string& configured) const;
 
   VELLICOR_SETTINGS m_settings;
@@ -71,4 +73,5 @@ class CVellicorWorker : public IPCRecv {
   std::map<int, PLAY_CELL> m_cells;
   std::map<int, int32_t> m_clipBegin;  // clip start time per key
   std::map<std::pair<int, int>, CRUISE_PATH_INFO> m_cruises;  // by key and route
+  std::unique_ptr<CLiveView> m_live;  // none under the test-picture setting
 };
