@@ -141,25 +141,33 @@ void CLiveCell::ReportPtzFailure(int command, int result) {
   SendCopyData(m_resultWnd, COPYDATA_PTZ_RESULT, &info, sizeof info);
 }
 
+template <typename F>
+int CLiveCell::CallUnreported(F slot, bool& reported) {
+  const int before = m_ptzResults;
+  const int result = m_object != nullptr ? slot(*m_object) : PLUGIN_ERR_STATE;
+  reported = m_ptzResults != before;
+  return result;
+}
+
 void CLiveCell::Ptz(const PTZ_CMD_INFO& cmd) {
   PTZ_CMD_INFO copy = cmd;
-  const int before = m_ptzResults;
-  const int result = m_object != nullptr ? m_object->Fun_PtzCtrl(&copy) : PLUGIN_ERR_STATE;
-  if (result != 0 && m_ptzResults == before) ReportPtzFailure(cmd.command, result);
+  bool reported = false;
+  const int result = CallUnreported([&](CClient_Interface& o) { return o.Fun_PtzCtrl(&copy); }, reported);
+  if (result != 0 && !reported) ReportPtzFailure(cmd.command, result);
 }
 
 void CLiveCell::Zoom3D(const ZOOM3D_RECT& rect) {
   ZOOM3D_RECT copy = rect;
-  const int before = m_ptzResults;
-  const int result = m_object != nullptr ? m_object->Fun_3DZoom(&copy) : PLUGIN_ERR_STATE;
-  if (result != 0 && m_ptzResults == before) ReportPtzFailure(99, result);
+  bool reported = false;
+  const int result = CallUnreported([&](CClient_Interface& o) { return o.Fun_3DZoom(&copy); }, reported);
+  if (result != 0 && !reported) ReportPtzFailure(99, result);
 }
 
 void CLiveCell::GetCruise(const CRUISE_QUERY_PARAM& query) {
   CRUISE_QUERY_PARAM copy = query;
-  const int before = m_ptzResults;
-  const int result = m_object != nullptr ? m_object->Fun_GetCruise(&copy) : PLUGIN_ERR_STATE;
-  if (result == 0 || m_ptzResults != before) return;
+  bool reported = false;
+  const int result = CallUnreported([&](CClient_Interface& o) { return o.Fun_GetCruise(&copy); }, reported);
+  if (result == 0 || reported) return;
   CRUISE_RESULT_INFO info;
   info.pointCount = -1;
   std::string text;

@@ -47,6 +47,9 @@ class CLiveCell {
   void Release();
   void OnMessage(int msg, const char* data);
   void OnStreamLost();
+  // A PTZ or cruise slot: its result, and whether the plug-in sent a result message meanwhile.
+  template <typename F>
+  int CallUnreported(F slot, bool& reported);
   // A failed PTZ or cruise call the plug-in did not report itself.
   void ReportPtzFailure(int command, int result);
   static void MsgCallBack(int msg, int param, const char* data, int user);

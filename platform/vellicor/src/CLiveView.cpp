@@ -21,13 +21,6 @@
 
 namespace {
 
-template <typename T>
-T Read(const void* data) {
-  T record;
-  std::memcpy(static_cast<void*>(&record), data, sizeof(T));
-  return record;
-}
-
 int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
 // The file name of picture i of a series: "<stem>_<i>.<ending>" from the second on.
@@ -51,8 +44,8 @@ CLiveCell* CLiveView::Find(int key) {
 
 bool CLiveView::Dispatch(int cmd, const void* data) {
   switch (cmd) {
-    case PLAY_CMD_REALPLAY_START: Start(Read<REALPLAY_START_INFO>(data)); return true;
-    case PLAY_CMD_REALPLAY_STOP: StopCells(Read<REALPLAY_STOP_PARAM>(data).windowKey); return true;
+    case PLAY_CMD_REALPLAY_START: Start(ReadRecord<REALPLAY_START_INFO>(data)); return true;
+    case PLAY_CMD_REALPLAY_STOP: StopCells(ReadRecord<REALPLAY_STOP_PARAM>(data).windowKey); return true;
     case WORK_CMD_DEBUG_MODE: {
       std::memcpy(&m_debugWnd, data, sizeof m_debugWnd);
       const HWND wnd = m_debugWnd;
@@ -68,36 +61,36 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
   if (cell == nullptr) return false;
   switch (cmd) {
     case PLAY_CMD_PTZ: {
-      const PTZ_CMD_INFO ptz = Read<PTZ_CTRL_PARAM>(data).info;
+      const PTZ_CMD_INFO ptz = ReadRecord<PTZ_CTRL_PARAM>(data).info;
       cell->Post([ptz](CLiveCell& c) { c.Ptz(ptz); });
       return true;
     }
     case PLAY_CMD_ZOOM3D: {
-      const auto zoom = Read<ZOOM3D_PARAM>(data);
+      const auto zoom = ReadRecord<ZOOM3D_PARAM>(data);
       if (zoom.mode != 3) return true;  // only a released rectangle is a request
       const ZOOM3D_RECT rect{{zoom.x1, zoom.y1, zoom.x2, zoom.y2}, zoom.reserved};
       cell->Post([rect](CLiveCell& c) { c.Zoom3D(rect); });
       return true;
     }
     case PLAY_CMD_SET_CRUISE: {
-      auto path = std::make_shared<CRUISE_PATH_INFO>(Read<CRUISE_PATH_INFO>(data));
+      auto path = std::make_shared<CRUISE_PATH_INFO>(ReadRecord<CRUISE_PATH_INFO>(data));
       cell->Post([path](CLiveCell& c) { c.SetCruise(*path); });
       return true;
     }
     case PLAY_CMD_GET_CRUISE: {
-      const auto query = Read<CRUISE_QUERY_PARAM>(data);
+      const auto query = ReadRecord<CRUISE_QUERY_PARAM>(data);
       cell->Post([query](CLiveCell& c) { c.GetCruise(query); });
       return true;
     }
     case PLAY_CMD_DIGITAL_ZOOM: {
-      const auto zoom = Read<DIGITAL_ZOOM_PARAM>(data);
+      const auto zoom = ReadRecord<DIGITAL_ZOOM_PARAM>(data);
       RECT region{};
       if (zoom.mode != 1) region = RECT{zoom.x, zoom.y, zoom.x + zoom.width, zoom.y + zoom.height};
       cell->Video().SetZoom(region);
       return true;
     }
     case PLAY_CMD_VIDEO_PARAM: {
-      const auto param = Read<VIDEO_PARAM>(data).param;
+      const auto param = ReadRecord<VIDEO_PARAM>(data).param;
       cell->Video().SetPictureParams(param.brightness, param.contrast, param.saturation);
       return true;
     }

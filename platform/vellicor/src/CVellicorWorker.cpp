@@ -99,38 +99,27 @@ int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
   return 0;
 }
 
-namespace {
-
-template <typename T>
-T Read(const void* data) {
-  T record;
-  std::memcpy(static_cast<void*>(&record), data, sizeof(T));
-  return record;
-}
-
-}  // namespace
-
 void CVellicorWorker::Dispatch(int cmd, const void* data) {
   // An error code setting answers starts without playing.
   const bool errorSetting = m_settings.errorCode != 0 && cmd == PLAY_CMD_REALPLAY_START;
   if (m_live != nullptr && !errorSetting && m_live->Dispatch(cmd, data)) return;
   switch (cmd) {
-    case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(Read<REALPLAY_START_INFO>(data));
-    case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(Read<REALPLAY_STOP_PARAM>(data));
-    case PLAY_CMD_PLAYBACK_START: return OnPlaybackStart(Read<PLAYBACK_START_INFO>(data));
+    case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(ReadRecord<REALPLAY_START_INFO>(data));
+    case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(ReadRecord<REALPLAY_STOP_PARAM>(data));
+    case PLAY_CMD_PLAYBACK_START: return OnPlaybackStart(ReadRecord<PLAYBACK_START_INFO>(data));
     case PLAY_CMD_PLAYBACK_STOP: {
-      const auto param = Read<PLAY_WND_HANDLE_PARAM>(data);
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
       if (param.value == 1) OnRealPlayStop(REALPLAY_STOP_PARAM{param.windowKey});
       return;
     }
-    case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(Read<INSTANT_PLAYBACK_PARAM>(data));
-    case PLAY_CMD_SNAPSHOT: return OnSnapshot(Read<SNAPSHOT_PARAM>(data));
-    case PLAY_CMD_CLIP_RECORD: return OnClipRecord(Read<CLIP_RECORD_PARAM>(data));
-    case PLAY_CMD_PTZ: return OnPtz(Read<PTZ_CTRL_PARAM>(data));
-    case PLAY_CMD_ADD_IMPACT: return OnImpact(Read<CELL_IMPACT_PARAM>(data));
-    case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(Read<VOICE_TALK_PARAM>(data));
-    case PLAY_CMD_SET_CRUISE: return OnSetCruise(Read<CRUISE_PATH_INFO>(data));
-    case PLAY_CMD_GET_CRUISE: return OnGetCruise(Read<CRUISE_QUERY_PARAM>(data));
+    case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(ReadRecord<INSTANT_PLAYBACK_PARAM>(data));
+    case PLAY_CMD_SNAPSHOT: return OnSnapshot(ReadRecord<SNAPSHOT_PARAM>(data));
+    case PLAY_CMD_CLIP_RECORD: return OnClipRecord(ReadRecord<CLIP_RECORD_PARAM>(data));
+    case PLAY_CMD_PTZ: return OnPtz(ReadRecord<PTZ_CTRL_PARAM>(data));
+    case PLAY_CMD_ADD_IMPACT: return OnImpact(ReadRecord<CELL_IMPACT_PARAM>(data));
+    case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(ReadRecord<VOICE_TALK_PARAM>(data));
+    case PLAY_CMD_SET_CRUISE: return OnSetCruise(ReadRecord<CRUISE_PATH_INFO>(data));
+    case PLAY_CMD_GET_CRUISE: return OnGetCruise(ReadRecord<CRUISE_QUERY_PARAM>(data));
     case WORK_CMD_CONFIG_CHANGED:
       m_settings = ReadVellicorSettings();
       m_folders = ReadSnapFolders(m_programPath);
@@ -208,23 +197,24 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
+std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const {
+  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+  const std::string asked = Field(param.folder);
+  const std::string folder = WritableFolder(asked, m_folders.record);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  file.clipFlag = 1;
+  CopyField(file.folder, ReportedFolder(asked, folder));
+  CopyField(file.fileName, name);
+  return folder + name;
+}
+
 void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
   if (m_live != nullptr && m_live->IsLive(param.windowKey)) {
     // A live clip is named when it starts: the stream goes into it from then on.
-    std::string path;
     SNAP_FILE_INFO file;
-    if (param.action == 0) {
-      std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-      if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
-      const std::string asked = Field(param.folder);
-      const std::string folder = WritableFolder(asked, m_folders.record);
-      std::error_code ec;
-      fs::create_directories(folder, ec);
-      path = folder + name;
-      file.clipFlag = 1;
-      CopyField(file.folder, ReportedFolder(asked, folder));
-      CopyField(file.fileName, name);
-    }
+    const std::string path = param.action == 0 ? ClipFile(param, file) : std::string();
     m_live->Clip(param, path, file);
     return;
   }
@@ -236,18 +226,9 @@ void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
   if (begun == m_clipBegin.end()) return;
   const int32_t begin = begun->second;
   m_clipBegin.erase(begun);
-  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
-  const std::string asked = Field(param.folder);
-  const std::string folder = WritableFolder(asked, m_folders.record);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  // No stream is recorded yet: the file only marks the clip.
-  std::ofstream(folder + name, std::ios::binary) << "test clip\n";
   SNAP_FILE_INFO file;
-  file.clipFlag = 1;
-  CopyField(file.folder, ReportedFolder(asked, folder));
-  CopyField(file.fileName, name);
+  // A test-picture cell has no stream: the file only marks the clip.
+  std::ofstream(ClipFile(param, file), std::ios::binary) << "test clip\n";
   file.beginTime = begin;
   file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));

@@ -64,6 +64,8 @@ class CVellicorWorker : public IPCRecv {
   void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
+  // The file of a clip: its path, with folder and name filled into `file`.
+  std::string ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const;
   std::string WritableFolder(const std::string& asked, const std::string& configured) const;
 
   VELLICOR_SETTINGS m_settings;

@@ -1,7 +1,17 @@
-// Results that the worker sends to the client's windows.
+// The records the worker reads from its commands and sends to the client's windows.
 #pragma once
 
+#include <cstring>
+
 #include "winapi/windows.h"
+
+// A command's record, copied out of its payload (which holds sizeof(T) bytes).
+template <typename T>
+T ReadRecord(const void* data) {
+  T record;
+  std::memcpy(static_cast<void*>(&record), data, sizeof(T));
+  return record;
+}
 
 // A record by WM_COPYDATA; nothing when the window is 0. Waits at most 5 s
 // for a window that does not answer.

@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "plugin/ClientPlugIn.h"
-#include "soaptestbed/GemmrothServer.h"
-#include "testbed/AccessGatewayServer.h"
-#include "testbed_media/MediaServer.h"
+#include "testbed/LivePlatform.h"
 #include "winapi/exports.h"
 #include "winapi/registry.h"
 
@@ -86,13 +84,7 @@ void SetSetting(const char* name, const std::string& value) {
   RegCloseKey(key);
 }
 
-struct Camera {
-  int deviceType = 100;
-  int cascadeId = -1;
-  int protocol = 0;  // 1 UDP
-  bool viaMediaServer = true;
-  int mediaPort = 0;
-};
+using testbed::LIVE_CAMERA;
 
 class TarrowenPluginTest : public ::testing::Test {
  protected:
@@ -100,8 +92,8 @@ class TarrowenPluginTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("tarrowen-" + std::to_string(getpid()));
     fs::create_directories(root_);
     setenv("KAVREL_REGISTRY", (root_ / "registry").c_str(), 1);
-    SetSetting("GatewayUser", "viewer");
-    SetSetting("GatewayPassword", "s3cret");
+    SetSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
+    SetSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
     SetSetting("NoticeWaitMs", "1500");
     module_ = dlopen("libTarrowen.so", RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
@@ -119,12 +111,6 @@ class TarrowenPluginTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(service_.Start());
-    ASSERT_TRUE(media_.Start(0));
-    gateway_.SetCredentials("viewer", "s3cret");
-    gateway_.SetRelayPipeline("rtspsrc location=" + media_.Url("/gateway/relay") +
-                              " protocols=tcp ! application/x-rtp ! appsink name=out sync=false");
-    gateway_.Start();
     std::lock_guard<std::mutex> hold(g_seen.lock);
     g_seen.Clear();
   }
@@ -133,19 +119,7 @@ class TarrowenPluginTest : public ::testing::Test {
     object_ = nullptr;
   }
 
-  void Answer(const Camera& c) {
-    char media[256] = "";
-    if (c.viaMediaServer) std::snprintf(media, sizeof media, "<Vtdu IP=\"127.0.0.1\" Port=\"%d\"/>",
-                                        c.mediaPort != 0 ? c.mediaPort : media_.Port());
-    char xml[1024];
-    std::snprintf(xml, sizeof xml,
-                  "<Root><Camera><IndexCode>cam-1</IndexCode><ChanNo>1</ChanNo></Camera>"
-                  "<Dev devtype=\"%d\"><IndexCode>dev-1</IndexCode><Addr/><Auth User=\"\" Pwd=\"\"/></Dev>"
-                  "<Pargoss IP=\"127.0.0.1\" Port=\"%d\"/><Cascade><Id>%d</Id><Addr IP=\"192.0.2.7\" Port=\"7100\"/>"
-                  "</Cascade><Media Protocol=\"%d\">%s</Media></Root>",
-                  c.deviceType, gateway_.Port(), c.cascadeId, c.protocol, media);
-    service_.SetResult(std::string(xml));
-  }
+  void Answer(const LIVE_CAMERA& c) { bed_.Answer(c); }
 
   int Start(REALPLAY_CAMERA_INFO& info) {
     object_ = get_(0);
@@ -164,15 +138,16 @@ class TarrowenPluginTest : public ::testing::Test {
   static inline void* module_ = nullptr;
   static inline GetClientPlugInInstanceFn get_ = nullptr;
   static inline FreeClientPlugInInstanceFn free_ = nullptr;
-  soaptestbed::GemmrothServer service_;
-  testbed::MediaServer media_;
-  testbed::AccessGatewayServer gateway_;
+  testbed::LivePlatform bed_;
+  soaptestbed::GemmrothServer& service_ = bed_.service;
+  testbed::MediaServer& media_ = bed_.media;
+  testbed::AccessGatewayServer& gateway_ = bed_.gateway;
   CClient_Interface* object_ = nullptr;
 };
 
 TEST_F(TarrowenPluginTest, LiveViewThroughTheMediaServersOverBothTransports) {
   for (int protocol : {0, 1}) {
-    Answer(Camera{.protocol = protocol});
+    Answer(LIVE_CAMERA{.udp = protocol == 1});
     REALPLAY_CAMERA_INFO info;
     ASSERT_EQ(Start(info), 0) << protocol;
     ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.tsBlocks >= 20; })) << protocol;
@@ -220,7 +195,7 @@ TEST_F(TarrowenPluginTest, ServiceAnswersAndCascadeHandOver) {
   free_(object_);
   object_ = nullptr;
 
-  Answer(Camera{.deviceType = 98001, .cascadeId = 0});
+  Answer(LIVE_CAMERA{.deviceType = 98001, .cascadeId = 0});
   REALPLAY_CAMERA_INFO info;
   EXPECT_EQ(Start(info), PLUGIN_ERR_CASCADE);
   EXPECT_EQ(info.streamExt.value0, 1);
@@ -242,7 +217,7 @@ TEST_F(TarrowenPluginTest, ServiceAnswersAndCascadeHandOver) {
 
 TEST_F(TarrowenPluginTest, AStreamLostMidWayIsANotice) {
   for (bool viaMediaServer : {false, true}) {  // the gateway relays the media server: killed last
-    Answer(Camera{.viaMediaServer = viaMediaServer});
+    Answer(LIVE_CAMERA{.viaMediaServer = viaMediaServer});
     REALPLAY_CAMERA_INFO info;
     ASSERT_EQ(Start(info), 0);
     ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.tsBlocks >= 5; }));
@@ -261,7 +236,7 @@ TEST_F(TarrowenPluginTest, AStreamLostMidWayIsANotice) {
 }
 
 TEST_F(TarrowenPluginTest, AnUnreachableCameraFailsTheStart) {
-  Answer(Camera{.mediaPort = 1});
+  Answer(LIVE_CAMERA{.mediaPort = 1});
   REALPLAY_CAMERA_INFO info;
   EXPECT_EQ(Start(info), PLUGIN_ERR_STREAM_START);
 }
@@ -284,7 +259,7 @@ TEST_F(TarrowenPluginTest, LiveViewThroughTheAccessGatewayWithThePreviewNotice) 
   };
   for (const auto& c : cases) {
     gateway_.SetPreview(c.preview);
-    Answer(Camera{.deviceType = c.deviceType, .protocol = 0, .viaMediaServer = false});
+    Answer(LIVE_CAMERA{.deviceType = c.deviceType, .viaMediaServer = false});
     REALPLAY_CAMERA_INFO info;
     const size_t noticesBefore = gateway_.Notices().size();
     const size_t streamsBefore = gateway_.Streams().size();
@@ -316,8 +291,8 @@ TEST_F(TarrowenPluginTest, LiveViewThroughTheAccessGatewayWithThePreviewNotice) 
 }
 
 TEST_F(TarrowenPluginTest, AGatewayThatRefusesTheLogin) {
-  gateway_.SetCredentials("viewer", "other");
-  Answer(Camera{.viaMediaServer = false});
+  gateway_.SetCredentials(testbed::LivePlatform::kGatewayUser, "other");
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
   REALPLAY_CAMERA_INFO info;
   EXPECT_EQ(Start(info), PLUGIN_ERR_GATEWAY_LOGIN);
   PTZ_CMD_INFO ptz;
@@ -325,7 +300,7 @@ TEST_F(TarrowenPluginTest, AGatewayThatRefusesTheLogin) {
 }
 
 TEST_F(TarrowenPluginTest, PtzAndCruiseReachTheGatewayAndComeBackAsMessages) {
-  Answer(Camera{.viaMediaServer = false});
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
   REALPLAY_CAMERA_INFO info;
   ASSERT_EQ(Start(info), 0);
   EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);  // PTZ keeps working on a stopped window
