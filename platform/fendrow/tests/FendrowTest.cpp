@@ -159,6 +159,8 @@ TEST_P(FendrowTest, PauseAndResumeReachTheServer) {
   ASSERT_EQ(Fendrow_Start(session, 0, url.c_str(), "Fendrow", GetParam(), "", ""), FENDROW_OK);
   ASSERT_TRUE(WaitPackets(10));
   EXPECT_EQ(Fendrow_Pause(session), FENDROW_OK);
+  // A resume asked for before the pause went out would cancel it.
+  EXPECT_TRUE(server->WaitRequests("PAUSE", 1, kLimit));
   EXPECT_EQ(Fendrow_Resume(session), FENDROW_OK);
   EXPECT_TRUE(server->WaitPlays(2, kLimit)) << ::testing::PrintToString(server->Requests());
   const int resumed = seen.packets;

@@ -264,4 +264,13 @@ bool MediaServer::WaitTeardowns(int n, std::chrono::milliseconds limit) const {
   return m_state->WaitFor(m_state->teardowns, n, limit);
 }
 
+bool MediaServer::WaitRequests(const std::string& method, int n, std::chrono::milliseconds limit) const {
+  std::unique_lock<std::mutex> lock(m_state->mutex);
+  return m_state->changed.wait_for(lock, limit, [&] {
+    int count = 0;
+    for (const std::string& request : m_state->requests) count += request.rfind(method + " ", 0) == 0 ? 1 : 0;
+    return count >= n;
+  });
+}
+
 }  // namespace testbed

@@ -50,6 +50,8 @@ class MediaServer {
   bool WaitSessions(int n, std::chrono::milliseconds limit) const;
   bool WaitPlays(int n, std::chrono::milliseconds limit) const;
   bool WaitTeardowns(int n, std::chrono::milliseconds limit) const;
+  // Until n requests of method ("PAUSE", ...) have arrived.
+  bool WaitRequests(const std::string& method, int n, std::chrono::milliseconds limit) const;
 
   struct State;
 
