@@ -23,7 +23,12 @@ constexpr int kPlayerFailed = 12000;
 
 }  // namespace
 
-CLiveCell::CLiveCell(int key, CPluginSet& plugins) : m_key(key), m_plugins(plugins), m_handle(CellTable::Add(this)) {}
+CLiveCell::CLiveCell(int key, CPluginSet& plugins) : m_key(key), m_plugins(plugins), m_handle(CellTable::Add(this)) {
+  // Pictures are decoded on the player's thread, which must not wait: the cell tells the window.
+  m_video.SetPictureSizeHandler([this](int width, int height) {
+    Post([width, height](CLiveCell& cell) { cell.OnPictureSize(width, height); });
+  });
+}
 
 CLiveCell::~CLiveCell() {
   Post([](CLiveCell& cell) { cell.Stop(); });
@@ -64,8 +69,28 @@ void CLiveCell::OnStreamLost() {
   PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(m_key), kStreamLost);
 }
 
+void CLiveCell::OnPictureSize(int width, int height) {
+  if (!m_video.IsOpen()) return;
+  if (!m_drawing) {
+    m_drawing = true;
+    const int32_t on = 1;
+    SendCopyData(m_videoWnd, PLAY_COPYDATA_CELLSTATE, &on, sizeof on);
+  }
+  PostMessageA(m_videoWnd, WM_VIDEO_SIZE, static_cast<WPARAM>(width), height);
+}
+
+void CLiveCell::EndDrawing() {
+  m_video.Close();
+  if (!m_drawing) return;
+  m_drawing = false;
+  const int32_t off = 0;
+  SendCopyData(m_videoWnd, PLAY_COPYDATA_CELLSTATE, &off, sizeof off);
+}
+
 void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
   Release();
+  EndDrawing();
+  m_videoWnd = info.camera.videoWnd;
   m_resultWnd = info.resultWnd;
   m_indexCode.assign(info.camera.indexCode, strnlen(info.camera.indexCode, sizeof info.camera.indexCode));
   m_lost = false;
@@ -81,7 +106,7 @@ void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
     }
   }
   CELL_LOG(3, "CLiveCell::Start", "Cell %d camera %s started: %d", m_key, m_indexCode.c_str(), result);
-  if (result != 0) m_video.Close();
+  if (result != 0) EndDrawing();
   PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(m_key), result);
 }
 
@@ -108,7 +133,7 @@ void CLiveCell::Release() {
 void CLiveCell::Stop() {
   if (m_clipping) EndClip(m_clipResultWnd);
   Release();
-  m_video.Close();
+  EndDrawing();
 }
 
 void CLiveCell::SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd) {

@@ -47,6 +47,10 @@ class CLiveCell {
   void Release();
   void OnMessage(int msg, const char* data);
   void OnStreamLost();
+  // The first picture and every new picture size: the video window learns
+  // that the worker draws into it, and the picture's size.
+  void OnPictureSize(int width, int height);
+  void EndDrawing();
   // A PTZ or cruise slot: its result, and whether the plug-in sent a result message meanwhile.
   template <typename F>
   int CallUnreported(F slot, bool& reported);
@@ -59,6 +63,8 @@ class CLiveCell {
   CPluginSet& m_plugins;
   const int m_handle;
   HWND m_resultWnd = 0;
+  HWND m_videoWnd = 0;
+  bool m_drawing = false;  // the video window was told the worker draws
   std::string m_indexCode;
   CPluginHost* m_host = nullptr;
   CClient_Interface* m_object = nullptr;

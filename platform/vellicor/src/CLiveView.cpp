@@ -43,6 +43,7 @@ CLiveCell* CLiveView::Find(int key) {
 }
 
 bool CLiveView::Dispatch(int cmd, const void* data) {
+  if (data == nullptr) return false;  // commands without a record are none of the live ones
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: Start(ReadRecord<REALPLAY_START_INFO>(data)); return true;
     case PLAY_CMD_REALPLAY_STOP: StopCells(ReadRecord<REALPLAY_STOP_PARAM>(data).windowKey); return true;

@@ -13,6 +13,7 @@
 
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
+#include "codepage/codepage.h"
 #include "core/ClipRecordParam.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PtzCtrlParam.h"
@@ -104,14 +105,15 @@ class LiveRoadE2ETest : public WorkerFixture {
   testbed::LivePlatform bed_;
 };
 
-// The test pattern's bars below the clock: grey, then yellow.
+// The test pattern's bars below the clock: white, then yellow.
 void ExpectTestPattern(const std::string& png) {
-  const std::string grey = VideoWindow::Crop(png, kCellWidth / 28, kCellHeight / 2, 1, 1);
+  const std::string white = VideoWindow::Crop(png, kCellWidth / 28, kCellHeight / 2, 1, 1);
   const std::string yellow = VideoWindow::Crop(png, kCellWidth * 3 / 14, kCellHeight / 2, 1, 1);
-  ASSERT_EQ(grey.size(), 3u);
+  ASSERT_EQ(white.size(), 3u);
   ASSERT_EQ(yellow.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<unsigned char>(grey[i]), 191, 30) << png;
-  EXPECT_NEAR(static_cast<unsigned char>(yellow[0]), 191, 30) << png;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<unsigned char>(white[i]), 255, 30) << png;
+  EXPECT_NEAR(static_cast<unsigned char>(yellow[0]), 255, 30) << png;
+  EXPECT_NEAR(static_cast<unsigned char>(yellow[1]), 255, 30) << png;
   EXPECT_NEAR(static_cast<unsigned char>(yellow[2]), 0, 40) << png;
 }
 
@@ -140,8 +142,9 @@ TEST_F(LiveRoadE2ETest, ALiveStartPlaysInTheCellOverEveryRoad) {
     const int teardowns = bed_.media.TeardownCount();
     Stop(key);
     ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs)) << road.name;
-    if (road.camera.viaMediaServer) EXPECT_TRUE(bed_.media.WaitTeardowns(teardowns + 1, 20s)) << road.name;
-    if (!road.camera.viaMediaServer) {
+    if (road.camera.viaMediaServer) {
+      EXPECT_TRUE(bed_.media.WaitTeardowns(teardowns + 1, 20s)) << road.name;
+    } else {
       EXPECT_TRUE(bed_.gateway.WaitFor([&] { return bed_.gateway.ActiveStreams() == 0; }, 20000));
     }
     // The cell stops changing once stopped.
@@ -253,7 +256,7 @@ TEST_F(LiveRoadE2ETest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   ASSERT_EQ(StartCell(210, playing, LIVE_CAMERA{.viaMediaServer = false}), 0);
   ASSERT_TRUE(client_->PumpUntil([&] { return playing.DrawingFlag() == 1; }, kLimitMs));
 
-  VideoWindow failing(kCellWidth, kCellHeight);
+  VideoWindow failing(kCellWidth, kCellHeight, kCellWidth, 0);
   bed_.gateway.SetPreview(Preview::Status201);
   EXPECT_EQ(StartCell(211, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13108);
   bed_.gateway.SetPreview(Preview::Silence);
@@ -272,7 +275,7 @@ TEST_F(LiveRoadE2ETest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   EXPECT_TRUE(ClockMoves(playing, first, second));
 
   // A stream lost mid-way: the media server is killed under a playing cell.
-  VideoWindow lost(kCellWidth, kCellHeight);
+  VideoWindow lost(kCellWidth, kCellHeight, 0, kCellHeight);
   ASSERT_EQ(StartCell(215, lost, LIVE_CAMERA{}), 0);
   ASSERT_TRUE(client_->PumpUntil([&] { return lost.DrawingFlag() == 1; }, kLimitMs));
   bed_.media.Kill();

@@ -12,12 +12,12 @@ std::map<HWND, VideoWindow*>& VideoWindow::Windows() {
   return windows;
 }
 
-VideoWindow::VideoWindow(int width, int height) {
+VideoWindow::VideoWindow(int width, int height, int x, int y) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = WndProc;
   wc.lpszClassName = "LiveE2EVideo";
   RegisterClassA(&wc);
-  hwnd_ = CreateWindowExA(0, "LiveE2EVideo", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  hwnd_ = CreateWindowExA(0, "LiveE2EVideo", "", WS_POPUP | WS_VISIBLE, x, y, width, height, 0, 0, 0, nullptr);
   Windows()[hwnd_] = this;
 }
 

@@ -12,7 +12,8 @@
 // A cell's video window in this process, with what the worker told it.
 class VideoWindow {
  public:
-  VideoWindow(int width, int height);
+  // A window at (x, y): windows that overlap cover each other, as on a desktop.
+  VideoWindow(int width, int height, int x = 0, int y = 0);
   ~VideoWindow();
   HWND Wnd() const { return hwnd_; }
   // The last drawing flag (WM_COPYDATA 11), -1 before one came.
