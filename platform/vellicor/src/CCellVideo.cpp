@@ -101,7 +101,7 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
     h = std::clamp(static_cast<int>(m_zoom.bottom) - y, 2, height - y) & ~1;
   }
   SwsContext* before = m_scaler;
-  m_scaler = sws_getCachedContext(m_scaler, w, h, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+  m_scaler = sws_getCachedContext(m_scaler, w, h, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
                                   nullptr, nullptr, nullptr);
   if (m_scaler == nullptr) return;
   if (m_paramsChanged || m_scaler != before) {

@@ -4,7 +4,9 @@
 
 namespace testbed {
 
-LivePlatform::LivePlatform() {
+LivePlatform::LivePlatform() : LivePlatform(MediaServer::Options{}) {}
+
+LivePlatform::LivePlatform(const MediaServer::Options& options) : media(options) {
   service.Start();
   media.Start(0);
   gateway.SetCredentials(kGatewayUser, kGatewayPassword);

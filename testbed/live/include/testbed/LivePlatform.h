@@ -26,6 +26,7 @@ class LivePlatform {
   static constexpr const char* kGatewayPassword = "s3cret";
 
   LivePlatform();
+  explicit LivePlatform(const MediaServer::Options& media);
   ~LivePlatform();
 
   // The service's answer for the next live start of camera "cam-1".
