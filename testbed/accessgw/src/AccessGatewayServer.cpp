@@ -190,12 +190,14 @@ std::string AccessGatewayServer::Answer(uint32_t kind, const std::string& body, 
     case PGW_LOGOUT: loggedIn = false; return Status(0);
     case PGW_PTZ: ptz_.push_back(Record<PARGOSS_PTZ_INFO>(body)); return Status(ptzError_);
     case PGW_SET_CRUISE: {
+      if (ptzError_ != 0) return Status(ptzError_);
       const auto path = Record<PARGOSS_CRUISE_CONFIG>(body);
       cruiseWrites_.push_back(path);
       cruises_[{Field(body, 4, 128), path.cruiseNumber}] = path;
       return Status(0);
     }
     case PGW_GET_CRUISE: {
+      if (ptzError_ != 0) return Status(ptzError_);
       const auto query = Record<PARGOSS_CRUISE_QUERY>(body);
       PARGOSS_CRUISE_ANSWER answer{};
       auto it = cruises_.find({Field(body, 0, 128), query.cruiseNumber});

@@ -44,7 +44,7 @@ class AccessGatewayServer {
 
   void SetCredentials(const std::string& user, const std::string& password);
   void SetPreview(Preview mode);
-  // The error number every PTZ request is answered with (0 success).
+  // The error number every PTZ and cruise request is answered with (0 success).
   void SetPtzError(int error);
   // The point count the next cruise reads report, whatever was stored
   // (negative: the stored count).

@@ -272,7 +272,9 @@ TEST_F(TarrowenPluginTest, LiveViewThroughTheAccessGatewayWithThePreviewNotice) 
       EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);
       // A granted preview is ended with the stop notice.
       if (c.deviceType == 10060) {
-        EXPECT_NE(gateway_.Notices().back().find("<IsEnable>0</IsEnable>"), std::string::npos) << c.name;
+        EXPECT_TRUE(gateway_.WaitFor(
+            [&] { return gateway_.Notices().back().find("<IsEnable>0</IsEnable>") != std::string::npos; }, 20000))
+            << c.name;
       }
       EXPECT_TRUE(gateway_.WaitFor([&] { return gateway_.ActiveStreams() == 0; }, 20000)) << c.name;
     } else {
@@ -340,6 +342,7 @@ TEST_F(TarrowenPluginTest, PtzAndCruiseReachTheGatewayAndComeBackAsMessages) {
     EXPECT_EQ(g_seen.ptz[3].path, 11600);
   }
 
+  gateway_.SetPtzError(0);
   CRUISE_PATH_INFO path;
   path.routeNumber = 2;
   path.pointCount = 100000;  // more than the record holds: clamped
@@ -357,6 +360,23 @@ TEST_F(TarrowenPluginTest, PtzAndCruiseReachTheGatewayAndComeBackAsMessages) {
   EXPECT_EQ(g_seen.cruise[0].pointCount, CRUISE_POINT_MAX);
   EXPECT_EQ(g_seen.cruise[0].points[1].preset, 2);
   EXPECT_EQ(g_seen.cruise[0].points[1].reserved, 0);
+}
+
+TEST_F(TarrowenPluginTest, FailedCruiseCallsAreReportedAsFailures) {
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
+  REALPLAY_CAMERA_INFO info;
+  ASSERT_EQ(Start(info), 0);
+  gateway_.SetPtzError(1203);
+  CRUISE_PATH_INFO path;
+  path.pointCount = 1;
+  EXPECT_EQ(object_->Fun_SetCruise(&path), -1);
+  CRUISE_QUERY_PARAM query;
+  EXPECT_EQ(object_->Fun_GetCruise(&query), -1);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  ASSERT_EQ(g_seen.cruise.size(), 1u);  // the write sends no message; the read reports its failure
+  EXPECT_EQ(g_seen.cruise[0].pointCount, -1);
+  // "获取巡航路径失败, error[1203]" in GBK: a read, not a write.
+  EXPECT_EQ(std::string(g_seen.cruise[0].text), "\xbb\xf1\xc8\xa1\xd1\xb2\xba\xbd\xc2\xb7\xbe\xb6\xca\xa7\xb0\xdc, error[1203]");
 }
 
 TEST_F(TarrowenPluginTest, SlotsWithoutALiveView) {
