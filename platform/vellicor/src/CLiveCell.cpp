@@ -65,8 +65,9 @@ void CLiveCell::OnMessage(int msg, const char* data) {
 
 void CLiveCell::OnStreamLost() {
   if (m_lost.exchange(true)) return;
-  CELL_LOG(5, "CLiveCell::OnStreamLost", "Cell %d: stream lost", m_key);
-  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(m_key), kStreamLost);
+  const int key = m_key;
+  CELL_LOG(5, "CLiveCell::OnStreamLost", "Cell %d: stream lost", key);
+  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), kStreamLost);
 }
 
 void CLiveCell::OnPictureSize(int width, int height) {
@@ -105,9 +106,10 @@ void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
       result = cascade.Ready() ? StartOn(cascade, camera, debugWnd) : kNoPlugin;
     }
   }
-  CELL_LOG(3, "CLiveCell::Start", "Cell %d camera %s started: %d", m_key, m_indexCode.c_str(), result);
+  const int key = m_key;
+  CELL_LOG(3, "CLiveCell::Start", "Cell %d camera %s started: %d", key, m_indexCode.c_str(), result);
   if (result != 0) EndDrawing();
-  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(m_key), result);
+  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), result);
 }
 
 int CLiveCell::StartOn(CPluginHost& host, REALPLAY_CAMERA_INFO& camera, HWND debugWnd) {

@@ -38,6 +38,8 @@ class CLiveCell {
   void EndClip(HWND resultWnd);
 
   int Key() const { return m_key; }
+  // The window changed places with another (command 30): its results go out under the new key.
+  void SetKey(int key) { m_key = key; }
   HWND ResultWnd() const { return m_resultWnd; }
   const std::string& IndexCode() const { return m_indexCode; }
   CCellVideo& Video() { return m_video; }
@@ -59,7 +61,7 @@ class CLiveCell {
   static void MsgCallBack(int msg, int param, const char* data, int user);
   static void DataCallBack(int type, const void* data, int len, int user);
 
-  const int m_key;
+  std::atomic<int> m_key;
   CPluginSet& m_plugins;
   const int m_handle;
   HWND m_resultWnd = 0;

@@ -53,6 +53,10 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       for (auto& [key, cell] : m_cells) cell->Post([wnd](CLiveCell& c) { c.SetDebugWnd(wnd); });
       return true;
     }
+    case PLAY_CMD_SWAP_WND: {
+      const uint32_t keys = ReadRecord<uint32_t>(data);
+      return Swap(static_cast<int>(keys & 0xFFFF), static_cast<int>(keys >> 16));
+    }
     default: break;
   }
   // The remaining live commands name one window; other keys are not live.
@@ -104,6 +108,23 @@ void CLiveView::Start(const REALPLAY_START_INFO& info) {
   if (cell == nullptr) cell = std::make_unique<CLiveCell>(info.windowKey, m_plugins);
   const HWND debugWnd = m_debugWnd;
   cell->Post([info, debugWnd](CLiveCell& c) { c.Start(info, debugWnd); });
+}
+
+bool CLiveView::Swap(int first, int second) {
+  auto a = m_cells.extract(first);
+  auto b = m_cells.extract(second);
+  if (a.empty() && b.empty()) return false;
+  if (!a.empty()) {
+    a.key() = second;
+    a.mapped()->SetKey(second);
+    m_cells.insert(std::move(a));
+  }
+  if (!b.empty()) {
+    b.key() = first;
+    b.mapped()->SetKey(first);
+    m_cells.insert(std::move(b));
+  }
+  return true;
 }
 
 void CLiveView::StopCells(int key) {

@@ -33,6 +33,8 @@ class CLiveView {
   CLiveCell* Find(int key);
   void Start(const REALPLAY_START_INFO& info);
   void StopCells(int key);
+  // Two windows changed places: their cells change keys. False when neither is live.
+  bool Swap(int first, int second);
 
   CPluginSet m_plugins;  // before the cells: stopped after them
   std::map<int, std::unique_ptr<CLiveCell>> m_cells;

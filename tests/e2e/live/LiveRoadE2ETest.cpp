@@ -250,6 +250,21 @@ TEST_F(LiveRoadE2ETest, PtzAndCruiseReachTheGatewayAndComeBack) {
   Stop(202);
 }
 
+TEST_F(LiveRoadE2ETest, SwappedWindowsGoOnUnderEachOthersKeys) {
+  VideoWindow first(kCellWidth, kCellHeight);
+  VideoWindow second(kCellWidth, kCellHeight, kCellWidth, 0);
+  ASSERT_EQ(StartCell(220, first, LIVE_CAMERA{}), 0);
+  ASSERT_EQ(StartCell(221, second, LIVE_CAMERA{}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return first.DrawingFlag() == 1 && second.DrawingFlag() == 1; }, kLimitMs));
+  const int32_t keys = MAKELONG(220, 221);
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_SWAP_WND, &keys, sizeof keys), 1);
+  Stop(221);  // now the key of the first window's stream
+  ASSERT_TRUE(client_->PumpUntil([&] { return first.DrawingFlag() == 0; }, kLimitMs));
+  EXPECT_EQ(second.DrawingFlag(), 1);
+  Stop(220);
+  EXPECT_TRUE(client_->PumpUntil([&] { return second.DrawingFlag() == 0; }, kLimitMs));
+}
+
 TEST_F(LiveRoadE2ETest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   using Preview = testbed::AccessGatewayServer::Preview;
   VideoWindow playing(kCellWidth, kCellHeight);
