@@ -82,8 +82,6 @@ AccessGatewayServer::AccessGatewayServer() = default;
 AccessGatewayServer::~AccessGatewayServer() { Stop(); }
 
 void AccessGatewayServer::Start() {
-  static std::once_flag gst;
-  std::call_once(gst, [] { gst_init(nullptr, nullptr); });
   listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
@@ -220,6 +218,9 @@ void AccessGatewayServer::Relay(int fd) {
     ++activeStreams_;
   }
   const int cutsAtStart = cuts_;
+  // GStreamer starts with the first relayed stream, so a gateway without streams runs without it.
+  static std::once_flag gst;
+  if (!description.empty()) std::call_once(gst, [] { gst_init(nullptr, nullptr); });
   GError* error = nullptr;
   GstElement* pipeline = description.empty() ? nullptr : gst_parse_launch(description.c_str(), &error);
   if (error != nullptr) g_error_free(error);
