@@ -186,6 +186,8 @@ int32_t FendrowSession::Start(Mode mode, const char* url, const char* clientName
   m_begin = begin;
   m_end = end;
   m_rate = 1.0;
+  m_position = 0;
+  m_positionMs = NowMs();
   int32_t timeoutSeconds;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -213,33 +215,48 @@ int32_t FendrowSession::Start(Mode mode, const char* url, const char* clientName
   return outcome == Outcome::kFailed ? FENDROW_ERR_CONNECT : FENDROW_ERR_TIMEOUT;
 }
 
-bool FendrowSession::Seek(double rate, time_t begin, time_t end) {
+// Positions are seconds from the start of the span played; a negative one
+// leaves that end as it is.
+bool FendrowSession::Seek(double rate, double from, double to) {
   if (m_pipeline == nullptr) return false;
-  // Absolute times of a recording are positions from the start of the span played.
-  const GstSeekType startType = begin > 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
-  const GstSeekType stopType = end > begin && begin > 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
-  const gint64 start = begin > m_begin ? static_cast<gint64>(begin - m_begin) * GST_SECOND : 0;
-  const gint64 stop = end > m_begin ? static_cast<gint64>(end - m_begin) * GST_SECOND : -1;
-  return gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, startType, start, stopType, stop);
+  const GstSeekType startType = from >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
+  const GstSeekType stopType = to > from && to >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
+  if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, startType,
+                        static_cast<gint64>(std::max(0.0, from) * GST_SECOND), stopType,
+                        static_cast<gint64>(std::max(0.0, to) * GST_SECOND)))
+    return false;
+  m_rate = rate;
+  if (from >= 0) m_position = from;
+  m_positionMs = NowMs();
+  return true;
+}
+
+// Where the stream has got to by the clock since the last move, pauses left out.
+double FendrowSession::Position() const {
+  if (m_paused) return m_position;
+  return m_position + (NowMs() - m_positionMs) / 1000.0 * m_rate;
 }
 
 int32_t FendrowSession::MoveTo(time_t begin, time_t end) {
   if (m_pipeline == nullptr || m_mode == Mode::kLive) return FENDROW_ERR_STATE;
-  return Seek(m_rate, begin, end) ? FENDROW_OK : FENDROW_ERR_STATE;
+  const double from = static_cast<double>(std::max<time_t>(0, begin - m_begin));
+  const double to = end > begin ? static_cast<double>(end - m_begin) : -1;
+  return Seek(m_rate, from, to) ? FENDROW_OK : FENDROW_ERR_STATE;
 }
 
 int32_t FendrowSession::ChangeRate(float rate) {
   if (rate == 0.0f || rate > 64.0f || rate < -64.0f) return FENDROW_ERR_PARAM;
   if (m_pipeline == nullptr) return FENDROW_ERR_STATE;
-  // Negative rates are slow motion: -2 is half the normal speed.
+  // Negative rates are slow motion: -2 is half the normal speed. The new rate
+  // starts where the stream is now: a seek without a position would have the
+  // server go back to where the last move began.
   const double speed = rate < 0 ? 1.0 / -rate : rate;
-  if (!Seek(speed, 0, 0)) return FENDROW_ERR_STATE;
-  m_rate = speed;
-  return FENDROW_OK;
+  return Seek(speed, m_mode == Mode::kLive ? -1 : Position(), -1) ? FENDROW_OK : FENDROW_ERR_STATE;
 }
 
 int32_t FendrowSession::Pause() {
   if (m_pipeline == nullptr) return FENDROW_ERR_STATE;
+  m_position = Position();
   m_paused = true;
   return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ? FENDROW_ERR_STATE
                                                                                          : FENDROW_OK;
@@ -248,6 +265,7 @@ int32_t FendrowSession::Pause() {
 int32_t FendrowSession::Resume() {
   if (m_pipeline == nullptr) return FENDROW_ERR_STATE;
   m_lastDataMs = NowMs();
+  m_positionMs = NowMs();
   m_paused = false;
   return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? FENDROW_ERR_STATE
                                                                                           : FENDROW_OK;

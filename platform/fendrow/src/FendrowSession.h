@@ -60,7 +60,8 @@ class FendrowSession {
   void Notice(int32_t code, const std::string& text);
   void Watch();
   void Settle(Outcome outcome);
-  bool Seek(double rate, time_t begin, time_t end);
+  bool Seek(double rate, double from, double to);
+  double Position() const;
   Callbacks CallbacksNow();
 
   const int32_t m_id;
@@ -82,4 +83,6 @@ class FendrowSession {
   time_t m_begin = 0;
   time_t m_end = 0;
   double m_rate = 1.0;
+  double m_position = 0;    // seconds into the span at m_positionMs
+  int64_t m_positionMs = 0;
 };

@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -241,6 +244,61 @@ TEST(FendrowStartTest, BadArgumentsAreRefused) {
   EXPECT_EQ(Fendrow_DestroySession(session), FENDROW_ERR_PARAM);
   EXPECT_EQ(Fendrow_Stop(session), FENDROW_ERR_PARAM);
   Fendrow_FiniLib();
+}
+
+}  // namespace
+
+namespace {
+
+// Playback of a recording: the server serves a prepared file, which it can
+// move in and play at another rate.
+TEST(FendrowPlaybackTest, APlaybackMovesAndChangesRate) {
+  const std::string file = "/tmp/fendrow-playback-" + std::to_string(getpid()) + ".ts";
+  ASSERT_EQ(std::system(("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=176x144:rate=25 -t 20 -c:v libx264 "
+                         "-preset ultrafast -g 25 -f mpegts '" + file + "'").c_str()),
+            0);
+  testbed::MediaServer::Options options;
+  options.file = file;
+  testbed::MediaServer server(options);
+  ASSERT_TRUE(server.Start(0));
+  Fendrow_InitLib();
+  Seen seen;
+  g_seen[1] = &seen;
+  const int32_t session = Fendrow_CreateSession();
+  Fendrow_SetDataCallBack(session, OnData, 1);
+  Fendrow_SetRtspTimeout(session, 10);
+  const FENDROW_TIME begin{2026, 3, 1, 8, 0, 0};
+  const FENDROW_TIME end{2026, 3, 1, 8, 0, 20};
+  const std::string url = server.Url("/pcnvr/record/1?x=1");
+  ASSERT_EQ(Fendrow_PlayBackByTime(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "", &begin, &end),
+            FENDROW_OK);
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.packets >= 20; }));
+  const FENDROW_TIME moved{2026, 3, 1, 8, 0, 10};
+  EXPECT_EQ(Fendrow_RandomPlayByAbs(session, &moved, &end), FENDROW_OK);
+  EXPECT_TRUE(server.WaitPlays(2, kLimit)) << ::testing::PrintToString(server.Requests());
+  const int afterMove = seen.packets;
+  ASSERT_TRUE(seen.WaitFor([&] { return seen.packets >= afterMove + 50; }));
+  EXPECT_EQ(Fendrow_ChangeRate(session, 2.0f), FENDROW_OK);
+  EXPECT_TRUE(server.WaitPlays(3, kLimit)) << ::testing::PrintToString(server.Requests());
+  const int before = seen.packets;
+  EXPECT_TRUE(seen.WaitFor([&] { return seen.packets >= before + 20; }));
+  const std::vector<std::string> requests = server.Requests();
+  const auto plays = [&](const std::string& part) {
+    return std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {
+      return r.rfind("PLAY ", 0) == 0 && r.find(part) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(plays("Range: npt=10-"), 1) << ::testing::PrintToString(requests);
+  // The rate change goes on from where the stream had got to, not back to the move.
+  const std::string& faster = requests.back();
+  ASSERT_TRUE(faster.find("Speed: 2") != std::string::npos || faster.find("Scale: 2") != std::string::npos) << faster;
+  const size_t npt = faster.find("npt=");
+  ASSERT_NE(npt, std::string::npos) << faster;
+  EXPECT_GT(std::stod(faster.substr(npt + 4)), 10.2) << faster;
+  Fendrow_DestroySession(session);
+  g_seen[1] = nullptr;
+  Fendrow_FiniLib();
+  std::remove(file.c_str());
 }
 
 }  // namespace

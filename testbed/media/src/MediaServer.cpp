@@ -74,9 +74,15 @@ GstRTSPStatusCode OnRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) 
   GstRTSPVersion version;
   if (ctx->request == nullptr || gst_rtsp_message_parse_request(ctx->request, &method, &uri, &version) != GST_RTSP_OK)
     return GST_RTSP_STS_OK;
+  std::string line = std::string(gst_rtsp_method_as_text(method)) + " " + (uri != nullptr ? uri : "");
+  for (GstRTSPHeaderField field : {GST_RTSP_HDR_RANGE, GST_RTSP_HDR_SCALE, GST_RTSP_HDR_SPEED}) {
+    gchar* value = nullptr;
+    if (method == GST_RTSP_PLAY && gst_rtsp_message_get_header(ctx->request, field, &value, 0) == GST_RTSP_OK)
+      line += std::string(" ") + gst_rtsp_header_as_text(field) + ": " + value;
+  }
   {
     std::lock_guard<std::mutex> lock(s->mutex);
-    s->requests.push_back(std::string(gst_rtsp_method_as_text(method)) + " " + (uri != nullptr ? uri : ""));
+    s->requests.push_back(line);
     if (method == GST_RTSP_PLAY) ++s->plays;
     if (method == GST_RTSP_TEARDOWN) ++s->teardowns;
   }

@@ -85,15 +85,18 @@ int32_t Fendrow_SetPsDataCallBack(int32_t session, FENDROW_DATA_CALLBACK callbac
 int32_t Fendrow_SetRtspTimeout(int32_t session, int32_t seconds);
 
 /* Live: plays url (rtsp://...) until stopped. flags is 0; clientName names
- * the client to the server; user and password may be empty. Returns once
- * the server has answered PLAY (0) or failed (negative). */
+ * the client to the server; user and password may be empty. Returns 0 once
+ * the first RTP packet has arrived, negative when the server failed or did
+ * not answer within the time-out (the session is then closed again). */
 int32_t Fendrow_Start(int32_t session, int32_t flags, const char* url, const char* clientName,
                       int32_t transport, const char* user, const char* password);
-/* Playback of the span [begin, end] (absolute times) at normal speed. */
+/* Playback of the span [begin, end] (absolute times) at normal speed; later
+ * positions are sent as seconds from begin. */
 int32_t Fendrow_PlayBackByTime(int32_t session, int32_t flags, const char* url, const char* clientName,
                                int32_t transport, const char* user, const char* password,
                                const FENDROW_TIME* begin, const FENDROW_TIME* end);
-/* As playback, asking the server to send as fast as it can. */
+/* A playback of the span for writing to a file: the server sends it at its
+ * own pace and the stream's end is reported by FENDROW_NOTICE_STREAM_END. */
 int32_t Fendrow_DownLoad(int32_t session, int32_t flags, const char* url, const char* clientName,
                          int32_t transport, const char* user, const char* password, const FENDROW_TIME* begin,
                          const FENDROW_TIME* end);

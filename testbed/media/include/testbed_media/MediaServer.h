@@ -43,7 +43,8 @@ class MediaServer {
   int PlayCount() const;      // PLAY requests answered
   int TeardownCount() const;  // TEARDOWN requests seen
   // "<METHOD> <url>" of every DESCRIBE, SETUP, PLAY, PAUSE and TEARDOWN, in
-  // order, the URL as the server received it.
+  // order, the URL as the server received it; a PLAY adds its Range, Scale
+  // and Speed headers (" Range: npt=10-").
   std::vector<std::string> Requests() const;
 
   // Wait until the count reaches at least n; false when time ran out.
