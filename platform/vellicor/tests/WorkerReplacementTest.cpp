@@ -106,9 +106,9 @@ TEST_F(WorkerReplacementTest, AVanishedClientsRecordedIdEndsNoWorkerOfAnotherCli
   // A client that vanished recorded an id that now names our worker.
   HANDLE mapping = OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, WORK_PROCESS_SHARED_NAME);
   ASSERT_NE(mapping, 0u);
-  auto* table =
-      static_cast<WORK_PROCESS_SHARED_ENTRY*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, WORK_PROCESS_SHARED_BYTES));
-  int slot = WORK_PROCESS_SHARED_COUNT - 1;
+  void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, WORK_PROCESS_SHARED_BYTES);
+  auto* table = static_cast<WORK_PROCESS_SHARED_ENTRY*>(view);
+  const int slot = WORK_PROCESS_SHARED_COUNT - 1;
   table[slot] = {999999, 0x7FFFFFF0u, ours, 0};
   UnmapViewOfFile(table);
   CloseHandle(mapping);
@@ -123,6 +123,24 @@ TEST_F(WorkerReplacementTest, AVanishedClientsRecordedIdEndsNoWorkerOfAnotherCli
   // Our worker still takes commands.
   EXPECT_EQ(SendLiveStart(205), 1);
   EXPECT_TRUE(client_->PumpUntil([&] { return Answered(205); }));
+}
+
+TEST_F(WorkerReplacementTest, AVanishedClientsOwnWorkerIsEndedByTheNextClient) {
+  const fs::path folder = TestRoot() / "Gone" / "Client";
+  WorkerClient layout(folder);
+  layout.WriteTable(WorkerClient::Item(1, true));
+  OtherClient gone(folder.string() + "/");
+  // The table lives while a process holds it; the vanished client held it alone.
+  HANDLE table = OpenFileMappingA(FILE_MAP_READ, FALSE, WORK_PROCESS_SHARED_NAME);
+  ASSERT_NE(table, 0u);
+  // Held, so it cannot notice by itself that its client is gone.
+  ASSERT_EQ(kill(gone.workerPid(), SIGSTOP), 0);
+  gone.Kill();
+  StartWorker();  // records itself, and ends what the vanished client left
+  const bool ended = WaitProcessGone(gone.workerPid(), 10000);
+  EXPECT_TRUE(ended);
+  if (!ended) kill(gone.workerPid(), SIGKILL);
+  CloseHandle(table);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 
 #include "KernelHandles.h"
 #include "ProcessObject.h"
@@ -13,8 +13,11 @@ BOOL GetProcessStartLine(HANDLE process, std::string* line) {
   char path[48];
   std::snprintf(path, sizeof path, "/proc/%u/cmdline", object->ProcessId());
   std::ifstream in(path, std::ios::binary);
-  const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in.eof() || raw.empty() || object->HasEnded()) return FALSE;
+  if (!in) return FALSE;
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string raw = text.str();
+  if (raw.empty() || object->HasEnded()) return FALSE;
   line->clear();
   // The arguments are zero-terminated one after another; the first is the program.
   size_t begin = raw.find('\0');
