@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "CanvasClip.h"
 #include "CanvasStore.h"
 #include "ForeignSurface.h"
 #include "GdiObjects.h"
@@ -34,14 +35,14 @@ HDC CanvasDc(HWND hwnd, const RECT* clip, HWND& root) {
     RECT c{clip->left + origin.x, clip->top + origin.y, clip->right + origin.x, clip->bottom + origin.y};
     visible = Intersect(visible, c);
   }
-  HDC dc = gdi::CreateCanvasDc(hwnd, canvas, origin, visible);
+  HDC dc = gdi::CreateCanvasDc(hwnd, canvas, origin, visible, winapi::ClipStyleExclusions(hwnd, root));
   cairo_surface_destroy(canvas);
   return dc;
 }
 
-// Children paint after their parent, over it.
+// Children paint after their parent, over it, the lowest first.
 void InvalidateVisibleChildren(HWND hwnd, const RECT& area) {
-  for (HWND c = GetWindow(hwnd, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+  for (HWND c : winapi::ChildrenBottomUp(hwnd)) {
     if (!IsWindowVisible(c)) continue;
     RECT r;
     GetWindowRect(c, &r);
@@ -135,7 +136,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN, UINT flags) {
       pending.erase(pending.begin());
       UpdateWindow(w);
       if (flags & RDW_NOCHILDREN) break;
-      for (HWND c = GetWindow(w, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+      for (HWND c : winapi::ChildrenBottomUp(w)) {
         if (IsWindowVisible(c)) pending.push_back(c);
       }
     }

@@ -1,86 +1,34 @@
 #include "RemoteLink.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <string>
+#include <algorithm>
 #include <deque>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 
+#include "RemoteFrames.h"
+#include "RemoteMarshal.h"
+#include "WindowAdoption.h"
 #include "ThreadQueue.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
 namespace winapi {
 namespace {
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads a frame's fixed part, taking a descriptor that came with it.
-bool ReadHeaderWithFd(int fd, RemoteFrame* frame, int* passed) {
-  char* p = reinterpret_cast<char*>(frame);
-  size_t size = sizeof(*frame);
-  while (size > 0) {
-    iovec iov{p, size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-    ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-      int got;
-      std::memcpy(&got, CMSG_DATA(c), sizeof(got));
-      if (*passed >= 0) close(*passed);
-      *passed = got;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// `passed` (may be null) takes a descriptor that came with the frame; where
-// none is expected, the kernel drops what a peer sends.
-bool ReadFrame(int fd, RemoteFrame* frame, std::vector<char>* payload, int* passed = nullptr) {
-  bool header = passed != nullptr ? ReadHeaderWithFd(fd, frame, passed) : ReadAll(fd, frame, sizeof(*frame));
-  if (!header || frame->magic != kRemoteMagic || frame->payloadSize > kMaxCopyData) return false;
-  payload->resize(frame->payloadSize);
-  return frame->payloadSize == 0 || ReadAll(fd, payload->data(), payload->size());
-}
 
 // Only a process of our own user may talk to our windows; gives the peer's
 // process id, 0 for a refused peer.
@@ -103,14 +51,22 @@ bool FillAddress(sockaddr_un* addr, const std::string& path) {
   return true;
 }
 
-// Keeps the receiver's copy of a WM_COPYDATA block alive during the call.
-struct CopyDataHolder {
-  COPYDATASTRUCT cds{};
-  std::vector<char> data;
-};
+// Sockets of processes that ended without removing theirs (killed).
+void RemoveStaleSockets() {
+  const std::string folder = CWindowDirectory::Instance().Folder();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    unsigned long pid = 0;
+    char tail[8] = {};
+    if (std::sscanf(entry->d_name, "p%lu.so%7s", &pid, tail) != 2 || std::strcmp(tail, "ck") != 0 || pid == 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink((folder + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
+}
 
-// A surface request waiting for its reply (under the connection's pendingMutex).
-struct SurfaceWait {
+// A request to the other process's layer waiting for its reply (under the connection's pendingMutex).
+struct LayerWait {
   bool done = false;
   RemoteFrame reply{};
   int fd = -1;
@@ -120,7 +76,7 @@ struct SurfaceWait {
 
 class CRemoteLink::Connection {
  public:
-  Connection(int fd, DWORD peerPid) : fd_(fd), peerPid_(peerPid) {}
+  Connection(int fd, DWORD peerPid, bool oneShot) : oneShot(oneShot), fd_(fd), peerPid_(peerPid) {}
   ~Connection() { close(fd_); }
   int fd() const { return fd_; }
   DWORD peerPid() const { return peerPid_; }
@@ -128,6 +84,12 @@ class CRemoteLink::Connection {
   bool Write(const RemoteFrame& frame, const void* payload) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     return WriteAll(fd_, &frame, sizeof(frame)) && (frame.payloadSize == 0 || WriteAll(fd_, payload, frame.payloadSize));
+  }
+
+  bool WriteBy(const RemoteFrame& frame, const void* payload, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    return WriteAllBy(fd_, &frame, sizeof(frame), deadline) &&
+           (frame.payloadSize == 0 || WriteAllBy(fd_, payload, frame.payloadSize, deadline));
   }
 
   // A frame without payload that hands over a descriptor.
@@ -158,9 +120,9 @@ class CRemoteLink::Connection {
   // Replies are written by a thread of their own, so that a procedure's
   // thread, which completes its message under the hub's mutex, never waits
   // on the socket.
-  void QueueReply(const RemoteFrame& frame) {
+  void QueueReply(const RemoteFrame& frame, std::string payload) {
     std::lock_guard<std::mutex> lock(replyMutex_);
-    replies_.push_back(frame);
+    replies_.emplace_back(frame, std::move(payload));
     replyCv_.notify_one();
   }
   void WriteReplies() {
@@ -168,10 +130,10 @@ class CRemoteLink::Connection {
     for (;;) {
       replyCv_.wait(lock, [this] { return !replies_.empty() || ended_; });
       if (replies_.empty()) return;
-      RemoteFrame frame = replies_.front();
+      auto [frame, payload] = std::move(replies_.front());
       replies_.pop_front();
       lock.unlock();
-      bool ok = Write(frame, nullptr);
+      bool ok = Write(frame, payload.data());
       lock.lock();
       if (!ok) return;
     }
@@ -184,9 +146,12 @@ class CRemoteLink::Connection {
 
   std::mutex pendingMutex;
   std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> pending;
-  std::unordered_map<uint64_t, std::shared_ptr<SurfaceWait>> surfaceWaits;
-  std::condition_variable surfaceCv;
+  std::unordered_map<uint64_t, std::shared_ptr<LayerWait>> layerWaits;
+  std::condition_variable layerCv;
   bool closed = false;
+  // A connection of one large send, so other traffic never waits behind its
+  // block; it ends with the reply.
+  const bool oneShot;
 
  private:
   int fd_;
@@ -194,7 +159,7 @@ class CRemoteLink::Connection {
   std::mutex writeMutex_;
   std::mutex replyMutex_;
   std::condition_variable replyCv_;
-  std::deque<RemoteFrame> replies_;
+  std::deque<std::pair<RemoteFrame, std::string>> replies_;
   bool ended_ = false;
 };
 
@@ -207,6 +172,12 @@ std::mutex& LinkMutex() {
 
 std::unordered_map<DWORD, std::shared_ptr<CRemoteLink::Connection>>& Outgoing() {
   static auto* map = new std::unordered_map<DWORD, std::shared_ptr<CRemoteLink::Connection>>;
+  return *map;
+}
+
+// The connections of large sends still under way, by request.
+std::unordered_map<uint64_t, std::shared_ptr<CRemoteLink::Connection>>& OneShots() {
+  static auto* map = new std::unordered_map<uint64_t, std::shared_ptr<CRemoteLink::Connection>>;
   return *map;
 }
 
@@ -239,26 +210,39 @@ CRemoteLink& CRemoteLink::Instance() {
 }
 
 void CRemoteLink::EnsureListening() {
-  static std::once_flag once;
+  // Per process: a child forked after the first use listens on its own.
+  static std::mutex mutex;
+  static pid_t listening = 0;
+  static std::string socketPath;
+  static pid_t socketOwner = 0;
   if (!CWindowDirectory::Instance().Available()) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  pid_t self = getpid();
+  if (listening == self) return;
+  listening = self;
   // The socket is bound before any window of ours is published, so a peer
   // that finds one of them can always connect.
-  std::call_once(once, [this] {
-    std::string path = SocketPath(static_cast<DWORD>(getpid()));
-    sockaddr_un addr;
-    if (!FillAddress(&addr, path)) return;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    unlink(path.c_str());  // left by an ended process with our id
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
-      close(fd);
-      return;
-    }
-    chmod(path.c_str(), 0600);
-    static std::string socketPath = path;
-    std::atexit([] { unlink(socketPath.c_str()); });
-    std::thread(&CRemoteLink::Listen, this, fd).detach();
-  });
+  std::string path = SocketPath(static_cast<DWORD>(self));
+  sockaddr_un addr;
+  if (!FillAddress(&addr, path)) return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  unlink(path.c_str());  // left by an ended process with our id
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
+    close(fd);
+    return;
+  }
+  chmod(path.c_str(), 0600);
+  RemoveStaleSockets();
+  // Only the process that bound it removes it: a forked child's exit must
+  // not take its parent's socket away.
+  bool first = socketOwner == 0;
+  socketPath = path;
+  socketOwner = self;
+  if (first) std::atexit([] {
+      if (getpid() == socketOwner) unlink(socketPath.c_str());
+    });
+  std::thread(&CRemoteLink::Listen, this, fd).detach();
 }
 
 void CRemoteLink::Listen(int fd) {
@@ -279,7 +263,7 @@ void CRemoteLink::Listen(int fd) {
 }
 
 void CRemoteLink::Serve(int fd, DWORD peerPid) {
-  auto conn = std::make_shared<Connection>(fd, peerPid);
+  auto conn = std::make_shared<Connection>(fd, peerPid, false);
   std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
@@ -299,49 +283,32 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
     HandleSurfaceRequest(conn, frame);
     return true;
   }
+  if (frame.kind >= kRemoteAdopt && frame.kind <= kRemoteAdoptEnd) {
+    RemoteFrame reply{};
+    if (HandleAdoptionFrame(conn->peerPid(), frame, &reply)) {
+      reply.magic = kRemoteMagic;
+      reply.kind = kRemoteLayerReply;
+      reply.requestId = frame.requestId;
+      conn->Write(reply, nullptr);
+    }
+    return true;
+  }
   auto& hub = CMessageHub::Instance();
   if (frame.kind == kRemotePost) {
-    // WM_COPYDATA is never posted: its block would outlive the sender's call.
-    if (frame.msg != WM_COPYDATA) {
-      hub.Post(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam),
-               conn->peerPid());
+    // Only numbers are posted across: a block would outlive the sender's
+    // call, and a pointer of the sender means nothing here.
+    if (CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), true) == CrossRule::Plain) {
+      hub.Post(KeyTarget(frame.hwnd, frame.msg), frame.msg, static_cast<WPARAM>(frame.wParam),
+               static_cast<LPARAM>(frame.lParam), conn->peerPid());
     }
     return true;
   }
   if (frame.kind != kRemoteSend) return false;
-  auto sent = std::make_shared<SentMessage>();
-  sent->hwnd = frame.hwnd;
-  sent->msg = frame.msg;
-  sent->wParam = static_cast<WPARAM>(frame.wParam);
-  sent->lParam = static_cast<LPARAM>(frame.lParam);
-  sent->senderPid = conn->peerPid();
-  if (frame.msg == WM_COPYDATA) {
-    auto holder = std::make_shared<CopyDataHolder>();
-    holder->data = std::move(payload);
-    holder->cds.dwData = static_cast<ULONG_PTR>(frame.copyData);
-    holder->cds.cbData = static_cast<DWORD>(holder->data.size());
-    holder->cds.lpData = holder->data.empty() ? nullptr : holder->data.data();
-    sent->lParam = reinterpret_cast<LPARAM>(&holder->cds);
-    sent->keep = holder;
-  }
-  uint64_t requestId = frame.requestId;
-  sent->onReply = [conn, requestId](LRESULT result, bool handled) {
-    RemoteFrame reply{};
-    reply.magic = kRemoteMagic;
-    reply.kind = kRemoteReply;
-    reply.requestId = requestId;
-    reply.lParam = static_cast<int64_t>(result);
-    reply.status = handled ? 0 : 1;
-    conn->QueueReply(reply);
-  };
-  sent->writeReply = [conn, requestId](LRESULT result) {
-    RemoteFrame reply{};
-    reply.magic = kRemoteMagic;
-    reply.kind = kRemoteReply;
-    reply.requestId = requestId;
-    reply.lParam = static_cast<int64_t>(result);
-    conn->Write(reply, nullptr);
-  };
+  auto sent = IncomingSend(
+      frame, std::move(payload), conn->peerPid(),
+      [conn](const RemoteFrame& reply, const std::string& text) { conn->QueueReply(reply, text); },
+      [conn](const RemoteFrame& reply, const std::string& text) { conn->Write(reply, text.data()); });
+  if (!sent) return true;
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(frame.hwnd);
   if (w == nullptr || !w->queue || !w->queue->alive) {
@@ -364,7 +331,7 @@ void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, 
   SurfaceGrant grant = share.Grant(frame.hwnd, static_cast<uint32_t>(frame.wParam), frame.lParam == 1, conn.get());
   RemoteFrame reply{};
   reply.magic = kRemoteMagic;
-  reply.kind = kRemoteSurfaceReply;
+  reply.kind = kRemoteLayerReply;
   reply.requestId = frame.requestId;
   reply.hwnd = frame.hwnd;
   reply.status = grant.ok ? 0 : 1;
@@ -381,8 +348,23 @@ void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, 
 
 std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   std::lock_guard<std::mutex> lock(LinkMutex());
+  static pid_t connectedFrom = 0;
+  if (connectedFrom != getpid()) {
+    // Inherited across a fork, these sockets are the parent's: a child
+    // writing on them would cut into its frames. It connects anew.
+    connectedFrom = getpid();
+    Outgoing().clear();
+    Owners().clear();
+    OneShots().clear();
+  }
   auto it = Outgoing().find(pid);
   if (it != Outgoing().end()) return it->second;
+  auto conn = Connect(pid, false);
+  if (conn) Outgoing()[pid] = conn;
+  return conn;
+}
+
+std::shared_ptr<CRemoteLink::Connection> CRemoteLink::Connect(DWORD pid, bool oneShot) {
   sockaddr_un addr;
   if (!FillAddress(&addr, SocketPath(pid))) return nullptr;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -392,65 +374,76 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
     close(fd);
     return nullptr;
   }
-  auto conn = std::make_shared<Connection>(fd, peerPid);
-  Outgoing()[pid] = conn;
-  // Replies come back on the same connection; when it breaks (the other
-  // process ended), every send still waiting on it fails.
-  std::thread([conn, pid] {
-    RemoteFrame frame;
-    std::vector<char> payload;
-    int passed = -1;
-    while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
-      if (frame.kind == kRemoteSurfaceReply) {
-        std::lock_guard<std::mutex> lock(conn->pendingMutex);
-        auto found = conn->surfaceWaits.find(frame.requestId);
-        if (found != conn->surfaceWaits.end()) {
-          found->second->done = true;
-          found->second->reply = frame;
-          found->second->fd = std::exchange(passed, -1);
-          conn->surfaceWaits.erase(found);
-          conn->surfaceCv.notify_all();
-        }
-      }
-      if (passed >= 0) close(std::exchange(passed, -1));
-      if (frame.kind != kRemoteReply) continue;
-      std::shared_ptr<SentMessage> sent;
-      {
-        std::lock_guard<std::mutex> lock(conn->pendingMutex);
-        auto found = conn->pending.find(frame.requestId);
-        if (found == conn->pending.end()) continue;
-        sent = found->second;
-        conn->pending.erase(found);
-      }
-      auto& hub = CMessageHub::Instance();
-      std::lock_guard<std::mutex> lock(hub.mutex);
-      CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
-    }
-    {
-      std::lock_guard<std::mutex> lock(LinkMutex());
-      auto it = Outgoing().find(pid);
-      if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
-      std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
-    }
-    std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
-    {
-      std::lock_guard<std::mutex> lock(conn->pendingMutex);
-      conn->closed = true;
-      orphaned.swap(conn->pending);
-      conn->surfaceWaits.clear();
-      conn->surfaceCv.notify_all();
-    }
-    auto& hub = CMessageHub::Instance();
-    std::lock_guard<std::mutex> lock(hub.mutex);
-    for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
-  }).detach();
+  auto conn = std::make_shared<Connection>(fd, peerPid, oneShot);
+  std::thread(&CRemoteLink::ReadReplies, this, conn, pid).detach();
   return conn;
 }
 
-bool CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent) {
+// Replies come back on the connection a request went out on; when it
+// breaks (the other process ended), every send still waiting on it fails.
+void CRemoteLink::ReadReplies(std::shared_ptr<Connection> conn, DWORD pid) {
+  RemoteFrame frame;
+  std::vector<char> payload;
+  int passed = -1;
+  while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
+    if (frame.kind == kRemoteLayerReply) {
+      std::lock_guard<std::mutex> lock(conn->pendingMutex);
+      auto found = conn->layerWaits.find(frame.requestId);
+      if (found != conn->layerWaits.end()) {
+        found->second->done = true;
+        found->second->reply = frame;
+        found->second->fd = std::exchange(passed, -1);
+        conn->layerWaits.erase(found);
+        conn->layerCv.notify_all();
+      }
+    }
+    if (passed >= 0) close(std::exchange(passed, -1));
+    if (frame.kind != kRemoteReply) continue;
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> lock(conn->pendingMutex);
+      auto found = conn->pending.find(frame.requestId);
+      if (found == conn->pending.end()) continue;
+      sent = found->second;
+      conn->pending.erase(found);
+    }
+    {
+      auto& hub = CMessageHub::Instance();
+      std::lock_guard<std::mutex> lock(hub.mutex);
+      sent->replyText.assign(payload.begin(), payload.end());
+      CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
+    }
+    if (conn->oneShot) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    std::erase_if(OneShots(), [&conn](const auto& entry) { return entry.second == conn; });
+  }
+  if (!conn->oneShot) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    auto it = Outgoing().find(pid);
+    if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
+    std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
+  }
+  std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
+  {
+    std::lock_guard<std::mutex> lock(conn->pendingMutex);
+    conn->closed = true;
+    orphaned.swap(conn->pending);
+    conn->layerWaits.clear();
+    conn->layerCv.notify_all();
+  }
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
+  }
+  if (!conn->oneShot) DropStandInsOf(pid);
+}
+
+SendStart CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs) {
   static std::atomic<uint64_t> nextRequest{0};
-  auto conn = ConnectionTo(pid);
-  if (!conn) return false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   RemoteFrame frame{};
   frame.magic = kRemoteMagic;
   frame.kind = kRemoteSend;
@@ -462,32 +455,65 @@ bool CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent)
   frame.senderPid = static_cast<uint32_t>(getpid());
   frame.senderTid = CurrentThreadId();
   const void* payload = nullptr;
-  if (sent->msg == WM_COPYDATA) {
+  CrossRule rule = CrossRuleFor(sent->msg, sent->lParam, false);
+  if (rule == CrossRule::Refused) return SendStart::kUnreachable;
+  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame.lParam = 0;
+  if (rule == CrossRule::SetText && sent->lParam != 0) {
+    const char* text = reinterpret_cast<const char*>(sent->lParam);
+    frame.payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
+    payload = text;
+  }
+  if (rule == CrossRule::CopyData) {
     // Only the block crosses; the receiver makes its own COPYDATASTRUCT.
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent->lParam);
-    if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) return false;
+    if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) {
+      return SendStart::kUnreachable;
+    }
     frame.lParam = 0;
     frame.copyData = cds->dwData;
     frame.payloadSize = cds->cbData;
     payload = cds->lpData;
   }
+  // A large block goes on a connection of its own, written within the
+  // time-out, so neither this caller nor other traffic waits on a receiver
+  // that stopped reading.
+  bool oneShot = frame.payloadSize > kInlineBlock;
+  auto conn = oneShot ? Connect(pid, true) : ConnectionTo(pid);
+  if (!conn) return SendStart::kUnreachable;
   sent->requestId = frame.requestId;
   {
     std::lock_guard<std::mutex> lock(conn->pendingMutex);
-    if (conn->closed) return false;
+    if (conn->closed) return SendStart::kUnreachable;
     conn->pending[frame.requestId] = sent;
   }
-  if (!conn->Write(frame, payload)) {
-    Forget(pid, frame.requestId);
-    return false;
+  if (oneShot) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    OneShots()[frame.requestId] = conn;
   }
-  return true;
+  bool written = oneShot && timeoutMs != INFINITE ? conn->WriteBy(frame, payload, deadline) : conn->Write(frame, payload);
+  if (!written) {
+    Forget(pid, frame.requestId);
+    return oneShot && std::chrono::steady_clock::now() >= deadline ? SendStart::kTimedOut : SendStart::kUnreachable;
+  }
+  return SendStart::kStarted;
 }
 
 void CRemoteLink::Forget(DWORD pid, uint64_t requestId) {
   std::shared_ptr<Connection> conn;
   {
     std::lock_guard<std::mutex> lock(LinkMutex());
+    // A large send's own connection is given up with it; the receiver drops
+    // what it read of the block.
+    auto oneShot = OneShots().find(requestId);
+    if (oneShot != OneShots().end()) {
+      shutdown(oneShot->second->fd(), SHUT_RDWR);
+      {
+        std::lock_guard<std::mutex> pendingLock(oneShot->second->pendingMutex);
+        oneShot->second->pending.erase(requestId);
+      }
+      OneShots().erase(oneShot);
+      return;
+    }
     auto it = Outgoing().find(pid);
     if (it == Outgoing().end()) return;
     conn = it->second;
@@ -496,57 +522,77 @@ void CRemoteLink::Forget(DWORD pid, uint64_t requestId) {
   conn->pending.erase(requestId);
 }
 
-SurfaceGrant CRemoteLink::RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly) {
+bool CRemoteLink::Request(DWORD pid, RemoteFrame frame, RemoteFrame* reply, int* passed) {
   static std::atomic<uint64_t> nextRequest{0};
-  // Bounded, so a drawer never hangs on an owner that stopped.
-  constexpr auto kSurfaceTimeout = std::chrono::seconds(2);
+  // Bounded, so a caller never hangs on a process that stopped.
+  constexpr auto kLayerTimeout = std::chrono::seconds(2);
   auto conn = ConnectionTo(pid);
-  if (!conn) return SurfaceGrant{};
-  RemoteFrame frame{};
+  if (!conn) return false;
   frame.magic = kRemoteMagic;
-  frame.kind = kRemoteSurface;
   frame.requestId = ++nextRequest;
-  frame.hwnd = hwnd;
-  frame.wParam = known;
-  frame.lParam = sizeOnly ? 1 : 0;
-  auto wait = std::make_shared<SurfaceWait>();
+  frame.senderPid = static_cast<uint32_t>(getpid());
+  auto wait = std::make_shared<LayerWait>();
   {
     std::lock_guard<std::mutex> lock(conn->pendingMutex);
-    if (conn->closed) return SurfaceGrant{};
-    conn->surfaceWaits[frame.requestId] = wait;
+    if (conn->closed) return false;
+    conn->layerWaits[frame.requestId] = wait;
   }
   bool written = conn->Write(frame, nullptr);
   std::unique_lock<std::mutex> lock(conn->pendingMutex);
-  if (written) conn->surfaceCv.wait_for(lock, kSurfaceTimeout, [&] { return wait->done || conn->closed; });
-  conn->surfaceWaits.erase(frame.requestId);
-  if (!wait->done || wait->reply.status != 0) {
-    if (wait->fd >= 0) close(wait->fd);
+  if (written) conn->layerCv.wait_for(lock, kLayerTimeout, [&] { return wait->done || conn->closed; });
+  conn->layerWaits.erase(frame.requestId);
+  if (!wait->done) return false;
+  *reply = wait->reply;
+  if (passed != nullptr) {
+    *passed = wait->fd;
+  } else if (wait->fd >= 0) {
+    close(wait->fd);
+  }
+  return true;
+}
+
+bool CRemoteLink::Notify(DWORD pid, RemoteFrame frame) {
+  auto conn = ConnectionTo(pid);
+  if (!conn) return false;
+  frame.magic = kRemoteMagic;
+  frame.senderPid = static_cast<uint32_t>(getpid());
+  return conn->Write(frame, nullptr);
+}
+
+SurfaceGrant CRemoteLink::RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly) {
+  RemoteFrame frame{};
+  frame.kind = kRemoteSurface;
+  frame.hwnd = hwnd;
+  frame.wParam = known;
+  frame.lParam = sizeOnly ? 1 : 0;
+  RemoteFrame reply{};
+  int fd = -1;
+  if (!Request(pid, frame, &reply, &fd)) return SurfaceGrant{};
+  if (reply.status != 0) {
+    if (fd >= 0) close(fd);
     return SurfaceGrant{};
   }
   SurfaceGrant grant;
   grant.ok = true;
-  grant.generation = static_cast<uint32_t>(wait->reply.wParam);
-  grant.width = static_cast<int>(static_cast<uint64_t>(wait->reply.lParam) >> 32);
-  grant.height = static_cast<int>(static_cast<uint32_t>(wait->reply.lParam));
-  grant.fd = wait->fd;
+  grant.generation = static_cast<uint32_t>(reply.wParam);
+  grant.width = static_cast<int>(static_cast<uint64_t>(reply.lParam) >> 32);
+  grant.height = static_cast<int>(static_cast<uint32_t>(reply.lParam));
+  grant.fd = fd;
   return grant;
 }
 
 bool CRemoteLink::Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT& area) {
-  auto conn = ConnectionTo(pid);
-  if (!conn) return false;
   RemoteFrame frame{};
-  frame.magic = kRemoteMagic;
   frame.kind = kRemotePresent;
   frame.hwnd = hwnd;
   frame.wParam = generation;
   frame.lParam = static_cast<int64_t>((uint64_t(uint32_t(area.left)) << 32) | uint32_t(area.top));
   frame.copyData = (uint64_t(uint32_t(area.right)) << 32) | uint32_t(area.bottom);
-  return conn->Write(frame, nullptr);
+  return Notify(pid, frame);
 }
 
 bool CRemoteLink::Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA) return false;
+  if (CrossRuleFor(msg, lParam, true) != CrossRule::Plain) return false;
   auto conn = ConnectionTo(pid);
   if (!conn) return false;
   RemoteFrame frame{};

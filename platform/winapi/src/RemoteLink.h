@@ -45,11 +45,20 @@ enum RemoteKind : uint32_t {
   kRemotePost = 2,
   kRemoteReply = 3,
   kRemoteSurface = 4,       // wParam: generation the asker maps, lParam: 1 for the size only
-  kRemoteSurfaceReply = 5,  // wParam: generation, lParam: width << 32 | height, copyData: 1 with a descriptor
+  kRemoteLayerReply = 5,    // to a surface request: wParam: generation, lParam: width << 32 | height,
+                            // copyData: 1 with a descriptor; to an adoption: see WindowAdoption.h
   kRemotePresent = 6,       // wParam: generation, lParam: left << 32 | top, copyData: right << 32 | bottom
+  // Windows adopted by a window of another process (WindowAdoption.h).
+  kRemoteAdopt = 7,      // to the owner: wParam: the new (foreign) parent, 0 to give the window back
+  kRemoteHostSync = 8,   // to the owner: lParam: width << 32 | height, wParam: visible
+  kRemoteAdoptEnd = 9,   // to the host: the owner destroyed or took back its window
 };
 constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"
 constexpr uint32_t kMaxCopyData = 64u * 1024 * 1024;
+// Blocks above this size travel on a connection of their own.
+constexpr uint32_t kInlineBlock = 64u * 1024;
+
+enum class SendStart { kStarted, kUnreachable, kTimedOut };
 
 class CRemoteLink {
  public:
@@ -60,7 +69,8 @@ class CRemoteLink {
 
   // Hands a send to the process that owns the window; the reply completes
   // `sent` (under the hub's mutex). False when that process cannot be reached.
-  bool StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent);
+  // kTimedOut: a large block could not be written within `timeoutMs`.
+  SendStart StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs);
   // The process that owns a foreign window, as learnt from an earlier send
   // and valid while the connection to it lasts; 0 when unknown.
   DWORD KnownOwner(HWND hwnd);
@@ -74,6 +84,12 @@ class CRemoteLink {
   // Asks the owner of a foreign window for its surface (see SurfaceShare.h);
   // the grant's descriptor, when one came, belongs to the caller.
   SurfaceGrant RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly);
+  // A request answered by the other process's connection thread (not a
+  // window thread); false when it did not answer in time. `passed` takes a
+  // descriptor that came with the reply (else it is closed).
+  bool Request(DWORD pid, RemoteFrame frame, RemoteFrame* reply, int* passed = nullptr);
+  // A frame that needs no answer.
+  bool Notify(DWORD pid, RemoteFrame frame);
   // Tells the owner that `area` of the surface changed.
   bool Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT& area);
 
@@ -83,6 +99,8 @@ class CRemoteLink {
  private:
   CRemoteLink() = default;
   std::shared_ptr<Connection> ConnectionTo(DWORD pid);
+  std::shared_ptr<Connection> Connect(DWORD pid, bool oneShot);
+  void ReadReplies(std::shared_ptr<Connection> conn, DWORD pid);
   void Listen(int fd);
   void Serve(int fd, DWORD peerPid);
   bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,

@@ -173,6 +173,16 @@ void CSurfaceShare::Drop(HWND hwnd) {
   surfaces_.erase(it);
 }
 
+void CSurfaceShare::Recompose(HWND hwnd) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = surfaces_.find(hwnd);
+    if (it == surfaces_.end()) return;
+    it->second->dirty = RECT{0, 0, it->second->header->width, it->second->header->height};
+  }
+  Compose(hwnd);
+}
+
 void CSurfaceShare::Compose(HWND hwnd) {
   std::shared_ptr<Surface> surface;
   RECT dirty{};

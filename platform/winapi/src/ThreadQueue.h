@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,7 @@ class CThreadQueue {
   std::vector<ModalState> modal;         // innermost last
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
   std::vector<HWND> presented;           // windows another process drew into
+  std::vector<std::function<void()>> layerTasks;  // asked by another process, run on this thread
   DWORD lastMessageTime = 0;
   bool alive = true;
 

@@ -24,28 +24,11 @@ constexpr COLORREF kHostBack = RGB(40, 40, 40);
 constexpr COLORREF kCellBack = RGB(20, 60, 120);
 constexpr COLORREF kButtonBack = RGB(250, 220, 0);
 
-// Pumps this thread's messages until `done` holds (bounded generously).
-bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    Pump();
-    usleep(2000);
-  }
-  return true;
-}
 
 Handler Filler(COLORREF colour) {
   return [colour](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
     if (msg == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT rc;
-      GetClientRect(hwnd, &rc);
-      HBRUSH brush = CreateSolidBrush(colour);
-      FillRect(dc, &rc, brush);
-      DeleteObject(brush);
-      EndPaint(hwnd, &ps);
+      PaintSolid(hwnd, colour);
       return 0;
     }
     return DefWindowProcA(hwnd, msg, w, l);

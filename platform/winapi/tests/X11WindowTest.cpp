@@ -60,7 +60,7 @@ void PumpFor(int ms, bool (*done)()) {
 }
 
 TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
@@ -123,7 +123,7 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
 }
 
 TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
@@ -165,6 +165,117 @@ TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
   EXPECT_EQ(g_closes, 1);
   XCloseDisplay(dpy);
   DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_typed;
+std::vector<std::pair<UINT, int>> g_keys;
+std::vector<bool> g_ctrl;
+
+LRESULT TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR) g_typed += static_cast<char>(wParam);
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) {
+    int vk = static_cast<int>(wParam);
+    if (vk != VK_SHIFT && vk != VK_CONTROL) {
+      g_keys.emplace_back(msg, vk);
+      g_ctrl.push_back(GetKeyState(VK_CONTROL) < 0);
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) {
+  if (!XServer::Installed() || system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TypingProc;
+  wc.lpszClassName = "X11TypingTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND top = CreateWindowExA(0, "X11TypingTest", "typing test", WS_POPUP | WS_VISIBLE, 60, 50, 300, 120, 0, 0, 0,
+                             nullptr);
+  SetFocus(top);
+  XInitThreads();
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  static Display* s_dpy;
+  s_dpy = dpy;
+  PumpFor(10000, [] { return FindMapped(s_dpy, "typing test") != 0; });
+  ASSERT_NE(FindMapped(dpy, "typing test"), 0u);
+  // Without a window manager the keys go to the window under the pointer.
+  ASSERT_TRUE(Xdotool({"mousemove", "150", "100"}));
+
+  static std::string s_expected;
+  for (const std::string utf8 : {"192.168.1.10", "D:/录像", "a_b-c\\d 12:30"}) {
+    g_typed.clear();
+    s_expected = codepage::Utf8ToGbk(utf8);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "15", utf8}));
+    PumpFor(10000, [] { return g_typed.size() >= s_expected.size(); });
+    EXPECT_EQ(g_typed, s_expected) << utf8;
+  }
+
+  g_keys.clear();
+  g_ctrl.clear();
+  g_typed.clear();
+  ASSERT_TRUE(Xdotool({"key", "ctrl+Tab", "F5", "space", "Up", "ctrl+c"}));
+  PumpFor(10000, [] { return g_keys.size() >= 10; });
+  std::vector<std::pair<UINT, int>> expected{{WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}, {WM_KEYDOWN, VK_F5},
+                                             {WM_KEYUP, VK_F5},     {WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE},
+                                             {WM_KEYDOWN, VK_UP},   {WM_KEYUP, VK_UP},   {WM_KEYDOWN, 'C'},
+                                             {WM_KEYUP, 'C'}};
+  EXPECT_EQ(g_keys, expected);
+  // Ctrl is down while the chords' keys go down (xdotool may let it go first).
+  std::vector<bool> ctrlAtDown;
+  for (size_t i = 0; i < g_keys.size(); i += 2) ctrlAtDown.push_back(g_ctrl[i]);
+  EXPECT_EQ(ctrlAtDown, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(g_typed, " ");  // Space types; the Ctrl chords and the other keys do not
+  XCloseDisplay(dpy);
+  DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "X11AgainTest";
+  HBRUSH back = CreateSolidBrush(RGB(20, 60, 120));
+  wc.hbrBackground = back;
+  ASSERT_TRUE(RegisterClassA(&wc));
+  static Display* s_dpy;
+  XInitThreads();
+  HWND top = 0;
+  for (int round = 0; round < 2; ++round) {
+    XServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    if (top == 0) {
+      top = CreateWindowExA(0, "X11AgainTest", "again", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
+    }
+    Display* dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    s_dpy = dpy;
+    PumpFor(15000, [] {
+      Window w = FindMapped(s_dpy, "again");
+      return w != 0 && PixelAt(s_dpy, w, 5, 5) == 0x143C78u;
+    });
+    Window win = FindMapped(dpy, "again");
+    ASSERT_NE(win, 0u) << "round " << round;
+    EXPECT_EQ(PixelAt(dpy, win, 5, 5), 0x143C78u) << "round " << round;
+    XCloseDisplay(dpy);
+    server.Stop();  // the next round's server is another one
+  }
+  DestroyWindow(top);
+  DeleteObject(back);
 }
 
 }  // namespace

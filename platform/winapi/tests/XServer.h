@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
 #include <X11/Xlib.h>
@@ -17,6 +19,8 @@
 // Xvfb on a display number it picks itself, stopped with the fixture.
 class XServer {
  public:
+  static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
   bool Start() {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -44,10 +48,12 @@ class XServer {
     name_ = ":" + number.substr(0, number.find('\n'));
     return true;
   }
-  ~XServer() {
+  ~XServer() { Stop(); }
+  void Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   const std::string& Name() const { return name_; }
@@ -89,3 +95,27 @@ inline unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
   XDestroyImage(img);
   return px & 0xFFFFFF;
 }
+
+// Runs a program with the arguments on the display of DISPLAY; true when
+// it succeeded. No shell is involved, so the texts go through unchanged.
+inline bool RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::string name = program;
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(name.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// xdotool drives the display as a person would: typing, clicking, moving.
+inline bool Xdotool(const std::vector<std::string>& args) { return RunProgram("xdotool", args); }
+
+// The whole screen as the display shows it, written as a PNG file.
+inline bool ScreenShot(const std::string& path) { return RunProgram("import", {"-window", "root", path}); }

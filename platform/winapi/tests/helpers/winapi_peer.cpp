@@ -6,16 +6,33 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "../PeerProtocol.h"
+#include "../TestWindow.h"
 #include "winapi/windows.h"
 
 namespace {
 
 HWND g_main = 0;
 std::atomic<int> g_loopFrames{0};
+LRESULT g_lastInput = 0;
+WPARAM g_lastKey = 0;
+
+// A window that paints itself in one colour and keeps its last input.
+LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PaintSolid(hwnd, kPeerPaint);
+    return 0;
+  }
+  if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEMOVE) {
+    g_lastInput = static_cast<LRESULT>((uint64_t(msg) << 32) | uint32_t(lParam));
+  }
+  if (msg == WM_KEYDOWN) g_lastKey = wParam;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
 
 // Draws the peer's frame (64 x 32, top-down) scaled over the whole client
 // area of a window of another process, as the worker draws video.
@@ -67,6 +84,34 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kPeerDrawCount:
       return g_loopFrames;
+    case kPeerNewPainted: {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = PaintedProc;
+      wc.lpszClassName = "WinapiPeerPainted";
+      RegisterClassA(&wc);
+      HWND painted = CreateWindowExA(0, "WinapiPeerPainted", "painted", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, 0, 0, 0,
+                                     nullptr);
+      return static_cast<LRESULT>(painted);
+    }
+    case kPeerLastInput:
+      return g_lastInput;
+    case kPeerLastKey:
+      return static_cast<LRESULT>(g_lastKey);
+    case kPeerIsWindow:
+      return IsWindow(static_cast<HWND>(wParam));
+    case kPeerClientSize: {
+      RECT rc{};
+      GetClientRect(static_cast<HWND>(wParam), &rc);
+      return static_cast<LRESULT>((rc.right << 16) | rc.bottom);
+    }
+    case kPeerParent:
+      return static_cast<LRESULT>(GetParent(static_cast<HWND>(wParam)));
+    case kPeerClipboardSet:
+      return PutClipboardText(kPeerClipText) ? TRUE : FALSE;
+    case kPeerClipboardHash: {
+      std::string text;
+      return TakeClipboardText(&text) ? PeerHash(text.data(), text.size()) : -1;
+    }
     case kPeerDie:
       _exit(3);
     case kPeerNewWindow:
