@@ -50,6 +50,9 @@ bool CCellVideo::Open(HWND videoWnd) {
   }
   m_port = port;
   m_dropped = 0;
+  std::lock_guard<std::mutex> hold(m_recentLock);
+  m_recent.clear();
+  m_recentSize = 0;
   return true;
 }
 
@@ -65,6 +68,18 @@ void CCellVideo::Close() {
 
 void CCellVideo::Input(const void* data, int length) {
   if (m_port < 0 || length <= 0) return;
+  {
+    // Whole blocks are kept and dropped, so the kept stream starts on a packet.
+    std::lock_guard<std::mutex> hold(m_recentLock);
+    const auto now = std::chrono::steady_clock::now();
+    m_recent.emplace_back(now, std::string(static_cast<const char*>(data), static_cast<size_t>(length)));
+    m_recentSize += static_cast<size_t>(length);
+    while (!m_recent.empty() && (m_recentSize > kRecentBytes ||
+                                 now - m_recent.front().first > std::chrono::seconds(kRecentSeconds))) {
+      m_recentSize -= m_recent.front().second.size();
+      m_recent.pop_front();
+    }
+  }
   if (DB33_Tuvesk_InputData(m_port, static_cast<const uint8_t*>(data), static_cast<uint32_t>(length)) == 0) {
     // Live data that does not fit is dropped: the decoder catches up at the next key frame.
     if (m_dropped++ == 0) VIDEO_LOG(4, "Port %d input full, blocks dropped", m_port);
@@ -136,6 +151,18 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   if (dc == 0) return;
   StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
   ReleaseDC(m_wnd, dc);
+}
+
+std::string CCellVideo::RecentStream(int& seconds) const {
+  std::lock_guard<std::mutex> hold(m_recentLock);
+  std::string out;
+  out.reserve(m_recentSize);
+  for (const auto& block : m_recent) out += block.second;
+  seconds = m_recent.empty() ? 0
+                             : static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                    m_recent.back().first - m_recent.front().first)
+                                                    .count());
+  return out;
 }
 
 bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& height) {

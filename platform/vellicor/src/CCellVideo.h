@@ -5,10 +5,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "winapi/windows.h"
 
@@ -31,6 +34,11 @@ class CCellVideo {
   void Close();
   void Input(const void* data, int length);
   bool IsOpen() const { return m_port >= 0; }
+  // The stream of the last seconds (at most kRecentSeconds and kRecentBytes),
+  // and how many seconds it spans.
+  std::string RecentStream(int& seconds) const;
+  static constexpr int kRecentSeconds = 30;
+  static constexpr size_t kRecentBytes = 8u << 20;
   HWND Window() const { return m_wnd; }
 
   // The current picture at the stream's size as a JPEG or BMP file.
@@ -61,5 +69,8 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::atomic<bool> m_clipping{false};
+  mutable std::mutex m_recentLock;
+  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> m_recent;
+  size_t m_recentSize = 0;
   int m_dropped = 0;
 };

@@ -134,6 +134,7 @@ void CLiveCell::Release() {
 
 void CLiveCell::Stop() {
   if (m_clipping) EndClip(m_clipResultWnd);
+  m_instant.Stop();
   Release();
   EndDrawing();
 }
@@ -215,6 +216,21 @@ void CLiveCell::SetCruise(const CRUISE_PATH_INFO& path) {
   std::snprintf(text, sizeof text, codepage::Utf8ToGbk("设置巡航路径失败, error[%d]").c_str(), result);
   codepage::CopyField(info.text, text);
   SendCopyData(m_resultWnd, COPYDATA_CRUISE_RESULT, &info, sizeof info);
+}
+
+void CLiveCell::InstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {
+  if (param.start != 1) {
+    m_instant.Stop();
+    return;
+  }
+  int seconds = 0;
+  const std::string stream = m_video.RecentStream(seconds);
+  if (!m_instant.Start(param.videoWnd, stream)) {
+    CELL_LOG(5, "CLiveCell::InstantPlayback", "Cell %d: nothing to play again", Key());
+    return;
+  }
+  PostMessageA(param.resultWnd, WM_INSTANT_PLAYBACK_PROGRESS, static_cast<WPARAM>(param.windowKey),
+               static_cast<LPARAM>(MAKELONG(0, seconds)));
 }
 
 void CLiveCell::SetDebugWnd(HWND wnd) {

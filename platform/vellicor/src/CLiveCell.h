@@ -9,7 +9,9 @@
 
 #include "CCellThread.h"
 #include "CCellVideo.h"
+#include "CInstantPlayer.h"
 #include "CPluginSet.h"
+#include "core/PlayCtrlParams.h"
 #include "core/RealPlayStartInfo.h"
 #include "core/WorkResultInfo.h"
 #include "plugin/ClientPlugIn.h"
@@ -33,6 +35,9 @@ class CLiveCell {
   void SetCruise(const CRUISE_PATH_INFO& path);
   void GetCruise(const CRUISE_QUERY_PARAM& query);
   void SetDebugWnd(HWND wnd);
+  // Instant playback of the last seconds into another window (commands 14 and 17).
+  void InstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
+  void InstantPause(bool pause) { m_instant.Pause(pause); }
   // The clip being written: reported with `file` to the window when it ends.
   void SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd);
   void EndClip(HWND resultWnd);
@@ -71,6 +76,7 @@ class CLiveCell {
   CPluginHost* m_host = nullptr;
   CClient_Interface* m_object = nullptr;
   CCellVideo m_video;
+  CInstantPlayer m_instant;
   std::atomic<bool> m_lost{false};
   std::atomic<int> m_ptzResults{0};  // 1014 and 1015 messages seen
   bool m_clipping = false;

@@ -94,6 +94,16 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       cell->Video().SetZoom(region);
       return true;
     }
+    case PLAY_CMD_INSTANT_PLAYBACK: {
+      const auto param = ReadRecord<INSTANT_PLAYBACK_PARAM>(data);
+      cell->Post([param](CLiveCell& c) { c.InstantPlayback(param); });
+      return true;
+    }
+    case PLAY_CMD_INSTANT_PAUSE: {
+      const bool pause = ReadRecord<PLAY_WND_FLAG_PARAM>(data).flag == 1;
+      cell->Post([pause](CLiveCell& c) { c.InstantPause(pause); });
+      return true;
+    }
     case PLAY_CMD_VIDEO_PARAM: {
       const auto param = ReadRecord<VIDEO_PARAM>(data).param;
       cell->Video().SetPictureParams(param.brightness, param.contrast, param.saturation);

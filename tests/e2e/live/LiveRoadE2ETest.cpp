@@ -205,6 +205,25 @@ TEST_F(LiveRoadE2ETest, SnapshotAndClipOfALiveCell) {
   const double seconds = std::atof(probe.c_str() + at + 9);
   EXPECT_GT(seconds, 1.5) << probe;
   EXPECT_LT(seconds, 4.5) << probe;
+
+  // Instant playback: the last seconds of the stream again, in a window of its own.
+  VideoWindow again(kCellWidth, kCellHeight, kCellWidth, 0);
+  INSTANT_PLAYBACK_PARAM instant;
+  instant.windowKey = 201;
+  instant.start = 1;
+  instant.resultWnd = client_->Wnd();
+  instant.videoWnd = again.Wnd();
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS) != nullptr; }, kLimitMs));
+  const LPARAM progress = client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam;
+  EXPECT_EQ(LOWORD(progress), 0);
+  EXPECT_GE(HIWORD(progress), 3);  // the stream since the start, at least the clip's three seconds
+  const std::string replay = (Artifacts() / "live_cell_instant_playback.png").string();
+  EXPECT_TRUE(client_->PumpUntil([&] {
+    return again.Save(replay) && VideoWindow::Crop(replay, kCellWidth / 28, kCellHeight / 2, 1, 1) != std::string(3, '\0');
+  }, kLimitMs));
+  instant.start = 0;
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
   Stop(201);
 }
 
