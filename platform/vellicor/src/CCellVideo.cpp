@@ -80,6 +80,10 @@ void CCellVideo::Input(const void* data, int length) {
       m_recent.pop_front();
     }
   }
+  if (m_clipping && m_clipLimit > 0) {
+    const int64_t before = m_clipBytes.fetch_add(length);
+    if (before <= m_clipLimit && before + length > m_clipLimit && m_onClipFull) m_onClipFull();
+  }
   if (DB33_Tuvesk_InputData(m_port, static_cast<const uint8_t*>(data), static_cast<uint32_t>(length)) == 0) {
     // Live data that does not fit is dropped: the decoder catches up at the next key frame.
     if (m_dropped++ == 0) VIDEO_LOG(4, "Port %d input full, blocks dropped", m_port);
@@ -182,8 +186,10 @@ bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& hei
   return true;
 }
 
-bool CCellVideo::StartClip(const std::string& path) {
+bool CCellVideo::StartClip(const std::string& path, int64_t maxBytes) {
   if (m_port < 0 || DB33_Tuvesk_StartClip(m_port, path.c_str()) == 0) return false;
+  m_clipLimit = maxBytes;
+  m_clipBytes = 0;
   m_clipping = true;
   return true;
 }

@@ -43,8 +43,11 @@ class CCellVideo {
 
   // The current picture at the stream's size as a JPEG or BMP file.
   bool Capture(const std::string& path, bool bmp, int& width, int& height);
-  // The stream from its next key frame into a file, not re-encoded.
-  bool StartClip(const std::string& path);
+  // The stream from its next key frame into a file, not re-encoded. Once
+  // about maxBytes of stream went into it (0: no limit), the clip-full
+  // handler is called once, on the stream's thread: it must not wait.
+  bool StartClip(const std::string& path, int64_t maxBytes);
+  void SetClipFullHandler(std::function<void()> handler) { m_onClipFull = std::move(handler); }
   bool StopClip();
   // The part of the picture to draw, in picture pixels; an empty rectangle
   // draws the whole picture.
@@ -69,6 +72,9 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::atomic<bool> m_clipping{false};
+  std::atomic<int64_t> m_clipBytes{0};
+  int64_t m_clipLimit = 0;
+  std::function<void()> m_onClipFull;
   mutable std::mutex m_recentLock;
   std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> m_recent;
   size_t m_recentSize = 0;

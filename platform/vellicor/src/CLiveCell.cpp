@@ -28,6 +28,8 @@ CLiveCell::CLiveCell(int key, CPluginSet& plugins) : m_key(key), m_plugins(plugi
   m_video.SetPictureSizeHandler([this](int width, int height) {
     Post([width, height](CLiveCell& cell) { cell.OnPictureSize(width, height); });
   });
+  // A clip that reached its size limit ends as if the user had stopped it.
+  m_video.SetClipFullHandler([this] { Post([](CLiveCell& cell) { cell.EndClip(cell.m_clipResultWnd); }); });
 }
 
 CLiveCell::~CLiveCell() {

@@ -177,8 +177,9 @@ bool CLiveView::Clip(const CLIP_RECORD_PARAM& param, const std::string& path, co
   const HWND result = param.resultWindow;
   if (param.action == 0) {
     const int32_t begin = Now();
-    cell->Post([path, begin, file, result](CLiveCell& c) {
-      if (!c.Video().StartClip(path)) {
+    const int64_t limit = param.maxFileSize > 0 ? param.maxFileSize : 0;
+    cell->Post([path, begin, file, result, limit](CLiveCell& c) {
+      if (!c.Video().StartClip(path, limit)) {
         LIVE_LOG(5, "Cell %d: clip %s not started", c.Key(), path.c_str());
         return;
       }

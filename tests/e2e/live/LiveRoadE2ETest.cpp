@@ -224,6 +224,17 @@ TEST_F(LiveRoadE2ETest, SnapshotAndClipOfALiveCell) {
   }, kLimitMs));
   instant.start = 0;
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
+
+  // A clip that reaches its size limit ends by itself and is reported.
+  client_->copyData.clear();
+  clip.action = 0;
+  clip.maxFileSize = 200000;
+  std::strcpy(clip.fileName, "limited.mp4");
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_CLIP_RECORD, &clip, sizeof clip), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(PLAY_COPYDATA_SNAPFILE) != nullptr; }, kLimitMs));
+  std::memcpy(&file, client_->FindCopyData(PLAY_COPYDATA_SNAPFILE)->bytes.data(), sizeof file);
+  EXPECT_STREQ(file.fileName, "limited.mp4");
+  EXPECT_LT(fs::file_size(fs::path(file.folder) / file.fileName), 400000u);
   Stop(201);
 }
 
