@@ -41,7 +41,7 @@ fs::path Artifacts() {
   return folder;
 }
 
-class LiveRoadE2ETest : public WorkerFixture {
+class e2eLiveRoadTest : public WorkerFixture {
  protected:
   void SetUp() override {
     WorkerFixture::SetUp();
@@ -117,7 +117,7 @@ void ExpectTestPattern(const std::string& png) {
   EXPECT_NEAR(static_cast<unsigned char>(yellow[2]), 0, 40) << png;
 }
 
-TEST_F(LiveRoadE2ETest, ALiveStartPlaysInTheCellOverEveryRoad) {
+TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
   const struct {
     const char* name;
     LIVE_CAMERA camera;
@@ -156,7 +156,7 @@ TEST_F(LiveRoadE2ETest, ALiveStartPlaysInTheCellOverEveryRoad) {
   }
 }
 
-TEST_F(LiveRoadE2ETest, SnapshotAndClipOfALiveCell) {
+TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   VideoWindow video(kCellWidth, kCellHeight);
   ASSERT_EQ(StartCell(201, video, LIVE_CAMERA{}), 0);
   ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
@@ -238,7 +238,7 @@ TEST_F(LiveRoadE2ETest, SnapshotAndClipOfALiveCell) {
   Stop(201);
 }
 
-TEST_F(LiveRoadE2ETest, PtzAndCruiseReachTheGatewayAndComeBack) {
+TEST_F(e2eLiveRoadTest, PtzAndCruiseReachTheGatewayAndComeBack) {
   VideoWindow video(kCellWidth, kCellHeight);
   ASSERT_EQ(StartCell(202, video, LIVE_CAMERA{.viaMediaServer = false}), 0);
   PTZ_CTRL_PARAM ptz;
@@ -280,7 +280,7 @@ TEST_F(LiveRoadE2ETest, PtzAndCruiseReachTheGatewayAndComeBack) {
   Stop(202);
 }
 
-TEST_F(LiveRoadE2ETest, SwappedWindowsGoOnUnderEachOthersKeys) {
+TEST_F(e2eLiveRoadTest, SwappedWindowsGoOnUnderEachOthersKeys) {
   VideoWindow first(kCellWidth, kCellHeight);
   VideoWindow second(kCellWidth, kCellHeight, kCellWidth, 0);
   ASSERT_EQ(StartCell(220, first, LIVE_CAMERA{}), 0);
@@ -295,7 +295,7 @@ TEST_F(LiveRoadE2ETest, SwappedWindowsGoOnUnderEachOthersKeys) {
   EXPECT_TRUE(client_->PumpUntil([&] { return second.DrawingFlag() == 0; }, kLimitMs));
 }
 
-TEST_F(LiveRoadE2ETest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
+TEST_F(e2eLiveRoadTest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   using Preview = testbed::AccessGatewayServer::Preview;
   VideoWindow playing(kCellWidth, kCellHeight);
   ASSERT_EQ(StartCell(210, playing, LIVE_CAMERA{.viaMediaServer = false}), 0);
