@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <vector>
 
@@ -154,6 +155,7 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   HDC dc = GetDC(m_wnd);
   if (dc == 0) return;
   StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+  if (m_timeOverlay) DrawTimeOverlay(dc, dstW, dstH);
   ReleaseDC(m_wnd, dc);
 }
 
@@ -202,6 +204,34 @@ bool CCellVideo::StopClip() {
 void CCellVideo::SetZoom(const RECT& region) {
   std::lock_guard<std::mutex> hold(m_drawLock);
   m_zoom = region;
+}
+
+void CCellVideo::SetTimeOverlay(bool enable, int64_t correctedTime, int position) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  m_timeOverlay = enable;
+  m_timeOffset = enable ? correctedTime - static_cast<int64_t>(std::time(nullptr)) : 0;
+  m_timePosition = position;
+}
+
+void CCellVideo::DrawTimeOverlay(HDC dc, int width, int height) const {
+  const std::time_t shown = static_cast<std::time_t>(std::time(nullptr) + m_timeOffset);
+  std::tm local{};
+  localtime_r(&shown, &local);
+  char text[32];
+  const int length = static_cast<int>(std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local));
+  SIZE size{};
+  GetTextExtentPoint32A(dc, text, length, &size);
+  constexpr int kMargin = 4;
+  const int left = kMargin, right = width - size.cx - kMargin, centreX = (width - size.cx) / 2;
+  const int top = kMargin, bottom = height - size.cy - kMargin, centreY = (height - size.cy) / 2;
+  static const int kX[] = {0, 1, 2, 1, 0, 0, 2, 2};  // 0 left, 1 centre, 2 right
+  static const int kY[] = {1, 0, 1, 2, 0, 2, 0, 2};  // 0 top, 1 centre, 2 bottom
+  const int position = m_timePosition >= 0 && m_timePosition < 8 ? m_timePosition : 5;
+  const int x = kX[position] == 0 ? left : (kX[position] == 1 ? centreX : right);
+  const int y = kY[position] == 0 ? top : (kY[position] == 1 ? centreY : bottom);
+  SetBkMode(dc, 1);  // transparent
+  SetTextColor(dc, RGB(255, 255, 255));
+  TextOutA(dc, x, y, text, length);
 }
 
 void CCellVideo::SetPictureParams(int brightness, int contrast, int saturation) {

@@ -55,11 +55,16 @@ class CCellVideo {
   // Brightness, contrast and saturation applied to the drawn picture, each
   // 0..100 with 50 for the picture as it is.
   void SetPictureParams(int brightness, int contrast, int saturation);
+  // The corrected time stamp over the picture: it shows correctedTime as of
+  // now and runs on from there; position 0 left, 1 top, 2 right, 3 bottom,
+  // 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right.
+  void SetTimeOverlay(bool enable, int64_t correctedTime, int position);
 
  private:
   static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
                         int32_t reserved);
   void Draw(const uint8_t* yv12, int width, int height);
+  void DrawTimeOverlay(HDC dc, int width, int height) const;
 
   int m_port = -1;
   HWND m_wnd = 0;
@@ -69,6 +74,9 @@ class CCellVideo {
   int m_brightness = 50, m_contrast = 50, m_saturation = 50;
   bool m_paramsChanged = false;
   int m_width = 0, m_height = 0;
+  bool m_timeOverlay = false;
+  int64_t m_timeOffset = 0;  // corrected minus real, seconds
+  int m_timePosition = 5;
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::atomic<bool> m_clipping{false};

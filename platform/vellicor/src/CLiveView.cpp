@@ -104,6 +104,11 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       cell->Post([pause](CLiveCell& c) { c.InstantPause(pause); });
       return true;
     }
+    case WORK_CMD_TIME_CORRECT: {
+      const auto param = ReadRecord<TIME_CORRECT_PARAM>(data);
+      cell->Video().SetTimeOverlay(param.enable != 0, param.correctedTime, param.position);
+      return true;
+    }
     case PLAY_CMD_VIDEO_PARAM: {
       const auto param = ReadRecord<VIDEO_PARAM>(data).param;
       cell->Video().SetPictureParams(param.brightness, param.contrast, param.saturation);

@@ -235,6 +235,24 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   std::memcpy(&file, client_->FindCopyData(PLAY_COPYDATA_SNAPFILE)->bytes.data(), sizeof file);
   EXPECT_STREQ(file.fileName, "limited.mp4");
   EXPECT_LT(fs::file_size(fs::path(file.folder) / file.fileName), 400000u);
+
+  // A corrected time stamp drawn over the picture, here at the top in the middle (on the green bar).
+  const auto whitePixels = [&](const std::string& png) {
+    const std::string area = VideoWindow::Crop(png, kCellWidth / 2 - 20, 4, 40, 16);
+    int white = 0;
+    for (size_t i = 0; i + 2 < area.size(); i += 3) {
+      white += static_cast<unsigned char>(area[i]) > 230 && static_cast<unsigned char>(area[i + 1]) > 230 &&
+               static_cast<unsigned char>(area[i + 2]) > 230;
+    }
+    return white;
+  };
+  const std::string plain = (Artifacts() / "live_cell_without_time_stamp.png").string();
+  ASSERT_TRUE(video.Save(plain));
+  EXPECT_EQ(whitePixels(plain), 0);
+  TIME_CORRECT_PARAM stamp{201, 1, 978307200, 1};
+  ASSERT_EQ(Mgr().SendCmd(1, WORK_CMD_TIME_CORRECT, &stamp, sizeof stamp), 1);
+  const std::string stamped = (Artifacts() / "live_cell_time_stamp.png").string();
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.Save(stamped) && whitePixels(stamped) > 10; }, kLimitMs));
   Stop(201);
 }
 
