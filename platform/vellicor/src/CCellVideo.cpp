@@ -159,16 +159,9 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   ReleaseDC(m_wnd, dc);
 }
 
-std::string CCellVideo::RecentStream(int& seconds) const {
+CCellVideo::StreamBlocks CCellVideo::RecentStream() const {
   std::lock_guard<std::mutex> hold(m_recentLock);
-  std::string out;
-  out.reserve(m_recentSize);
-  for (const auto& block : m_recent) out += block.second;
-  seconds = m_recent.empty() ? 0
-                             : static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                    m_recent.back().first - m_recent.front().first)
-                                                    .count());
-  return out;
+  return m_recent;
 }
 
 bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& height) {

@@ -34,9 +34,10 @@ class CCellVideo {
   void Close();
   void Input(const void* data, int length);
   bool IsOpen() const { return m_port >= 0; }
-  // The stream of the last seconds (at most kRecentSeconds and kRecentBytes),
-  // and how many seconds it spans.
-  std::string RecentStream(int& seconds) const;
+  // The stream blocks of the last seconds (at most kRecentSeconds and
+  // kRecentBytes), with the time each arrived.
+  using StreamBlocks = std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>>;
+  StreamBlocks RecentStream() const;
   static constexpr int kRecentSeconds = 30;
   static constexpr size_t kRecentBytes = 8u << 20;
   HWND Window() const { return m_wnd; }
@@ -84,7 +85,7 @@ class CCellVideo {
   int64_t m_clipLimit = 0;
   std::function<void()> m_onClipFull;
   mutable std::mutex m_recentLock;
-  std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> m_recent;
+  StreamBlocks m_recent;
   size_t m_recentSize = 0;
   int m_dropped = 0;
 };

@@ -1,5 +1,7 @@
 #include "CInstantPlayer.h"
 
+#include <chrono>
+
 #include "gorsuth/gorsuth.h"
 #include "mirrel/mirrel.h"
 
@@ -11,17 +13,40 @@ constexpr size_t kPiece = 256 * 1024;
 
 CInstantPlayer::~CInstantPlayer() { Stop(); }
 
-bool CInstantPlayer::Start(HWND wnd, const std::string& stream) {
+bool CInstantPlayer::Start(HWND wnd, CCellVideo::StreamBlocks blocks) {
   Stop();
-  if (stream.empty()) return false;
+  m_wnd = wnd;
+  m_blocks = std::move(blocks);
+  return Play(0);
+}
+
+int CInstantPlayer::Seconds() const {
+  if (m_blocks.empty()) return 0;
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::seconds>(m_blocks.back().first - m_blocks.front().first).count());
+}
+
+bool CInstantPlayer::Seek(int second) {
+  if (m_blocks.empty()) return false;
+  const auto at = m_blocks.front().first + std::chrono::seconds(second);
+  size_t first = 0;
+  while (first + 1 < m_blocks.size() && m_blocks[first].first < at) ++first;
+  Stop();
+  return Play(first);
+}
+
+bool CInstantPlayer::Play(size_t first) {
+  if (first >= m_blocks.size()) return false;
+  std::string stream;
+  for (size_t i = first; i < m_blocks.size(); ++i) stream += m_blocks[i].second;
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   // The whole recording fits into the input buffer, so nothing waits for room.
   const uint32_t buffer = static_cast<uint32_t>(stream.size() + kPiece);
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_FILE) == 0 ||
-      DB33_Tuvesk_OpenStream(port, nullptr, 0, buffer) == 0 || DB33_Tuvesk_Play(port, wnd) == 0) {
+      DB33_Tuvesk_OpenStream(port, nullptr, 0, buffer) == 0 || DB33_Tuvesk_Play(port, m_wnd) == 0) {
     mirrel_write(5, "Vellicor", "<%d>\t<%s>,Instant playback port %d cannot open: %d", __LINE__,
-                 "CInstantPlayer::Start", port, DB33_Tuvesk_GetLastError(port));
+                 "CInstantPlayer::Play", port, DB33_Tuvesk_GetLastError(port));
     DB33_Tuvesk_CloseStream(port);
     DB33_Tuvesk_FreePort(port);
     return false;

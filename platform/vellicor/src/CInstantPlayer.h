@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CCellVideo.h"
 #include "winapi/windows.h"
 
 class CInstantPlayer {
@@ -13,12 +14,20 @@ class CInstantPlayer {
   CInstantPlayer(const CInstantPlayer&) = delete;
   CInstantPlayer& operator=(const CInstantPlayer&) = delete;
 
-  // Plays `stream` (the bytes the live window received) into `wnd`.
-  bool Start(HWND wnd, const std::string& stream);
+  // Plays the blocks the live window received into `wnd`; false when there are none.
+  bool Start(HWND wnd, CCellVideo::StreamBlocks blocks);
+  // Plays again from `second` seconds after the first block.
+  bool Seek(int second);
+  // The seconds the blocks span.
+  int Seconds() const;
   void Stop();
   void Pause(bool pause);
   bool IsPlaying() const { return m_port >= 0; }
 
  private:
+  bool Play(size_t first);
+
   int m_port = -1;
+  HWND m_wnd = 0;
+  CCellVideo::StreamBlocks m_blocks;
 };

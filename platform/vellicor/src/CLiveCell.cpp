@@ -1,5 +1,6 @@
 #include "CLiveCell.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -225,14 +226,20 @@ void CLiveCell::InstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {
     m_instant.Stop();
     return;
   }
-  int seconds = 0;
-  const std::string stream = m_video.RecentStream(seconds);
-  if (!m_instant.Start(param.videoWnd, stream)) {
+  if (!m_instant.Start(param.videoWnd, m_video.RecentStream())) {
     CELL_LOG(5, "CLiveCell::InstantPlayback", "Cell %d: nothing to play again", Key());
     return;
   }
-  PostMessageA(param.resultWnd, WM_INSTANT_PLAYBACK_PROGRESS, static_cast<WPARAM>(param.windowKey),
-               static_cast<LPARAM>(MAKELONG(0, seconds)));
+  m_instantResultWnd = param.resultWnd;
+  PostMessageA(m_instantResultWnd, WM_INSTANT_PLAYBACK_PROGRESS, static_cast<WPARAM>(param.windowKey),
+               static_cast<LPARAM>(MAKELONG(0, m_instant.Seconds())));
+}
+
+void CLiveCell::InstantSeek(int second) {
+  if (!m_instant.IsPlaying() || !m_instant.Seek(second)) return;
+  const int total = m_instant.Seconds();
+  PostMessageA(m_instantResultWnd, WM_INSTANT_PLAYBACK_PROGRESS, static_cast<WPARAM>(Key()),
+               static_cast<LPARAM>(MAKELONG(std::min(second, total), total)));
 }
 
 void CLiveCell::SetDebugWnd(HWND wnd) {

@@ -35,9 +35,11 @@ class CLiveCell {
   void SetCruise(const CRUISE_PATH_INFO& path);
   void GetCruise(const CRUISE_QUERY_PARAM& query);
   void SetDebugWnd(HWND wnd);
-  // Instant playback of the last seconds into another window (commands 14 and 17).
+  // Instant playback of the last seconds into another window (commands 14, 16 and 17).
   void InstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
   void InstantPause(bool pause) { m_instant.Pause(pause); }
+  // Plays the instant playback again from a second of it (command 16).
+  void InstantSeek(int second);
   // The clip being written: reported with `file` to the window when it ends.
   void SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd);
   void EndClip(HWND resultWnd);
@@ -77,6 +79,7 @@ class CLiveCell {
   CClient_Interface* m_object = nullptr;
   CCellVideo m_video;
   CInstantPlayer m_instant;
+  HWND m_instantResultWnd = 0;
   std::atomic<bool> m_lost{false};
   std::atomic<int> m_ptzResults{0};  // 1014 and 1015 messages seen
   bool m_clipping = false;

@@ -99,6 +99,11 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       cell->Post([param](CLiveCell& c) { c.InstantPlayback(param); });
       return true;
     }
+    case PLAY_CMD_INSTANT_SEEK: {
+      const int second = static_cast<int>(ReadRecord<PLAY_WND_HANDLE_PARAM>(data).value);
+      cell->Post([second](CLiveCell& c) { c.InstantSeek(second); });
+      return true;
+    }
     case PLAY_CMD_INSTANT_PAUSE: {
       const bool pause = ReadRecord<PLAY_WND_FLAG_PARAM>(data).flag == 1;
       cell->Post([pause](CLiveCell& c) { c.InstantPause(pause); });

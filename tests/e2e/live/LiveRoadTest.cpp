@@ -222,6 +222,12 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   EXPECT_TRUE(client_->PumpUntil([&] {
     return again.Save(replay) && VideoWindow::Crop(replay, kCellWidth / 28, kCellHeight / 2, 1, 1) != std::string(3, '\0');
   }, kLimitMs));
+  // A seek plays it again from that second on.
+  client_->msgs.clear();
+  PLAY_WND_HANDLE_PARAM seek{201, 1};
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_SEEK, &seek, sizeof seek), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS) != nullptr; }, kLimitMs));
+  EXPECT_EQ(LOWORD(client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam), 1);
   instant.start = 0;
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
 
