@@ -23,7 +23,7 @@ const char kAccount[] =
 
 std::vector<std::string> g_notices;
 
-// The main dialog's notice, the test gateway over HTTPS and a launch key.
+// The main dialog's notice handler, the test gateway over HTTPS and a launch key.
 class PelmoraLaunchTest : public ::testing::Test {
  protected:
   static testbed::TestPki& Pki() {

@@ -1,17 +1,16 @@
-// Launch errors shown as notices of the main dialog.
+// Launch errors shown as notices of the main dialog's toast. The parsers run
+// inside the dialog's dispatch, on its thread, so a notice is a direct call
+// to the handler the dialog set: no message carries a pointer to the text.
 #pragma once
 
 #include <functional>
 #include <string>
 
-// The main dialog's notice for launch errors, set when it is created and
-// cleared (empty) when it goes; launch errors are dropped while none is set.
-// It is called inside the process, on the thread that reports (the launch
-// parsers run on the main dialog's task thread), so it hands the text to
-// its window's thread itself. No window message carries the text: a
-// message another process can send must never bring an address.
 using LaunchErrorHandler = std::function<void(const std::string& notice)>;
+
+// The main dialog sets its handler when it is created and clears it (an
+// empty handler) when it goes; launch errors are dropped while there is none.
 void SetLaunchErrorHandler(LaunchErrorHandler handler);
 
-// Gives "\n\n错误:" + text to the handler and returns once it has.
+// Hands "\n\n错误:" + text (GBK) to the handler.
 void ReportLaunchError(const std::string& text);
