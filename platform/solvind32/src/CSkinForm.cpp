@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "CSkinPopupList.h"
+#include "CSkinTooltip.h"
+#include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinRegistry.h"
 #include "winapi/Canvas.h"
@@ -278,6 +280,7 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
 }
 
 void CSkinForm::OnButtonDown(POINT pt) {
+  CSkinTooltip::Hide();
   CSkinCtrl* hit = HitTest(root_.get(), pt);
   if (hit && !hit->Enabled()) hit = nullptr;
   SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
@@ -299,7 +302,32 @@ void CSkinForm::OnButtonDown(POINT pt) {
   Invalidate();
 }
 
+void CSkinForm::SetHot(CSkinCtrl* ctrl) {
+  if (ctrl == hot_) return;
+  CSkinTooltip::Hide();
+  if (hot_) hot_->hovered = false;
+  hot_ = ctrl;
+  if (hot_) {
+    hot_->hovered = true;
+    // Leave: the hover look goes; hover: the tooltip shows.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, hwnd_, HOVER_DEFAULT};
+    TrackMouseEvent(&track);
+  }
+  Invalidate();
+}
+
+void CSkinForm::ShowTooltip() {
+  if (hot_ == nullptr || hot_->tooltip.empty() || !hot_->Visible()) return;
+  POINT at{};
+  GetCursorPos(&at);
+  CSkinTooltip::Show(hwnd_, hot_->tooltip, at, skin_->Font(hot_->font));
+}
+
 void CSkinForm::OnMouseMove(POINT pt) {
+  CSkinCtrl* over = HitTest(root_.get(), pt);
+  SetHot(over && over->Enabled() ? over : nullptr);
+  int shape = hot_ ? (hot_->cursor ? hot_->cursor : hot_->kind == SkinKind::Edit ? 32513 : 0) : 0;
+  SetCursor(LoadCursorA(0, MAKEINTRESOURCEA(shape ? shape : 32512)));
   if (pressed_ && pressed_->kind == SkinKind::Edit) {
     skinedit::PlaceCaret(*this, pressed_, pt.x, true);
     Invalidate();
@@ -331,7 +359,10 @@ void CSkinForm::OnButtonUp(POINT pt) {
     return;
   }
   // A click is a release over the control that was pressed.
-  if (was && HitTest(root_.get(), pt) == was) Click(was);
+  if (was && HitTest(root_.get(), pt) == was) {
+    // A calendar reports a click when a day is chosen; its arrows only turn the month.
+    if (was->kind != SkinKind::Calendar || SkinCalendarClick(was, pt)) Click(was);
+  }
   Invalidate();
 }
 
@@ -423,6 +454,12 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
       form->SetFocusCtrl(nullptr);
       return passOn();
+    case WM_MOUSELEAVE:
+      form->SetHot(nullptr);
+      return passOn();
+    case WM_MOUSEHOVER:
+      form->ShowTooltip();
+      return passOn();
     case WM_SIZE:
       form->OnSize();
       return passOn();
@@ -502,6 +539,9 @@ void CSkinForm::Forget(CSkinCtrl* gone) {
     if (c == gone) CloseDropList();
   }
   ClearPointers(gone, focus_);
+  CSkinCtrl* wasHot = hot_;
+  ClearPointers(gone, hot_);
+  if (wasHot && !hot_) CSkinTooltip::Hide();
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);
   ClearPointers(gone, dropped_);

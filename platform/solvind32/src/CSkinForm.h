@@ -59,6 +59,9 @@ class CSkinForm {
   void OnButtonDown(POINT pt);
   void OnButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
+  // The control under the mouse: drawn in its hover state.
+  void SetHot(CSkinCtrl* ctrl);
+  void ShowTooltip();
   void OnListButton(UINT message, POINT pt);
   // The rows a press on `row` selects, by the Ctrl and Shift keys; true when
   // the selection changed.
@@ -82,6 +85,7 @@ class CSkinForm {
 
   CSkinCtrl* focus_ = nullptr;
   CSkinCtrl* pressed_ = nullptr;
+  CSkinCtrl* hot_ = nullptr;
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
   CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
   HWND dropList_ = 0;              // its pop-up

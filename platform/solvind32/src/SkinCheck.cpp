@@ -47,3 +47,11 @@ bool SkinParseRect(const std::string& text, RECT* rect) {
   *rect = RECT{l, t, r, b};
   return true;
 }
+
+int SkinCursorFromName(const std::string& name) {
+  static const std::map<std::string, int> cursors = {
+      {"ibeam", 32513}, {"wait", 32514},     {"cross", 32515},    {"sizenwse", 32642}, {"sizenesw", 32643},
+      {"sizewe", 32644}, {"sizens", 32645},  {"sizeall", 32646},  {"no", 32648},       {"hand", 32649}};
+  auto it = cursors.find(name);
+  return it == cursors.end() ? 0 : it->second;
+}

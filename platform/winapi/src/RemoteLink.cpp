@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "DirectLink.h"
 #include "RemoteFrames.h"
 #include "RemoteMarshal.h"
 #include "WindowAdoption.h"
@@ -181,28 +182,8 @@ std::unordered_map<uint64_t, std::shared_ptr<CRemoteLink::Connection>>& OneShots
   return *map;
 }
 
-std::unordered_map<HWND, DWORD>& Owners() {
-  static auto* map = new std::unordered_map<HWND, DWORD>;
-  return *map;
-}
 
 }  // namespace
-
-DWORD CRemoteLink::KnownOwner(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  auto it = Owners().find(hwnd);
-  return it == Owners().end() ? 0 : it->second;
-}
-
-void CRemoteLink::LearnOwner(HWND hwnd, DWORD pid) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  if (Outgoing().count(pid) != 0) Owners()[hwnd] = pid;
-}
-
-void CRemoteLink::ForgetOwner(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  Owners().erase(hwnd);
-}
 
 CRemoteLink& CRemoteLink::Instance() {
   static auto* link = new CRemoteLink;
@@ -263,11 +244,22 @@ void CRemoteLink::Listen(int fd) {
 }
 
 void CRemoteLink::Serve(int fd, DWORD peerPid) {
-  auto conn = std::make_shared<Connection>(fd, peerPid, false);
-  std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
-  while (ReadFrame(fd, &frame, &payload)) {
+  if (!ReadFrame(fd, &frame, &payload)) {
+    close(fd);
+    return;
+  }
+  // A sending thread's own link to one of our threads: that thread reads it.
+  if (frame.kind == kRemoteDirect) {
+    if (!HandOverLink(fd, peerPid, static_cast<DWORD>(frame.wParam))) close(fd);
+    return;
+  }
+  auto conn = std::make_shared<Connection>(fd, peerPid, false);
+  std::thread writer([conn] { conn->WriteReplies(); });
+  bool more = HandleRequest(conn, frame, std::move(payload));
+  payload.clear();
+  while (more && ReadFrame(fd, &frame, &payload)) {
     if (!HandleRequest(conn, frame, std::move(payload))) break;
     payload.clear();
   }
@@ -354,7 +346,6 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
     // writing on them would cut into its frames. It connects anew.
     connectedFrom = getpid();
     Outgoing().clear();
-    Owners().clear();
     OneShots().clear();
   }
   auto it = Outgoing().find(pid);
@@ -364,16 +355,22 @@ std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   return conn;
 }
 
-std::shared_ptr<CRemoteLink::Connection> CRemoteLink::Connect(DWORD pid, bool oneShot) {
+int CRemoteLink::ConnectSocket(DWORD pid, DWORD* peerPid) {
   sockaddr_un addr;
-  if (!FillAddress(&addr, SocketPath(pid))) return nullptr;
+  if (!FillAddress(&addr, SocketPath(pid))) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  DWORD peerPid = 0;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (peerPid = SameUserPeer(fd)) == 0) {
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (*peerPid = SameUserPeer(fd)) == 0) {
     close(fd);
-    return nullptr;
+    return -1;
   }
+  return fd;
+}
+
+std::shared_ptr<CRemoteLink::Connection> CRemoteLink::Connect(DWORD pid, bool oneShot) {
+  DWORD peerPid = 0;
+  int fd = ConnectSocket(pid, &peerPid);
+  if (fd < 0) return nullptr;
   auto conn = std::make_shared<Connection>(fd, peerPid, oneShot);
   std::thread(&CRemoteLink::ReadReplies, this, conn, pid).detach();
   return conn;
@@ -423,7 +420,6 @@ void CRemoteLink::ReadReplies(std::shared_ptr<Connection> conn, DWORD pid) {
     std::lock_guard<std::mutex> lock(LinkMutex());
     auto it = Outgoing().find(pid);
     if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
-    std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
   }
   std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
   {
@@ -441,39 +437,44 @@ void CRemoteLink::ReadReplies(std::shared_ptr<Connection> conn, DWORD pid) {
   if (!conn->oneShot) DropStandInsOf(pid);
 }
 
-SendStart CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs) {
+bool CRemoteLink::BuildSendFrame(const SentMessage& sent, RemoteFrame* frame, const void** payload) {
   static std::atomic<uint64_t> nextRequest{0};
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  RemoteFrame frame{};
-  frame.magic = kRemoteMagic;
-  frame.kind = kRemoteSend;
-  frame.requestId = ++nextRequest;
-  frame.hwnd = sent->hwnd;
-  frame.msg = sent->msg;
-  frame.wParam = sent->wParam;
-  frame.lParam = sent->lParam;
-  frame.senderPid = static_cast<uint32_t>(getpid());
-  frame.senderTid = CurrentThreadId();
-  const void* payload = nullptr;
-  CrossRule rule = CrossRuleFor(sent->msg, sent->lParam, false);
-  if (rule == CrossRule::Refused) return SendStart::kUnreachable;
-  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame.lParam = 0;
-  if (rule == CrossRule::SetText && sent->lParam != 0) {
-    const char* text = reinterpret_cast<const char*>(sent->lParam);
-    frame.payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
-    payload = text;
+  *frame = RemoteFrame{};
+  frame->magic = kRemoteMagic;
+  frame->kind = kRemoteSend;
+  frame->requestId = ++nextRequest;
+  frame->hwnd = sent.hwnd;
+  frame->msg = sent.msg;
+  frame->wParam = sent.wParam;
+  frame->lParam = sent.lParam;
+  frame->senderPid = static_cast<uint32_t>(getpid());
+  frame->senderTid = CurrentThreadId();
+  *payload = nullptr;
+  CrossRule rule = CrossRuleFor(sent.msg, sent.lParam, false);
+  if (rule == CrossRule::Refused) return false;
+  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame->lParam = 0;
+  if (rule == CrossRule::SetText && sent.lParam != 0) {
+    const char* text = reinterpret_cast<const char*>(sent.lParam);
+    frame->payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
+    *payload = text;
   }
   if (rule == CrossRule::CopyData) {
     // Only the block crosses; the receiver makes its own COPYDATASTRUCT.
-    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent->lParam);
-    if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) {
-      return SendStart::kUnreachable;
-    }
-    frame.lParam = 0;
-    frame.copyData = cds->dwData;
-    frame.payloadSize = cds->cbData;
-    payload = cds->lpData;
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent.lParam);
+    if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) return false;
+    frame->lParam = 0;
+    frame->copyData = cds->dwData;
+    frame->payloadSize = cds->cbData;
+    *payload = cds->lpData;
   }
+  return true;
+}
+
+SendStart CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  RemoteFrame frame;
+  const void* payload = nullptr;
+  if (!BuildSendFrame(*sent, &frame, &payload)) return SendStart::kUnreachable;
   // A large block goes on a connection of its own, written within the
   // time-out, so neither this caller nor other traffic waits on a receiver
   // that stopped reading.

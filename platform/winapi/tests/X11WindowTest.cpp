@@ -210,6 +210,7 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
   ASSERT_NE(FindMapped(dpy, "typing test"), 0u);
   // Without a window manager the keys go to the window under the pointer.
   ASSERT_TRUE(Xdotool({"mousemove", "150", "100"}));
+  BindCharacters(dpy, "录像");
 
   static std::string s_expected;
   for (const std::string utf8 : {"192.168.1.10", "D:/录像", "a_b-c\\d 12:30"}) {

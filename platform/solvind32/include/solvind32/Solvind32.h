@@ -167,6 +167,18 @@ std::string SkinCombo_GetEditText(CSkinCtrl* combo, unsigned codePage = 936);
 void SkinSlider_SetRange(CSkinCtrl* slider, int minimum, int maximum);
 void SkinSlider_SetPos(CSkinCtrl* slider, int position);
 int SkinSlider_GetPos(CSkinCtrl* slider);
+// Progress bars (kind "progress", min/max/pos like a slider; its text, when
+// set, shows centred on the bar).
+void SkinProgress_SetRange(CSkinCtrl* bar, int minimum, int maximum);
+void SkinProgress_SetPos(CSkinCtrl* bar, int position);
+int SkinProgress_GetPos(CSkinCtrl* bar);
+// Month calendars (kind "calendar"): the selected date; a click on a day
+// selects it and posts 1028, the arrows turn the month shown.
+bool SkinCalendar_SetDate(CSkinCtrl* calendar, int year, int month, int day);
+bool SkinCalendar_GetDate(CSkinCtrl* calendar, int* year, int* month, int* day);
+// Shows a picture file (PNG, JPEG, BMP) in a control (an image, a button, a
+// panel) in place of its skin image; false when the file cannot be read.
+bool SkinCtrl_SetImageFile(CSkinCtrl* ctrl, const char* path, unsigned codePage = 936);
 
 // Lists: columns, rows whose cells clone each column's template control.
 int SkinList_InsertColumn(CSkinCtrl* list, const char* title, int width, unsigned codePage = 936);

@@ -350,7 +350,12 @@ constexpr int IDCANCEL = 2;
 #define IDC_IBEAM reinterpret_cast<LPCSTR>(uintptr_t{32513})
 #define IDC_WAIT reinterpret_cast<LPCSTR>(uintptr_t{32514})
 #define IDC_CROSS reinterpret_cast<LPCSTR>(uintptr_t{32515})
+#define IDC_SIZENWSE reinterpret_cast<LPCSTR>(uintptr_t{32642})
+#define IDC_SIZENESW reinterpret_cast<LPCSTR>(uintptr_t{32643})
+#define IDC_SIZEWE reinterpret_cast<LPCSTR>(uintptr_t{32644})
+#define IDC_SIZENS reinterpret_cast<LPCSTR>(uintptr_t{32645})
 #define IDC_SIZEALL reinterpret_cast<LPCSTR>(uintptr_t{32646})
+#define IDC_NO reinterpret_cast<LPCSTR>(uintptr_t{32648})
 #define IDC_HAND reinterpret_cast<LPCSTR>(uintptr_t{32649})
 
 // Window classes.
@@ -432,6 +437,7 @@ short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 UINT GetDoubleClickTime();
 
