@@ -1,6 +1,7 @@
 #include "CInstantPlayer.h"
 
 #include <chrono>
+#include <thread>
 
 #include "gorsuth/gorsuth.h"
 #include "mirrel/mirrel.h"
@@ -57,6 +58,42 @@ bool CInstantPlayer::Play(size_t first) {
   }
   m_port = port;
   return true;
+}
+
+bool CInstantPlayer::Save(const std::string& path) const {
+  if (m_blocks.empty()) return false;
+  std::string stream;
+  for (const auto& block : m_blocks) stream += block.second;
+  int32_t port = -1;
+  if (DB33_Tuvesk_GetPort(&port) == 0) return false;
+  bool written = false;
+  if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) != 0 &&
+      DB33_Tuvesk_OpenStream(port, nullptr, 0, static_cast<uint32_t>(stream.size() + kPiece)) != 0 &&
+      DB33_Tuvesk_Play(port, 0) != 0 && DB33_Tuvesk_StartClip(port, path.c_str()) != 0) {
+    for (size_t at = 0; at < stream.size(); at += kPiece) {
+      const size_t length = stream.size() - at < kPiece ? stream.size() - at : kPiece;
+      DB33_Tuvesk_InputData(port, reinterpret_cast<const uint8_t*>(stream.data() + at), static_cast<uint32_t>(length));
+    }
+    // The player says nothing when its input is used up: it is, once no
+    // picture has been added for a while (bounded in all).
+    constexpr auto kQuiet = std::chrono::milliseconds(300);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int32_t decoded = -1;
+    auto changed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < limit && std::chrono::steady_clock::now() - changed < kQuiet) {
+      const int32_t now = DB33_Tuvesk_GetSpecialData(port);
+      if (now != decoded) {
+        decoded = now;
+        changed = std::chrono::steady_clock::now();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    written = DB33_Tuvesk_StopClip(port) != 0;
+  }
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+  return written;
 }
 
 void CInstantPlayer::Stop() {

@@ -18,6 +18,9 @@ class CInstantPlayer {
   bool Start(HWND wnd, CCellVideo::StreamBlocks blocks);
   // Plays again from `second` seconds after the first block.
   bool Seek(int second);
+  // Writes the blocks into a file, remuxed (the container by the name's
+  // ending), from their first key frame: false when nothing was written.
+  bool Save(const std::string& path) const;
   // The seconds the blocks span.
   int Seconds() const;
   void Stop();

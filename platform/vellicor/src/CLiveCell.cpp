@@ -235,6 +235,18 @@ void CLiveCell::InstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {
                static_cast<LPARAM>(MAKELONG(0, m_instant.Seconds())));
 }
 
+void CLiveCell::InstantSave(const std::string& path, const SNAP_FILE_INFO& file, HWND reportWnd) {
+  if (!m_instant.Save(path)) {
+    CELL_LOG(5, "CLiveCell::InstantSave", "Cell %d: instant playback not saved to %s", Key(), path.c_str());
+    return;
+  }
+  SNAP_FILE_INFO info = file;
+  info.endTime = static_cast<int32_t>(std::time(nullptr));
+  info.beginTime = info.endTime - m_instant.Seconds();
+  codepage::CopyField(info.camera, m_indexCode);
+  SendCopyData(reportWnd, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);
+}
+
 void CLiveCell::InstantSeek(int second) {
   if (!m_instant.IsPlaying() || !m_instant.Seek(second)) return;
   const int total = m_instant.Seconds();

@@ -63,7 +63,11 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
   int32_t key = 0;
   std::memcpy(&key, data, sizeof key);
   CLiveCell* cell = Find(key);
-  if (cell == nullptr) return false;
+  return cell != nullptr && DispatchToCell(*cell, cmd, data);
+}
+
+bool CLiveView::DispatchToCell(CLiveCell& target, int cmd, const void* data) {
+  CLiveCell* cell = &target;
   switch (cmd) {
     case PLAY_CMD_PTZ: {
       const PTZ_CMD_INFO ptz = ReadRecord<PTZ_CTRL_PARAM>(data).info;
@@ -178,6 +182,13 @@ bool CLiveView::Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, c
       SendCopyData(result, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);
     }
   });
+  return true;
+}
+
+bool CLiveView::InstantSave(int key, HWND mainWnd, const std::string& path, const SNAP_FILE_INFO& file) {
+  CLiveCell* cell = Find(key);
+  if (cell == nullptr) return false;
+  cell->Post([=](CLiveCell& c) { c.InstantSave(path, file, mainWnd); });
   return true;
 }
 

@@ -27,10 +27,14 @@ class CLiveView {
   // not a live window.
   bool Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file);
   bool Clip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file);
+  // The instant playback of a live window saved into `path`, reported with `file`.
+  bool InstantSave(int key, HWND mainWnd, const std::string& path, const SNAP_FILE_INFO& file);
   bool IsLive(int key) const { return m_cells.count(key) != 0; }
 
  private:
   CLiveCell* Find(int key);
+  // A command of one live window, passed on to it; false when it is none of its commands.
+  bool DispatchToCell(CLiveCell& cell, int cmd, const void* data);
   void Start(const REALPLAY_START_INFO& info);
   void StopCells(int key);
   // Two windows changed places: their cells change keys. False when neither is live.

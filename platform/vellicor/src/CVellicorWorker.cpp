@@ -113,6 +113,7 @@ void CVellicorWorker::Dispatch(int cmd, const void* data) {
       return;
     }
     case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(ReadRecord<INSTANT_PLAYBACK_PARAM>(data));
+    case PLAY_CMD_INSTANT_SAVE: return OnInstantSave(ReadRecord<INSTANT_SAVE_PARAM>(data));
     case PLAY_CMD_SNAPSHOT: return OnSnapshot(ReadRecord<SNAPSHOT_PARAM>(data));
     case PLAY_CMD_CLIP_RECORD: return OnClipRecord(ReadRecord<CLIP_RECORD_PARAM>(data));
     case PLAY_CMD_PTZ: return OnPtz(ReadRecord<PTZ_CTRL_PARAM>(data));
@@ -174,22 +175,29 @@ void CVellicorWorker::OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {
                static_cast<LPARAM>(MAKELONG(0, kInstantSeconds)));
 }
 
+// The file goes where clips may go; it is reported to the main dialog as a clip.
+void CVellicorWorker::OnInstantSave(const INSTANT_SAVE_PARAM& param) {
+  if (m_live == nullptr || !m_live->IsLive(param.windowKey)) return;
+  const std::string asked = Field(param.filePath);
+  const size_t cut = asked.find_last_of("/\\");
+  const std::string name = BaseName(asked);
+  if (name.empty()) return;
+  const std::string askedFolder = cut == std::string::npos ? std::string() : asked.substr(0, cut);
+  SNAP_FILE_INFO file;
+  const std::string path = PlaceFile(askedFolder, m_folders.record, name, 1, file);
+  m_live->InstantSave(param.windowKey, param.mainWnd, path, file);
+}
+
 void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   const bool bmp = param.pictureFormat == 1;
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
   if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
-  const std::string asked = Field(param.folder);
-  const std::string folder = WritableFolder(asked, m_folders.picture);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
   SNAP_FILE_INFO file;
-  file.clipFlag = 0;
-  CopyField(file.folder, ReportedFolder(asked, folder));
-  CopyField(file.fileName, name);
+  const std::string path = PlaceFile(Field(param.folder), m_folders.picture, name, 0, file);
   CopyField(file.gatewayTag, Field(param.decoderTag));
-  if (m_live != nullptr && m_live->Snapshot(param, folder + name, file)) return;
-  if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
-    WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s%s not written", folder.c_str(), name.c_str());
+  if (m_live != nullptr && m_live->Snapshot(param, path, file)) return;
+  if (!SaveTestPicture(path, bmp, Field(param.cameraName) + " " + Stamp())) {
+    WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s not written", path.c_str());
     return;
   }
   file.beginTime = file.endTime = Now();
@@ -197,17 +205,21 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
-std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const {
-  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
-  const std::string asked = Field(param.folder);
-  const std::string folder = WritableFolder(asked, m_folders.record);
+std::string CVellicorWorker::PlaceFile(const std::string& asked, const std::string& configured,
+                                       const std::string& name, int clipFlag, SNAP_FILE_INFO& file) const {
+  const std::string folder = WritableFolder(asked, configured);
   std::error_code ec;
   fs::create_directories(folder, ec);
-  file.clipFlag = 1;
+  file.clipFlag = clipFlag;
   CopyField(file.folder, ReportedFolder(asked, folder));
   CopyField(file.fileName, name);
   return folder + name;
+}
+
+std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const {
+  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+  return PlaceFile(Field(param.folder), m_folders.record, name, 1, file);
 }
 
 void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {

@@ -21,6 +21,7 @@ struct CELL_IMPACT_PARAM;
 struct CLIP_RECORD_PARAM;
 struct CRUISE_QUERY_PARAM;
 struct INSTANT_PLAYBACK_PARAM;
+struct INSTANT_SAVE_PARAM;
 struct PLAYBACK_START_INFO;
 struct PTZ_CTRL_PARAM;
 struct REALPLAY_START_INFO;
@@ -54,6 +55,7 @@ class CVellicorWorker : public IPCRecv {
   void OnPlaybackStart(const PLAYBACK_START_INFO& info);
   void OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
   void OnSnapshot(const SNAPSHOT_PARAM& param);
+  void OnInstantSave(const INSTANT_SAVE_PARAM& param);
   void OnClipRecord(const CLIP_RECORD_PARAM& param);
   void OnPtz(const PTZ_CTRL_PARAM& param);
   void OnImpact(const CELL_IMPACT_PARAM& param);
@@ -64,6 +66,10 @@ class CVellicorWorker : public IPCRecv {
   void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
+  // A new picture or clip file in the folder the folder rule allows: its
+  // path, with the folder, name and clip flag filled into `file`.
+  std::string PlaceFile(const std::string& asked, const std::string& configured, const std::string& name,
+                        int clipFlag, SNAP_FILE_INFO& file) const;
   // The file of a clip: its path, with folder and name filled into `file`.
   std::string ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const;
   std::string WritableFolder(const std::string& asked, const std::string& configured) const;

@@ -228,6 +228,20 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_SEEK, &seek, sizeof seek), 1);
   ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS) != nullptr; }, kLimitMs));
   EXPECT_EQ(LOWORD(client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam), 1);
+  // Saving it gives a file of the seconds it holds.
+  client_->copyData.clear();
+  INSTANT_SAVE_PARAM save;
+  save.windowKey = 201;
+  save.mainWnd = client_->Wnd();
+  codepage::CopyField(save.filePath, (TestRoot() / "clips" / "instant.mp4").string());
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_SAVE, &save, sizeof save), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(PLAY_COPYDATA_SNAPFILE) != nullptr; }, kLimitMs));
+  std::memcpy(&file, client_->FindCopyData(PLAY_COPYDATA_SNAPFILE)->bytes.data(), sizeof file);
+  EXPECT_STREQ(file.fileName, "instant.mp4");
+  EXPECT_EQ(file.clipFlag, 1);
+  const std::string saved = RunTool("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1 '" +
+                                    (fs::path(file.folder) / file.fileName).string() + "'");
+  EXPECT_GT(std::atof(saved.c_str() + saved.find('=') + 1), 2.0) << saved;
   instant.start = 0;
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
 
