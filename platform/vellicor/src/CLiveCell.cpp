@@ -43,8 +43,8 @@ void CLiveCell::Post(std::function<void(CLiveCell&)> fn) {
   m_thread.Post([this, fn = std::move(fn)] { fn(*this); });
 }
 
-void CLiveCell::MsgCallBack(int msg, int, const char* data, int user) {
-  CellTable::With(user, [&](CLiveCell& cell) { cell.OnMessage(msg, data); });
+void CLiveCell::MsgCallBack(int msg, int param, const char* data, int user) {
+  CellTable::With(user, [&](CLiveCell& cell) { cell.OnMessage(msg, param, data); });
 }
 
 void CLiveCell::DataCallBack(int type, const void* data, int len, int user) {
@@ -55,7 +55,12 @@ void CLiveCell::DataCallBack(int type, const void* data, int len, int user) {
 }
 
 // The records of 1014 and 1015 go on to the client as they are.
-void CLiveCell::OnMessage(int msg, const char* data) {
+void CLiveCell::OnMessage(int msg, int param, const char* data) {
+  // Which plug-in asks for the stream: the cell keeps it as its cascade level.
+  if (msg == PLUGIN_MSG_REALPLAY_REQUEST) {
+    PostMessageA(m_resultWnd, WM_PLAY_CELL_FLAG, static_cast<WPARAM>(Key()), param);
+    return;
+  }
   if (data == nullptr) return;
   if (msg == PLUGIN_MSG_PTZ_RESULT) {
     ++m_ptzResults;
@@ -138,8 +143,11 @@ void CLiveCell::Release() {
 void CLiveCell::Stop() {
   if (m_clipping) EndClip(m_clipResultWnd);
   m_instant.Stop();
+  const bool played = m_object != nullptr;
   Release();
   EndDrawing();
+  // The grid repaints the cell the worker no longer draws.
+  if (played) PostMessageA(m_resultWnd, WM_PLAY_CELL_REDRAW, static_cast<WPARAM>(Key()), 0);
 }
 
 void CLiveCell::SetClip(int32_t begin, const SNAP_FILE_INFO& file, HWND resultWnd) {

@@ -56,7 +56,7 @@ class CLiveCell {
  private:
   int StartOn(CPluginHost& host, REALPLAY_CAMERA_INFO& camera, HWND debugWnd);
   void Release();
-  void OnMessage(int msg, const char* data);
+  void OnMessage(int msg, int param, const char* data);
   void OnStreamLost();
   // The first picture and every new picture size: the video window learns
   // that the worker draws into it, and the picture's size.

@@ -134,6 +134,7 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
                                    kLimitMs))
         << road.name;
     EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360)) << road.name;
+    EXPECT_TRUE(client_->HasMsg(WM_PLAY_CELL_FLAG, static_cast<WPARAM>(key))) << road.name;  // cascade level 0
     const std::string first = (Artifacts() / ("live_cell_" + std::string(road.name) + "_1.png")).string();
     const std::string second = (Artifacts() / ("live_cell_" + std::string(road.name) + "_2.png")).string();
     ASSERT_TRUE(ClockMoves(video, first, second)) << road.name;
@@ -142,6 +143,8 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
     const int teardowns = bed_.media.TeardownCount();
     Stop(key);
     ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs)) << road.name;
+    EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, static_cast<WPARAM>(key)); }))
+        << road.name;
     if (road.camera.viaMediaServer) {
       EXPECT_TRUE(bed_.media.WaitTeardowns(teardowns + 1, 20s)) << road.name;
     } else {
