@@ -128,8 +128,11 @@ bool OwnX11Clipboard(const std::string& utf8) {
 
 std::optional<std::string> ReadX11Clipboard() {
   {
+    // Asked of the server: another program may have taken the selection
+    // before its SelectionClear reached our thread.
     Owner& o = TheOwner();
     std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.owned && !g_lost) o.owned = XGetSelectionOwner(o.dpy, o.atoms.clipboard) == o.win;
     if (o.owned) return o.text;
   }
   Display* dpy = Open(OnReaderLost);

@@ -147,7 +147,6 @@ TEST(AdoptionOnADisplay, TheHostsX11WindowShowsTheAdoptedWindow) {
   EXPECT_EQ(PixelAt(dpy, win, 10, 10), 0x1E5A1Eul);
   XCloseDisplay(dpy);
   DestroyWindow(top);
-  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ TEST(Clipboard, TextSetByOneProcessIsReadByAnotherThroughTheXSelection) {
   ASSERT_NE(dpy, nullptr);
   EXPECT_NE(XGetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False)), 0u);
   XCloseDisplay(dpy);
-  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -153,7 +153,6 @@ TEST(SharedSurface, TheX11WindowOfTheOwnerShowsWhatTheOtherProcessDrew) {
   EXPECT_EQ(PixelAt(dpy, win, 40 + 5, 30 + 5), 0xFADC00ul);
   XCloseDisplay(dpy);
   DestroyWindow(host.top);
-  unsetenv("DISPLAY");
 }
 
 }  // namespace
