@@ -1,23 +1,27 @@
 // The worker's handler of the client's commands: decodes and logs each
 // record and answers it as a worker answers, with results to the windows the
-// records name. Until real streams come in it plays nothing: every start
-// succeeds (or answers the error code of the test setting) and the cell
-// shows the test picture.
+// records name. Live windows play through the plug-ins (CLiveView); playback
+// cells, and every cell under the test-picture setting, show the test
+// picture, and their starts succeed (or answer the error code of the test
+// setting).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "CLiveView.h"
 #include "SnapFolderRule.h"
 #include "VellicorSettings.h"
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 #include "ipc/IPCRecv.h"
 
 struct CELL_IMPACT_PARAM;
 struct CLIP_RECORD_PARAM;
 struct CRUISE_QUERY_PARAM;
 struct INSTANT_PLAYBACK_PARAM;
+struct INSTANT_SAVE_PARAM;
 struct PLAYBACK_START_INFO;
 struct PTZ_CTRL_PARAM;
 struct REALPLAY_START_INFO;
@@ -51,6 +55,7 @@ class CVellicorWorker : public IPCRecv {
   void OnPlaybackStart(const PLAYBACK_START_INFO& info);
   void OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
   void OnSnapshot(const SNAPSHOT_PARAM& param);
+  void OnInstantSave(const INSTANT_SAVE_PARAM& param);
   void OnClipRecord(const CLIP_RECORD_PARAM& param);
   void OnPtz(const PTZ_CTRL_PARAM& param);
   void OnImpact(const CELL_IMPACT_PARAM& param);
@@ -61,7 +66,12 @@ class CVellicorWorker : public IPCRecv {
   void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
-  void SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size);
+  // A new picture or clip file in the folder the folder rule allows: its
+  // path, with the folder, name and clip flag filled into `file`.
+  std::string PlaceFile(const std::string& asked, const std::string& configured, const std::string& name,
+                        int clipFlag, SNAP_FILE_INFO& file) const;
+  // The file of a clip: its path, with folder and name filled into `file`.
+  std::string ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const;
   std::string WritableFolder(const std::string& asked, const std::string& configured) const;
 
   VELLICOR_SETTINGS m_settings;
@@ -71,4 +81,5 @@ class CVellicorWorker : public IPCRecv {
   std::map<int, PLAY_CELL> m_cells;
   std::map<int, int32_t> m_clipBegin;  // clip start time per key
   std::map<std::pair<int, int>, CRUISE_PATH_INFO> m_cruises;  // by key and route
+  std::unique_ptr<CLiveView> m_live;  // none under the test-picture setting
 };

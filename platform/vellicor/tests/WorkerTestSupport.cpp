@@ -219,6 +219,8 @@ void WorkerFixture::SetUp() {
        {"VELLICOR_TEST_ERROR", "VELLICOR_TEST_STALL", "VELLICOR_TEST_SILENT_MS", "VELLICOR_TEST_CLOCK_RATE"}) {
     unsetenv(name);
   }
+  // The channel's tests need no platform: the cells show the test picture.
+  setenv("VELLICOR_TEST_PICTURE", "1", 1);
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   client_ = std::make_unique<WorkerClient>(TestRoot() / info->name() / "Client");
 }

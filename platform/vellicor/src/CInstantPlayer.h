@@ -1,0 +1,36 @@
+// Instant playback of a live window: the last seconds of its stream played
+// again, at their own pace, into the window the client gives for it.
+#pragma once
+
+#include <string>
+
+#include "CCellVideo.h"
+#include "winapi/windows.h"
+
+class CInstantPlayer {
+ public:
+  CInstantPlayer() = default;
+  ~CInstantPlayer();
+  CInstantPlayer(const CInstantPlayer&) = delete;
+  CInstantPlayer& operator=(const CInstantPlayer&) = delete;
+
+  // Plays the blocks the live window received into `wnd`; false when there are none.
+  bool Start(HWND wnd, CCellVideo::StreamBlocks blocks);
+  // Plays again from `second` seconds after the first block.
+  bool Seek(int second);
+  // Writes the blocks into a file, remuxed (the container by the name's
+  // ending), from their first key frame: false when nothing was written.
+  bool Save(const std::string& path) const;
+  // The seconds the blocks span.
+  int Seconds() const;
+  void Stop();
+  void Pause(bool pause);
+  bool IsPlaying() const { return m_port >= 0; }
+
+ private:
+  bool Play(size_t first);
+
+  int m_port = -1;
+  HWND m_wnd = 0;
+  CCellVideo::StreamBlocks m_blocks;
+};
