@@ -99,6 +99,10 @@ pid_t KavrelSandbox::StartCopy(const std::string& program, const std::string& na
     path = root_ / "other" / name;
     if (!fs::exists(path)) fs::copy_file(program, path);
   }
+  return Spawn(path, name, args);
+}
+
+pid_t KavrelSandbox::Spawn(const fs::path& path, const std::string& name, const std::vector<std::string>& args) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::string(*e).rfind("MIRREL_PROGRAM=", 0) != 0) env.emplace_back(*e);

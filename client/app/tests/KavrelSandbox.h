@@ -31,6 +31,8 @@ class KavrelSandbox {
   pid_t Start(const std::string& argument, const std::string& name);
   // Starts a copy of any program of the machine under another name.
   pid_t StartCopy(const std::string& program, const std::string& name, const std::vector<std::string>& args);
+  // Starts a program as it is, from the sandbox; the clients it starts log to "<name>.log".
+  pid_t Spawn(const std::filesystem::path& program, const std::string& name, const std::vector<std::string>& args);
   // The exit code, or -1 when the process has not ended within limitMs.
   int WaitExit(pid_t pid, int limitMs);
   static bool IsAlive(pid_t pid);
