@@ -76,7 +76,7 @@ void CMainUIDlg::DispatchPlayRequest(int firstStart, int tagChanged) {
   if (m_request.requestType == LAUNCH_REQ_ALTERNATION) PostTask(nullptr, 1);
   m_mapReplayIndexCode.clear();
   if (GetEmbeddedMode() != 0) {
-    ::PostMessageA(GetLaunchPlatformData().hostWindow, WM_OCX_WND_NOTIFY, 3, static_cast<LPARAM>(m_hWnd));
+    PostToHost(WM_OCX_WND_NOTIFY, 3, static_cast<LPARAM>(m_hWnd));
     LAUNCH_LOG(3, "CMainUIDlg::ProcCmdLine", "Post ini end info.");
   }
 }

@@ -74,10 +74,16 @@ bool CMainUIDlg::IsFromDebugTool(HWND toolWnd, DWORD senderPid) const {
   return owner == senderPid && std::strcmp(caption, DEBUG_TOOL_CAPTION) == 0;
 }
 
+// The request names the host window: only a window of this user gets the
+// client's notices.
 void CMainUIDlg::SendToHost(UINT message, WPARAM wParam, LPARAM lParam) {
   HWND host = GetLaunchPlatformData().hostWindow;
-  if (!IsOwnUsersWindow(host)) return;
-  ::SendMessageA(host, message, wParam, lParam);
+  if (IsOwnUsersWindow(host)) ::SendMessageA(host, message, wParam, lParam);
+}
+
+void CMainUIDlg::PostToHost(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND host = GetLaunchPlatformData().hostWindow;
+  if (IsOwnUsersWindow(host)) ::PostMessageA(host, message, wParam, lParam);
 }
 
 LRESULT CMainUIDlg::OnCopyData(WPARAM, LPARAM lParam) {

@@ -109,6 +109,7 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   void CheckHostWindow();
   void ReleaseSingletons();
   void SendToHost(UINT message, WPARAM wParam, LPARAM lParam);
+  void PostToHost(UINT message, WPARAM wParam, LPARAM lParam);
   void OnSnapFile(const SNAP_FILE_INFO& file);
   void OnTalkResult(const TALK_RESULT_INFO& talk);
   void ShowInfoList(bool pictures);
