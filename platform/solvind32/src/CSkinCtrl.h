@@ -65,6 +65,9 @@ class CSkinCtrl {
   // Edit.
   int maxLength = 0;  // bytes, 0 without limit
   bool digitsOnly = false;
+  size_t caret = 0;   // byte offset of the caret
+  size_t anchor = 0;  // the other end of the selection
+  int textScroll = 0; // pixels the text is scrolled to the left
 
   // Combo.
   std::vector<SkinComboItem> items;
@@ -84,7 +87,8 @@ class CSkinCtrl {
   bool scrollBar = false;
   int topRow = 0;
   int scrollX = 0;  // pixels the rows are scrolled to the left
-  int selected = -1;
+  int selected = -1;  // the current row (the last clicked)
+  bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
 

@@ -36,7 +36,10 @@ class CSkinForm {
   void Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam = 0);
   void NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl);
   void SetSliderFromPoint(CSkinCtrl* slider, POINT pt);
-  RECT DropRect(const CSkinCtrl* combo) const;
+  // Opens the combo's drop list, a pop-up window of its own under the box.
+  void DropDown(CSkinCtrl* combo);
+  void CloseDropList();
+  HWND DropList() const { return dropList_; }
   // Width of the widest row of a list beyond its own width (0 when none).
   static int ListOverflow(const CSkinCtrl* list);
   RECT SliderThumb(const CSkinCtrl* slider) const;
@@ -54,6 +57,9 @@ class CSkinForm {
   void OnMouseMove(POINT pt);
   void OnListButton(UINT message, POINT pt);
   bool OnChar(unsigned char ch);
+  bool OnKeyDown(int vk);
+  // The window's client area changed: the form covers all of it.
+  void OnSize();
   void Click(CSkinCtrl* ctrl);
 
   std::shared_ptr<CSkin> skin_;
@@ -69,6 +75,7 @@ class CSkinForm {
   CSkinCtrl* pressed_ = nullptr;
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
   CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
+  HWND dropList_ = 0;              // its pop-up
   bool movingWindow_ = false;
   POINT moveFrom_{};
   unsigned char leadByte_ = 0;  // first byte of a double-byte character typed
@@ -76,4 +83,3 @@ class CSkinForm {
 
 // Paints one control and its children.
 void SkinPaintControl(CSkinForm& form, HDC hdc, CSkinCtrl* ctrl);
-void SkinPaintDropList(CSkinForm& form, HDC hdc, CSkinCtrl* combo);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "CSkinForm.h"
+#include "SkinEdit.h"
 #include "codepage/codepage.h"
 #include "winapi/gdiplus.h"
 
@@ -167,9 +168,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
     case SkinKind::Edit: {
       Fill(hdc, c->rect, c->Enabled() ? kWhite : kFace);
       Frame(hdc, c->rect, form.Focused() == c ? kAccent : kBorder);
-      RECT r = c->rect;
-      r.left += 4;
-      Text(hdc, c->text, r, DT_LEFT, text);
+      skinedit::Paint(form, hdc, c, text, form.Focused() == c);
       break;
     }
     case SkinKind::Combo: {
@@ -224,18 +223,4 @@ void SkinPaintControl(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
   for (auto& child : c->children) SkinPaintControl(form, hdc, child.get());
   if (c->kind == SkinKind::List) PaintScrollBar(hdc, c);
   RestoreDC(hdc, saved);
-}
-
-void SkinPaintDropList(CSkinForm& form, HDC hdc, CSkinCtrl* combo) {
-  RECT drop = form.DropRect(combo);
-  SelectObject(hdc, form.Skin().Font(combo->font));
-  SetBkMode(hdc, TRANSPARENT);
-  Fill(hdc, drop, kWhite);
-  Frame(hdc, drop, kAccent);
-  for (size_t i = 0; i < combo->items.size(); ++i) {
-    RECT r{drop.left + 4, drop.top + static_cast<LONG>(i) * combo->itemHeight, drop.right,
-           drop.top + static_cast<LONG>(i + 1) * combo->itemHeight};
-    if (static_cast<int>(i) == combo->curSel) Fill(hdc, RECT{drop.left + 1, r.top, drop.right - 1, r.bottom}, RGB(0xD6, 0xE6, 0xFA));
-    Text(hdc, combo->items[i].text, r, DT_LEFT, combo->textColor);
-  }
 }

@@ -42,6 +42,7 @@ struct SentMessage {
   std::function<void(LRESULT)> writeReply;
   std::shared_ptr<void> keep;
   uint64_t requestId = 0;
+  std::string replyText;  // what WM_GETTEXT sent to another process gave back
   DWORD senderPid = 0;  // the sending process, from the socket's credentials; 0 for this one
 };
 
@@ -80,6 +81,12 @@ struct WindowRecord {
   std::map<int, LONG_PTR> extra;
   std::vector<HWND> children;  // z-order, topmost first
   bool destroying = false;
+  // Adoption across processes (WindowAdoption.h): a stand-in here for a
+  // window of process `foreignPid` that one of our windows adopted, or our
+  // window adopted by a window of process `adopterPid`.
+  DWORD foreignPid = 0;
+  DWORD adopterPid = 0;
+  DWORD styleBeforeAdoption = 0;
   bool needsPaint = false;
   RECT updateRect{};
 };
@@ -107,6 +114,8 @@ class CMessageHub {
   std::vector<HWND>& SiblingsLocked(const WindowRecord& window);
   std::vector<HWND>& TopLevelLocked() { return topLevel_; }
   std::vector<HWND> ThreadWindowsLocked(DWORD threadId);
+  // Our stand-ins for windows of process `owner` (WindowAdoption.h).
+  std::vector<HWND> StandInsOfLocked(DWORD owner);
 
   ClassRecord* FindClassLocked(const std::string& name);
   bool AddClassLocked(const ClassRecord& cls);

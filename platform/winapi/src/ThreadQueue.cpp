@@ -63,6 +63,7 @@ void CThreadQueue::RemoveWindowLocked(HWND hwnd) {
   std::erase_if(posted, [hwnd](const QueuedMessage& m) { return m.msg.hwnd == hwnd; });
   std::erase_if(timers, [hwnd](const TimerEntry& t) { return t.hwnd == hwnd; });
   std::erase(invalid, hwnd);
+  std::erase(presented, hwnd);
 }
 
 }  // namespace winapi

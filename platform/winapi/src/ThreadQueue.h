@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,8 @@ class CThreadQueue {
   std::vector<HookEntry> keyboardHooks;  // called most recent first
   std::vector<ModalState> modal;         // innermost last
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
+  std::vector<HWND> presented;           // windows another process drew into
+  std::vector<std::function<void()>> layerTasks;  // asked by another process, run on this thread
   DWORD lastMessageTime = 0;
   bool alive = true;
 

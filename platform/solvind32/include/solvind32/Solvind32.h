@@ -70,6 +70,11 @@ constexpr int SKIN_ERR_FORMAT = 2;    // a skin file is not a skin of this engin
 constexpr int SKIN_ERR_NO_FORM = 3;   // no form of that name
 constexpr int SKIN_ERR_ARGUMENT = 4;  // a null or unusable argument
 constexpr int SKIN_ERR_NO_SKIN = 5;   // no skin is open
+// The skin opened, but its files name an unknown control kind, element or
+// attribute, or a bad rectangle; DUIGetLastErrorText says which (UTF-8, one
+// line each). Unknown controls and elements are left out, unknown
+// attributes ignored.
+constexpr int SKIN_ERR_LAYOUT = 6;
 
 struct SKIN_RECT {
   RECT rc;
@@ -91,6 +96,8 @@ CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int reserved1
 // never the process's skin.
 CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile);
 int DUIGetLastError();
+// What the last error was about, as a text for the UI author; "" without one.
+const char* DUIGetLastErrorText();
 void Skin_Release(CSkin* skin);
 // Releases the process's skin: the first skin OpenSkinA opened that is
 // still open. Skin_AttachForm and Skin_FindResource use that skin.
@@ -179,6 +186,8 @@ CSkinCtrl* SkinCell_GetControl(CSkinCtrl* cell, const char* name);
 
 // Menus. The choice is posted to the owner as 5152 with the item id.
 void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable);
+// The item at `position` (separators count), as the platform's menus take it.
+void SkinMenu_EnableItemByPosition(CSkinMenu* menu, int position, bool enable);
 bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner);
 // The open pop-up menu window of this thread, or 0.
 HWND SkinMenu_GetOpenPopup();
