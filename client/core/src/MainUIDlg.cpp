@@ -16,6 +16,7 @@
 #include "core/UserLoginMgr.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
+#include "ondrevy/Ondrevy.h"
 #include "solvind32/Solvind32.h"
 #include "wistrel/Wistrel.h"
 
@@ -72,6 +73,9 @@ BEGIN_MESSAGE_MAP(CMainUIDlg, CDialog)
   ON_MESSAGE(WM_CELL_SELECT_CAMERA, &CMainUIDlg::OnCellSelectCamera)
   ON_MESSAGE(WM_SHOW_PTZ_PANEL, &CMainUIDlg::OnShowPTZPanel)
   ON_MESSAGE(WM_REINIT_MAINUI, &CMainUIDlg::OnReInitMainUI)
+  ON_MESSAGE(WM_WEBSOCKET_SEND, &CMainUIDlg::OnWebSocketSend)
+  ON_MESSAGE(WM_OPEN_LOCAL_FILE, &CMainUIDlg::OnOpenLocalFileMsg)
+  ON_MESSAGE(WM_RECORD_DOWNLOAD, &CMainUIDlg::OnRecordDownloadMsg)
 END_MESSAGE_MAP()
 
 CMainUIDlg::CMainUIDlg(const MAINUI_PAGES& pages, CWnd* parent) : CDialog(IDD, parent), m_pages(pages) {
@@ -114,9 +118,11 @@ int CMainUIDlg::OnCreate(LPCREATESTRUCT) {
   CreateChildWindows();
   PostMessage(WM_SWITCH_PAGE, 0, 0);
   CWorkProcessMgr::GetInstance()->InitProcess(m_hWnd, app != nullptr ? app->GetAppFolder() : std::string());
+  LoadReplayFile();
   PostMessage(WM_PROC_CMDLINE, 0, 0);
   LAUNCH_LOG(2, "CMainUIDlg::OnCreate", "CMainUIDlg OnCreate End");
   if (app != nullptr && app->GetMultiMini() != 0) ApplyMultiMiniLayout();
+  StartWebSocket();
   if (CClientConfigMgr::GetInstance()->GetWndTopMost() != 0) {
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   }
@@ -202,6 +208,7 @@ void CMainUIDlg::OnDestroy() {
   CWorkProcessMgr::GetInstance()->QuitAllProcess();
   CWorkProcessMgr::ReleaseInstance();
   LAUNCH_LOG(2, "CMainUIDlg::OnDestroy", "CMainUIDlg OnDestroy End");
+  Ondrevy_Stop();
 }
 
 void CMainUIDlg::ReleaseSingletons() {

@@ -107,6 +107,13 @@ LRESULT CMainUIDlg::OnCopyData(WPARAM, LPARAM lParam) {
       OnSnapFile(file);
       return 1;
     }
+    case COPYDATA_IMPACT: {
+      if (data->cbData != sizeof(IMPACT_RESULT_INFO)) return 0;
+      IMPACT_RESULT_INFO impact;
+      std::memcpy(&impact, data->lpData, sizeof impact);
+      OnImpact(impact);
+      return 1;
+    }
     case PLAY_COPYDATA_TALK: {
       if (data->cbData != sizeof(TALK_RESULT_INFO)) return 0;
       TALK_RESULT_INFO talk;

@@ -141,4 +141,8 @@ class RecordingPicList : public IPicListWnd {
   std::vector<std::string> calls;
   void ShowUploadButton(bool show) override { calls.push_back(show ? "Upload(1)" : "Upload(0)"); }
   void Fun_AddSnapInfo(const SNAP_FILE_INFO& f) override { calls.push_back("Snap(" + std::string(f.fileName) + ")"); }
+  void AddDownloadItem(const std::string& code, int64_t begin, int64_t end, int row, int kind) override {
+    calls.push_back("Download(" + code + "," + std::to_string(begin) + "," + std::to_string(end) + "," +
+                    std::to_string(row) + "," + std::to_string(kind) + ")");
+  }
 };

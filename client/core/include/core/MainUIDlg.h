@@ -11,12 +11,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "common/CTaskQueue.h"
 #include "core/LaunchRequestInfo.h"
 #include "core/MainUIPages.h"
 #include "core/PlayTaskInfo.h"
+#include "core/ReplayFileInfo.h"
 #include "core/WorkResultInfo.h"
 #include "mfc/CDialog.h"
 #include "winapi/winbase.h"
@@ -39,6 +41,10 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   int HandleTask(void* task, int kind) override;
 
   void ProcCmdLine(const std::string& commandLine, int firstStart);
+  // The resume file: read at creation, offered once; 1 when taken up.
+  void LoadReplayFile();
+  int ResumeReplay();
+  const REPLAY_FILE_INFO& GetReplay() const { return *m_pReplay; }
   int PreparePages(int firstStart);
   int GetFreeWnd(int type);
   int GetSelectedWnd(int type);
@@ -90,6 +96,9 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   LRESULT OnCellSelectCamera(WPARAM wParam, LPARAM lParam);
   LRESULT OnShowPTZPanel(WPARAM wParam, LPARAM lParam);
   LRESULT OnReInitMainUI(WPARAM wParam, LPARAM lParam);
+  LRESULT OnWebSocketSend(WPARAM wParam, LPARAM lParam);
+  LRESULT OnOpenLocalFileMsg(WPARAM wParam, LPARAM lParam);
+  LRESULT OnRecordDownloadMsg(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -113,8 +122,12 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   void OnSnapFile(const SNAP_FILE_INFO& file);
   void OnTalkResult(const TALK_RESULT_INFO& talk);
   void ShowInfoList(bool pictures);
-  void LoadReplayFile();
-  int ResumeReplay();
+  void TakeSessionCredentials(TASK_BEGIN_INFO& camera) const;
+  void OnImpact(const IMPACT_RESULT_INFO& impact);
+  void OnOpenLocalFile(const struct PICLIST_ITEM_INFO& item);
+  void OnRecordDownload(const struct RECORD_SPAN_REQUEST& request);
+  static void MessCallBack(const char* text, int32_t state);
+  void StartWebSocket();
 
   MAINUI_PAGES m_pages;
   // Stand-ins for the pages the caller did not give.
@@ -128,6 +141,7 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   int m_nPrevReqType = 5;
   int m_nCurPage = 1;
   std::map<std::string, int> m_mapReplayIndexCode;
+  std::unique_ptr<REPLAY_FILE_INFO> m_pReplay = std::make_unique<REPLAY_FILE_INFO>();
   int m_nMonitorCount = 0;
   RECT m_rcMonitor[5]{};
   RECT m_rcWork[5]{};

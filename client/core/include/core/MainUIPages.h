@@ -21,4 +21,7 @@ struct MAINUI_PAGES {
   // Menu items 100 (the settings dialog) and 300 (the about box, modal).
   std::function<void()> showConfig;
   std::function<void(HWND owner)> showAbout;
+  // The tool-check channel of the browser controls: writes one text, a
+  // negative answer when the channel is not there.
+  std::function<int(const std::string& text)> toolCheckWrite;
 };
