@@ -11,8 +11,7 @@
 #include <thread>
 
 #include "LaunchTestSupport.h"
-#include "PlatformTestBed.h"
-#include "RecordingPages.h"
+#include "MainUIDlgFixture.h"
 #include "codepage/codepage.h"
 #include "common/StringConv.h"
 #include "core/ClientConfigMgr.h"
@@ -34,19 +33,10 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-class LinkApp : public IMainUIApp {
- public:
-  std::string GetAppCmdLine() const override { return ""; }
-  int SaveProcessInfo() override { return 1; }
-  int GetMultiMini() const override { return 0; }
-  void SetMultiMini(int) override {}
-  std::string GetAppFolder() const override { return "/nonexistent/"; }
-};
-
-class MainUIDlgLinkTest : public platformtest::PlatformTestBed {
+class MainUIDlgLinkTest : public MainUIDlgFixture {
  protected:
   void SetUp() override {
-    PlatformTestBed::SetUp();
+    MainUIDlgFixture::SetUp();
     char pattern[] = "/tmp/kavrel-mainui-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder_ = pattern;
@@ -54,55 +44,16 @@ class MainUIDlgLinkTest : public platformtest::PlatformTestBed {
     setenv("KAVREL_REGISTRY", (folder_ / "registry").c_str(), 1);
     std::ofstream(folder_ / "KavrelConfig.xml")
         << "<KavrelConfig><SnapConfig><PicFrame>9</PicFrame></SnapConfig><RePlay>1</RePlay></KavrelConfig>";
-    static CSkin* skin = OpenSkinA("Skin\\MainUI\\Kavrel.dui", "Skin\\MainUI\\Default.skn", 0, 0, 0);
-    ASSERT_NE(skin, nullptr);
-    cameras_.SetResult(std::string(R"({"total":1,"dynres":[{"appCode":"vms01","name":"Gate"}]})"));
-    SetMainUIApp(&app_);
   }
   void TearDown() override {
-    if (dlg_ && dlg_->IsWindow()) dlg_->DestroyWindow();
-    dlg_.reset();
-    SetMainUIApp(nullptr);
+    MainUIDlgFixture::TearDown();
     CClientConfigMgr::ReleaseInstance();
     fs::remove_all(folder_);
-    PlatformTestBed::TearDown();
   }
   void MakeDialog() {
     // A closed dialog released the configuration with the other singletons.
     CClientConfigMgr::GetInstance()->LoadConfig(folder_.string() + "/");
-    MAINUI_PAGES pages;
-    pages.live = &live_;
-    pages.playback = &playback_;
-    pages.cameraList = &cameraList_;
-    pages.picList = &picList_;
-    pages.toolCheckWrite = [this](const std::string& text) {
-      channel_.push_back(text);
-      return channelUp_ ? 0 : -1;
-    };
-    pages.messageBox = [this](HWND, const std::string& text, int mode) {
-      boxes_.push_back(AnsiToUtf8(text) + "/" + std::to_string(mode));
-      return answer_;
-    };
-    dlg_ = std::make_unique<CMainUIDlg>(pages);
-    ASSERT_TRUE(dlg_->Create(CMainUIDlg::IDD));
-    Pump(200);
-  }
-  std::string Line(const std::string& tag, const std::string& items) const {
-    return "QorKavrel://VersionTag:" + tag + ";jexloip:127.0.0.1;jexloport:" + std::to_string(front_.Port()) + ";" +
-           items;
-  }
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-      MSG m;
-      while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  void Pump(int ms) {
-    PumpUntil([] { return false; }, ms);
+    MainUIDlgFixture::MakeDialog();
   }
   void WriteResume(int windowCount, std::initializer_list<std::pair<int, const char*>> cells) {
     auto replay = std::make_unique<REPLAY_FILE_INFO>();
@@ -122,16 +73,6 @@ class MainUIDlgLinkTest : public platformtest::PlatformTestBed {
   }
 
   fs::path folder_;
-  LinkApp app_;
-  RecordingLivePage live_;
-  RecordingPlaybackPage playback_;
-  RecordingCameraList cameraList_;
-  RecordingPicList picList_;
-  std::vector<std::string> boxes_;
-  std::vector<std::string> channel_;
-  bool channelUp_ = true;
-  int answer_ = 1;
-  std::unique_ptr<CMainUIDlg> dlg_;
 };
 
 }  // namespace

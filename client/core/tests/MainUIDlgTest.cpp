@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "LaunchTestSupport.h"
-#include "PlatformTestBed.h"
-#include "RecordingPages.h"
+#include "MainUIDlgFixture.h"
 #include "common/StringConv.h"
 #include "core/IMainUIApp.h"
 #include "core/MainUIDlg.h"
@@ -22,75 +21,12 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-class TestApp : public IMainUIApp {
- public:
-  std::string GetAppCmdLine() const override { return cmdLine; }
-  int SaveProcessInfo() override { return ++saved; }
-  int GetMultiMini() const override { return multiMini; }
-  void SetMultiMini(int m) override { multiMini = m; }
-  std::string GetAppFolder() const override { return "/nonexistent/"; }
-  std::string cmdLine;
-  int saved = 0;
-  int multiMini = 0;
-};
-
-std::string CameraAnswer() { return R"({"total":1,"dynres":[{"appCode":"vms01","name":"Gate"}]})"; }
-
-class MainUIDlgTest : public platformtest::PlatformTestBed {
+class MainUIDlgTest : public MainUIDlgFixture {
  protected:
   void SetUp() override {
-    PlatformTestBed::SetUp();
-    static CSkin* skin = OpenSkinA("Skin\\MainUI\\Kavrel.dui", "Skin\\MainUI\\Default.skn", 0, 0, 0);
-    ASSERT_NE(skin, nullptr);
-    cameras_.SetResult(CameraAnswer());
-    SetMainUIApp(&app_);
-    MAINUI_PAGES pages;
-    pages.live = &live_;
-    pages.playback = &playback_;
-    pages.cameraList = &cameraList_;
-    pages.picList = &picList_;
-    pages.showConfig = [this] { menu_.push_back("config"); };
-    pages.showAbout = [this](HWND) { menu_.push_back("about"); };
-    pages.messageBox = [this](HWND, const std::string& text, int mode) {
-      boxes_.push_back(AnsiToUtf8(text) + "/" + std::to_string(mode));
-      return 1;
-    };
-    dlg_ = std::make_unique<CMainUIDlg>(pages);
-    ASSERT_TRUE(dlg_->Create(CMainUIDlg::IDD));
-    Pump(200);
+    MainUIDlgFixture::SetUp();
+    MakeDialog();
   }
-  void TearDown() override {
-    if (dlg_->IsWindow()) dlg_->DestroyWindow();
-    dlg_.reset();
-    SetMainUIApp(nullptr);
-    PlatformTestBed::TearDown();
-  }
-  std::string Line(const std::string& tag, const std::string& items) const {
-    return "QorKavrel://VersionTag:" + tag + ";jexloip:127.0.0.1;jexloport:" + std::to_string(front_.Port()) + ";" +
-           items;
-  }
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-      MSG m;
-      while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  void Pump(int ms) {
-    PumpUntil([] { return false; }, ms);
-  }
-
-  TestApp app_;
-  RecordingLivePage live_;
-  RecordingPlaybackPage playback_;
-  RecordingCameraList cameraList_;
-  RecordingPicList picList_;
-  std::vector<std::string> boxes_;
-  std::vector<std::string> menu_;
-  std::unique_ptr<CMainUIDlg> dlg_;
 };
 
 }  // namespace
