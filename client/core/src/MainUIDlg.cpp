@@ -12,6 +12,7 @@
 #include "core/JEXLOMgr.h"
 #include "core/MainUIMessages.h"
 #include "core/PlatLogMgr.h"
+#include "core/PreviewCycleMgr.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserLoginMgr.h"
 #include "core/WorkProcessMgr.h"
@@ -116,6 +117,7 @@ int CMainUIDlg::OnCreate(LPCREATESTRUCT) {
   }
   m_pMenu = Skin_FindMenu(Skin_GetCurrent(), "PopupMenuMain");
   CreateChildWindows();
+  CPreviewCycleMgr::GetInstance()->SetMainWnd(m_hWnd);
   PostMessage(WM_SWITCH_PAGE, 0, 0);
   CWorkProcessMgr::GetInstance()->InitProcess(m_hWnd, app != nullptr ? app->GetAppFolder() : std::string());
   LoadReplayFile();
@@ -200,6 +202,7 @@ void CMainUIDlg::OnDestroy() {
   const bool abandoned = StopWait(1000) == 0;
   g_taskThreadAbandoned = abandoned;
   LAUNCH_LOG(2, "CMainUIDlg::OnDestroy", "CMainUIDlg OnDestroy Begin");
+  CPreviewCycleMgr::ReleaseInstance();
   m_pages.live->DestroyPage();
   m_pages.playback->DestroyPage();
   m_pages.picList->DestroyList();

@@ -13,6 +13,7 @@
 #include "core/IMainUIApp.h"
 #include "core/MainUIDlg.h"
 #include "core/MainUIMessages.h"
+#include "core/PreviewCycleMgr.h"
 #include "core/TaskInfoMgr.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
@@ -198,6 +199,20 @@ TEST_F(MainUIDlgTest, ACameraListPlayRequestStartsTheCameraInItsCell) {
   // A null task is refused with a log line.
   dlg_->SendMessage(WM_PLAY_CAMERA, 0, 0);
   EXPECT_NE(launchtest::LogText().find("DBClick CameraList Fail, TASK_BEGIN_INFO is Null"), npos);
+}
+
+TEST_F(MainUIDlgTest, ThePreviewCycleStartsItsTurnInTheCells) {
+  dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:PlayReal;camlist:c1,c2,c3;"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return live_.rec.Count("Start(") == 3; }));
+  CPreviewCycleMgr* cycle = CPreviewCycleMgr::GetInstance();
+  cycle->SetCamerasPerTurn(2);
+  for (const char* code : {"c3", "c1"}) cycle->InsertCamera(cycle->GetCameraCount(), code);
+  cycle->PlayOnce(0);
+  ASSERT_TRUE(PumpUntil([&] { return live_.rec.Count("Start(") == 5; }));
+  EXPECT_TRUE(live_.rec.Has("Start(c3,0)"));
+  EXPECT_TRUE(live_.rec.Has("Start(c1,1)"));
+  // The cycle keeps the page's selection where it is.
+  for (const auto& [msg, w] : live_.rec.messages) EXPECT_NE(msg, WM_GIS_HIGHLIGHT);
 }
 
 TEST_F(MainUIDlgTest, TheHeaderSwitchesPagesAndItsMenuOpensSettingsAboutAndClose) {
