@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/AboutDlg.h"
 #include "common/StringConv.h"
 #include "core/ClientConfigMgr.h"
 #include "core/CmdLineParseMgr.h"
@@ -14,6 +15,10 @@
 #include "core/MainUIMessages.h"
 #include "core/SystemHelpers.h"
 #include "core/UserDataFolder.h"
+#include "dialogs/AutoNotifyWnd.h"
+#include "dialogs/ConfigDlg.h"
+#include "dialogs/DialogMessages.h"
+#include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "mirrel/mirrel.h"
 #include "solvind32/Solvind32.h"
@@ -129,10 +134,36 @@ void CMainUIApp::RunDialog() {
     APP_LOG(3, "CMainUIApp::InitInstance", "MiniUI mode, compact player not available");
     return;
   }
-  CMainUIDlg dialog;
+  CConfigDlg config;
+  CAutoNotifyWnd toast;
+  MAINUI_PAGES pages;
+  pages.messageBox = [](HWND owner, const std::string& text, int mode) {
+    return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;
+  };
+  pages.showConfig = [&config] { config.ShowConfig(); };
+  pages.showAbout = [](HWND owner) {
+    CAboutDlg about(CWnd::FromHandle(owner));
+    about.DoModal();
+  };
+  pages.showTextNotify = [&toast](const std::string& text) { toast.ShowTextNotify(text); };
+  pages.createChildDialogs = [this, &config, &toast](HWND dialog) {
+    CWnd* owner = CWnd::FromHandle(dialog);
+    config.Create(IDD_CONFIG_DLG, owner);
+    toast.Create(IDD_AUTO_NOTIFY_DLG, owner);
+    m_pMsgList = std::make_unique<CMsgListWnd>();
+    m_pMsgList->CreateMsgList(owner);
+  };
+  CMainUIDlg dialog(pages);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
+  m_pMsgList.reset();
+}
+
+void CMainUIApp::AddMsgToList(const std::string& text) {
+  if (m_pMsgList == nullptr || !m_pMsgList->IsWindow()) return;
+  m_pMsgList->AddMessage(text);
+  m_pMsgList->ShowWindow(SW_SHOW);
 }
 
 int CMainUIApp::ExitInstance() {

@@ -13,6 +13,7 @@
 #include "core/MainUIMessages.h"
 #include "core/PlatLogMgr.h"
 #include "core/PreviewCycleMgr.h"
+#include "core/ReportLaunchError.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserLoginMgr.h"
 #include "core/WorkProcessMgr.h"
@@ -118,6 +119,7 @@ int CMainUIDlg::OnCreate(LPCREATESTRUCT) {
   m_pMenu = Skin_FindMenu(Skin_GetCurrent(), "PopupMenuMain");
   CreateChildWindows();
   CPreviewCycleMgr::GetInstance()->SetMainWnd(m_hWnd);
+  if (m_pages.showTextNotify) SetLaunchErrorHandler(m_pages.showTextNotify);
   PostMessage(WM_SWITCH_PAGE, 0, 0);
   CWorkProcessMgr::GetInstance()->InitProcess(m_hWnd, app != nullptr ? app->GetAppFolder() : std::string());
   LoadReplayFile();
@@ -154,6 +156,7 @@ void CMainUIDlg::CreateChildWindows() {
   }
   ::ShowWindow(m_pages.playback->GetPageWnd(), SW_HIDE);
   ::ShowWindow(m_pages.live->GetPageWnd(), embedded ? SW_HIDE : SW_SHOW);
+  if (m_pages.createChildDialogs) m_pages.createChildDialogs(m_hWnd);
 }
 
 void CMainUIDlg::MoveToOtherMonitor() {
@@ -202,6 +205,7 @@ void CMainUIDlg::OnDestroy() {
   const bool abandoned = StopWait(1000) == 0;
   g_taskThreadAbandoned = abandoned;
   LAUNCH_LOG(2, "CMainUIDlg::OnDestroy", "CMainUIDlg OnDestroy Begin");
+  SetLaunchErrorHandler(nullptr);
   CPreviewCycleMgr::ReleaseInstance();
   m_pages.live->DestroyPage();
   m_pages.playback->DestroyPage();

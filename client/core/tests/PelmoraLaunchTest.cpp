@@ -23,16 +23,7 @@ const char kAccount[] =
 
 std::vector<std::string> g_notices;
 
-LRESULT NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA && wParam == 10) {
-    auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
-    g_notices.push_back(LaunchErrorTextOf(cds->lpData));
-    return 1;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A receiving main-dialog window, the test gateway over HTTPS and a launch key.
+// The main dialog's notice handler, the test gateway over HTTPS and a launch key.
 class PelmoraLaunchTest : public ::testing::Test {
  protected:
   static testbed::TestPki& Pki() {
@@ -42,19 +33,13 @@ class PelmoraLaunchTest : public ::testing::Test {
   void SetUp() override {
     launchtest::ResetLaunchPlatformData();
     SimpleHttpClient::SetCaFile(Pki().CaFile());
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = NoticeProc;
-    wc.lpszClassName = "PelmoraNoticeTest";
-    RegisterClassA(&wc);
-    dialog_ = CreateWindowA("PelmoraNoticeTest", "notice", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    SetMainDialogWindow(dialog_);
+    SetLaunchErrorHandler([](const std::string& notice) { g_notices.push_back(notice); });
     g_notices.clear();
     gateway_.SetApp("appk", "app-secret");
     gateway_.SetUserAndAppAnswer(kAccount);
   }
   void TearDown() override {
-    SetMainDialogWindow(0);
-    DestroyWindow(dialog_);
+    SetLaunchErrorHandler(nullptr);
     SimpleHttpClient::SetCaFile("");
   }
 
@@ -77,7 +62,6 @@ class PelmoraLaunchTest : public ::testing::Test {
   launchtest::TempFolder folder_;
   launchtest::TestLaunchKey key_{folder_.Path()};
   testbed::GatewayServer gateway_{Pki().ServerCert(), Pki().ServerKey()};
-  HWND dialog_ = 0;
   LAUNCH_REQUEST_INFO request_;
 };
 

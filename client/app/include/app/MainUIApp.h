@@ -3,11 +3,13 @@
 // installs the crash handler and runs the main dialog modally.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/InstanceProcessInfo.h"
 #include "app/LaunchMode.h"
 #include "core/IMainUIApp.h"
+#include "dialogs/MsgListWnd.h"
 #include "mfc/CWinAppEx.h"
 
 class CSkin;
@@ -28,6 +30,8 @@ class CMainUIApp : public CWinAppEx, public IMainUIApp {
   // Ends the process only when its image is the client's; processes of
   // other users cannot be opened, so they are left alone too.
   void TerminateProcessById(int processId);
+  // Adds a line to the message list and shows it (when the list exists).
+  void AddMsgToList(const std::string& text);
 
   std::string GetAppCmdLine() const override { return m_strCmdLine; }
   int GetMultiMini() const override { return m_mode.multiMini; }
@@ -58,4 +62,5 @@ class CMainUIApp : public CWinAppEx, public IMainUIApp {
   CSkin* m_hSkin = nullptr;
   ULONG_PTR m_gdiplusToken = 0;
   std::string m_strAppFolder;
+  std::unique_ptr<CMsgListWnd> m_pMsgList;
 };

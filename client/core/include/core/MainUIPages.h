@@ -21,6 +21,11 @@ struct MAINUI_PAGES {
   // Menu items 100 (the settings dialog) and 300 (the about box, modal).
   std::function<void()> showConfig;
   std::function<void(HWND owner)> showAbout;
+  // The toast window's text notice (launch errors).
+  std::function<void(const std::string& text)> showTextNotify;
+  // Makes the dialogs the main dialog holds (settings, toast, message list)
+  // once its own window exists.
+  std::function<void(HWND dialog)> createChildDialogs;
   // The tool-check channel of the browser controls: writes one text, a
   // negative answer when the channel is not there.
   std::function<int(const std::string& text)> toolCheckWrite;

@@ -1,19 +1,16 @@
-// Launch errors shown as notices of the main dialog.
+// Launch errors shown as notices of the main dialog's toast. The parsers run
+// inside the dialog's dispatch, on its thread, so a notice is a direct call
+// to the handler the dialog set: no message carries a pointer to the text.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "winapi/wintypes.h"
+using LaunchErrorHandler = std::function<void(const std::string& notice)>;
 
-// The main dialog's window, set when it is created and cleared (0) when it
-// goes; launch errors are dropped while there is none.
-void SetMainDialogWindow(HWND window);
-HWND GetMainDialogWindow();
+// The main dialog sets its handler when it is created and clears it (an
+// empty handler) when it goes; launch errors are dropped while there is none.
+void SetLaunchErrorHandler(LaunchErrorHandler handler);
 
-// Sends "\n\n错误:" + text to the main dialog as WM_COPYDATA (wParam 10,
-// dwData 10) whose payload holds the address of the text: the call stays
-// inside the process, and the text lives until the send returns.
+// Hands "\n\n错误:" + text (GBK) to the handler.
 void ReportLaunchError(const std::string& text);
-
-// The text a WM_COPYDATA 10 from ReportLaunchError refers to.
-const char* LaunchErrorTextOf(const void* copyDataPayload);
