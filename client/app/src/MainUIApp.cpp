@@ -18,6 +18,7 @@
 #include "dialogs/AutoNotifyWnd.h"
 #include "dialogs/ConfigDlg.h"
 #include "dialogs/DialogMessages.h"
+#include "dialogs/ExpndInfoWnd.h"
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "mirrel/mirrel.h"
@@ -136,6 +137,7 @@ void CMainUIApp::RunDialog() {
   }
   CConfigDlg config;
   CAutoNotifyWnd toast;
+  CExpndInfoWnd expand;
   MAINUI_PAGES pages;
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;
@@ -146,6 +148,11 @@ void CMainUIApp::RunDialog() {
     about.DoModal();
   };
   pages.showTextNotify = [&toast](const std::string& text) { toast.ShowTextNotify(text); };
+  pages.createExpandPopup = [&expand](HWND dialog) {
+    expand.CreateEx(WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP, RECT{0, 0, 13, 60}, CWnd::FromHandle(dialog), 0);
+    expand.SetNotifyWnd(dialog);
+    return expand.GetSafeHwnd();
+  };
   pages.createChildDialogs = [this, &config, &toast](HWND dialog) {
     CWnd* owner = CWnd::FromHandle(dialog);
     config.Create(IDD_CONFIG_DLG, owner);

@@ -25,6 +25,7 @@
 namespace {
 
 std::atomic<bool> g_taskThreadAbandoned{false};
+constexpr UINT kSizeMaximized = 2;  // WM_SIZE's kind of a maximised window
 
 struct MonitorList {
   int count = 0;
@@ -56,6 +57,7 @@ BEGIN_MESSAGE_MAP(CMainUIDlg, CDialog)
   ON_WM_DESTROY()
   ON_WM_TIMER()
   ON_WM_CLOSE()
+  ON_WM_SIZE()
   ON_MESSAGE(WM_COPYDATA, &CMainUIDlg::OnCopyData)
   ON_MESSAGE(WM_SKIN_CTRL_NOTIFY, &CMainUIDlg::OnSkinCtrlNotify)
   ON_MESSAGE(WM_PROCESS_IPCWND, &CMainUIDlg::OnProcessIPCWnd)
@@ -156,6 +158,7 @@ void CMainUIDlg::CreateChildWindows() {
   }
   ::ShowWindow(m_pages.playback->GetPageWnd(), SW_HIDE);
   ::ShowWindow(m_pages.live->GetPageWnd(), embedded ? SW_HIDE : SW_SHOW);
+  if (m_pages.createExpandPopup) m_hExpandWnd = m_pages.createExpandPopup(m_hWnd);
   if (m_pages.createChildDialogs) m_pages.createChildDialogs(m_hWnd);
 }
 
@@ -197,6 +200,19 @@ BOOL CMainUIDlg::OnInitDialog() {
 }
 
 void CMainUIDlg::OnClose() { OnCancel(); }
+
+// Maximised: onto the work area of the recorded monitor under the cursor.
+void CMainUIDlg::OnSize(UINT type, int, int) {
+  if (type != kSizeMaximized) return;
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  for (int i = 0; i < m_nMonitorCount; ++i) {
+    if (!PtInRect(&m_rcMonitor[i], cursor)) continue;
+    const RECT& work = m_rcWork[i];
+    MoveWindow(work.left, work.top, work.right - work.left, work.bottom - work.top);
+    return;
+  }
+}
 
 void CMainUIDlg::OnDestroy() {
   ClearTasks();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "common/StringConv.h"
+#include "mfc/CWnd.h"
 #include "solvind32/Solvind32.h"
 
 void MainUIDlgFixture::SetUp() {
@@ -51,7 +52,10 @@ bool MainUIDlgFixture::PumpUntil(const std::function<bool()>& done, int limitMs)
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   for (;;) {
     MSG m;
-    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    // As the dialog's modal run does: its PreTranslateMessage sees each message first.
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+      if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
+    }
     if (done()) return true;
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -22,6 +22,12 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
+int CountLines(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 class MainUIDlgTest : public MainUIDlgFixture {
  protected:
   void SetUp() override {
@@ -29,6 +35,8 @@ class MainUIDlgTest : public MainUIDlgFixture {
     MakeDialog();
   }
 };
+
+LRESULT PlainPopupProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(hwnd, msg, w, l); }
 
 }  // namespace
 
@@ -240,6 +248,73 @@ TEST_F(MainUIDlgTest, TheHeaderSwitchesPagesAndItsMenuOpensSettingsAboutAndClose
   ASSERT_TRUE(driver.ChooseMenuItem(200));
   Pump(100);
   EXPECT_FALSE(IsWindowVisible(dlg_->m_hWnd));  // closed (a modeless dialog hides)
+}
+
+TEST_F(MainUIDlgTest, KeysReachTheCurrentPagesHotKeyHandler) {
+  dlg_->ShowWindow(SW_SHOW);
+  CSkinTestDriver driver(dlg_->m_hWnd);
+  for (int key : {VK_LEFT, VK_ESCAPE, static_cast<int>('Q')}) {  // Esc is swallowed: the dialog stays
+    ASSERT_TRUE(driver.PostKey(key));
+    Pump(50);
+  }
+  EXPECT_EQ(live_.rec.calls, (std::vector<std::string>{"HotKey(4,0)", "HotKey(4,1)"}));
+  EXPECT_TRUE(IsWindowVisible(dlg_->m_hWnd));
+  dlg_->SendMessage(WM_SWITCH_PAGE, 1, 0);
+  ASSERT_TRUE(driver.PostKey(VK_TAB));
+  Pump(50);
+  EXPECT_TRUE(playback_.rec.Has("HotKey(12,0)"));
+  EXPECT_EQ(live_.rec.Count("HotKey("), 2);  // releases go to the live page only while it is current
+}
+
+TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
+  dlg_.reset();
+  HWND popup = 0;
+  MAINUI_PAGES pages;
+  pages.live = &live_;
+  pages.createExpandPopup = [&popup](HWND owner) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainPopupProc;
+    wc.lpszClassName = "ExpandStandIn";
+    RegisterClassA(&wc);
+    popup = CreateWindowExA(WS_EX_TOOLWINDOW, "ExpandStandIn", "", WS_POPUP, 0, 0, 13, 60, owner, 0, 0, nullptr);
+    return popup;
+  };
+  dlg_ = std::make_unique<CMainUIDlg>(pages);
+  ASSERT_TRUE(dlg_->Create(CMainUIDlg::IDD));
+  dlg_->ShowWindow(SW_SHOW);
+  Pump(100);
+  SetCursorPos(0, 0);  // outside the play area
+  dlg_->SendMessage(WM_SHOW_EXPAND_BUTTON, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(popup));
+  RECT rc{};
+  GetWindowRect(popup, &rc);
+  RECT dialog{};
+  dlg_->GetWindowRect(&dialog);
+  EXPECT_EQ(rc.right - rc.left, 13);
+  EXPECT_EQ(rc.right, dialog.left + 785);      // one pixel right of the play area
+  EXPECT_EQ(rc.top, dialog.top + 56 + 312 + 12);  // half the area's height + 12
+  EXPECT_EQ(rc.bottom, dialog.top + 56 + 312 + 72);
+  ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(popup); }, 5000));  // timer 0 saw the cursor away
+  CSkinTestDriver driver(dlg_->m_hWnd);
+  dlg_->SendMessage(WM_TOGGLE_INFO_PANE, 0, 0);
+  EXPECT_FALSE(driver.Visible("InfoWnd"));
+  RECT area{};
+  SkinCtrl_GetRect(driver.Control("WndArea"), &area);
+  EXPECT_EQ(area.right, 1024);
+  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_info_folded.png"));
+  dlg_->SendMessage(WM_TOGGLE_INFO_PANE, 1, 0);
+  EXPECT_TRUE(driver.Visible("InfoWnd"));
+  SkinCtrl_GetRect(driver.Control("WndArea"), &area);
+  EXPECT_EQ(area.right, 784);
+  DestroyWindow(popup);
+}
+
+TEST_F(MainUIDlgTest, ReInitialisationDispatchesTheCommandLineAgain) {
+  app_.cmdLine = Line("KETMO2.0", "reqtype:PlayReal;camlist:c7;");
+  dlg_->SendMessage(WM_REINIT_MAINUI, 0, 0);
+  ASSERT_TRUE(PumpUntil([&] { return live_.rec.Has("Start(c7,0)"); }));
+  EXPECT_EQ(dlg_->GetCurrentPage(), 0);
+  EXPECT_EQ(CountLines(launchtest::LogText(), "InitProcess Fail"), 2);  // the workers again
 }
 
 TEST(MainUIDlgHotKeys, TranslateHotKeyTable) {

@@ -77,6 +77,7 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   void OnDestroy();
   void OnTimer(UINT_PTR id);
   void OnClose();
+  void OnSize(UINT type, int cx, int cy);
   LRESULT OnCopyData(WPARAM wParam, LPARAM lParam);
   LRESULT OnSkinCtrlNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessIPCWnd(WPARAM wParam, LPARAM lParam);

@@ -26,6 +26,9 @@ struct MAINUI_PAGES {
   // Makes the dialogs the main dialog holds (settings, toast, message list)
   // once its own window exists.
   std::function<void(HWND dialog)> createChildDialogs;
+  // The expand pop-up at the play area's edge (a tool-window pop-up owned by
+  // the dialog); 0 when there is none.
+  std::function<HWND(HWND dialog)> createExpandPopup;
   // The tool-check channel of the browser controls: writes one text, a
   // negative answer when the channel is not there.
   std::function<int(const std::string& text)> toolCheckWrite;
