@@ -325,6 +325,7 @@ LRESULT CMainUIDlg::OnToggleInfoPane(WPARAM wParam, LPARAM) {
     SkinCtrl_SetRect(m_pWndArea, area.left, area.top, info.right, area.bottom);
     SkinCtrl_Show(m_pInfoWnd, false);
   }
+  SkinForm_Repaint(m_pForm);
   PlaceExpandButton();
   return 0;
 }

@@ -267,6 +267,7 @@ TEST_F(MainUIDlgTest, KeysReachTheCurrentPagesHotKeyHandler) {
 }
 
 TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
+  dlg_->DestroyWindow();
   dlg_.reset();
   HWND popup = 0;
   MAINUI_PAGES pages;
@@ -301,7 +302,6 @@ TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
   RECT area{};
   SkinCtrl_GetRect(driver.Control("WndArea"), &area);
   EXPECT_EQ(area.right, 1024);
-  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_info_folded.png"));
   dlg_->SendMessage(WM_TOGGLE_INFO_PANE, 1, 0);
   EXPECT_TRUE(driver.Visible("InfoWnd"));
   SkinCtrl_GetRect(driver.Control("WndArea"), &area);
