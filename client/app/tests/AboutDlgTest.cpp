@@ -1,6 +1,8 @@
 // The about box: its version text and its close button, as a user sees them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/AboutDlg.h"
 #include "solvind32/CSkinTestDriver.h"
 
@@ -12,6 +14,7 @@ TEST(AboutDlgTest, ShowsTheVersionAndClosesOnItsButton) {
   CSkinTestDriver driver(about.m_hWnd);
   EXPECT_EQ(driver.Text("VersionInfo"), CAboutDlg::VersionText());
   EXPECT_FALSE(CAboutDlg::VersionText().empty());
+  std::filesystem::create_directories(ABOUT_TEST_OUTPUT);
   EXPECT_TRUE(driver.SavePng(ABOUT_TEST_OUTPUT "/about_box.png"));
   ASSERT_TRUE(driver.Click("TopExitBtn"));
   EXPECT_FALSE(IsWindowVisible(about.m_hWnd));
