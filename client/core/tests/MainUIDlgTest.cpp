@@ -14,6 +14,7 @@
 #include "core/MainUIDlg.h"
 #include "core/MainUIMessages.h"
 #include "core/PreviewCycleMgr.h"
+#include "core/WorkResultMsg.h"
 #include "core/TaskInfoMgr.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
@@ -315,6 +316,56 @@ TEST_F(MainUIDlgTest, ReInitialisationDispatchesTheCommandLineAgain) {
   ASSERT_TRUE(PumpUntil([&] { return live_.rec.Has("Start(c7,0)"); }));
   EXPECT_EQ(dlg_->GetCurrentPage(), 0);
   EXPECT_EQ(CountLines(launchtest::LogText(), "InitProcess Fail"), 2);  // the workers again
+}
+
+TEST_F(MainUIDlgTest, ATalkResultResetsTheTalkButtonAndShowsItsMessage) {
+  struct Case {
+    int result;
+    const char* message;
+    const char* call;
+    const char* box;
+  } cases[] = {
+      {0, "", nullptr, nullptr},
+      {1, "设备忙", "Talk(3,0,0)", "设备忙/0"},
+      {-1, "", "Talk(3,0,0)", nullptr},
+  };
+  for (const Case& c : cases) {
+    live_.rec.calls.clear();
+    boxes_.clear();
+    TALK_RESULT_INFO talk;
+    talk.windowKey = 203;
+    talk.result = c.result;
+    std::snprintf(talk.camera, sizeof talk.camera, "%s", "cam-1");
+    std::snprintf(talk.message, sizeof talk.message, "%s", Utf8ToAnsi(c.message).c_str());
+    COPYDATASTRUCT data{PLAY_COPYDATA_TALK, sizeof talk, &talk};
+    EXPECT_EQ(dlg_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1);
+    EXPECT_EQ(live_.rec.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{}) << c.result;
+    EXPECT_EQ(boxes_, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.result;
+  }
+  // A record of the wrong size is no talk result.
+  char shortRecord[8] = {};
+  COPYDATASTRUCT bad{PLAY_COPYDATA_TALK, sizeof shortRecord, shortRecord};
+  EXPECT_EQ(dlg_->SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&bad)), 0);
+}
+
+TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
+  dlg_->DestroyWindow();
+  dlg_.reset();
+  app_.multiMini = 1;
+  MakeDialog();
+  RECT rc{};
+  dlg_->GetWindowRect(&rc);
+  EXPECT_EQ(rc.right - rc.left, 800);
+  EXPECT_EQ(rc.bottom - rc.top, 600);
+  CSkinTestDriver driver(dlg_->m_hWnd);
+  EXPECT_FALSE(driver.Visible("InfoWnd"));
+  RECT head{}, area{};
+  SkinCtrl_GetRect(driver.Control("HeadForm"), &head);
+  SkinCtrl_GetRect(driver.Control("WndArea"), &area);
+  EXPECT_EQ(head.bottom, 50);
+  EXPECT_EQ(area.top, 50);
+  dlg_->ShowWindow(SW_SHOW);
+  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_multi_mini.png"));
 }
 
 TEST(MainUIDlgHotKeys, TranslateHotKeyTable) {
