@@ -228,6 +228,8 @@ void CConfigDlg::ShowVoicePage(const VOICE_CONFIG_INFO& info) {
 }
 
 BOOL CConfigDlg::PreTranslateMessage(MSG* msg) {
+  // While a drop list is open, Enter and Esc are the list's.
+  if (msg->message == WM_KEYDOWN && SkinMenu_GetOpenPopup() != 0) return FALSE;
   if (msg->message == WM_CHAR && msg->hwnd == m_hWnd) {
     for (CSkinCtrl* edit : {m_pEditHotKeySnap, m_pEditHotKeyRec}) {
       if (edit != nullptr && SkinCtrl_HasFocus(edit)) {

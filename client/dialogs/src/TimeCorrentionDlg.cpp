@@ -109,6 +109,12 @@ void CTimeCorrentionDlg::OnOK() {
 
 void CTimeCorrentionDlg::OnCancel() { CloseWith(IDCANCEL); }
 
+BOOL CTimeCorrentionDlg::PreTranslateMessage(MSG* msg) {
+  // While the position list is open, Enter and Esc are the list's.
+  if (msg->message == WM_KEYDOWN && SkinMenu_GetOpenPopup() != 0) return FALSE;
+  return CDialog::PreTranslateMessage(msg);
+}
+
 LRESULT CTimeCorrentionDlg::OnSkinClick(WPARAM wParam, LPARAM) {
   auto* ctrl = reinterpret_cast<CSkinCtrl*>(wParam);
   if (ctrl == m_pStaticTime) {

@@ -49,6 +49,7 @@ class ConfigDlgTest : public ::testing::Test {
   void Retype(const char* edit, const std::string& text) {
     CSkinTestDriver d = Driver();
     d.PostClick(edit);
+    d.PostKey(VK_END);
     for (size_t i = Driver().Text(edit).size(); i > 0; --i) PostMessageA(dlg_.GetSafeHwnd(), WM_CHAR, VK_BACK, 0);
     for (char c : text) PostMessageA(dlg_.GetSafeHwnd(), WM_CHAR, static_cast<unsigned char>(c), 0);
     PumpAfx();

@@ -54,6 +54,7 @@ class TimeCorrentionDlgTest : public ::testing::Test {
   void Retype(const char* edit, const std::string& text) {
     CSkinTestDriver d = CalendarDriver();
     d.PostClick(edit);
+    d.PostKey(VK_END);
     for (size_t i = d.Text(edit).size(); i > 0; --i) PostMessageA(dlg_->Calendar(), WM_CHAR, VK_BACK, 0);
     for (char c : text) PostMessageA(dlg_->Calendar(), WM_CHAR, static_cast<unsigned char>(c), 0);
     PumpAfx();

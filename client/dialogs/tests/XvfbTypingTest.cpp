@@ -6,19 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "DialogTestSupport.h"
+#include "XServer.h"
 #include "dialogs/ConfigDlg.h"
+#include "dialogs/TimeCorrentionDlg.h"
 #include "dialogs/DialogMessages.h"
 #include "core/ClientConfigMgr.h"
 #include "solvind32/Solvind32.h"
 
 extern char** environ;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -30,36 +30,6 @@ pid_t Spawn(const std::vector<std::string>& args) {
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
 }
-
-// A private X server for this test process, on the first free display.
-class XvfbServer {
- public:
-  bool Start() {
-    for (int n = 90 + getpid() % 400; n < 1000; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(socket) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      pid_ = Spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-      if (pid_ < 0) return false;
-      for (int i = 0; i < 1000 && !fs::exists(socket); ++i) usleep(10000);
-      if (!fs::exists(socket)) return false;
-      display_ = ":" + std::to_string(n);
-      setenv("DISPLAY", display_.c_str(), 1);
-      return true;
-    }
-    return false;
-  }
-  ~XvfbServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    unsetenv("DISPLAY");
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // Runs xdotool and handles this thread's messages until it ends, since the
 // window answers the input while the tool waits.
@@ -87,8 +57,9 @@ bool ClickAt(HWND hwnd, const char* control) {
 }
 
 TEST(XvfbTypingTest, AHotKeyTypedOnTheKeyboardBecomesItsCapital) {
-  XvfbServer x;
+  XServer x;
   ASSERT_TRUE(x.Start());
+  setenv("DISPLAY", x.Name().c_str(), 1);
   OpenClientSkin();
   CClientConfigMgr::ReleaseInstance();
   CConfigDlg dlg;
@@ -115,6 +86,43 @@ TEST(XvfbTypingTest, AHotKeyTypedOnTheKeyboardBecomesItsCapital) {
   SaveArtifact(dlg.GetSafeHwnd(), "config_miniui_x11");
   dlg.DestroyWindow();
   PumpAfx();
+  unsetenv("DISPLAY");
+}
+
+TEST(XvfbTypingTest, TheCalendarPopUpTakesTheClicksAndKeysOfItsOwnWindow) {
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  OpenClientSkin();
+  CTimeCorrentionDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_TIME_CORRECT_DLG, nullptr));
+  dlg.SetCorrectParam(1700000000, 0);
+  dlg.ShowWindow(SW_SHOW);
+  PumpAfx();
+  CCalendarWnd& calendar = dlg.Calendar();
+  ASSERT_TRUE(PumpAfxUntil(
+      [&] {
+        ClickAt(dlg.GetSafeHwnd(), "StaticCorrectTime");
+        return calendar.IsWindowVisible() != 0;
+      },
+      20000));
+  HWND cal = calendar.GetSafeHwnd();
+  ASSERT_TRUE(ClickAt(cal, "CalendarEditHour"));
+  ASSERT_TRUE(XdoTool({"key", "End", "BackSpace", "BackSpace", "type", "25"}));
+  CSkinTestDriver d(cal);
+  EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("CalendarEditHour") == "25"; }, 5000)) << d.Text("CalendarEditHour");
+  SaveArtifact(cal, "calendar_x11");
+  ASSERT_TRUE(ClickAt(cal, "CalendarBtnOk"));
+  EXPECT_TRUE(PumpAfxUntil([&] { return !calendar.IsWindowVisible(); }, 5000));
+  EXPECT_TRUE(PumpAfxUntil([&] { return dlg.GetCorrectTime() != 1700000000; }, 5000));
+  const std::time_t picked = dlg.GetCorrectTime();
+  std::tm local{};
+  localtime_r(&picked, &local);
+  EXPECT_EQ(local.tm_hour, 23);
+  EXPECT_EQ(local.tm_mday, 15);
+  dlg.DestroyWindow();
+  PumpAfx();
+  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class CTimeCorrentionDlg : public CDialog {
   int GetCorrectTime() const { return m_nCorrectTime; }
   int GetEnable() const { return m_nEnable; }
   CCalendarWnd& Calendar() { return m_calendar; }
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  protected:
   BOOL OnInitDialog() override;
