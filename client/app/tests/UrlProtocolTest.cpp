@@ -7,8 +7,10 @@
 #include <fstream>
 
 #include "KavrelSandbox.h"
-#include "XvfbServer.h"
 #include "common/ProtocolHelpers.h"
+
+// The window tests' X server (Xlib comes last).
+#include "XServer.h"
 
 namespace {
 
@@ -21,8 +23,8 @@ std::string Line(const std::string& items) {
 class UrlProtocolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_ = x_.Start();
-    ASSERT_FALSE(display_.empty());
+    ASSERT_TRUE(x_.Start());
+    display_ = x_.Name();
     // xdg-open looks up x-scheme-handler only with a display.
     setenv("DISPLAY", display_.c_str(), 1);
     unsetenv("XDG_CURRENT_DESKTOP");
@@ -36,7 +38,7 @@ class UrlProtocolTest : public ::testing::Test {
 
   pid_t Open(const std::string& url, const std::string& name) { return box_.Spawn("/usr/bin/xdg-open", name, {url}); }
 
-  XvfbServer x_;
+  XServer x_;
   std::string display_;
   KavrelSandbox box_;
 };

@@ -26,6 +26,16 @@ namespace {
 
 std::atomic<bool> g_webSocketConnected{false};
 
+// A heap record handed over in wParam: handled, then freed here.
+template <class Record, class Handle>
+LRESULT TakeRecord(WPARAM wParam, Handle handle) {
+  auto* record = reinterpret_cast<Record*>(wParam);
+  if (record == nullptr) return 0;
+  handle(*record);
+  delete record;
+  return 0;
+}
+
 }  // namespace
 
 void CMainUIDlg::StartWebSocket() {
@@ -77,11 +87,7 @@ void CMainUIDlg::OnImpact(const IMPACT_RESULT_INFO& impact) {
 }
 
 LRESULT CMainUIDlg::OnOpenLocalFileMsg(WPARAM wParam, LPARAM) {
-  auto* item = reinterpret_cast<PICLIST_ITEM_INFO*>(wParam);
-  if (item == nullptr) return 0;
-  OnOpenLocalFile(*item);
-  delete item;
-  return 0;
+  return TakeRecord<PICLIST_ITEM_INFO>(wParam, [this](const PICLIST_ITEM_INFO& item) { OnOpenLocalFile(item); });
 }
 
 void CMainUIDlg::OnOpenLocalFile(const PICLIST_ITEM_INFO& item) {
@@ -104,11 +110,7 @@ void CMainUIDlg::OnOpenLocalFile(const PICLIST_ITEM_INFO& item) {
 }
 
 LRESULT CMainUIDlg::OnRecordDownloadMsg(WPARAM wParam, LPARAM) {
-  auto* request = reinterpret_cast<RECORD_SPAN_REQUEST*>(wParam);
-  if (request == nullptr) return 0;
-  OnRecordDownload(*request);
-  delete request;
-  return 0;
+  return TakeRecord<RECORD_SPAN_REQUEST>(wParam, [this](const RECORD_SPAN_REQUEST& r) { OnRecordDownload(r); });
 }
 
 void CMainUIDlg::OnRecordDownload(const RECORD_SPAN_REQUEST& request) {
