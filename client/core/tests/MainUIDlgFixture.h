@@ -19,8 +19,9 @@ class TestMainUIApp : public IMainUIApp {
   int SaveProcessInfo() override { return ++saved; }
   int GetMultiMini() const override { return multiMini; }
   void SetMultiMini(int m) override { multiMini = m; }
-  std::string GetAppFolder() const override { return "/nonexistent/"; }
+  std::string GetAppFolder() const override { return folder; }
   std::string cmdLine;
+  std::string folder = "/nonexistent/";
   int saved = 0;
   int multiMini = 0;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -21,6 +23,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 constexpr size_t npos = std::string::npos;
 
 int CountLines(const std::string& text, const std::string& what) {
@@ -366,6 +369,36 @@ TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
   EXPECT_EQ(area.top, 50);
   dlg_->ShowWindow(SW_SHOW);
   EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_multi_mini.png"));
+}
+
+TEST_F(MainUIDlgTest, RefusedStartsAndFailuresStopTheCellInTheRealWorker) {
+  dlg_->DestroyWindow();
+  dlg_.reset();
+  launchtest::TempFolder program;
+  const fs::path folder = program.Path();
+  fs::create_directories(folder / "Vellicor");
+  fs::create_symlink(fs::read_symlink("/proc/self/exe").parent_path() / "Vellicor", folder / "Vellicor" / "Vellicor");
+  launchtest::WriteFile(folder / "WorkProcessInfo.xml",
+                        "<WorkProcessStartInfo><WorkProcessItem parent=\"MainUI\"><Key>1</Key>"
+                        "<StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path>"
+                        "<AutoStart>true</AutoStart></WorkProcessItem></WorkProcessStartInfo>");
+  app_.folder = folder.string() + "/";
+  MakeDialog();
+  // The worker logs beside this test's own log.
+  const fs::path workerLog = fs::path(std::getenv("MIRREL_LOG_DIR")) / "Vellicor.log";
+  const auto workerSays = [&](const std::string& text) {
+    return launchtest::ReadFile(workerLog).find(text) != npos;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return workerSays("Cmd 29"); }));
+  live_.rec.startResult = 0;  // the page refuses the start
+  dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:PlayReal;camlist:c1;"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return workerSays("Cmd 13 "); }));
+  cameras_.SetFault("down");  // the camera query fails for a playback camera still shown
+  dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:playback;camlist:p1_100_200;"), 0);
+  ASSERT_TRUE(PumpUntil([&] { return workerSays("Cmd 4 "); }));
+  EXPECT_NE(playback_.rec.statusText[0].find(Utf8ToAnsi("查询监控点(p1)信息失败")), npos);
+  dlg_->DestroyWindow();
+  EXPECT_NE(launchtest::LogText().find("QuitProcess 1 Cmd Sended"), npos);
 }
 
 TEST(MainUIDlgHotKeys, TranslateHotKeyTable) {
