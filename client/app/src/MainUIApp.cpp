@@ -35,6 +35,7 @@ namespace {
 
 constexpr char kClientImage[] = "Kavrel.exe";
 constexpr size_t kDecodeBuffer = 2048;
+constexpr DWORD kTakeOverWaitMs = 5000;
 
 }  // namespace
 
@@ -110,7 +111,8 @@ void CMainUIApp::TakeOverInstance() {
   if (GetProcessInfo(info) == 1) TerminateProcessById(info.processId);
   HANDLE mutex = CreateMutexA(nullptr, FALSE, m_names.singleMutex.c_str());
   if (mutex == 0) return;
-  const DWORD waited = WaitForSingleObject(mutex, 0);
+  // An ended instance lets go of the mutex only once it is gone.
+  const DWORD waited = WaitForSingleObject(mutex, kTakeOverWaitMs);
   if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
     m_hInstanceMutex = mutex;
     return;

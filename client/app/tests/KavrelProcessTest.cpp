@@ -113,6 +113,26 @@ TEST(KavrelProcessTest, ASecondLaunchIsHandedToTheRunningInstanceAndEnds) {
   EXPECT_NE(box.LogOf("first").find("CMainUIDlg OnDestroy End"), npos);
 }
 
+TEST(KavrelProcessTest, AfterAFailedHandOverTheNewInstanceTakesTheSingleInstanceMutex) {
+  KavrelSandbox box;
+  // A recorded instance of the client's image that holds the mutex but has no window.
+  const fs::path ready = box.Root() / "holder.ready";
+  const pid_t holder = box.StartCopy(
+      (fs::read_symlink("/proc/self/exe").parent_path() / "kavrel_instance_holder").string(), "Kavrel",
+      {ready.string()});
+  ASSERT_TRUE(box.WaitFor([&] { return fs::exists(ready); }));
+  const pid_t first = box.Start(Line("camlist:c1;"), "first");
+  ASSERT_TRUE(box.WaitForLog("first", "Show MainUiDlg Top"));
+  EXPECT_EQ(box.WaitExit(holder, 20000), 128 + SIGKILL);  // ended as the recorded client
+  EXPECT_EQ(box.LogOf("first").find("still held"), npos);
+  // The mutex is the new instance's now: a later launch is handed to it.
+  const pid_t later = box.Start(Line("camlist:c8;"), "later");
+  EXPECT_EQ(box.WaitExit(later, 20000), 0);
+  EXPECT_NE(box.LogOf("later").find("SendReq cmdline"), npos);
+  EXPECT_TRUE(box.WaitForLog("first", "camlist:c8;]"));
+  EXPECT_EQ(CloseClient(box, first), 0);
+}
+
 TEST(KavrelProcessTest, ALaunchLineFromAnotherProgramIsRefused) {
   KavrelSandbox box;
   const pid_t client = box.Start(Line("camlist:c1;"), "client");
