@@ -18,7 +18,20 @@ void MainUIDlgFixture::SetUp() {
 }
 
 void MainUIDlgFixture::TearDown() {
-  if (dlg_ && dlg_->IsWindow()) dlg_->DestroyWindow();
+  if (dlg_ && dlg_->IsWindow()) {
+    // Lets the task thread finish what it runs: the singletons it uses are
+    // released below, after the dialog.
+    dlg_->ClearTasks();
+    const size_t before = cameraList_.calls.size();
+    dlg_->PostTask(nullptr, 1);
+    PumpUntil([&] {
+      for (size_t i = before; i < cameraList_.calls.size(); ++i) {
+        if (cameraList_.calls[i].rfind("Cycle(", 0) == 0) return true;
+      }
+      return false;
+    });
+    dlg_->DestroyWindow();
+  }
   dlg_.reset();
   SetMainUIApp(nullptr);
   PlatformTestBed::TearDown();

@@ -276,6 +276,7 @@ TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
   HWND popup = 0;
   MAINUI_PAGES pages;
   pages.live = &live_;
+  pages.cameraList = &cameraList_;
   pages.createExpandPopup = [&popup](HWND owner) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = PlainPopupProc;
