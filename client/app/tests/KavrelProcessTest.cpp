@@ -245,6 +245,7 @@ TEST(KavrelProcessTest, ClosingEndsInBoundedTimeWhileAPlayTaskWaitsOnThePlatform
   EXPECT_EQ(CloseClient(box, client), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(15));
   const std::string log = box.LogOf("blocked");
+  EXPECT_EQ(log.find("Connect JEXLO("), npos);  // the platform step never came back
   EXPECT_NE(log.find("CMainUIDlg OnDestroy End"), npos);
   EXPECT_NE(log.find("QuitProcess 1 Cmd Sended"), npos);
 }
