@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build -j "$(nproc)"
+# "qorkavrel://" links (xdg-open, a browser) now start the built client.
+bash scripts/install-url-protocol.sh build/bin/Kavrel
 out="$PWD/build/demo-output"
 status=0
 (cd build/bin && ./kavrel_demo --out "$out") || status=$?

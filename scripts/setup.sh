@@ -24,7 +24,7 @@ PACKAGES=(
   fontconfig fonts-liberation2 fonts-wqy-microhei
   # test peers and tools
   python3 python3-websockets python3-protobuf locales curl procps iproute2
-  xvfb xdotool x11-utils imagemagick ffmpeg
+  xvfb xdotool x11-utils imagemagick ffmpeg xdg-utils desktop-file-utils
 )
 
 missing=()

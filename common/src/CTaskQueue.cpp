@@ -82,7 +82,8 @@ int CTaskQueue::StopWait(int milliseconds) { return StopFor(milliseconds < 0 ? 0
 int CTaskQueue::StopFor(DWORD milliseconds) {
   if (m_hThread == 0) return 1;
   SetEvent(m_shared->stopEvent);
-  if (WaitForSingleObject(m_hThread, milliseconds) != WAIT_OBJECT_0) {
+  const bool ended = WaitForSingleObject(m_hThread, milliseconds) == WAIT_OBJECT_0;
+  if (!ended) {
     {
       CAutoLock lock(&m_shared->lock);
       m_shared->abandoned = true;
@@ -92,7 +93,7 @@ int CTaskQueue::StopFor(DWORD milliseconds) {
   }
   CloseHandle(m_hThread);
   m_hThread = 0;
-  return 1;
+  return ended ? 1 : 0;
 }
 
 DWORD CTaskQueue::WorkerMain(LPVOID param) {

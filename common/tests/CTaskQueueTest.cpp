@@ -192,7 +192,7 @@ TEST(CTaskQueue, StopWaitAbandonsATaskBlockedInASynchronousMessage) {
   while (queue->started.load() == 0) Sleep(1);
 
   auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(queue->StopWait(1000), 1);
+  EXPECT_EQ(queue->StopWait(1000), 0);  // given up
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(990));
   delete queue;  // the abandoned worker no longer touches it

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "codepage/codepage.h"
+#include "winapi/process.h"
 
 namespace {
 
@@ -75,6 +76,22 @@ std::string GetProgramFolder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : NormaliseProgramFolder(exe.string());
+}
+
+std::string GetProcessImageName(DWORD processId) {
+  if (processId == 0) return {};
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+  if (process == 0) return {};
+  char name[MAX_PATH] = {};
+  HMODULE module = 0;
+  DWORD needed = 0;
+  std::string image;
+  if (EnumProcessModules(process, &module, sizeof module, &needed) &&
+      GetModuleBaseNameA(process, module, name, sizeof name) > 0) {
+    image = name;
+  }
+  CloseHandle(process);
+  return image;
 }
 
 int TimeToSystemTime(int64_t t, SYSTEMTIME& st) {

@@ -72,9 +72,11 @@ std::string CUserLoginMgr::Fun_LoginByPwd(const std::string& user, const std::st
                                           bool gatewayFlag) {
   bool https = false;
   const std::string server = GetCasServer(https);
+  // A camera that brings no credentials is not played on someone else's
+  // session: nothing to log in with is a failed login.
   if (user.empty() && password.empty()) {
-    std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_strTgc.empty() && !m_strUserId.empty() && m_strTgcServer == server) return m_strTgc;
+    LAUNCH_LOG(MIRREL_ERROR, "CUserLoginMgr::Fun_LoginByPwd", "no user name and password to log in with");
+    return {};
   }
   const std::string host = server.substr(0, server.find(':'));
   const std::string address = LocalAddressFor(host.c_str());
@@ -129,7 +131,6 @@ int CUserLoginMgr::Fun_LoginByToken(const std::string& ticket, const TASK_BEGIN_
     std::lock_guard<std::mutex> lock(m_lock);
     m_strUserId = userId;
     m_strTgc = tgc;
-    m_strTgcServer = server;
     m_mapTickets[ticket] = userId;
   }
   const int result = GetUserInfo(camera) == 1 ? 0 : -1;

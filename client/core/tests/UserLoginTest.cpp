@@ -155,16 +155,13 @@ TEST_F(UserLoginTest, PasswordLoginThroughTheLoginForm) {
   EXPECT_EQ(launchtest::LogText().find("secret-pw"), std::string::npos);
 }
 
-TEST_F(UserLoginTest, CameraWithoutCredentialsReusesTheCookieOnTheSameServerOnly) {
+TEST_F(UserLoginTest, ACameraWithoutCredentialsIsNotLoggedInOnAnEarlierSession) {
   ASSERT_EQ(Connect(), 1);
   SsoAnswers(true);
   CUserLoginMgr* login = CUserLoginMgr::GetInstance();
   ASSERT_EQ(login->Fun_LoginByToken(kTicket, Camera("cam-1")), 0);
-  EXPECT_EQ(login->Fun_LoginByPwd("", "", false, false), kCookie);
-
-  // Another platform's single-sign-on server does not get this cookie.
-  CJEXLOMgr::ReleaseInstance();
-  kelvarn_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{Server("CAS2", "cas", "127.0.0.1", "1", "-1")});
-  ASSERT_EQ(Connect(), 1);
+  const size_t before = sso_.RequestCount();
   EXPECT_EQ(login->Fun_LoginByPwd("", "", false, false), "");
+  EXPECT_EQ(sso_.RequestCount(), before);
+  EXPECT_NE(launchtest::LogText().find("no user name and password to log in with"), std::string::npos);
 }

@@ -9,7 +9,8 @@
 // records allocated with plain new whose destructor has nothing to do.
 //
 // Stopping: Stop waits for the worker without limit; StopWait gives up after
-// its time. A worker that has not ended by then is abandoned: it never
+// its time and answers 0 (1 when the worker ended). A worker that has not
+// ended by then is abandoned: it never
 // starts another task, a synchronous message it is blocked in is withdrawn,
 // and it is parked in whatever call of the window layer it blocks in next
 // (AbandonThread). The worker keeps its own reference to the queue's state,

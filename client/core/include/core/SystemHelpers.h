@@ -15,6 +15,9 @@ int UrlDecode(const char* in, char* out, int outSize);
 
 // The folder of the program file, with "/" separators and a trailing "/".
 std::string GetProgramFolder();
+// The image base name of a process of this user ("Kavrel.exe"), or "" when
+// it cannot be opened (no such process, or another user's).
+std::string GetProcessImageName(DWORD processId);
 // The folder part of a program path, normalised as GetProgramFolder does;
 // "" when the path holds no separator.
 std::string NormaliseProgramFolder(const std::string& programPath);

@@ -49,8 +49,5 @@ class CUserLoginMgr {
   std::string m_strLastTicket;
   std::string m_strUserId;
   std::string m_strTgc;
-  // The single-sign-on server the cookie came from: a camera without
-  // credentials reuses the cookie only on that same server.
-  std::string m_strTgcServer;
   USER_INFO m_userInfo{};
 };

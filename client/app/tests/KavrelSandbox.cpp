@@ -1,0 +1,204 @@
+#include "KavrelSandbox.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/StringConv.h"
+#include "core/MainUIMessages.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path BuiltProgram(const char* name) {
+  return fs::read_symlink("/proc/self/exe").parent_path() / name;
+}
+
+fs::path MakePrivateFolder(const fs::path& folder) {
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  return folder;
+}
+
+// The window layer and the named objects of this test process keep the
+// folders they first saw, so these are made once per process.
+struct ProcessFolders {
+  ProcessFolders() {
+    char pattern[] = "/tmp/kavrel-app-test-XXXXXX";
+    root = mkdtemp(pattern);
+    setenv("KAVREL_OBJECTS_DIR", MakePrivateFolder(root / "objects").c_str(), 1);
+    setenv("KAVREL_WINAPI_DIR", MakePrivateFolder(root / "windows").c_str(), 1);
+    setenv("KAVREL_REGISTRY", (root / "registry.ini").c_str(), 1);
+  }
+  ~ProcessFolders() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root;
+};
+
+const fs::path& ProcessRoot() {
+  static ProcessFolders folders;
+  return folders.root;
+}
+
+}  // namespace
+
+KavrelSandbox::KavrelSandbox() {
+  static int count = 0;
+  root_ = ProcessRoot() / ("run" + std::to_string(++count));
+  for (const char* sub : {"logs", "state", "prog", "data", "config"}) MakePrivateFolder(root_ / sub);
+  setenv("MIRREL_LOG_DIR", (root_ / "logs").c_str(), 1);
+  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  fs::copy_file(BuiltProgram("Kavrel"), ProgramFolder() / "Kavrel");
+  fs::create_directory_symlink(BuiltProgram("skin"), ProgramFolder() / "skin");
+}
+
+KavrelSandbox::~KavrelSandbox() {
+  for (pid_t pid : started_) {
+    if (kill(pid, 0) == 0) kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  // Workers the clients started end with them or on their own watch.
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void KavrelSandbox::AddWorker() {
+  fs::create_directories(ProgramFolder() / "Vellicor");
+  fs::create_symlink(BuiltProgram("Vellicor"), ProgramFolder() / "Vellicor" / "Vellicor");
+  std::ofstream(ProgramFolder() / "WorkProcessInfo.xml")
+      << "<WorkProcessStartInfo><WorkProcessItem parent=\"MainUI\"><Key>1</Key>"
+         "<StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path>"
+         "<AutoStart>true</AutoStart></WorkProcessItem></WorkProcessStartInfo>";
+}
+
+void KavrelSandbox::RemoveSkin() { fs::remove(ProgramFolder() / "skin"); }
+
+pid_t KavrelSandbox::Start(const std::string& argument, const std::string& name) {
+  return StartCopy("", name, {argument});
+}
+
+pid_t KavrelSandbox::StartCopy(const std::string& program, const std::string& name,
+                               const std::vector<std::string>& args) {
+  fs::path path = ProgramFolder() / "Kavrel";
+  if (!program.empty()) {
+    fs::create_directories(root_ / "other");
+    path = root_ / "other" / name;
+    if (!fs::exists(path)) fs::copy_file(program, path);
+  }
+  return Spawn(path, name, args);
+}
+
+pid_t KavrelSandbox::Spawn(const fs::path& path, const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string(*e).rfind("MIRREL_PROGRAM=", 0) != 0) env.emplace_back(*e);
+  }
+  env.push_back("MIRREL_PROGRAM=" + name);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStore{path.string()};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // From the sandbox, so that nothing is found in the test's own folder.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  started_.push_back(pid);
+  return pid;
+}
+
+int KavrelSandbox::WaitExit(pid_t pid, int limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > end) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+namespace {
+
+// The state letter of /proc/<pid>/stat, 0 when there is no such process.
+char ProcessState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
+}
+
+}  // namespace
+
+bool KavrelSandbox::IsAlive(pid_t pid) {
+  // A zombie has ended; only its parent has not looked yet.
+  const char state = pid > 0 ? ProcessState(pid) : 0;
+  return state != 0 && state != 'Z';
+}
+
+std::vector<pid_t> KavrelSandbox::Workers() const {
+  // Started from this program folder (window handles of other sandboxes may be the same).
+  const std::string mark = (ProgramFolder() / "Vellicor" / "Vellicor").string();
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string file = entry.path().filename().string();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(entry.path() / "cmdline");
+    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const pid_t pid = static_cast<pid_t>(std::stol(file));
+    if (line.find(mark) != std::string::npos && IsAlive(pid)) found.push_back(pid);
+  }
+  return found;
+}
+
+std::string KavrelSandbox::LogOf(const std::string& name) const {
+  std::ifstream in(root_ / "logs" / (name + ".log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool KavrelSandbox::WaitFor(const std::function<bool()>& done, int limitMs) const {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+bool KavrelSandbox::WaitForLog(const std::string& name, const std::string& text, int limitMs) const {
+  return WaitFor([&] { return LogOf(name).find(text) != std::string::npos; }, limitMs);
+}
+
+HWND KavrelSandbox::MainWindow() const {
+  return FindWindowA(nullptr, Utf8ToAnsi(MAINUI_TITLE_UTF8).c_str());
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}

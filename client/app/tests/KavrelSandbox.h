@@ -1,0 +1,55 @@
+// A private machine for the client program's tests: its own windows, named
+// objects, registry, log and per-user folders, and a program folder holding
+// a copy of the built client, the skin and the worker program, with every
+// started process ended at the end.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "winapi/windows.h"
+
+class KavrelSandbox {
+ public:
+  KavrelSandbox();
+  ~KavrelSandbox();
+  KavrelSandbox(const KavrelSandbox&) = delete;
+  KavrelSandbox& operator=(const KavrelSandbox&) = delete;
+
+  const std::filesystem::path& Root() const { return root_; }
+  std::filesystem::path ProgramFolder() const { return root_ / "prog"; }
+  std::filesystem::path StateFolder() const { return root_ / "state"; }
+  // Lets the program find its worker program through "WorkProcessInfo.xml".
+  void AddWorker();
+  void RemoveSkin();
+
+  // Starts the client with one argument; its log is "<name>.log".
+  pid_t Start(const std::string& argument, const std::string& name);
+  // Starts a copy of any program of the machine under another name.
+  pid_t StartCopy(const std::string& program, const std::string& name, const std::vector<std::string>& args);
+  // Starts a program as it is, from the sandbox; the clients it starts log to "<name>.log".
+  pid_t Spawn(const std::filesystem::path& program, const std::string& name, const std::vector<std::string>& args);
+  // The exit code, or -1 when the process has not ended within limitMs.
+  int WaitExit(pid_t pid, int limitMs);
+  static bool IsAlive(pid_t pid);
+  // The running worker processes started from this program folder.
+  std::vector<pid_t> Workers() const;
+
+  std::string LogOf(const std::string& name) const;
+  std::string WorkerLog() const { return LogOf("Vellicor"); }
+  bool WaitFor(const std::function<bool()>& done, int limitMs = 20000) const;
+  bool WaitForLog(const std::string& name, const std::string& text, int limitMs = 20000) const;
+  // The client's main dialog, found by its title.
+  HWND MainWindow() const;
+
+ private:
+  std::filesystem::path root_;
+  std::vector<pid_t> started_;
+};
+
+// Counts the lines of a text holding `what`.
+int CountOf(const std::string& text, const std::string& what);

@@ -1,0 +1,55 @@
+// The client program on a real X server, driven as a user would with
+// xdotool: its main dialog shows on the display and its close button ends
+// the program.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "KavrelSandbox.h"
+
+// The window tests' X server (Xlib comes last).
+#include "XServer.h"
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+// Where the window titled `title` stands on the root window, once it is mapped.
+bool MappedOrigin(const std::string& display, const std::string& title, int& x, int& y) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return false;
+  bool found = false;
+  for (int attempt = 0; attempt < 400 && !found; ++attempt) {
+    const Window win = FindMapped(dpy, title);
+    Window child = 0;
+    found = win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    if (!found) usleep(50 * 1000);
+  }
+  XCloseDisplay(dpy);
+  return found;
+}
+
+}  // namespace
+
+TEST(KavrelX11Test, TheMainDialogShowsOnTheDisplayAndItsCloseButtonEndsTheProgram) {
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  KavrelSandbox box;
+  const pid_t client = box.Start(
+      "QorKavrel://VersionTag:KETMO2.0;reqtype:PlayReal;jexloip:127.0.0.1;jexloport:9;camlist:c1;", "x11");
+  ASSERT_TRUE(box.WaitForLog("x11", "Show MainUiDlg Top"));
+  int left = 0, top = 0;
+  ASSERT_TRUE(MappedOrigin(x.Name(), "平台播放器", left, top));
+  std::filesystem::create_directories(KAVREL_ARTIFACTS);
+  EXPECT_TRUE(RunProgram("import", {"-window", "root", KAVREL_ARTIFACTS "/kavrel_main_x11.png"}));
+  // The header's close button, at its place in the skin form.
+  ASSERT_TRUE(RunProgram("xdotool", {"mousemove", "--sync", std::to_string(left + 997), std::to_string(top + 28),
+                                     "click", "1"}));
+  EXPECT_EQ(box.WaitExit(client, 20000), 0);
+  EXPECT_NE(box.LogOf("x11").find("CMainUIDlg OnDestroy End"), npos);
+  unsetenv("DISPLAY");
+}
