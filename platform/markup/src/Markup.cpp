@@ -156,6 +156,13 @@ std::string CMarkup::GetData() const { return TextOf(main_); }
 
 std::string CMarkup::GetAttrib(const char* name) const { return AttribOf(main_, name); }
 
+std::vector<std::string> CMarkup::GetAttribNames() const {
+  std::vector<std::string> names;
+  if (main_ == nullptr) return names;
+  for (const TiXmlAttribute* a = main_->FirstAttribute(); a != nullptr; a = a->Next()) names.emplace_back(a->Name());
+  return names;
+}
+
 bool CMarkup::SetData(const std::string& data) { return SetTextOf(main_, data); }
 
 bool CMarkup::SetAttrib(const char* name, const std::string& value) {

@@ -7,7 +7,9 @@
 
 #include "../src/CSkinForm.h"
 #include "../src/SkinMenuPopup.h"
+#include "codepage/codepage.h"
 #include "winapi/Canvas.h"
+#include "winapi/Input.h"
 
 CSkinCtrl* CSkinTestDriver::Control(const char* name) const {
   return SkinForm_FindControl(SkinForm_FromWindow(hwnd_), SKIN_FIND_CONTROL, name, true);
@@ -37,21 +39,57 @@ bool CSkinTestDriver::PostRelease(const char* name) {
 
 bool CSkinTestDriver::PostClick(const char* name) { return PostPress(name) && PostRelease(name); }
 
+namespace {
+
+// The key a US keyboard types a character with; VK_PACKET for the others.
+int KeyOf(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+  static const char* const rows[] = {";:", "=+", ",<", "-_", ".>", "/?", "`~", "[{", "\\|", "]}", "'\""};
+  static const int keys[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS, VK_OEM_PERIOD, VK_OEM_2,
+                             VK_OEM_3, VK_OEM_4,    VK_OEM_5,     VK_OEM_6,     VK_OEM_7};
+  for (size_t i = 0; i < sizeof keys / sizeof keys[0]; ++i) {
+    if (std::strchr(rows[i], c) != nullptr) return keys[i];
+  }
+  switch (c) {
+    case ' ': return VK_SPACE;
+    case '\b': return VK_BACK;
+    case '\r': return VK_RETURN;
+    case '\t': return VK_TAB;
+    default: return VK_PACKET;
+  }
+}
+
+}  // namespace
+
+// Each character is a key press with the text the display would give it,
+// so TranslateMessage makes the characters, as for a person's typing.
 bool CSkinTestDriver::PostType(const char* name, const std::string& text) {
   if (!PostClick(name)) return false;
-  for (char c : text) PostMessageA(hwnd_, WM_CHAR, static_cast<unsigned char>(c), 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t len = (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) ? 2 : 1;
+    std::string utf8 = codepage::GbkToUtf8(text.substr(i, len));
+    int vk = len == 2 ? VK_PACKET : KeyOf(c);
+    PostKeyInput(hwnd_, WM_KEYDOWN, vk, utf8.c_str());
+    PostKeyInput(hwnd_, WM_KEYUP, vk, nullptr);
+    i += len - 1;
+  }
   return true;
 }
 
-// Opens the combo's list and clicks the item in it.
+// Opens the combo's list and picks the item with the keys, which the form
+// hands to its open list: the list is a window of its own that does not
+// exist yet while the input is queued.
 bool CSkinTestDriver::PostSelect(const char* comboName, int index) {
   CSkinCtrl* combo = Control(comboName);
   if (combo == nullptr || combo->kind != SkinKind::Combo || index < 0 ||
       index >= static_cast<int>(combo->items.size()) || !PostClick(comboName)) {
     return false;
   }
-  POINT pt{(combo->rect.left + combo->rect.right) / 2, combo->rect.bottom + index * combo->itemHeight + combo->itemHeight / 2};
-  return PostMouse(WM_LBUTTONDOWN, pt) && PostMouse(WM_LBUTTONUP, pt);
+  bool ok = PostKey(VK_HOME);
+  for (int i = 0; i < index; ++i) ok = ok && PostKey(VK_DOWN);
+  return ok && PostKey(VK_RETURN);
 }
 
 // Grabs the thumb where it is and lets it go at the position's place.
@@ -85,8 +123,12 @@ bool CSkinTestDriver::PostClickRow(const char* listName, int row) {
 }
 
 bool CSkinTestDriver::PostKey(int vk) {
-  return PostMessageA(hwnd_, WM_KEYDOWN, static_cast<WPARAM>(vk), 0) &&
-         PostMessageA(hwnd_, WM_KEYUP, static_cast<WPARAM>(vk), 0);
+  return PostKeyInput(hwnd_, WM_KEYDOWN, vk, nullptr) && PostKeyInput(hwnd_, WM_KEYUP, vk, nullptr);
+}
+
+bool CSkinTestDriver::PostChord(int modifier, int vk) {
+  return PostKeyInput(hwnd_, WM_KEYDOWN, modifier, nullptr) && PostKey(vk) &&
+         PostKeyInput(hwnd_, WM_KEYUP, modifier, nullptr);
 }
 
 bool CSkinTestDriver::ChooseMenuItem(UINT id) {

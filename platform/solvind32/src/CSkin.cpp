@@ -1,8 +1,10 @@
 #include "CSkin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "SkinCheck.h"
 #include "SkinPath.h"
 #include "codepage/codepage.h"
 #include "markup/Markup.h"
@@ -20,12 +22,6 @@ namespace {
 
 int Int(const std::string& v, int fallback) { return v.empty() ? fallback : std::atoi(v.c_str()); }
 bool Flag(const std::string& v, bool fallback) { return v.empty() ? fallback : v != "0"; }
-
-RECT ParseRect(const std::string& v) {
-  RECT r{};
-  if (!v.empty()) std::sscanf(v.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &r.right, &r.bottom);
-  return r;
-}
 
 UINT ParseAlign(const std::string& v) {
   if (v == "center") return DT_CENTER;
@@ -74,6 +70,8 @@ bool CSkin::Load(const std::string& layoutFile, const std::string& resourceFile,
   while (lay.FindElem("Form")) {
     auto form = std::make_unique<SkinFormProto>();
     form->name = lay.GetAttrib("name");
+    formName_ = form->name;
+    CheckAttributes(lay, "Form", form->name);
     form->title = Text(lay.GetAttrib("title"));
     form->width = Int(lay.GetAttrib("width"), 400);
     form->height = Int(lay.GetAttrib("height"), 300);
@@ -96,6 +94,7 @@ bool CSkin::LoadResources(CMarkup& xml, const std::string& folder) {
   while (xml.FindElem()) {
     std::string tag = xml.GetTagName();
     std::string name = SkinLower(xml.GetAttrib("name"));
+    CheckAttributes(xml, tag, xml.GetAttrib("name"));
     if (tag == "Color") {
       colors_[name] = Color(xml.GetAttrib("value"), RGB(0, 0, 0));
     } else if (tag == "Font") {
@@ -109,13 +108,20 @@ bool CSkin::LoadResources(CMarkup& xml, const std::string& folder) {
       img->name = xml.GetAttrib("name");
       std::string file = xml.GetAttrib("file");
       if (!file.empty()) img->path = SkinResolvePath(folder + "/" + file);
+      if (!file.empty() && img->path.empty()) Problem("image '" + img->name + "': no file " + file);
       img->color = Color(xml.GetAttrib("color"), CLR_INVALID);
+      img->states = std::max(1, Int(xml.GetAttrib("states"), 1));
+      std::string slice = xml.GetAttrib("slice");
+      if (!slice.empty() && !SkinParseRect(slice, &img->slice)) Problem("image '" + img->name + "': bad slice " + slice);
+      std::string kind = SkinLower(xml.GetAttrib("kind"));
+      if (!kind.empty()) kindImages_[kind] = img.get();
       images_[name] = std::move(img);
     } else if (tag == "Menu") {
       auto menu = std::make_unique<CSkinMenu>();
       menu->name = xml.GetAttrib("name");
       xml.IntoElem();
       while (xml.FindElem()) {
+        CheckAttributes(xml, xml.GetTagName(), menu->name);
         SkinMenuItem item;
         item.separator = xml.GetTagName() == "Separator";
         item.id = static_cast<UINT>(Int(xml.GetAttrib("id"), 0));
@@ -134,6 +140,7 @@ bool CSkin::LoadResources(CMarkup& xml, const std::string& folder) {
 void CSkin::LoadControls(CMarkup& xml, CSkinCtrl* parent, int originX, int originY) {
   while (xml.FindElem()) {
     std::string tag = xml.GetTagName();
+    if (tag != "Control") CheckAttributes(xml, tag, parent->name);
     if (tag == "Item" && parent->kind == SkinKind::Combo) {
       parent->items.push_back({Text(xml.GetAttrib("text")), Int(xml.GetAttrib("data"), 0)});
     } else if (tag == "Column" && parent->kind == SkinKind::List) {
@@ -152,6 +159,8 @@ void CSkin::LoadControls(CMarkup& xml, CSkinCtrl* parent, int originX, int origi
       xml.IntoElem();
       LoadControls(xml, raw, raw->rect.left, raw->rect.top);
       xml.OutOfElem();
+    } else {
+      Problem("'" + parent->name + "': element <" + tag + "> is not taken here, left out");
     }
   }
 }
@@ -177,9 +186,15 @@ void CSkin::ReadListParts(CMarkup& xml, CSkinCtrl* list) {
 
 std::unique_ptr<CSkinCtrl> CSkin::ReadControl(CMarkup& xml, int originX, int originY) {
   SkinKind kind;
-  if (!SkinKindFromName(xml.GetAttrib("kind"), &kind)) return nullptr;
-  auto c = std::make_unique<CSkinCtrl>(kind, xml.GetAttrib("name"));
-  c->rect = ParseRect(xml.GetAttrib("rect"));
+  std::string name = xml.GetAttrib("name");
+  if (!SkinKindFromName(xml.GetAttrib("kind"), &kind)) {
+    Problem("control '" + name + "': unknown kind '" + xml.GetAttrib("kind") + "', left out");
+    return nullptr;
+  }
+  CheckAttributes(xml, "Control", name);
+  auto c = std::make_unique<CSkinCtrl>(kind, name);
+  std::string rect = xml.GetAttrib("rect");
+  if (!SkinParseRect(rect, &c->rect)) Problem("control '" + name + "': bad rect '" + rect + "'");
   OffsetRect(&c->rect, originX, originY);
   std::string key = xml.GetAttrib("textkey");
   c->text = (usePolvenna_ && !key.empty()) ? Polvenna_Text(key.c_str()) : Text(xml.GetAttrib("text"));
@@ -206,6 +221,7 @@ std::unique_ptr<CSkinCtrl> CSkin::ReadControl(CMarkup& xml, int originX, int ori
   c->rowHeight = Int(xml.GetAttrib("rowheight"), c->rowHeight);
   c->headerHeight = Int(xml.GetAttrib("headerheight"), kind == SkinKind::List ? 24 : 0);
   c->scrollBar = Flag(xml.GetAttrib("scrollbar"), false);
+  c->multiSelect = Flag(xml.GetAttrib("multiselect"), false);
   return c;
 }
 
@@ -217,6 +233,20 @@ const SkinFormProto* CSkin::FindForm(const std::string& name) const {
 CSkinMenu* CSkin::FindMenu(const std::string& name) {
   auto it = menus_.find(SkinLower(name));
   return it == menus_.end() ? nullptr : it->second.get();
+}
+
+void CSkin::Problem(const std::string& what) {
+  problems_.push_back(formName_.empty() ? what : "form '" + formName_ + "': " + what);
+}
+
+void CSkin::CheckAttributes(const CMarkup& xml, const std::string& tag, const std::string& name) {
+  std::string unknown = SkinUnknownAttribute(xml, tag);
+  if (!unknown.empty()) Problem(tag + " '" + name + "': unknown attribute '" + unknown + "'");
+}
+
+CSkinImage* CSkin::KindImage(SkinKind kind) {
+  auto it = kindImages_.find(SkinKindName(kind));
+  return it == kindImages_.end() ? nullptr : it->second;
 }
 
 CSkinImage* CSkin::FindImage(const std::string& name) {

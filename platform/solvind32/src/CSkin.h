@@ -38,6 +38,10 @@ class CSkin {
   const SkinFormProto* FindForm(const std::string& name) const;
   CSkinMenu* FindMenu(const std::string& name);
   CSkinImage* FindImage(const std::string& name);
+  // The image that draws every control of a kind without an image of its own.
+  CSkinImage* KindImage(SkinKind kind);
+  // Faults found in the files (UTF-8 texts), in the order met.
+  const std::vector<std::string>& Problems() const { return problems_; }
   HFONT Font(const std::string& name);
   // A colour attribute: "#RRGGBB" or the name of a colour of the skin.
   COLORREF Color(const std::string& value, COLORREF fallback) const;
@@ -48,6 +52,8 @@ class CSkin {
   std::unique_ptr<CSkinCtrl> ReadControl(CMarkup& xml, int originX, int originY);
   void ReadListParts(CMarkup& xml, CSkinCtrl* list);
   std::string Text(const std::string& utf8) const;
+  void Problem(const std::string& what);
+  void CheckAttributes(const CMarkup& xml, const std::string& tag, const std::string& name);
 
   bool usePolvenna_ = false;
   std::map<std::string, std::unique_ptr<SkinFormProto>> forms_;  // lower-case names
@@ -55,6 +61,9 @@ class CSkin {
   std::map<std::string, std::unique_ptr<CSkinImage>> images_;
   std::map<std::string, SkinFont> fonts_;
   std::map<std::string, COLORREF> colors_;
+  std::map<std::string, CSkinImage*> kindImages_;  // by kind name
+  std::vector<std::string> problems_;
+  std::string formName_;  // the form being read, for the problems' texts
 };
 
 // Lower-case copy, for names matched without regard to case.

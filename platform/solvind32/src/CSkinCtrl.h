@@ -59,12 +59,18 @@ class CSkinCtrl {
   bool shown = true;
   bool enabled = true;
   bool checked = false;
+  // A check's third state (2 or 3, shown as mixed) set by the program: a
+  // click leaves it for the program to resolve; 0 when the check is plain.
+  int thirdState = 0;
   bool pressed = false;
   std::string group;  // radios of one group in one parent exclude each other
 
   // Edit.
   int maxLength = 0;  // bytes, 0 without limit
   bool digitsOnly = false;
+  size_t caret = 0;   // byte offset of the caret
+  size_t anchor = 0;  // the other end of the selection
+  int textScroll = 0; // pixels the text is scrolled to the left
 
   // Combo.
   std::vector<SkinComboItem> items;
@@ -84,9 +90,17 @@ class CSkinCtrl {
   bool scrollBar = false;
   int topRow = 0;
   int scrollX = 0;  // pixels the rows are scrolled to the left
-  int selected = -1;
+  int selected = -1;  // the current row (the last clicked)
+  bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
+
+  // Row of a list.
+  int rowId = -1;
+  int groupId = -1;         // the group the row is in (or heads), -1 none
+  bool groupHeader = false; // the row that heads its group, with its title as text
+  intptr_t itemData = 0;
+  bool rowSelected = false;
 
   // Host.
   HWND hosted = 0;

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "CSkinPopupList.h"
+#include "SkinEdit.h"
 #include "SkinRegistry.h"
 #include "winapi/Canvas.h"
 
@@ -12,14 +14,11 @@ namespace {
 
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Byte length of the last character of a GBK text.
-size_t LastCharLen(const std::string& s) {
-  size_t last = 0;
-  for (size_t i = 0; i < s.size();) {
-    last = i;
-    i += (IsLead(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-  }
-  return s.empty() ? 0 : s.size() - last;
+// Posted after a row is retired: when it arrives, every notification posted
+// before it has been handled, and the rows retired up to it can go.
+UINT FreeRetiredMessage() {
+  static UINT message = RegisterWindowMessageA("SkinFormFreeRetired");
+  return message;
 }
 
 void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
@@ -67,7 +66,6 @@ void CSkinForm::Draw(HDC hdc) {
     FrameRect(hdc, &all, b);
     DeleteObject(b);
   }
-  if (dropped_) SkinPaintDropList(*this, hdc, dropped_);
 }
 
 void CSkinForm::Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam) {
@@ -103,11 +101,43 @@ void CSkinForm::CheckRadio(CSkinCtrl* radio) {
   Invalidate();
 }
 
-RECT CSkinForm::DropRect(const CSkinCtrl* combo) const {
-  RECT r = combo->rect;
-  r.top = combo->rect.bottom;
-  r.bottom = r.top + combo->itemHeight * static_cast<int>(std::max<size_t>(combo->items.size(), 1));
-  return r;
+void CSkinForm::DropDown(CSkinCtrl* combo) {
+  CloseDropList();
+  if (combo->items.empty()) return;
+  std::vector<SkinPopupRow> rows;
+  for (const SkinComboItem& item : combo->items) rows.push_back(SkinPopupRow{item.text, true, false, 0});
+  SkinPopupStyle style;
+  style.rowHeight = combo->itemHeight;
+  style.fixedWidth = combo->rect.right - combo->rect.left;
+  style.maxRows = 10;
+  style.textIndent = 4;
+  style.font = skin_->Font(combo->font);
+  style.border = RGB(0x2B, 0x6C, 0xC4);
+  POINT at{combo->rect.left, combo->rect.bottom};
+  ClientToScreen(hwnd_, &at);
+  dropped_ = combo;
+  combo->dropped = true;
+  auto chosen = [this, combo](int index) {
+    if (index == combo->curSel) return;
+    combo->curSel = index;
+    combo->text = combo->items[static_cast<size_t>(index)].text;
+    Notify(WM_SKIN_COMBO_SELCHANGE, combo, MAKELPARAM(index, 0));
+    Notify(WM_SKIN_COMBO_SELENDOK, combo, MAKELPARAM(index, 0));
+    Invalidate();
+  };
+  auto closed = [this, combo] {
+    combo->dropped = false;
+    if (dropped_ == combo) dropped_ = nullptr;
+    dropList_ = 0;
+    Invalidate();
+  };
+  dropList_ = CSkinPopupList::Open(hwnd_, std::move(rows), style, at, combo->rect.bottom - combo->rect.top,
+                                   combo->curSel, chosen, closed);
+  if (dropList_ == 0) closed();
+}
+
+void CSkinForm::CloseDropList() {
+  if (dropList_ != 0) CSkinPopupList::Close(dropList_);
 }
 
 RECT CSkinForm::SliderThumb(const CSkinCtrl* s) const {
@@ -201,7 +231,7 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   CSkinCtrl* inCell = (hit != list) ? hit : nullptr;
   switch (message) {
     case WM_LBUTTONDOWN:
-      if (list->selected != row) {
+      if (SelectRows(list, row) || list->selected != row) {
         list->selected = row;
         NotifyList(list, SKIN_LIST_ROW_SELECTED, row, column, inCell);
         Invalidate();
@@ -215,11 +245,32 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   }
 }
 
+bool CSkinForm::SelectRows(CSkinCtrl* list, int row) {
+  auto& rows = list->children;
+  std::vector<bool> before;
+  for (auto& r : rows) before.push_back(r->rowSelected);
+  bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (list->multiSelect && ctrl) {
+    rows[static_cast<size_t>(row)]->rowSelected = !rows[static_cast<size_t>(row)]->rowSelected;
+  } else if (list->multiSelect && shift && list->selected >= 0) {
+    int from = std::min(list->selected, row), to = std::max(list->selected, row);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i >= from && i <= to;
+  } else {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i == row;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->rowSelected != before[i]) return true;
+  }
+  return false;
+}
+
 void CSkinForm::Click(CSkinCtrl* ctrl) {
   switch (ctrl->kind) {
-    case SkinKind::Check: ctrl->checked = !ctrl->checked; break;
+    case SkinKind::Check:
+      if (ctrl->thirdState == 0) ctrl->checked = !ctrl->checked;
+      break;
     case SkinKind::Radio: CheckRadio(ctrl); break;
-    case SkinKind::Combo: dropped_ = ctrl; break;
+    case SkinKind::Combo: DropDown(ctrl); break;
     default: break;
   }
   Invalidate();
@@ -227,23 +278,6 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
 }
 
 void CSkinForm::OnButtonDown(POINT pt) {
-  if (dropped_) {
-    CSkinCtrl* combo = dropped_;
-    RECT drop = DropRect(combo);
-    dropped_ = nullptr;
-    Invalidate();
-    if (PtInRect(&drop, pt)) {
-      int index = (pt.y - drop.top) / std::max(1, combo->itemHeight);
-      if (index < static_cast<int>(combo->items.size()) && index != combo->curSel) {
-        combo->curSel = index;
-        combo->text = combo->items[static_cast<size_t>(index)].text;
-        Notify(WM_SKIN_COMBO_SELCHANGE, combo, MAKELPARAM(index, 0));
-        Notify(WM_SKIN_COMBO_SELENDOK, combo, MAKELPARAM(index, 0));
-      }
-      return;
-    }
-    if (combo->Contains(pt)) return;  // a second click on the box closes it
-  }
   CSkinCtrl* hit = HitTest(root_.get(), pt);
   if (hit && !hit->Enabled()) hit = nullptr;
   SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
@@ -252,6 +286,7 @@ void CSkinForm::OnButtonDown(POINT pt) {
   SetCapture(hwnd_);
   pressed_ = hit;
   hit->pressed = true;
+  if (hit->kind == SkinKind::Edit) skinedit::PlaceCaret(*this, hit, pt.x, GetKeyState(VK_SHIFT) < 0);
   Notify(WM_SKIN_PRESSED, hit);
   if (hit->kind == SkinKind::Slider) {
     dragging_ = hit;
@@ -265,7 +300,10 @@ void CSkinForm::OnButtonDown(POINT pt) {
 }
 
 void CSkinForm::OnMouseMove(POINT pt) {
-  if (dragging_) {
+  if (pressed_ && pressed_->kind == SkinKind::Edit) {
+    skinedit::PlaceCaret(*this, pressed_, pt.x, true);
+    Invalidate();
+  } else if (dragging_) {
     SetSliderFromPoint(dragging_, pt);
   } else if (movingWindow_) {
     POINT now = pt;
@@ -330,9 +368,11 @@ bool CSkinForm::OnChar(unsigned char ch) {
   std::string before = edit->text;
   if (ch == VK_BACK) {
     leadByte_ = 0;
-    edit->text.resize(edit->text.size() - LastCharLen(edit->text));
+    skinedit::Backspace(edit);
   } else if (ch == VK_RETURN || ch == VK_ESCAPE || ch == VK_TAB) {
     return false;  // the dialog's keys, not text
+  } else if (ch < 0x20 || ch == 0x7F) {
+    return true;  // control characters are no text
   } else if (leadByte_ == 0 && IsLead(ch)) {
     leadByte_ = ch;
     return true;
@@ -340,15 +380,21 @@ bool CSkinForm::OnChar(unsigned char ch) {
     std::string add = leadByte_ ? std::string{static_cast<char>(leadByte_), static_cast<char>(ch)}
                                 : std::string(1, static_cast<char>(ch));
     leadByte_ = 0;
-    bool digit = add.size() == 1 && add[0] >= '0' && add[0] <= '9';
-    bool fits = edit->maxLength <= 0 || edit->text.size() + add.size() <= static_cast<size_t>(edit->maxLength);
-    if ((edit->digitsOnly && !digit) || !fits) return true;
-    edit->text += add;
+    skinedit::Insert(edit, add);
   }
-  if (edit->text != before) {
-    Notify(WM_SKIN_EDIT_CHANGE, edit);
-    Invalidate();
-  }
+  skinedit::PlaceCaretInView(*this, edit);
+  if (edit->text != before) Notify(WM_SKIN_EDIT_CHANGE, edit);
+  Invalidate();
+  return true;
+}
+
+bool CSkinForm::OnKeyDown(int vk) {
+  CSkinCtrl* edit = focus_;
+  if (edit == nullptr || edit->kind != SkinKind::Edit || !edit->Enabled()) return false;
+  bool changed = false;
+  if (!skinedit::OnKey(*this, edit, vk, &changed)) return false;
+  if (changed) Notify(WM_SKIN_EDIT_CHANGE, edit);
+  Invalidate();
   return true;
 }
 
@@ -369,12 +415,16 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CHAR:
       if (form->OnChar(static_cast<unsigned char>(wParam))) return 0;
       return passOn();
+    case WM_KEYDOWN:
+      // While a drop list is open the keys are its own.
+      if (form->dropList_ != 0) return SendMessageA(form->dropList_, message, wParam, lParam);
+      if (form->OnKeyDown(static_cast<int>(wParam))) return 0;
+      return passOn();
     case WM_KILLFOCUS:
       form->SetFocusCtrl(nullptr);
       return passOn();
     case WM_SIZE:
-      if (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) GetClientRect(hwnd, &form->root_->rect);
-      form->Invalidate();
+      form->OnSize();
       return passOn();
     case WM_ERASEBKGND:
       return 1;
@@ -392,11 +442,65 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return result;
     }
     default:
+      if (message == FreeRetiredMessage() && message != 0) {
+        std::erase_if(form->retired_, [wParam](const auto& r) { return r.first <= static_cast<uint64_t>(wParam); });
+        return 0;
+      }
       return passOn();
   }
 }
 
+namespace {
+
+// A wider form takes its title bar along and keeps close buttons at its
+// right edge; the other controls stay where the layout put them.
+void FollowWidth(CSkinCtrl* c, int oldRight, int dx) {
+  for (auto& child : c->children) {
+    if (child->kind == SkinKind::TitleBar && child->rect.right >= oldRight - 1) {
+      child->rect.right += dx;
+      for (auto& inner : child->children) {
+        if (inner->kind == SkinKind::Close || inner->rect.left > (child->rect.left + child->rect.right - dx) / 2) {
+          inner->Offset(dx, 0);
+        }
+      }
+    } else if (child->kind == SkinKind::Close && child->rect.right >= oldRight - 12) {
+      child->Offset(dx, 0);
+    }
+  }
+}
+
+}  // namespace
+
+void CSkinForm::OnSize() {
+  CloseDropList();
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  if (client.right <= 0 || client.bottom <= 0) return;  // minimised
+  int dx = client.right - root_->rect.right;
+  if (dx != 0 && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) == 0) FollowWidth(root_.get(), root_->rect.right, dx);
+  root_->rect = client;
+  Invalidate();
+}
+
+namespace {
+void HideHosted(CSkinCtrl* c) {
+  if (c->hosted && IsWindow(c->hosted)) ShowWindow(c->hosted, SW_HIDE);
+  for (auto& child : c->children) HideHosted(child.get());
+}
+}  // namespace
+
+void CSkinForm::Retire(std::unique_ptr<CSkinCtrl> row) {
+  Forget(row.get());
+  row->shown = false;
+  HideHosted(row.get());
+  retired_.emplace_back(++retiredSerial_, std::move(row));
+  PostMessageA(hwnd_, FreeRetiredMessage(), static_cast<WPARAM>(retiredSerial_), 0);
+}
+
 void CSkinForm::Forget(CSkinCtrl* gone) {
+  for (CSkinCtrl* c = dropped_; c; c = c->parent) {
+    if (c == gone) CloseDropList();
+  }
   ClearPointers(gone, focus_);
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CSkin.h"
 #include "CSkinCtrl.h"
@@ -32,11 +33,17 @@ class CSkinForm {
   void SetFocusCtrl(CSkinCtrl* ctrl);
   // Called before a control (a list row) goes, so that no state points at it.
   void Forget(CSkinCtrl* gone);
+  // A removed row: hidden and kept until the window's last message, so that
+  // notifications still queued with its controls find them.
+  void Retire(std::unique_ptr<CSkinCtrl> row);
   void CheckRadio(CSkinCtrl* radio);
   void Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam = 0);
   void NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl);
   void SetSliderFromPoint(CSkinCtrl* slider, POINT pt);
-  RECT DropRect(const CSkinCtrl* combo) const;
+  // Opens the combo's drop list, a pop-up window of its own under the box.
+  void DropDown(CSkinCtrl* combo);
+  void CloseDropList();
+  HWND DropList() const { return dropList_; }
   // Width of the widest row of a list beyond its own width (0 when none).
   static int ListOverflow(const CSkinCtrl* list);
   RECT SliderThumb(const CSkinCtrl* slider) const;
@@ -53,7 +60,13 @@ class CSkinForm {
   void OnButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
   void OnListButton(UINT message, POINT pt);
+  // The rows a press on `row` selects, by the Ctrl and Shift keys; true when
+  // the selection changed.
+  bool SelectRows(CSkinCtrl* list, int row);
   bool OnChar(unsigned char ch);
+  bool OnKeyDown(int vk);
+  // The window's client area changed: the form covers all of it.
+  void OnSize();
   void Click(CSkinCtrl* ctrl);
 
   std::shared_ptr<CSkin> skin_;
@@ -64,11 +77,14 @@ class CSkinForm {
   HWND hwnd_;
   WNDPROC previous_ = nullptr;
   std::set<UINT> registered_;
+  std::vector<std::pair<uint64_t, std::unique_ptr<CSkinCtrl>>> retired_;  // with their serials
+  uint64_t retiredSerial_ = 0;
 
   CSkinCtrl* focus_ = nullptr;
   CSkinCtrl* pressed_ = nullptr;
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
   CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
+  HWND dropList_ = 0;              // its pop-up
   bool movingWindow_ = false;
   POINT moveFrom_{};
   unsigned char leadByte_ = 0;  // first byte of a double-byte character typed
@@ -76,4 +92,3 @@ class CSkinForm {
 
 // Paints one control and its children.
 void SkinPaintControl(CSkinForm& form, HDC hdc, CSkinCtrl* ctrl);
-void SkinPaintDropList(CSkinForm& form, HDC hdc, CSkinCtrl* combo);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "CSkinForm.h"
+#include "SkinEdit.h"
 #include "SkinMenuPopup.h"
 #include "SkinRegistry.h"
 #include "codepage/codepage.h"
@@ -55,8 +56,10 @@ CSkin* Open(const char* layoutFile, const char* resourceFile, bool processSkin) 
     return nullptr;
   }
   CSkin* raw = skin.get();
+  std::string problems;
+  for (const std::string& p : skin->Problems()) problems += (problems.empty() ? "" : "\n") + p;
   SkinRegistry_AddSkin(std::move(skin), processSkin);
-  SkinRegistry_SetError(SKIN_OK);
+  SkinRegistry_SetError(problems.empty() ? SKIN_OK : SKIN_ERR_LAYOUT, problems);
   return raw;
 }
 }  // namespace
@@ -70,6 +73,7 @@ CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile) {
 }
 
 int DUIGetLastError() { return SkinRegistry_GetError(); }
+const char* DUIGetLastErrorText() { return SkinRegistry_GetErrorText(); }
 void Skin_Release(CSkin* skin) { SkinRegistry_RemoveSkin(skin); }
 
 void FreeSkin() {
@@ -137,6 +141,7 @@ void SkinForm_Draw(CSkinForm* form, HDC hdc) {
 void SetCtrlText(CSkinCtrl* ctrl, const char* text, unsigned codePage) {
   if (ctrl == nullptr) return;
   ctrl->text = ToGbk(text, codePage);
+  skinedit::TextReplaced(ctrl);
   Changed(ctrl);
 }
 
@@ -145,6 +150,7 @@ void SkinEdit_SetText(CSkinCtrl* ctrl, const char* text, unsigned codePage) {
   std::string t = ToGbk(text, codePage);
   if (ctrl->maxLength > 0) t = CutToWhole(t, static_cast<size_t>(ctrl->maxLength));
   ctrl->text = t;
+  skinedit::TextReplaced(ctrl);
   Changed(ctrl);
 }
 
@@ -162,16 +168,20 @@ std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage) {
 
 void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check) {
   if (ctrl == nullptr) return;
+  ctrl->thirdState = (ctrl->kind == SkinKind::Check && check >= 2 && check <= 3) ? check : 0;
   if (ctrl->kind == SkinKind::Radio && check && ctrl->form) {
     ctrl->form->CheckRadio(ctrl);
   } else {
-    ctrl->checked = check != 0;
+    ctrl->checked = check == 1;
   }
   Changed(ctrl);
 }
 
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check) { SkinCtrl_SetCheck(ctrl, check); }
-int SkinCheck_GetState(CSkinCtrl* ctrl) { return ctrl && ctrl->checked ? 1 : 0; }
+int SkinCheck_GetState(CSkinCtrl* ctrl) {
+  if (ctrl == nullptr) return 0;
+  return ctrl->thirdState != 0 ? ctrl->thirdState : ctrl->checked ? 1 : 0;
+}
 int SkinCtrl_GetCheck(CSkinCtrl* ctrl) { return SkinCheck_GetState(ctrl); }
 
 void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible) {
@@ -333,15 +343,15 @@ void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable) {
 bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner) {
   constexpr UINT kCentre = 0x4, kRight = 0x8, kVCentre = 0x10, kBottom = 0x20;
   if (menu == nullptr || !IsWindow(owner)) return false;
-  if (!SkinMenuPopup_Open(menu, screenX, screenY, owner)) return false;
-  HWND popup = SkinMenuPopup_Current();
-  RECT r{};
-  GetWindowRect(popup, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  int x = (flags & kRight) ? screenX - w : (flags & kCentre) ? screenX - w / 2 : screenX;
-  int y = (flags & kBottom) ? screenY - h : (flags & kVCentre) ? screenY - h / 2 : screenY;
-  SetWindowPos(popup, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  return true;
+  int alignX = (flags & kRight) ? 2 : (flags & kCentre) ? 1 : 0;
+  int alignY = (flags & kBottom) ? 2 : (flags & kVCentre) ? 1 : 0;
+  return SkinMenuPopup_Open(menu, screenX, screenY, owner, alignX, alignY);
+}
+
+void SkinMenu_EnableItemByPosition(CSkinMenu* menu, int position, bool enable) {
+  if (menu != nullptr && position >= 0 && position < static_cast<int>(menu->items.size())) {
+    menu->items[static_cast<size_t>(position)].enabled = enable;
+  }
 }
 
 HWND SkinMenu_GetOpenPopup() { return SkinMenuPopup_Current(); }

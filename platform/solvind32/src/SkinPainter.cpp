@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "CSkinForm.h"
+#include "SkinEdit.h"
 #include "codepage/codepage.h"
 #include "winapi/gdiplus.h"
 
@@ -113,9 +114,8 @@ void PaintList(HDC hdc, const CSkinCtrl* c) {
       x += col.width;
     }
   }
-  if (c->selected >= 0 && c->selected < static_cast<int>(c->children.size())) {
-    const CSkinCtrl* row = c->children[static_cast<size_t>(c->selected)].get();
-    if (row->shown) Fill(hdc, row->rect, RGB(0xD6, 0xE6, 0xFA));
+  for (const auto& row : c->children) {
+    if (row->shown && row->rowSelected) Fill(hdc, row->rect, RGB(0xD6, 0xE6, 0xFA));
   }
 }
 
@@ -167,9 +167,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
     case SkinKind::Edit: {
       Fill(hdc, c->rect, c->Enabled() ? kWhite : kFace);
       Frame(hdc, c->rect, form.Focused() == c ? kAccent : kBorder);
-      RECT r = c->rect;
-      r.left += 4;
-      Text(hdc, c->text, r, DT_LEFT, text);
+      skinedit::Paint(form, hdc, c, text, form.Focused() == c);
       break;
     }
     case SkinKind::Combo: {
@@ -201,8 +199,17 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
       Fill(hdc, c->rect, c->bkColor);
       DrawImage(form, hdc, c->image, c->rect);
       break;
-    case SkinKind::Panel:
     case SkinKind::Row:
+      if (c->groupHeader) {
+        Fill(hdc, c->rect, RGB(0xEC, 0xEF, 0xF4));
+        RECT r = c->rect;
+        r.left += 8;
+        Text(hdc, c->text, r, DT_LEFT, RGB(0x23, 0x39, 0x5B));
+        Fill(hdc, RECT{c->rect.left, c->rect.bottom - 1, c->rect.right, c->rect.bottom}, kBorder);
+        break;
+      }
+      [[fallthrough]];
+    case SkinKind::Panel:
     case SkinKind::Cell:
     case SkinKind::Host:
       Fill(hdc, c->rect, c->bkColor);
@@ -224,18 +231,4 @@ void SkinPaintControl(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
   for (auto& child : c->children) SkinPaintControl(form, hdc, child.get());
   if (c->kind == SkinKind::List) PaintScrollBar(hdc, c);
   RestoreDC(hdc, saved);
-}
-
-void SkinPaintDropList(CSkinForm& form, HDC hdc, CSkinCtrl* combo) {
-  RECT drop = form.DropRect(combo);
-  SelectObject(hdc, form.Skin().Font(combo->font));
-  SetBkMode(hdc, TRANSPARENT);
-  Fill(hdc, drop, kWhite);
-  Frame(hdc, drop, kAccent);
-  for (size_t i = 0; i < combo->items.size(); ++i) {
-    RECT r{drop.left + 4, drop.top + static_cast<LONG>(i) * combo->itemHeight, drop.right,
-           drop.top + static_cast<LONG>(i + 1) * combo->itemHeight};
-    if (static_cast<int>(i) == combo->curSel) Fill(hdc, RECT{drop.left + 1, r.top, drop.right - 1, r.bottom}, RGB(0xD6, 0xE6, 0xFA));
-    Text(hdc, combo->items[i].text, r, DT_LEFT, combo->textColor);
-  }
 }

@@ -71,8 +71,13 @@ CSkin* SkinRegistry_Current() {
   return Reg().processSkins.empty() ? nullptr : Reg().processSkins.front();
 }
 
-void SkinRegistry_SetError(int error) { t_lastError = error; }
+thread_local std::string t_lastErrorText;
+void SkinRegistry_SetError(int error, const std::string& text) {
+  t_lastError = error;
+  t_lastErrorText = text;
+}
 int SkinRegistry_GetError() { return t_lastError; }
+const char* SkinRegistry_GetErrorText() { return t_lastErrorText.c_str(); }
 
 void SkinRegistry_SetUsePolvenna(bool use) {
   std::lock_guard<std::mutex> lock(Reg().mutex);

@@ -2,6 +2,8 @@
 // error and the text-library switch.
 #pragma once
 
+#include <string>
+
 #include <memory>
 
 #include "winapi/wintypes.h"
@@ -21,7 +23,8 @@ void SkinRegistry_AddSkin(std::shared_ptr<CSkin> skin, bool processSkin);
 void SkinRegistry_RemoveSkin(CSkin* skin);
 CSkin* SkinRegistry_Current();
 
-void SkinRegistry_SetError(int error);
+void SkinRegistry_SetError(int error, const std::string& text = std::string());
+const char* SkinRegistry_GetErrorText();
 int SkinRegistry_GetError();
 void SkinRegistry_SetUsePolvenna(bool use);
 bool SkinRegistry_UsePolvenna();

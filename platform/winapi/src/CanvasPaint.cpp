@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "CanvasClip.h"
 #include "CanvasStore.h"
+#include "ForeignSurface.h"
 #include "GdiObjects.h"
 #include "ImageCodec.h"
 #include "winapi/Canvas.h"
@@ -33,14 +35,14 @@ HDC CanvasDc(HWND hwnd, const RECT* clip, HWND& root) {
     RECT c{clip->left + origin.x, clip->top + origin.y, clip->right + origin.x, clip->bottom + origin.y};
     visible = Intersect(visible, c);
   }
-  HDC dc = gdi::CreateCanvasDc(hwnd, canvas, origin, visible);
+  HDC dc = gdi::CreateCanvasDc(hwnd, canvas, origin, visible, winapi::ClipStyleExclusions(hwnd, root));
   cairo_surface_destroy(canvas);
   return dc;
 }
 
-// Children paint after their parent, over it.
+// Children paint after their parent, over it, the lowest first.
 void InvalidateVisibleChildren(HWND hwnd, const RECT& area) {
-  for (HWND c = GetWindow(hwnd, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+  for (HWND c : winapi::ChildrenBottomUp(hwnd)) {
     if (!IsWindowVisible(c)) continue;
     RECT r;
     GetWindowRect(c, &r);
@@ -104,6 +106,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
 
 HDC GetDC(HWND hwnd) {
   if (!IsWindow(hwnd)) return 0;
+  if (DWORD owner = winapi::ForeignOwner(hwnd)) return winapi::ForeignWindowDc(hwnd, owner);
   HWND root = 0;
   return CanvasDc(hwnd, nullptr, root);
 }
@@ -113,6 +116,7 @@ HDC GetWindowDC(HWND hwnd) { return GetDC(hwnd); }
 int ReleaseDC(HWND hwnd, HDC hdc) {
   auto dc = gdi::FindDc(hdc);
   if (!dc || dc->memory) return 0;
+  if (DWORD owner = winapi::ForeignOwner(hwnd)) return winapi::ReleaseForeignDc(hwnd, hdc, owner);
   DeleteDC(hdc);
   HWND root = GetAncestor(hwnd, GA_ROOT);
   RECT all{0, 0, 1 << 20, 1 << 20};
@@ -132,7 +136,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN, UINT flags) {
       pending.erase(pending.begin());
       UpdateWindow(w);
       if (flags & RDW_NOCHILDREN) break;
-      for (HWND c = GetWindow(w, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+      for (HWND c : winapi::ChildrenBottomUp(w)) {
         if (IsWindowVisible(c)) pending.push_back(c);
       }
     }

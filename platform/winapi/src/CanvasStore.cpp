@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "WindowAdoption.h"
 #include "X11Display.h"
 #include "winapi/Canvas.h"
 
@@ -95,6 +96,8 @@ bool PlaceOnCanvas(HWND hwnd, HWND& root, POINT& origin, RECT& visible) {
 }
 
 void CanvasPainted(HWND root, const RECT& area) {
+  // An adopted window shows inside its host, not on a display of its own.
+  if (PresentToHost(root, area)) return;
   ShowCanvasOnDisplay(root, area);
   const char* folder = std::getenv("KAVREL_WINDOW_SNAPSHOTS");
   if (folder && *folder) {

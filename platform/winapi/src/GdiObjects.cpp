@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <vector>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 
 namespace gdi {
@@ -15,12 +16,28 @@ std::mutex& TableLock() {
   return m;
 }
 
-struct Table {
-  std::unordered_map<uint32_t, std::shared_ptr<Object>> objects;
-  // GDI handles live apart from window and kernel handles; they are never
-  // reused, so a stale handle finds nothing.
-  uint32_t next = 0x40000000u;
+// GDI handles live apart from window and kernel handles, from 0x40000000
+// up: a slot number in the low 20 bits and the slot's use count in the 10
+// above. A freed slot is taken again only after every slot freed before it
+// (oldest first), each time with the next count, so a program that makes and
+// deletes objects for weeks never runs out, and a stale handle finds nothing
+// until its slot has been used 1024 times more.
+constexpr uint32_t kHandleBase = 0x40000000u;
+constexpr uint32_t kSlotBits = 20;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+constexpr uint32_t kUseMask = 0x3FFu;
+
+struct Slot {
+  std::shared_ptr<Object> object;
+  uint32_t uses = 0;
 };
+
+struct Table {
+  std::vector<Slot> slots{Slot{}};  // slot 0 is never handed out
+  std::deque<uint32_t> freed;
+};
+
+uint32_t HandleOf(uint32_t slot, uint32_t uses) { return kHandleBase | ((uses & kUseMask) << kSlotBits) | slot; }
 
 Table& GetTable() {
   static Table* t = new Table();  // outlives static destructors of callers
@@ -104,28 +121,52 @@ HGDIOBJ Insert(std::shared_ptr<Object> obj) {
   if (!obj) return 0;
   std::lock_guard<std::mutex> lock(TableLock());
   Table& t = GetTable();
-  uint32_t h = t.next++;
+  uint32_t slot;
+  if (!t.freed.empty()) {
+    slot = t.freed.front();
+    t.freed.pop_front();
+  } else if (t.slots.size() <= kSlotMask) {
+    slot = static_cast<uint32_t>(t.slots.size());
+    t.slots.emplace_back();
+  } else {
+    return 0;  // a million objects at once: the platform refuses too
+  }
+  Slot& s = t.slots[slot];
+  uint32_t h = HandleOf(slot, s.uses);
   obj->handle = h;
-  t.objects.emplace(h, std::move(obj));
+  s.object = std::move(obj);
   return h;
 }
+
+namespace {
+// The slot a live handle names, or null.
+Slot* SlotOf(Table& t, HGDIOBJ h) {
+  if ((h & 0xC0000000u) != kHandleBase) return nullptr;
+  uint32_t slot = h & kSlotMask;
+  if (slot == 0 || slot >= t.slots.size()) return nullptr;
+  Slot& s = t.slots[slot];
+  return (s.object && HandleOf(slot, s.uses) == h) ? &s : nullptr;
+}
+}  // namespace
 
 std::shared_ptr<Object> Find(HGDIOBJ h) {
   if (h >= kStockBase && h <= kStockBase + DEFAULT_GUI_FONT) return Stock(int(h - kStockBase));
   std::lock_guard<std::mutex> lock(TableLock());
-  Table& t = GetTable();
-  auto it = t.objects.find(h);
-  return it == t.objects.end() ? nullptr : it->second;
+  Slot* s = SlotOf(GetTable(), h);
+  return s ? s->object : nullptr;
 }
 
 std::shared_ptr<Dc> FindDc(HDC h) { return FindAs<Dc>(h, Kind::Dc); }
 
 bool Erase(HGDIOBJ h) {
+  std::shared_ptr<Object> gone;  // destroyed outside the lock
   std::lock_guard<std::mutex> lock(TableLock());
   Table& t = GetTable();
-  auto it = t.objects.find(h);
-  if (it == t.objects.end() || it->second->selections > 0) return false;
-  t.objects.erase(it);
+  Slot* s = SlotOf(t, h);
+  if (s == nullptr || s->object->selections > 0) return false;
+  gone = std::move(s->object);
+  ++s->uses;
+  t.freed.push_back(h & kSlotMask);
   return true;
 }
 
@@ -160,9 +201,30 @@ void CountSelections(const DcState& s, int delta) {
   }
 }
 
+// `from` less every rectangle of `holes`, as rectangles that do not overlap.
+std::vector<RECT> SubtractRects(const RECT& from, const std::vector<RECT>& holes) {
+  std::vector<RECT> pieces{from};
+  for (const RECT& h : holes) {
+    std::vector<RECT> next;
+    for (const RECT& p : pieces) {
+      if (h.left >= p.right || h.right <= p.left || h.top >= p.bottom || h.bottom <= p.top) {
+        next.push_back(p);
+        continue;
+      }
+      LONG top = std::max(p.top, h.top), bottom = std::min(p.bottom, h.bottom);
+      if (p.top < top) next.push_back(RECT{p.left, p.top, p.right, top});
+      if (bottom < p.bottom) next.push_back(RECT{p.left, bottom, p.right, p.bottom});
+      if (p.left < h.left) next.push_back(RECT{p.left, top, h.left, bottom});
+      if (h.right < p.right) next.push_back(RECT{h.right, top, p.right, bottom});
+    }
+    pieces.swap(next);
+  }
+  return pieces;
+}
+
 }  // namespace
 
-HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible) {
+HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible, std::vector<RECT> excluded) {
   auto dc = std::make_shared<Dc>();
   InitState(dc->state);
   dc->state.bitmap = nullptr;
@@ -170,6 +232,7 @@ HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visibl
   dc->canvas = cairo_surface_reference(canvas);
   dc->canvasOrigin = origin;
   dc->canvasVisible = visible;
+  dc->canvasExcluded = std::move(excluded);
   dc->hwnd = hwnd;
   CountSelections(dc->state, 1);
   return Insert(dc);
@@ -202,6 +265,8 @@ bool GetTarget(Dc& dc, Target& t) {
   }
   if (clip.right <= clip.left || clip.bottom <= clip.top) return false;
   t.clip = clip;
+  t.pieces = SubtractRects(clip, dc.memory ? std::vector<RECT>{} : dc.canvasExcluded);
+  if (t.pieces.empty()) return false;
   cairo_surface_flush(s);
   t.pixels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s));
   return t.pixels != nullptr;
@@ -209,7 +274,7 @@ bool GetTarget(Dc& dc, Target& t) {
 
 cairo_t* CreateContext(const Target& t) {
   cairo_t* cr = cairo_create(t.surface);
-  cairo_rectangle(cr, t.clip.left, t.clip.top, t.clip.right - t.clip.left, t.clip.bottom - t.clip.top);
+  for (const RECT& p : t.pieces) cairo_rectangle(cr, p.left, p.top, p.right - p.left, p.bottom - p.top);
   cairo_clip(cr);
   cairo_translate(cr, t.originX, t.originY);
   return cr;
@@ -220,13 +285,29 @@ void Touched(const Target& t) {
                                      t.clip.bottom - t.clip.top);
 }
 
+bool InTarget(const Target& t, int x, int y) {
+  for (const RECT& p : t.pieces) {
+    if (x >= p.left && x < p.right && y >= p.top && y < p.bottom) return true;
+  }
+  return false;
+}
+
+std::vector<RECT> CutToTarget(const Target& t, const RECT& area) {
+  std::vector<RECT> out;
+  for (const RECT& p : t.pieces) {
+    RECT r{std::max(area.left, p.left), std::max(area.top, p.top), std::min(area.right, p.right),
+           std::min(area.bottom, p.bottom)};
+    if (r.right > r.left && r.bottom > r.top) out.push_back(r);
+  }
+  return out;
+}
+
 void FillDevice(const Target& t, int l, int top, int r, int b, uint32_t px) {
-  l = std::max<int>(l, t.clip.left);
-  top = std::max<int>(top, t.clip.top);
-  r = std::min<int>(r, t.clip.right);
-  b = std::min<int>(b, t.clip.bottom);
-  if (l >= r) return;
-  for (int y = top; y < b; ++y) std::fill(t.pixels + size_t(y) * t.stride + l, t.pixels + size_t(y) * t.stride + r, px);
+  for (const RECT& p : CutToTarget(t, RECT{l, top, r, b})) {
+    for (int y = p.top; y < p.bottom; ++y) {
+      std::fill(t.pixels + size_t(y) * t.stride + p.left, t.pixels + size_t(y) * t.stride + p.right, px);
+    }
+  }
 }
 
 }  // namespace gdi

@@ -60,6 +60,10 @@ struct Target {
   int originX = 0;
   int originY = 0;
   RECT clip{};  // device pixels, already inside the surface
+  // The parts of the clip that may be drawn: the clip less the rectangles
+  // the window's clip styles leave out (children, higher siblings). They do
+  // not overlap.
+  std::vector<RECT> pieces;
 };
 
 struct DcState {
@@ -89,6 +93,7 @@ struct Dc : Object {
   cairo_surface_t* canvas = nullptr;
   POINT canvasOrigin{0, 0};
   RECT canvasVisible{};
+  std::vector<RECT> canvasExcluded;  // canvas pixels the window may not touch
   HWND hwnd = 0;
 };
 
@@ -103,13 +108,15 @@ std::shared_ptr<T> FindAs(HGDIOBJ h, Kind k) {
 }
 std::shared_ptr<Dc> FindDc(HDC h);
 bool Erase(HGDIOBJ h);
+
 std::shared_ptr<Bitmap> DefaultBitmap();
 std::shared_ptr<Pen> StockPen(int index);
 std::shared_ptr<Brush> StockBrush(int index);
 std::shared_ptr<Font> StockFont();
 
 // Creates a DC over a window canvas; used by the window painting code.
-HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible);
+HDC CreateCanvasDc(HWND hwnd, cairo_surface_t* canvas, POINT origin, RECT visible,
+                   std::vector<RECT> excluded = {});
 
 // The drawing target of a DC as it stands; false when it has nothing to
 // draw into or nothing of it is visible.
@@ -126,6 +133,11 @@ inline uint32_t ToPixel(COLORREF c) {
 inline COLORREF FromPixel(uint32_t p) {
   return RGB(BYTE((p >> 16) & 0xFF), BYTE((p >> 8) & 0xFF), BYTE(p & 0xFF));
 }
+
+// Whether the device pixel may be drawn.
+bool InTarget(const Target& t, int x, int y);
+// `area` (device pixels) less what the target may not touch, in pieces.
+std::vector<RECT> CutToTarget(const Target& t, const RECT& area);
 
 // Fills the device rectangle (already in device pixels) cut to the clip.
 void FillDevice(const Target& t, int l, int top, int r, int b, uint32_t px);

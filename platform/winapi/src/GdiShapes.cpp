@@ -184,7 +184,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   if (!Prepare(hdc, dc, t)) return CLR_INVALID;
   x += t.originX;
   y += t.originY;
-  if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return CLR_INVALID;
+  if (!InTarget(t, x, y)) return CLR_INVALID;
   t.pixels[size_t(y) * t.stride + x] = ToPixel(color);
   Touched(t);
   return color & 0xFFFFFF;
@@ -196,9 +196,68 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   if (!Prepare(hdc, dc, t)) return CLR_INVALID;
   x += t.originX;
   y += t.originY;
-  if (x < t.clip.left || x >= t.clip.right || y < t.clip.top || y >= t.clip.bottom) return CLR_INVALID;
+  if (!InTarget(t, x, y)) return CLR_INVALID;
   return FromPixel(t.pixels[size_t(y) * t.stride + x]);
 }
+
+namespace {
+
+struct Blit {
+  Target& dt;
+  Target& st;
+  RECT d;  // destination, device pixels
+  int sx0, sy0, srcWidth, srcHeight;
+  const uint32_t* base;  // the source pixels (a copy when they share a surface)
+};
+
+// A plain copy into one piece of the destination; source rows outside the
+// source are left alone.
+void CopyPiece(const Blit& b, const RECT& cut) {
+  bool opaque = cairo_image_surface_get_format(b.dt.surface) == CAIRO_FORMAT_RGB24;
+  int n = int(cut.right - cut.left);
+  std::vector<uint32_t> row(static_cast<size_t>(n));
+  auto copyRow = [&](int dy) {
+    int sy = b.sy0 + (dy - b.d.top);
+    if (sy < 0 || sy >= b.st.height) return;
+    int sx = b.sx0 + (cut.left - b.d.left);
+    int lo = std::max(0, -sx), hi = std::min(n, b.st.width - sx);
+    if (lo >= hi) return;
+    const uint32_t* src = b.base + size_t(sy) * b.st.stride + sx + lo;
+    std::memcpy(row.data(), src, size_t(hi - lo) * 4);
+    uint32_t* out = b.dt.pixels + size_t(dy) * b.dt.stride + cut.left + lo;
+    if (opaque) {
+      for (int i = 0; i < hi - lo; ++i) out[i] = row[size_t(i)] | 0xFF000000u;
+    } else {
+      std::memcpy(out, row.data(), size_t(hi - lo) * 4);
+    }
+  };
+  // Rows in the order that keeps an overlapping copy on one surface right.
+  bool down = !(b.base == b.st.pixels && b.dt.surface == b.st.surface && b.sy0 < b.d.top);
+  if (down) {
+    for (int dy = cut.top; dy < cut.bottom; ++dy) copyRow(dy);
+  } else {
+    for (int dy = cut.bottom - 1; dy >= cut.top; --dy) copyRow(dy);
+  }
+}
+
+// Nearest pixel, as colour-on-colour stretching does.
+void StretchPiece(const Blit& b, const RECT& cut) {
+  bool opaque = cairo_image_surface_get_format(b.dt.surface) == CAIRO_FORMAT_RGB24;
+  int width = b.d.right - b.d.left, height = b.d.bottom - b.d.top;
+  for (int dy = cut.top; dy < cut.bottom; ++dy) {
+    int sy = b.sy0 + int((int64_t(dy - b.d.top) * b.srcHeight) / height);
+    if (sy < 0 || sy >= b.st.height) continue;
+    uint32_t* out = b.dt.pixels + size_t(dy) * b.dt.stride;
+    for (int dx = cut.left; dx < cut.right; ++dx) {
+      int sx = b.sx0 + int((int64_t(dx - b.d.left) * b.srcWidth) / width);
+      if (sx < 0 || sx >= b.st.width) continue;
+      uint32_t p = b.base[size_t(sy) * b.st.stride + sx];
+      out[dx] = opaque ? (p | 0xFF000000u) : p;
+    }
+  }
+}
+
+}  // namespace
 
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                 int srcHeight, DWORD rop) {
@@ -216,58 +275,19 @@ BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX,
   if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0) return TRUE;
   if (!Prepare(dst, ddc, dt) || !Prepare(src, sdc, st)) return TRUE;
   RECT d = ToDevice(dt, x, y, x + width, y + height);
-  RECT cut{std::max(d.left, dt.clip.left), std::max(d.top, dt.clip.top), std::min(d.right, dt.clip.right),
-           std::min(d.bottom, dt.clip.bottom)};
-  if (cut.right <= cut.left || cut.bottom <= cut.top) return TRUE;
-  int sx0 = srcX + st.originX, sy0 = srcY + st.originY;
-  bool opaque = cairo_image_surface_get_format(dt.surface) == CAIRO_FORMAT_RGB24;
-  if (srcWidth == width && srcHeight == height) {
-    // A plain copy; source rows outside the source are left alone.
-    int n = int(cut.right - cut.left);
-    std::vector<uint32_t> row(static_cast<size_t>(n));
-    auto copyRow = [&](int dy) {
-      int sy = sy0 + (dy - d.top);
-      if (sy < 0 || sy >= st.height) return;
-      int sx = sx0 + (cut.left - d.left);
-      int a = std::max(0, -sx), b = std::min(n, st.width - sx);
-      if (a >= b) return;
-      const uint32_t* s = st.pixels + size_t(sy) * st.stride + sx + a;
-      std::memcpy(row.data(), s, size_t(b - a) * 4);
-      uint32_t* out = dt.pixels + size_t(dy) * dt.stride + cut.left + a;
-      if (opaque) {
-        for (int i = 0; i < b - a; ++i) out[i] = row[size_t(i)] | 0xFF000000u;
-      } else {
-        std::memcpy(out, row.data(), size_t(b - a) * 4);
-      }
-    };
-    // Rows in the order that keeps an overlapping copy on one surface right.
-    bool down = !(dt.surface == st.surface && sy0 < d.top);
-    if (down) {
-      for (int dy = cut.top; dy < cut.bottom; ++dy) copyRow(dy);
-    } else {
-      for (int dy = cut.bottom - 1; dy >= cut.top; --dy) copyRow(dy);
-    }
-  } else {
-    // Nearest pixel, as colour-on-colour stretching does.
-    std::vector<uint32_t> copy;
-    const uint32_t* base = st.pixels;
-    int stride = st.stride;
-    if (dt.surface == st.surface) {
-      copy.assign(st.pixels, st.pixels + size_t(st.stride) * st.height);
-      base = copy.data();
-    }
-    for (int dy = cut.top; dy < cut.bottom; ++dy) {
-      int sy = sy0 + int((int64_t(dy - d.top) * srcHeight) / height);
-      if (sy < 0 || sy >= st.height) continue;
-      uint32_t* out = dt.pixels + size_t(dy) * dt.stride;
-      for (int dx = cut.left; dx < cut.right; ++dx) {
-        int sx = sx0 + int((int64_t(dx - d.left) * srcWidth) / width);
-        if (sx < 0 || sx >= st.width) continue;
-        uint32_t p = base[size_t(sy) * stride + sx];
-        out[dx] = opaque ? (p | 0xFF000000u) : p;
-      }
-    }
+  std::vector<RECT> cuts = CutToTarget(dt, d);
+  if (cuts.empty()) return TRUE;
+  bool plain = srcWidth == width && srcHeight == height;
+  // A copy within one surface reads the source before any of it is written,
+  // unless one plain piece can order its rows instead.
+  std::vector<uint32_t> copy;
+  const uint32_t* base = st.pixels;
+  if (dt.surface == st.surface && (!plain || cuts.size() > 1)) {
+    copy.assign(st.pixels, st.pixels + size_t(st.stride) * st.height);
+    base = copy.data();
   }
+  Blit blit{dt, st, d, srcX + st.originX, srcY + st.originY, srcWidth, srcHeight, base};
+  for (const RECT& cut : cuts) plain ? CopyPiece(blit, cut) : StretchPiece(blit, cut);
   Touched(dt);
   return TRUE;
 }

@@ -30,10 +30,10 @@ Graphics::Graphics(HDC hdc) {
   }
   if (!gdi::GetTarget(*dc, t)) {
     // Nothing visible: drawing succeeds and changes nothing.
-    Begin(nullptr, 0, 0, nullptr);
+    Begin(nullptr, 0, 0, nullptr, 0);
     return;
   }
-  Begin(t.surface, t.originX, t.originY, &t.clip);
+  Begin(t.surface, t.originX, t.originY, t.pieces.data(), t.pieces.size());
 }
 
 Graphics::Graphics(Image* image) {
@@ -42,10 +42,10 @@ Graphics::Graphics(Image* image) {
     status_ = InvalidParameter;
     return;
   }
-  Begin(s, 0, 0, nullptr);
+  Begin(s, 0, 0, nullptr, 0);
 }
 
-void Graphics::Begin(void* surface, int originX, int originY, const RECT* clip) {
+void Graphics::Begin(void* surface, int originX, int originY, const RECT* clips, size_t count) {
   cairo_surface_t* s = static_cast<cairo_surface_t*>(surface);
   if (!s) {
     s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
@@ -56,8 +56,10 @@ void Graphics::Begin(void* surface, int originX, int originY, const RECT* clip) 
     return;
   }
   cairo_t* cr = cairo_create(s);
-  if (clip) {
-    cairo_rectangle(cr, clip->left, clip->top, clip->right - clip->left, clip->bottom - clip->top);
+  if (count > 0) {
+    for (size_t i = 0; i < count; ++i) {
+      cairo_rectangle(cr, clips[i].left, clips[i].top, clips[i].right - clips[i].left, clips[i].bottom - clips[i].top);
+    }
     cairo_clip(cr);
   }
   cairo_translate(cr, originX, originY);

@@ -1,8 +1,12 @@
 // Focus, activation, capture, cursor and key state; injected input with
 // double-click synthesis and mouse hover/leave tracking.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "InputState.h"
+#include "KeyCharacters.h"
+#include "codepage/codepage.h"
 #include "LayerClock.h"
 #include "MessageHub.h"
 #include "ThreadQueue.h"
@@ -145,27 +149,69 @@ HWND InjectMouseInput(UINT msg, int screenX, int screenY) {
   return target;
 }
 
-HWND InjectKeyInput(UINT msg, int vk) {
-  HWND target;
+namespace {
+
+// Updates the key state for the key and gives the window that gets it.
+HWND TrackKey(UINT msg, int vk) {
   bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
+  auto& in = InputState::Instance();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  BYTE& state = in.keys[vk & 0xFF];
+  if (up) {
+    state &= ~0x80;
+  } else {
+    if (!(state & 0x80)) state ^= 0x01;
+    state |= 0x80;
+  }
+  return in.focus != 0 ? in.focus : in.active;
+}
+
+LPARAM KeyLParam(UINT msg) {
+  bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
+  return up ? static_cast<LPARAM>(0xC0000001u) : 1;
+}
+
+bool PostKey(HWND target, UINT msg, int vk, const char* utf8Text) {
+  bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+  if (down && utf8Text != nullptr) winapi::KeepKeyText(target, vk, codepage::Utf8ToGbk(utf8Text));
+  return PostMessageA(target, msg, static_cast<WPARAM>(vk), KeyLParam(msg)) != FALSE;
+}
+
+}  // namespace
+
+HWND InjectKeyInput(UINT msg, int vk) { return InjectKeyInput(msg, vk, nullptr); }
+
+HWND InjectKeyInput(UINT msg, int vk, const char* utf8Text) {
+  HWND target = TrackKey(msg, vk);
+  if (target != 0) {
+    PostKey(target, msg, vk, utf8Text);
+  } else {
+    // Nothing has the focus: the key still reaches the thread's hooks.
+    PostThreadMessageA(GetCurrentThreadId(), msg, static_cast<WPARAM>(vk), KeyLParam(msg));
+  }
+  return target;
+}
+
+BOOL PostKeyInput(HWND target, UINT msg, int vk, const char* utf8Text) {
+  if (!IsWindow(target)) return FALSE;
+  TrackKey(msg, vk);
+  return PostKey(target, msg, vk, utf8Text) ? TRUE : FALSE;
+}
+
+HWND InjectImeText(const char* utf8Text) {
+  HWND target;
   {
     auto& in = InputState::Instance();
     std::lock_guard<std::mutex> lock(in.mutex);
-    BYTE& state = in.keys[vk & 0xFF];
-    if (up) {
-      state &= ~0x80;
-    } else {
-      if (!(state & 0x80)) state ^= 0x01;
-      state |= 0x80;
-    }
     target = in.focus != 0 ? in.focus : in.active;
   }
-  LPARAM lParam = up ? static_cast<LPARAM>(0xC0000001u) : 1;
-  if (target != 0) {
-    PostMessageA(target, msg, static_cast<WPARAM>(vk), lParam);
-  } else {
-    // Nothing has the focus: the key still reaches the thread's hooks.
-    PostThreadMessageA(GetCurrentThreadId(), msg, static_cast<WPARAM>(vk), lParam);
+  if (target == 0 || utf8Text == nullptr) return target;
+  std::string gbk = codepage::Utf8ToGbk(utf8Text);
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    auto lead = static_cast<unsigned char>(gbk[i]);
+    WPARAM ch = lead;
+    if (lead >= 0x81 && lead <= 0xFE && i + 1 < gbk.size()) ch = (WPARAM(lead) << 8) | static_cast<unsigned char>(gbk[++i]);
+    PostMessageA(target, WM_IME_CHAR, ch, 1);
   }
   return target;
 }
@@ -226,10 +272,38 @@ BOOL SetCursorPos(int x, int y) {
   return TRUE;
 }
 
+namespace {
+thread_local bool t_keysSynced = false;
+thread_local BYTE t_keys[256];
+
+bool IsMouseButton(int vk) { return vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON; }
+}  // namespace
+
+void winapi::SyncThreadKeyState(UINT msg, int vk) {
+  if (!t_keysSynced) {
+    auto& in = InputState::Instance();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    std::copy(std::begin(in.keys), std::end(in.keys), t_keys);
+    t_keysSynced = true;
+  }
+  BYTE& state = t_keys[vk & 0xFF];
+  if (msg == WM_KEYUP || msg == WM_SYSKEYUP) {
+    state &= ~0x80;
+  } else {
+    if (!(state & 0x80)) state ^= 0x01;
+    state |= 0x80;
+  }
+}
+
 short GetKeyState(int vk) {
+  BYTE state;
+  if (t_keysSynced && !IsMouseButton(vk)) {
+    state = t_keys[vk & 0xFF];
+    return static_cast<short>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
+  }
   auto& in = InputState::Instance();
   std::lock_guard<std::mutex> lock(in.mutex);
-  BYTE state = in.keys[vk & 0xFF];
+  state = in.keys[vk & 0xFF];
   return static_cast<short>(((state & 0x80) ? 0x8000 : 0) | (state & 0x01));
 }
 

@@ -32,4 +32,9 @@ struct InputState {
   static InputState& Instance();
 };
 
+// The keyboard's state as the calling thread's messages have reached it: a
+// thread that takes a key message from its queue sees GetKeyState as it was
+// when that key went, however far the keyboard has moved on since.
+void SyncThreadKeyState(UINT msg, int vk);
+
 }  // namespace winapi

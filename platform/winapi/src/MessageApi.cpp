@@ -4,7 +4,10 @@
 #include <string>
 
 #include "LayerClock.h"
+#include "InputState.h"
+#include "KeyCharacters.h"
 #include "MessageHub.h"
+#include "SurfaceShare.h"
 #include "ThreadControl.h"
 #include "ThreadQueue.h"
 #include "winapi/winbase.h"
@@ -54,6 +57,7 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
   std::unique_lock<std::mutex> lock(hub.mutex);
   auto queue = hub.CurrentQueueLocked();
   bool remove = (flags & PM_REMOVE) != 0;
+  if (remove) queue->retrieved = winapi::QueuedMessage{};
   for (;;) {
     if (winapi::IsThreadAbandoned(queue->threadId)) {
       lock.unlock();
@@ -61,9 +65,27 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
     }
     while (hub.ServeOneSentLocked(lock, queue)) {
     }
+    // What other processes drew into our windows goes onto their canvases
+    // here, on the windows' own thread.
+    while (!queue->layerTasks.empty()) {
+      auto task = std::move(queue->layerTasks.front());
+      queue->layerTasks.erase(queue->layerTasks.begin());
+      lock.unlock();
+      task();
+      lock.lock();
+    }
+    while (!queue->presented.empty()) {
+      HWND drawn = queue->presented.front();
+      queue->presented.erase(queue->presented.begin());
+      lock.unlock();
+      winapi::CSurfaceShare::Instance().Compose(drawn);
+      lock.lock();
+    }
     MSG m{};
     if (queue->TakePostedLocked(&m, filter, min, max, remove)) {
       queue->lastMessageTime = m.time;
+      if (remove && IsKeyMessage(m.message)) winapi::SyncThreadKeyState(m.message, static_cast<int>(m.wParam));
+      if (remove && m.message == WM_KEYDOWN) winapi::KeyDownRetrieved(m.hwnd, static_cast<int>(m.wParam));
       if (remove && IsKeyMessage(m.message) && !queue->keyboardHooks.empty()) {
         lock.unlock();
         bool eaten = KeyEatenByHooks(m);
@@ -95,6 +117,17 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
       queue->cv.wait_until(lock, winapi::ClockRealPoint(due));
     }
   }
+}
+
+// The process that posted `m` when it is the message last taken from the
+// queue (a copy the caller made of it); this process for any other.
+DWORD PostedSender(const MSG& m) {
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  const winapi::QueuedMessage& last = hub.CurrentQueueLocked()->retrieved;
+  bool same = last.msg.hwnd == m.hwnd && last.msg.message == m.message && last.msg.wParam == m.wParam &&
+              last.msg.lParam == m.lParam && last.msg.time == m.time;
+  return same ? last.senderPid : 0;
 }
 
 }  // namespace
@@ -161,6 +194,7 @@ BOOL WaitMessage() {
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (msg == nullptr) return 0;
+  winapi::CHandlingScope handling(PostedSender(*msg));
   // A timer with a procedure runs it, also a thread timer (no window).
   if (msg->message == WM_TIMER && msg->lParam != 0) {
     reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
@@ -179,26 +213,28 @@ LRESULT DispatchMessageA(const MSG* msg) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-  if (msg == nullptr || msg->message != WM_KEYDOWN) return FALSE;
+  if (msg == nullptr || msg->message != WM_KEYDOWN || msg->hwnd == 0) return FALSE;
   int vk = static_cast<int>(msg->wParam);
-  bool shift = GetKeyState(VK_SHIFT) < 0;
-  bool caps = (GetKeyState(0x14) & 1) != 0;
-  char c = 0;
-  if (vk >= 'A' && vk <= 'Z') {
-    c = static_cast<char>((shift != caps) ? vk : vk - 'A' + 'a');
-  } else if (vk >= '0' && vk <= '9' && !shift) {
-    c = static_cast<char>(vk);
-  } else if (vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE) {
-    c = static_cast<char>(vk);
+  std::string text;
+  if (!winapi::TakeKeyText(msg->hwnd, vk, &text)) {
+    // Injected without the display's translation: the US layout.
+    if (GetKeyState(VK_CONTROL) < 0) return FALSE;
+    char c = winapi::UsLayoutCharacter(vk, GetKeyState(VK_SHIFT) < 0, (GetKeyState(VK_CAPITAL) & 1) != 0);
+    if (c == 0) return FALSE;
+    text.assign(1, c);
   }
-  if (c == 0 || GetKeyState(VK_CONTROL) < 0 || msg->hwnd == 0) return FALSE;
-  // The character is the next message the thread reads.
+  if (text.empty()) return FALSE;
+  // The characters are the next messages the thread reads, a double-byte
+  // character as its two bytes in order.
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(msg->hwnd);
   if (w == nullptr || !w->queue) return FALSE;
-  w->queue->posted.push_front(
-      MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+  for (auto it = text.rbegin(); it != text.rend(); ++it) {
+    w->queue->posted.push_front(winapi::QueuedMessage{
+        MSG{msg->hwnd, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(*it)), msg->lParam, msg->time, msg->pt},
+        w->queue->retrieved.senderPid});
+  }
   w->queue->cv.notify_all();
   return TRUE;
 }
@@ -217,6 +253,8 @@ BOOL ReplyMessage(LRESULT result) {
   winapi::CompleteLocked(*queue->serving.back(), result, true);
   return TRUE;
 }
+
+DWORD GetMessageSenderProcessId() { return winapi::CHandlingScope::Current(); }
 
 DWORD GetMessageTime() {
   auto& hub = CMessageHub::Instance();

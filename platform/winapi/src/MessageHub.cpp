@@ -5,12 +5,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 #include "LayerClock.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
+#include "RemoteMarshal.h"
+#include "SurfaceShare.h"
 #include "ThreadQueue.h"
+#include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
@@ -58,6 +62,18 @@ LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (proc == nullptr) return DefWindowProcA(hwnd, msg, wParam, lParam);
   return proc(hwnd, msg, wParam, lParam);
 }
+
+namespace {
+thread_local std::vector<DWORD> tHandling;
+}  // namespace
+
+CHandlingScope::CHandlingScope(DWORD senderPid) {
+  tHandling.push_back(senderPid != 0 ? senderPid : static_cast<DWORD>(getpid()));
+}
+
+CHandlingScope::~CHandlingScope() { tHandling.pop_back(); }
+
+DWORD CHandlingScope::Current() { return tHandling.empty() ? 0 : tHandling.back(); }
 
 void CompleteLocked(SentMessage& sent, LRESULT result, bool handled) {
   if (sent.replied) return;
@@ -178,8 +194,11 @@ void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
     if (other->owner == hwnd) other->owner = 0;
   }
   if (w->queue) w->queue->RemoveWindowLocked(hwnd);
+  // A stand-in's handle stays its owner's.
+  bool standIn = w->foreignPid != 0;
   windows_.erase(hwnd);
-  CWindowDirectory::Instance().Remove(hwnd);
+  CSurfaceShare::Instance().Drop(hwnd);
+  if (!standIn) CWindowDirectory::Instance().Remove(hwnd);
 }
 
 std::vector<HWND>& CMessageHub::SiblingsLocked(const WindowRecord& window) {
@@ -188,6 +207,14 @@ std::vector<HWND>& CMessageHub::SiblingsLocked(const WindowRecord& window) {
     if (parent != nullptr) return parent->children;
   }
   return topLevel_;
+}
+
+std::vector<HWND> CMessageHub::StandInsOfLocked(DWORD owner) {
+  std::vector<HWND> out;
+  for (auto& [hwnd, w] : windows_) {
+    if (w->foreignPid == owner) out.push_back(hwnd);
+  }
+  return out;
 }
 
 std::vector<HWND> CMessageHub::ThreadWindowsLocked(DWORD threadId) {
@@ -222,12 +249,21 @@ void CMessageHub::WakeAllLocked() {
   for (auto& [_, queue] : queues_) queue->cv.notify_all();
 }
 
-bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
   std::unique_lock<std::mutex> lock(mutex);
   WindowRecord* w = FindLocked(hwnd);
+  if (w != nullptr && w->foreignPid != 0) {
+    DWORD owner = w->foreignPid;
+    lock.unlock();
+    return PostToStandIn(hwnd, owner, msg, wParam, lParam);
+  }
   if (w == nullptr) {
     lock.unlock();
     auto remote = CWindowDirectory::Instance().Find(hwnd);
+    if (remote && CrossRuleFor(msg, lParam, true) != CrossRule::Plain) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
     if (!remote || remote->processId == static_cast<DWORD>(getpid()) ||
         !CRemoteLink::Instance().Post(remote->processId, hwnd, msg, wParam, lParam)) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -241,7 +277,7 @@ bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   MSG m{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}};
   GetCursorPos(&m.pt);
-  w->queue->PostLocked(m);
+  w->queue->PostLocked(m, senderPid);
   return true;
 }
 
@@ -252,9 +288,15 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
     lock.unlock();
     return SendRemote(hwnd, msg, wParam, lParam, timeoutMs, result);
   }
+  if (w->foreignPid != 0) {
+    DWORD owner = w->foreignPid;
+    lock.unlock();
+    return SendToStandIn(hwnd, owner, msg, wParam, lParam, timeoutMs, result);
+  }
   if (w->threadId == CurrentThreadId()) {
     WNDPROC proc = w->proc;
     lock.unlock();
+    CHandlingScope handling(0);
     *result = CallProc(proc, hwnd, msg, wParam, lParam);
     return true;
   }
@@ -287,6 +329,10 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     }
     pid = remote->processId;
   }
+  if (CrossRuleFor(msg, lParam, false) == CrossRule::Refused) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   std::shared_ptr<CThreadQueue> self;
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -310,6 +356,13 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   }
   ok = ok && !failed;
   *result = ok ? sent->result : 0;
+  if (ok && msg == WM_GETTEXT && wParam > 0 && lParam != 0) {
+    // The text the receiver wrote into its copy of the buffer, cut to ours.
+    size_t n = std::min<size_t>(sent->replyText.size(), wParam - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), sent->replyText.data(), n);
+    reinterpret_cast<char*>(lParam)[n] = '\0';
+    *result = static_cast<LRESULT>(n);
+  }
   return ok;
 }
 
@@ -350,7 +403,11 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
   WNDPROC proc = w->proc;
   queue->serving.push_back(sent);
   lock.unlock();
-  LRESULT result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  LRESULT result;
+  {
+    CHandlingScope handling(sent->senderPid);
+    result = CallProc(proc, sent->hwnd, sent->msg, sent->wParam, sent->lParam);
+  }
   lock.lock();
   queue->serving.pop_back();
   if (!sent->replied && sent->writeReply) {

@@ -42,6 +42,8 @@ struct SentMessage {
   std::function<void(LRESULT)> writeReply;
   std::shared_ptr<void> keep;
   uint64_t requestId = 0;
+  std::string replyText;  // what WM_GETTEXT sent to another process gave back
+  DWORD senderPid = 0;  // the sending process, from the socket's credentials; 0 for this one
 };
 
 // Gives a sent message its result and releases its sender. Hub mutex held.
@@ -79,6 +81,12 @@ struct WindowRecord {
   std::map<int, LONG_PTR> extra;
   std::vector<HWND> children;  // z-order, topmost first
   bool destroying = false;
+  // Adoption across processes (WindowAdoption.h): a stand-in here for a
+  // window of process `foreignPid` that one of our windows adopted, or our
+  // window adopted by a window of process `adopterPid`.
+  DWORD foreignPid = 0;
+  DWORD adopterPid = 0;
+  DWORD styleBeforeAdoption = 0;
   bool needsPaint = false;
   RECT updateRect{};
 };
@@ -106,6 +114,8 @@ class CMessageHub {
   std::vector<HWND>& SiblingsLocked(const WindowRecord& window);
   std::vector<HWND>& TopLevelLocked() { return topLevel_; }
   std::vector<HWND> ThreadWindowsLocked(DWORD threadId);
+  // Our stand-ins for windows of process `owner` (WindowAdoption.h).
+  std::vector<HWND> StandInsOfLocked(DWORD owner);
 
   ClassRecord* FindClassLocked(const std::string& name);
   bool AddClassLocked(const ClassRecord& cls);
@@ -121,7 +131,8 @@ class CMessageHub {
   // calling thread meanwhile. timeoutMs INFINITE waits without limit.
   // Returns false on a time-out or when the target is gone.
   bool Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
-  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+  // `senderPid`: the process that posted a message from outside, else 0.
+  bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid = 0);
 
   bool SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
   // Waits for the reply to `sent`, serving the caller's own inbox meanwhile;
@@ -154,6 +165,18 @@ DWORD CurrentThreadId();
 
 // Calls a window procedure, as DispatchMessage and SendMessage do.
 LRESULT CallProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Marks the calling thread as handling a message of process `senderPid`
+// (0: this process) for the scope's life; scopes nest like the calls.
+class CHandlingScope {
+ public:
+  explicit CHandlingScope(DWORD senderPid);
+  ~CHandlingScope();
+  CHandlingScope(const CHandlingScope&) = delete;
+  CHandlingScope& operator=(const CHandlingScope&) = delete;
+  // The sending process of the innermost message being handled; 0 for none.
+  static DWORD Current();
+};
 
 std::string LowerCase(const std::string& text);
 

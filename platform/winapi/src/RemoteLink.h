@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "MessageHub.h"
+#include "SurfaceShare.h"
 
 namespace winapi {
 
@@ -36,7 +37,22 @@ struct RemoteFrame {
 };
 static_assert(sizeof(RemoteFrame) == 64, "the frame has a fixed layout");
 
-enum RemoteKind : uint32_t { kRemoteSend = 1, kRemotePost = 2, kRemoteReply = 3 };
+// Surface requests are answered by the receiving process's connection
+// thread, not by a window thread, so a busy window never stalls a drawer;
+// the reply carries the surface's descriptor when the asker lacks it.
+enum RemoteKind : uint32_t {
+  kRemoteSend = 1,
+  kRemotePost = 2,
+  kRemoteReply = 3,
+  kRemoteSurface = 4,       // wParam: generation the asker maps, lParam: 1 for the size only
+  kRemoteLayerReply = 5,    // to a surface request: wParam: generation, lParam: width << 32 | height,
+                            // copyData: 1 with a descriptor; to an adoption: see WindowAdoption.h
+  kRemotePresent = 6,       // wParam: generation, lParam: left << 32 | top, copyData: right << 32 | bottom
+  // Windows adopted by a window of another process (WindowAdoption.h).
+  kRemoteAdopt = 7,      // to the owner: wParam: the new (foreign) parent, 0 to give the window back
+  kRemoteHostSync = 8,   // to the owner: lParam: width << 32 | height, wParam: visible
+  kRemoteAdoptEnd = 9,   // to the host: the owner destroyed or took back its window
+};
 constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"
 constexpr uint32_t kMaxCopyData = 64u * 1024 * 1024;
 
@@ -60,6 +76,18 @@ class CRemoteLink {
   void Forget(DWORD pid, uint64_t requestId);
   bool Post(DWORD pid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+  // Asks the owner of a foreign window for its surface (see SurfaceShare.h);
+  // the grant's descriptor, when one came, belongs to the caller.
+  SurfaceGrant RequestSurface(DWORD pid, HWND hwnd, uint32_t known, bool sizeOnly);
+  // A request answered by the other process's connection thread (not a
+  // window thread); false when it did not answer in time. `passed` takes a
+  // descriptor that came with the reply (else it is closed).
+  bool Request(DWORD pid, RemoteFrame frame, RemoteFrame* reply, int* passed = nullptr);
+  // A frame that needs no answer.
+  bool Notify(DWORD pid, RemoteFrame frame);
+  // Tells the owner that `area` of the surface changed.
+  bool Present(DWORD pid, HWND hwnd, uint32_t generation, const RECT& area);
+
  public:
   class Connection;
 
@@ -67,9 +95,10 @@ class CRemoteLink {
   CRemoteLink() = default;
   std::shared_ptr<Connection> ConnectionTo(DWORD pid);
   void Listen(int fd);
-  void Serve(int fd);
+  void Serve(int fd, DWORD peerPid);
   bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,
                      std::vector<char> payload);
+  void HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame);
 };
 
 }  // namespace winapi

@@ -14,16 +14,19 @@ bool PassesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
   return msg >= min && msg <= max;
 }
 
-void CThreadQueue::PostLocked(const MSG& msg) {
-  posted.push_back(msg);
+void CThreadQueue::PostLocked(const MSG& msg, DWORD senderPid) {
+  posted.push_back(QueuedMessage{msg, senderPid});
   cv.notify_all();
 }
 
 bool CThreadQueue::TakePostedLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   for (auto it = posted.begin(); it != posted.end(); ++it) {
-    if (!PassesFilter(it->hwnd, it->message, filter, min, max)) continue;
-    *out = *it;
-    if (remove) posted.erase(it);
+    if (!PassesFilter(it->msg.hwnd, it->msg.message, filter, min, max)) continue;
+    *out = it->msg;
+    if (remove) {
+      retrieved = *it;
+      posted.erase(it);
+    }
     return true;
   }
   return false;
@@ -57,9 +60,10 @@ uint64_t CThreadQueue::NextDueLocked() const {
 }
 
 void CThreadQueue::RemoveWindowLocked(HWND hwnd) {
-  std::erase_if(posted, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
+  std::erase_if(posted, [hwnd](const QueuedMessage& m) { return m.msg.hwnd == hwnd; });
   std::erase_if(timers, [hwnd](const TimerEntry& t) { return t.hwnd == hwnd; });
   std::erase(invalid, hwnd);
+  std::erase(presented, hwnd);
 }
 
 }  // namespace winapi

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct TimerEntry {
   TIMERPROC proc = nullptr;
   bool hover = false;  // mouse-hover tracking: fires once as WM_MOUSEHOVER
   LPARAM hoverPoint = 0;
+};
+
+// A posted message and the process that posted it (0: this one).
+struct QueuedMessage {
+  MSG msg{};
+  DWORD senderPid = 0;
 };
 
 struct HookEntry {
@@ -40,7 +47,8 @@ class CThreadQueue {
 
   const DWORD threadId;
   std::condition_variable cv;
-  std::deque<MSG> posted;
+  std::deque<QueuedMessage> posted;
+  QueuedMessage retrieved;  // the last message taken out of the queue
   std::deque<std::shared_ptr<SentMessage>> inbox;
   std::vector<std::shared_ptr<SentMessage>> serving;  // innermost last
   bool quitPosted = false;
@@ -49,10 +57,12 @@ class CThreadQueue {
   std::vector<HookEntry> keyboardHooks;  // called most recent first
   std::vector<ModalState> modal;         // innermost last
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
+  std::vector<HWND> presented;           // windows another process drew into
+  std::vector<std::function<void()>> layerTasks;  // asked by another process, run on this thread
   DWORD lastMessageTime = 0;
   bool alive = true;
 
-  void PostLocked(const MSG& msg);
+  void PostLocked(const MSG& msg, DWORD senderPid = 0);
   // The first posted message that passes the filter.
   bool TakePostedLocked(MSG* out, HWND filter, UINT min, UINT max, bool remove);
   // A due timer that passes the filter; a taken timer is due again one

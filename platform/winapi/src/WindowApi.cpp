@@ -8,6 +8,7 @@
 #include "MessageHub.h"
 #include "RemoteLink.h"
 #include "ThreadQueue.h"
+#include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/Canvas.h"
 #include "winapi/winbase.h"
@@ -58,7 +59,7 @@ void FillCreateStruct(CREATESTRUCTA& cs, const WindowRecord& w, LPCSTR className
 // The top-level window that owns `hwnd` (owners are always top-level).
 HWND RootOf(CMessageHub& hub, HWND hwnd) {
   WindowRecord* w = hub.FindLocked(hwnd);
-  while (w != nullptr && w->parent != 0) w = hub.FindLocked(w->parent);
+  for (WindowRecord* p = w; p != nullptr; p = p->parent != 0 ? hub.FindLocked(p->parent) : nullptr) w = p;
   return w ? w->hwnd : 0;
 }
 
@@ -105,6 +106,7 @@ void DestroyTree(HWND hwnd) {
   }
   for (HWND child : children) DestroyTree(child);
   ReleaseInput(hwnd);
+  winapi::EndAdoption(hwnd);
   // The final message: the window is still valid while it is handled.
   SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
   std::lock_guard<std::mutex> lock(hub.mutex);
@@ -307,6 +309,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ValidateRect(hwnd, nullptr);
       return 0;
     }
+    case WM_IME_CHAR:
+      // A window that does not read input-method characters gets their bytes.
+      if (wParam > 0xFF) SendMessageA(hwnd, WM_CHAR, (wParam >> 8) & 0xFF, lParam);
+      SendMessageA(hwnd, WM_CHAR, wParam & 0xFF, lParam);
+      return 0;
     case WM_ERASEBKGND:
       return winapi::EraseWithClassBrush(hwnd, static_cast<HDC>(wParam));
     default:
@@ -426,7 +433,7 @@ DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(hwnd);
-  if (w != nullptr) {
+  if (w != nullptr && w->foreignPid == 0) {
     if (processId != nullptr) *processId = w->processId;
     return w->threadId;
   }

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ForeignSurface.h"
 #include "MessageHub.h"
 #include "ThreadQueue.h"
+#include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
 
@@ -151,7 +153,11 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
   if (rect == nullptr) return FALSE;
   RECT r;
-  if (!GetWindowRect(hwnd, &r)) return FALSE;
+  if (!GetWindowRect(hwnd, &r)) {
+    // A window of another process: its owner knows its size.
+    DWORD owner = winapi::ForeignOwner(hwnd);
+    return owner != 0 && winapi::ForeignClientRect(hwnd, owner, rect) ? TRUE : FALSE;
+  }
   *rect = RECT{0, 0, Width(r), Height(r)};
   return TRUE;
 }
@@ -287,7 +293,37 @@ HWND GetParent(HWND hwnd) {
   return (w->style & WS_POPUP) ? w->owner : 0;
 }
 
+namespace {
+
+// SetParent where the child's process differs from this one, or the child
+// is ours but adopted by another process's window; 0 for the local case
+// (and for a refusal, which the local code then refuses as well).
+HWND SetParentAcross(HWND child, HWND newParent) {
+  if (newParent == kDesktop) newParent = 0;
+  DWORD standInOwner = 0;
+  bool localParent = newParent == 0;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(child);
+    if (w != nullptr) standInOwner = w->foreignPid;
+    localParent = localParent || hub.FindLocked(newParent) != nullptr;
+    if (w != nullptr && standInOwner == 0 && w->adopterPid == 0) return 0;
+  }
+  if (standInOwner != 0 && newParent == 0) return winapi::GiveBackAdopted(child, standInOwner);
+  if (standInOwner != 0) return 0;
+  if (DWORD owner = winapi::ForeignOwner(child)) {
+    return localParent && newParent != 0 ? winapi::AdoptForeignWindow(child, owner, newParent) : 0;
+  }
+  // Our window, adopted elsewhere, comes back under a parent of ours.
+  winapi::EndAdoption(child);
+  return 0;
+}
+
+}  // namespace
+
 HWND SetParent(HWND child, HWND newParent) {
+  if (HWND across = SetParentAcross(child, newParent)) return across;
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(child);
@@ -336,7 +372,8 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
   WindowRecord* w = hub.FindLocked(hwnd);
   if (w == nullptr) return 0;
   if (flags == GA_PARENT) return w->parent != 0 ? w->parent : kDesktop;
-  while (w->parent != 0) w = hub.FindLocked(w->parent);
+  // A window adopted by another process's window is the root of our part.
+  for (WindowRecord* p = w; p != nullptr; p = p->parent != 0 ? hub.FindLocked(p->parent) : nullptr) w = p;
   return w->hwnd;
 }
 
@@ -445,8 +482,11 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL) {
   }
   w->needsPaint = true;
   if (w->queue) {
+    // The last invalidated paints last: a parent's paint invalidates its
+    // children from the bottom up, so the upper ones come out on top.
     auto& invalid = w->queue->invalid;
-    if (std::find(invalid.begin(), invalid.end(), hwnd) == invalid.end()) invalid.push_back(hwnd);
+    std::erase(invalid, hwnd);
+    invalid.push_back(hwnd);
     w->queue->cv.notify_all();
   }
   return TRUE;

@@ -3,7 +3,8 @@
 // reads the display's events and hands them to the window layer as input
 // (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
 // follows the windows' visibility, geometry and destruction. When the
-// server goes away the program carries on headless.
+// server goes away the program carries on headless, and its windows come
+// back once a server answers at DISPLAY (asked once a second).
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
@@ -13,6 +14,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "CanvasStore.h"
+#include "X11Keyboard.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 #include "winapi/winuser.h"
@@ -33,6 +37,9 @@ struct XWin {
   cairo_surface_t* surface = nullptr;
   RECT rect{};  // screen rectangle last given to the X11 window
   bool mapped = false;
+  // Geometries asked of the server whose ConfigureNotify has not come back:
+  // those echoes are ours, not a user's resize, and must not undo a later one.
+  std::deque<RECT> requested;
 };
 
 struct X11State {
@@ -43,6 +50,9 @@ struct X11State {
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
+  std::chrono::steady_clock::time_point lastTry{};
+  bool threadRunning = false;
+  std::vector<HWND> shownBefore;  // windows to show again on the next server
 };
 
 X11State& State() {
@@ -50,18 +60,22 @@ X11State& State() {
   return *s;
 }
 
-void EventLoop(Display* dpy);
+void EventLoop();
 
 int OnIoError(Display*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
 void OnIoExit(Display*, void*) { State().lost = true; }
 
+// A server that is gone is asked for again at most once a second.
+constexpr auto kRetry = std::chrono::seconds(1);
+
 Display* ConnectLocked(X11State& s) {
-  if (s.lost) return nullptr;
-  if (s.dpy) return s.dpy;
+  if (s.dpy) return s.lost ? nullptr : s.dpy;
   const char* name = std::getenv("DISPLAY");
-  if (!name || !*name || s.triedName == name) return nullptr;
+  auto now = std::chrono::steady_clock::now();
+  if (!name || !*name || (s.triedName == name && now - s.lastTry < kRetry)) return nullptr;
   s.triedName = name;
+  s.lastTry = now;
   XInitThreads();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
@@ -71,7 +85,11 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
-  std::thread(EventLoop, s.dpy).detach();
+  X11KeyboardOpen(s.dpy);
+  if (!s.threadRunning) {
+    s.threadRunning = true;
+    std::thread(EventLoop).detach();
+  }
   return s.dpy;
 }
 
@@ -101,11 +119,19 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
                              CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
   XSetWMProtocols(s.dpy, win, &s.wmDelete, 1);
   SetTitle(s, win, root);
+  if (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(s.dpy, win, &hints);
+  }
   XWin& w = s.windows[root];
   w.win = win;
   w.rect = r;
+  w.requested.push_back(r);
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
   s.owners[win] = root;
+  X11KeyboardAttach(s.dpy, win, attrs.event_mask);
   return &w;
 }
 
@@ -118,6 +144,8 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     XMoveResizeWindow(s.dpy, w.win, r.left, r.top, unsigned(r.right - r.left), unsigned(r.bottom - r.top));
     cairo_xlib_surface_set_size(w.surface, r.right - r.left, r.bottom - r.top);
     w.rect = r;
+    w.requested.push_back(r);
+    if (w.requested.size() > 32) w.requested.pop_front();
   }
   if (visible && !w.mapped) XMapRaised(s.dpy, w.win);
   if (!visible && w.mapped) XUnmapWindow(s.dpy, w.win);
@@ -144,6 +172,7 @@ void SyncAll(X11State& s) {
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
+      X11KeyboardDetach(it->second.win);
       XDestroyWindow(s.dpy, it->second.win);
       s.owners.erase(it->second.win);
       it = s.windows.erase(it);
@@ -154,33 +183,6 @@ void SyncAll(X11State& s) {
   }
   XFlush(s.dpy);
   DropDeadCanvases();
-}
-
-int VirtualKey(KeySym k) {
-  if (k >= XK_a && k <= XK_z) return int('A' + (k - XK_a));
-  if (k >= XK_A && k <= XK_Z) return int('A' + (k - XK_A));
-  if (k >= XK_0 && k <= XK_9) return int('0' + (k - XK_0));
-  if (k >= XK_F1 && k <= XK_F12) return int(VK_F1 + (k - XK_F1));
-  switch (k) {
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
-    case XK_Escape: return VK_ESCAPE;
-    case XK_BackSpace: return VK_BACK;
-    case XK_Tab: return VK_TAB;
-    case XK_space: return VK_SPACE;
-    case XK_Left: return VK_LEFT;
-    case XK_Right: return VK_RIGHT;
-    case XK_Up: return VK_UP;
-    case XK_Down: return VK_DOWN;
-    case XK_Delete: return VK_DELETE;
-    case XK_Home: return VK_HOME;
-    case XK_End: return VK_END;
-    case XK_Prior: return VK_PRIOR;
-    case XK_Next: return VK_NEXT;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: return VK_MENU;
-    default: return 0;
-  }
 }
 
 void OnButton(HWND root, const XButtonEvent& e, bool press) {
@@ -207,12 +209,20 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   XTranslateCoordinates(dpy, e.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
   bool sized = e.width != r.right - r.left || e.height != r.bottom - r.top;
   bool moved = x != r.left || y != r.top;
-  if (!sized && !moved) return;
   {
     X11State& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
     auto it = s.windows.find(root);
     if (it != s.windows.end()) {
+      RECT now{x, y, x + e.width, y + e.height};
+      auto& asked = it->second.requested;
+      for (auto a = asked.begin(); a != asked.end(); ++a) {
+        if (EqualRect(&*a, &now)) {
+          asked.erase(asked.begin(), a + 1);
+          return;  // the echo of a change of ours
+        }
+      }
+      if (!sized && !moved) return;
       it->second.rect = RECT{x, y, x + e.width, y + e.height};
       cairo_xlib_surface_set_size(it->second.surface, e.width, e.height);
     }
@@ -241,8 +251,7 @@ void Handle(Display* dpy, const XEvent& ev) {
     case KeyPress:
     case KeyRelease: {
       XKeyEvent key = ev.xkey;
-      int vk = VirtualKey(XLookupKeysym(&key, 0));
-      if (vk) InjectKeyInput(ev.type == KeyPress ? WM_KEYDOWN : WM_KEYUP, vk);
+      X11KeyboardDeliver(key);
       break;
     }
     case ConfigureNotify: OnConfigure(dpy, root, ev.xconfigure); break;
@@ -258,7 +267,8 @@ void Handle(Display* dpy, const XEvent& ev) {
   }
 }
 
-void EventLoop(Display* dpy) {
+// Reads the display's events until the connection breaks.
+void ReadEvents(Display* dpy) {
   pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
   while (!State().lost) {
     poll(&pfd, 1, 50);
@@ -267,6 +277,8 @@ void EventLoop(Display* dpy) {
     while (!State().lost && XPending(dpy) > 0) {
       XEvent ev;
       XNextEvent(dpy, &ev);
+      // The input method takes the keys it composes with.
+      if (XFilterEvent(&ev, 0)) continue;
       events.push_back(ev);
     }
     for (const XEvent& ev : events) {
@@ -274,6 +286,45 @@ void EventLoop(Display* dpy) {
       Handle(dpy, ev);
     }
     SyncAll(State());
+  }
+}
+
+// The server went away: its windows, surfaces and input contexts cannot be
+// freed through a broken connection and are let go; the windows are shown
+// again when a server can be reached.
+void ForgetDisplayLocked(X11State& s) {
+  for (auto& [hwnd, w] : s.windows) s.shownBefore.push_back(hwnd);
+  s.windows.clear();
+  s.owners.clear();
+  X11KeyboardForgetAll();
+  s.dpy = nullptr;
+  s.triedName.clear();
+  s.lost = false;
+}
+
+void EventLoop() {
+  X11State& s = State();
+  for (;;) {
+    Display* dpy;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      dpy = s.lost ? nullptr : s.dpy;
+    }
+    if (dpy) {
+      ReadEvents(dpy);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      ForgetDisplayLocked(s);
+      continue;
+    }
+    std::this_thread::sleep_for(kRetry);
+    std::vector<HWND> again;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (ConnectLocked(s)) again.swap(s.shownBefore);
+    }
+    for (HWND hwnd : again) {
+      if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
+    }
   }
 }
 

@@ -5,85 +5,25 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "PeerProcess.h"
 #include "PeerProtocol.h"
 #include "TestWindow.h"
 
-extern char** environ;
-
 namespace {
-
-// Every test process gets a window directory of its own, shared only with
-// the peers it starts, so tests running side by side never see each other.
-struct PrivateDirectory {
-  PrivateDirectory() {
-    char pattern[] = "/tmp/kavrel-winapi-test-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) {
-      path = pattern;
-      setenv("KAVREL_WINAPI_DIR", pattern, 1);
-    }
-  }
-  ~PrivateDirectory() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-  std::string path;
-};
-PrivateDirectory g_directory;
 
 // "平台播放器" in GBK.
 const char kPlayerTitle[] = "\xC6\xBD\xCC\xA8\xB2\xA5\xB7\xC5\xC6\xF7";
-
-class Peer {
- public:
-  explicit Peer(const std::string& title) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str()), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    unsigned value = 0;
-    EXPECT_EQ(std::fscanf(out, "ready %u", &value), 1);
-    std::fclose(out);
-    hwnd_ = value;
-  }
-  ~Peer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  HWND hwnd() const { return hwnd_; }
-  pid_t pid() const { return pid_; }
-  void Kill() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  int Wait() {
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-  }
-
- private:
-  pid_t pid_ = -1;
-  HWND hwnd_ = 0;
-};
 
 TEST(CrossProcess, CopyDataRoundTripWithAChinesePayloadAndTheReceiversResult) {
   Peer peer("copydata peer");
@@ -205,6 +145,117 @@ TEST(CrossProcess, CopyDataIsNeverPostedAcross) {
   EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)));
   // The peer still answers afterwards.
   EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
+}
+
+TEST(CrossProcess, TheReceiverLearnsWhichProcessSentOrPostedAMessage) {
+  Peer peer("sender peer");
+  const auto self_pid = static_cast<DWORD>(getpid());
+  std::vector<DWORD> seen;
+  Handler h = [&](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerBeat) {
+      seen.push_back(static_cast<DWORD>(l));
+      seen.push_back(GetMessageSenderProcessId());
+      PostQuitMessage(0);
+    }
+    if (msg == kPeerPong) return static_cast<LRESULT>(GetMessageSenderProcessId());
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  // A send across, and the peer's send back to us while we wait.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerWhoSent, 0, 0)), self_pid);
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), 0)),
+            static_cast<DWORD>(peer.pid()) + 1);
+  // A post across, answered with a post.
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), kPeerWhoSent, static_cast<WPARAM>(self), 0));
+  RunLoop();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], self_pid);
+  EXPECT_EQ(seen[1], static_cast<DWORD>(peer.pid()));
+  // Our own messages name us; outside any message there is no sender.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageA(self, kPeerPong, 0, 0)), self_pid);
+  EXPECT_EQ(GetMessageSenderProcessId(), 0u);
+  DestroyWindow(self);
+}
+
+TEST(CrossProcess, TextMessagesCarryTheirTextBothWays) {
+  Peer peer("text peer");
+  // "新标题" in GBK.
+  const char kTitle[] = "\xD0\xC2\xB1\xEA\xCC\xE2";
+  EXPECT_TRUE(SetWindowTextA(peer.hwnd(), kTitle));
+  char title[64] = {};
+  EXPECT_EQ(GetWindowTextA(peer.hwnd(), title, sizeof(title)), 6);
+  EXPECT_STREQ(title, kTitle);
+  char buffer[64];
+  std::memset(buffer, 'x', sizeof(buffer));
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXT, sizeof(buffer), reinterpret_cast<LPARAM>(buffer)), 6);
+  EXPECT_STREQ(buffer, kTitle);
+  // A buffer too small gets what fits, ended.
+  char small[5];
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXT, sizeof(small), reinterpret_cast<LPARAM>(small)), 4);
+  EXPECT_EQ(std::string(small), std::string(kTitle, 4));
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXTLENGTH, 0, 0), 6);
+}
+
+TEST(CrossProcess, MessagesThatCarryAPointerAreRefusedBeforeTheyLeave) {
+  Peer peer("pointer peer");
+  CREATESTRUCTA cs{};
+  SetLastError(0);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_TIMER, 1, reinterpret_cast<LPARAM>(&cs)));
+  EXPECT_FALSE(PostMessageA(peer.hwnd(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")));
+  // Numbers still cross; the programs' own messages too.
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), WM_TIMER, 1, 0));
+  COPYDATASTRUCT cds{1, 0, nullptr};
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), PeerHash(nullptr, 0));
+}
+
+// The receiver does not trust the sender's layer either: frames written
+// straight onto its socket with pointers in them harm nothing.
+TEST(CrossProcess, AReceiverNeverFollowsAPointerOfAnotherProcess) {
+  Peer peer("raw frame peer");
+  struct Frame {
+    uint32_t magic, kind;
+    uint64_t requestId;
+    uint32_t hwnd, msg;
+    uint64_t wParam;
+    int64_t lParam;
+    uint64_t copyData;
+    uint32_t senderPid, senderTid, payloadSize, status;
+  };
+  static_assert(sizeof(Frame) == 64);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string path = g_directory.path + "/p" + std::to_string(peer.pid()) + ".sock";
+  std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
+  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  const int64_t wild = 0x10;  // an address that is nobody's
+  std::vector<Frame> frames{
+      {0x4B574D31, 2, 0, peer.hwnd(), WM_TIMER, 1, wild, 0, 0, 0, 0, 0},         // posted timer "procedure"
+      {0x4B574D31, 1, 1, peer.hwnd(), WM_SETTEXT, 0, wild, 0, 0, 0, 0, 0},       // text without its text
+      {0x4B574D31, 1, 2, peer.hwnd(), WM_GETTEXT, 64, wild, 0, 0, 0, 0, 0},      // a buffer of ours
+      {0x4B574D31, 1, 3, peer.hwnd(), WM_GETMINMAXINFO, 0, wild, 0, 0, 0, 0, 0}, // refused
+  };
+  for (const Frame& f : frames) ASSERT_EQ(write(fd, &f, sizeof(f)), static_cast<ssize_t>(sizeof(f)));
+  for (int i = 0; i < 3; ++i) {
+    Frame reply{};
+    ASSERT_EQ(recv(fd, &reply, sizeof(reply), MSG_WAITALL), static_cast<ssize_t>(sizeof(reply)));
+    std::vector<char> text(reply.payloadSize);
+    if (!text.empty()) {
+      ASSERT_EQ(recv(fd, text.data(), text.size(), MSG_WAITALL), static_cast<ssize_t>(text.size()));
+    }
+    if (reply.requestId == 3) {
+      EXPECT_EQ(reply.status, 1u);
+    }
+    if (reply.requestId == 2) {
+      EXPECT_EQ(std::string(text.begin(), text.end()), "");
+    }
+  }
+  close(fd);
+  // Still alive and answering.
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {

@@ -13,6 +13,20 @@ constexpr UINT kPeerBeat = WM_USER + 4;        // lParam: sequence number
 constexpr UINT kPeerDie = WM_USER + 5;         // the peer ends inside the handler
 constexpr UINT kPeerNewWindow = WM_USER + 6;   // answers a new window of the peer
 constexpr UINT kPeerDropWindow = WM_USER + 7;  // wParam: the peer's window to destroy
+constexpr UINT kPeerWhoSent = WM_USER + 8;    // answers, or posts to window wParam as a beat, the sender's pid
+constexpr UINT kPeerDraw = WM_USER + 9;       // wParam: foreign window; answers its size (w << 16 | h), 0 on failure
+constexpr UINT kPeerDrawLoop = WM_USER + 10;  // wParam: foreign window; draws it over and over on a thread
+constexpr UINT kPeerDrawCount = WM_USER + 11;  // answers the frames the loop presented
+constexpr UINT kPeerNewPainted = WM_USER + 12;  // answers a new top-level window painted kPeerPaint
+constexpr UINT kPeerLastInput = WM_USER + 13;   // answers the painted window's last mouse message << 32 | lParam
+constexpr UINT kPeerLastKey = WM_USER + 14;     // answers the last key pressed on the painted window
+constexpr UINT kPeerIsWindow = WM_USER + 15;    // wParam: a window; answers IsWindow there
+constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its client size (w << 16 | h)
+constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
+constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
+// The frame the peer draws: the left half red, the right half green.
+constexpr COLORREF kPeerLeft = RGB(255, 0, 0);
+constexpr COLORREF kPeerRight = RGB(0, 255, 0);
 constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
 
 // FNV-1a of a block: the peer's answer to WM_COPYDATA.

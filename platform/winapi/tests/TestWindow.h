@@ -2,6 +2,9 @@
 // parameter at WM_NCCREATE, as the window base classes above this layer do.
 #pragma once
 
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -52,4 +55,28 @@ inline void Pump() {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
+}
+
+// Pumps the calling thread's messages until `done` holds; false when it did
+// not within `ms` (generous: the machine may be loaded).
+inline bool PumpUntil(const std::function<bool()>& done, int ms = 20000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    Pump();
+    usleep(2000);
+  }
+  return true;
+}
+
+// A WM_PAINT handler's work for a window of one colour.
+inline void PaintSolid(HWND hwnd, COLORREF colour) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &rc, brush);
+  DeleteObject(brush);
+  EndPaint(hwnd, &ps);
 }

@@ -17,9 +17,9 @@
 #include "winapi/windows.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+
+#include "XServer.h"
 
 namespace {
 
@@ -47,49 +47,6 @@ LRESULT ClickProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-// Xvfb on a display number it picks itself, stopped with the fixture.
-class XServer {
- public:
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
-      if (poll(&p, 1, 200) <= 0) continue;
-      char c[16];
-      ssize_t n = read(fds[0], c, sizeof c);
-      if (n <= 0) break;
-      number.append(c, size_t(n));
-    }
-    close(fds[0]);
-    if (number.find('\n') == std::string::npos) return false;
-    name_ = ":" + number.substr(0, number.find('\n'));
-    return true;
-  }
-  ~XServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return name_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string name_;
-};
-
 void PumpFor(int ms, bool (*done)()) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < until && !done()) {
@@ -102,41 +59,8 @@ void PumpFor(int ms, bool (*done)()) {
   }
 }
 
-// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
-Window FindMapped(Display* dpy, const std::string& title) {
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
-  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
-  for (unsigned i = 0; i < n && !found; ++i) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
-    Atom type;
-    int format;
-    unsigned long count, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, children[i], netName, 0, 256, False, utf8, &type, &format, &count, &rest, &data) ==
-            Success && data) {
-      if (title == reinterpret_cast<char*>(data)) found = children[i];
-      XFree(data);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// The colour of one pixel of a window as the display shows it (24 bits).
-unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
-  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (img == nullptr) return ~0ul;
-  unsigned long px = XGetPixel(img, 0, 0);
-  XDestroyImage(img);
-  return px & 0xFFFFFF;
-}
-
 TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
@@ -199,7 +123,7 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
 }
 
 TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
-  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
   setenv("DISPLAY", server.Name().c_str(), 1);
@@ -241,6 +165,117 @@ TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
   EXPECT_EQ(g_closes, 1);
   XCloseDisplay(dpy);
   DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_typed;
+std::vector<std::pair<UINT, int>> g_keys;
+std::vector<bool> g_ctrl;
+
+LRESULT TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_CHAR) g_typed += static_cast<char>(wParam);
+  if (msg == WM_KEYDOWN || msg == WM_KEYUP) {
+    int vk = static_cast<int>(wParam);
+    if (vk != VK_SHIFT && vk != VK_CONTROL) {
+      g_keys.emplace_back(msg, vk);
+      g_ctrl.push_back(GetKeyState(VK_CONTROL) < 0);
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) {
+  if (!XServer::Installed() || system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TypingProc;
+  wc.lpszClassName = "X11TypingTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  HWND top = CreateWindowExA(0, "X11TypingTest", "typing test", WS_POPUP | WS_VISIBLE, 60, 50, 300, 120, 0, 0, 0,
+                             nullptr);
+  SetFocus(top);
+  XInitThreads();
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  static Display* s_dpy;
+  s_dpy = dpy;
+  PumpFor(10000, [] { return FindMapped(s_dpy, "typing test") != 0; });
+  ASSERT_NE(FindMapped(dpy, "typing test"), 0u);
+  // Without a window manager the keys go to the window under the pointer.
+  ASSERT_TRUE(Xdotool({"mousemove", "150", "100"}));
+
+  static std::string s_expected;
+  for (const std::string utf8 : {"192.168.1.10", "D:/录像", "a_b-c\\d 12:30"}) {
+    g_typed.clear();
+    s_expected = codepage::Utf8ToGbk(utf8);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "15", utf8}));
+    PumpFor(10000, [] { return g_typed.size() >= s_expected.size(); });
+    EXPECT_EQ(g_typed, s_expected) << utf8;
+  }
+
+  g_keys.clear();
+  g_ctrl.clear();
+  g_typed.clear();
+  ASSERT_TRUE(Xdotool({"key", "ctrl+Tab", "F5", "space", "Up", "ctrl+c"}));
+  PumpFor(10000, [] { return g_keys.size() >= 10; });
+  std::vector<std::pair<UINT, int>> expected{{WM_KEYDOWN, VK_TAB}, {WM_KEYUP, VK_TAB}, {WM_KEYDOWN, VK_F5},
+                                             {WM_KEYUP, VK_F5},     {WM_KEYDOWN, VK_SPACE}, {WM_KEYUP, VK_SPACE},
+                                             {WM_KEYDOWN, VK_UP},   {WM_KEYUP, VK_UP},   {WM_KEYDOWN, 'C'},
+                                             {WM_KEYUP, 'C'}};
+  EXPECT_EQ(g_keys, expected);
+  // Ctrl is down while the chords' keys go down (xdotool may let it go first).
+  std::vector<bool> ctrlAtDown;
+  for (size_t i = 0; i < g_keys.size(); i += 2) ctrlAtDown.push_back(g_ctrl[i]);
+  EXPECT_EQ(ctrlAtDown, (std::vector<bool>{true, false, false, false, true}));
+  EXPECT_EQ(g_typed, " ");  // Space types; the Ctrl chords and the other keys do not
+  XCloseDisplay(dpy);
+  DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "X11AgainTest";
+  HBRUSH back = CreateSolidBrush(RGB(20, 60, 120));
+  wc.hbrBackground = back;
+  ASSERT_TRUE(RegisterClassA(&wc));
+  static Display* s_dpy;
+  XInitThreads();
+  HWND top = 0;
+  for (int round = 0; round < 2; ++round) {
+    XServer server;
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    if (top == 0) {
+      top = CreateWindowExA(0, "X11AgainTest", "again", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
+    }
+    Display* dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    s_dpy = dpy;
+    PumpFor(15000, [] {
+      Window w = FindMapped(s_dpy, "again");
+      return w != 0 && PixelAt(s_dpy, w, 5, 5) == 0x143C78u;
+    });
+    Window win = FindMapped(dpy, "again");
+    ASSERT_NE(win, 0u) << "round " << round;
+    EXPECT_EQ(PixelAt(dpy, win, 5, 5), 0x143C78u) << "round " << round;
+    XCloseDisplay(dpy);
+    server.Stop();  // the next round's server is another one
+  }
+  DestroyWindow(top);
+  DeleteObject(back);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -42,6 +43,8 @@ class CMarkup {
   std::string GetTagName() const;
   std::string GetData() const;
   std::string GetAttrib(const char* name) const;
+  // The names of the main position's attributes, in document order.
+  std::vector<std::string> GetAttribNames() const;
   bool SetData(const std::string& data);
   bool SetAttrib(const char* name, const std::string& value);
   bool AddElem(const char* name, const std::string& data = std::string());

@@ -27,6 +27,8 @@ class CSkinTestDriver {
   bool PostMoveSlider(const char* sliderName, int position);
   bool PostClickRow(const char* listName, int row);
   bool PostKey(int vk);
+  // A key pressed while a modifier (VK_SHIFT, VK_CONTROL) is held.
+  bool PostChord(int modifier, int vk);
 
   bool Press(const char* name) { return PostPress(name) && Pump(); }
   bool Release(const char* name) { return PostRelease(name) && Pump(); }
@@ -36,6 +38,7 @@ class CSkinTestDriver {
   bool MoveSlider(const char* sliderName, int position) { return PostMoveSlider(sliderName, position) && Pump(); }
   bool ClickRow(const char* listName, int row) { return PostClickRow(listName, row) && Pump(); }
   bool Key(int vk) { return PostKey(vk) && Pump(); }
+  bool Chord(int modifier, int vk) { return PostChord(modifier, vk) && Pump(); }
   // Clicks item `id` of this thread's open pop-up menu.
   bool ChooseMenuItem(UINT id);
 

@@ -70,6 +70,11 @@ constexpr int SKIN_ERR_FORMAT = 2;    // a skin file is not a skin of this engin
 constexpr int SKIN_ERR_NO_FORM = 3;   // no form of that name
 constexpr int SKIN_ERR_ARGUMENT = 4;  // a null or unusable argument
 constexpr int SKIN_ERR_NO_SKIN = 5;   // no skin is open
+// The skin opened, but its files name an unknown control kind, element or
+// attribute, or a bad rectangle; DUIGetLastErrorText says which (UTF-8, one
+// line each). Unknown controls and elements are left out, unknown
+// attributes ignored.
+constexpr int SKIN_ERR_LAYOUT = 6;
 
 struct SKIN_RECT {
   RECT rc;
@@ -91,6 +96,8 @@ CSkin* OpenSkinA(const char* layoutFile, const char* resourceFile, int reserved1
 // never the process's skin.
 CSkin* Skin_OpenPackageA(const char* layoutFile, const char* resourceFile);
 int DUIGetLastError();
+// What the last error was about, as a text for the UI author; "" without one.
+const char* DUIGetLastErrorText();
 void Skin_Release(CSkin* skin);
 // Releases the process's skin: the first skin OpenSkinA opened that is
 // still open. Skin_AttachForm and Skin_FindResource use that skin.
@@ -116,6 +123,9 @@ void SkinEdit_SetText(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936
 std::string SkinCtrl_GetText(CSkinCtrl* ctrl, unsigned codePage = 936);
 void SkinCtrl_SetTooltip(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936);
 std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage = 936);
+// 0 off, 1 on; a check also takes 2 or 3, a third state shown as mixed that
+// SkinCheck_GetState reports (also after a click, which leaves it alone)
+// until the program sets 0 or 1.
 void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check);
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check);
 int SkinCheck_GetState(CSkinCtrl* ctrl);
@@ -176,9 +186,34 @@ void SkinList_SetCurSel(CSkinCtrl* list, int index);
 int SkinRow_GetWidth(CSkinCtrl* row);
 void SkinRow_SetWidth(CSkinCtrl* row, int width);
 CSkinCtrl* SkinCell_GetControl(CSkinCtrl* cell, const char* name);
+// Groups: a titled row heads the rows of its group. Rows carry an id and a
+// value of the program's own (item data). With several rows selected
+// (multiselect="1": Ctrl+click adds or removes a row, Shift+click a run) the
+// selected rows are walked with GetFirstSelected/GetNextSelected.
+int SkinList_AddGroup(CSkinCtrl* list, int groupId, const char* title, unsigned codePage = 936);
+CSkinCtrl* SkinList_FindGroup(CSkinCtrl* list, int groupId);  // the heading row
+bool SkinList_RemoveGroup(CSkinCtrl* list, int groupId);      // with its rows
+// At `position` among the group's rows (-1 or past the end appends); the
+// list index of the new row, -1 without such a group.
+int SkinList_InsertGroupItem(CSkinCtrl* list, int groupId, int rowId, int position);
+CSkinCtrl* SkinList_FindGroupItem(CSkinCtrl* list, int groupId, int rowId);
+bool SkinList_RemoveItemById(CSkinCtrl* list, int rowId);
+int SkinList_GetGroupItemCount(CSkinCtrl* list, int groupId);
+CSkinCtrl* SkinList_GetGroupItem(CSkinCtrl* list, int groupId, int index);
+int SkinRow_GetId(CSkinCtrl* row);
+void SkinRow_SetId(CSkinCtrl* row, int rowId);
+int SkinList_GetFirstSelected(CSkinCtrl* list);  // a list index, -1 when none
+int SkinList_GetNextSelected(CSkinCtrl* list, int after);
+int SkinList_GetSelectedCount(CSkinCtrl* list);
+void SkinList_SetMultiSelect(CSkinCtrl* list, bool multi);
+void SkinList_SetItemData(CSkinCtrl* list, int row, intptr_t data);
+intptr_t SkinList_GetItemData(CSkinCtrl* list, int row);
+int SkinList_FindItemByData(CSkinCtrl* list, intptr_t data);  // -1 when none
 
 // Menus. The choice is posted to the owner as 5152 with the item id.
 void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable);
+// The item at `position` (separators count), as the platform's menus take it.
+void SkinMenu_EnableItemByPosition(CSkinMenu* menu, int position, bool enable);
 bool SkinMenu_TrackPopup(CSkinMenu* menu, UINT flags, int screenX, int screenY, HWND owner);
 // The open pop-up menu window of this thread, or 0.
 HWND SkinMenu_GetOpenPopup();

@@ -14,3 +14,13 @@ HWND InjectMouseInput(UINT msg, int screenX, int screenY);
 // msg: WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN or WM_SYSKEYUP, to the focus
 // window (or the active window when nothing has the focus).
 HWND InjectKeyInput(UINT msg, int vk);
+// A key press as the display translated it under the user's keyboard layout:
+// `utf8Text` (may be empty) is what TranslateMessage turns into WM_CHAR, one
+// message per GBK byte. A character no key makes comes with vk VK_PACKET.
+HWND InjectKeyInput(UINT msg, int vk, const char* utf8Text);
+// The same to a window given, for a test that queues input for a window
+// before the focus reaches it. Returns FALSE when the window is gone.
+BOOL PostKeyInput(HWND target, UINT msg, int vk, const char* utf8Text);
+// Text an input method composed (UTF-8), to the focus window as WM_IME_CHAR,
+// one message per character.
+HWND InjectImeText(const char* utf8Text);

@@ -434,7 +434,8 @@ class Graphics {
 
  private:
   friend struct detail::Access;
-  void Begin(void* surface, int originX, int originY, const RECT* clip);
+  // Draws into `surface` within the `count` rectangles of `clips` (none: all of it).
+  void Begin(void* surface, int originX, int originY, const RECT* clips, size_t count);
   void* cr_ = nullptr;  // cairo context
   SmoothingMode smoothing_ = SmoothingModeDefault;
   TextRenderingHint textHint_ = TextRenderingHintSystemDefault;

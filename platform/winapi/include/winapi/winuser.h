@@ -142,6 +142,9 @@ constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
+// A character an input method composed: a GBK double-byte character has its
+// lead byte in the high byte of wParam. DefWindowProc makes WM_CHARs of it.
+constexpr UINT WM_IME_CHAR = 0x0286;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -190,6 +193,8 @@ constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
+// Never made the active window by a click; on X11 the window takes no focus.
+constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
@@ -292,10 +297,34 @@ constexpr int VK_LEFT = 0x25;
 constexpr int VK_UP = 0x26;
 constexpr int VK_RIGHT = 0x27;
 constexpr int VK_DOWN = 0x28;
+constexpr int VK_CAPITAL = 0x14;
+constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
+constexpr int VK_NUMPAD0 = 0x60;
+constexpr int VK_MULTIPLY = 0x6A;
+constexpr int VK_ADD = 0x6B;
+constexpr int VK_SUBTRACT = 0x6D;
+constexpr int VK_DECIMAL = 0x6E;
+constexpr int VK_DIVIDE = 0x6F;
 constexpr int VK_F1 = 0x70;
+constexpr int VK_F5 = 0x74;
 constexpr int VK_F11 = 0x7A;
 constexpr int VK_F12 = 0x7B;
+constexpr int VK_OEM_1 = 0xBA;       // ;:
+constexpr int VK_OEM_PLUS = 0xBB;    // =+
+constexpr int VK_OEM_COMMA = 0xBC;   // ,<
+constexpr int VK_OEM_MINUS = 0xBD;   // -_
+constexpr int VK_OEM_PERIOD = 0xBE;  // .>
+constexpr int VK_OEM_2 = 0xBF;       // /?
+constexpr int VK_OEM_3 = 0xC0;       // `~
+constexpr int VK_OEM_4 = 0xDB;       // [{
+constexpr int VK_OEM_5 = 0xDC;       // \|
+constexpr int VK_OEM_6 = 0xDD;       // ]}
+constexpr int VK_OEM_7 = 0xDE;       // '"
+// A key an input method took; its text comes as WM_IME_CHAR.
+constexpr int VK_PROCESSKEY = 0xE5;
+// A character that no key of the layout makes (typed by a tool or pasted).
+constexpr int VK_PACKET = 0xE7;
 
 // Monitors and metrics.
 constexpr DWORD MONITOR_DEFAULTTONULL = 0;
@@ -426,6 +455,12 @@ LRESULT DispatchMessageA(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 BOOL InSendMessage();
 BOOL ReplyMessage(LRESULT result);
+// The process that sent or posted the message the calling thread is handling
+// now (inside its window procedure, or a timer procedure run by
+// DispatchMessage): this process's id for its own messages, the peer's id
+// (from the socket's credentials, not from anything the peer claims) for a
+// message of another process, 0 outside any message.
+DWORD GetMessageSenderProcessId(void);
 DWORD GetMessageTime();
 UINT RegisterWindowMessageA(LPCSTR name);
 

@@ -3,15 +3,52 @@
 // message loop until the window is closed.
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "../PeerProtocol.h"
+#include "../TestWindow.h"
 #include "winapi/windows.h"
 
 namespace {
 
 HWND g_main = 0;
+std::atomic<int> g_loopFrames{0};
+LRESULT g_lastInput = 0;
+WPARAM g_lastKey = 0;
+
+// A window that paints itself in one colour and keeps its last input.
+LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    PaintSolid(hwnd, kPeerPaint);
+    return 0;
+  }
+  if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEMOVE) {
+    g_lastInput = static_cast<LRESULT>((uint64_t(msg) << 32) | uint32_t(lParam));
+  }
+  if (msg == WM_KEYDOWN) g_lastKey = wParam;
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// Draws the peer's frame (64 x 32, top-down) scaled over the whole client
+// area of a window of another process, as the worker draws video.
+LRESULT DrawFrame(HWND target) {
+  RECT rc{};
+  if (!GetClientRect(target, &rc)) return 0;
+  HDC dc = GetDC(target);
+  if (dc == 0) return 0;
+  std::vector<uint32_t> pixels(64 * 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) pixels[size_t(y * 64 + x)] = x < 32 ? 0xFF0000u : 0x00FF00u;
+  BITMAPINFO info{};
+  info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 64, -32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  int rows = StretchDIBits(dc, 0, 0, rc.right, rc.bottom, 0, 0, 64, 32, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+  if (!ReleaseDC(target, dc) || rows != 32) return 0;
+  return static_cast<LRESULT>((rc.right << 16) | rc.bottom);
+}
 
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -31,6 +68,43 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kPeerHeartbeats:
       for (LPARAM i = 0; i < lParam; ++i) PostMessageA(static_cast<HWND>(wParam), kPeerBeat, 0, i);
       return 0;
+    case kPeerWhoSent:
+      if (wParam != 0) PostMessageA(static_cast<HWND>(wParam), kPeerBeat, 0, static_cast<LPARAM>(GetMessageSenderProcessId()));
+      return static_cast<LRESULT>(GetMessageSenderProcessId());
+    case kPeerDraw:
+      return DrawFrame(static_cast<HWND>(wParam));
+    case kPeerDrawLoop:
+      std::thread([target = static_cast<HWND>(wParam)] {
+        for (;;) {
+          if (DrawFrame(target) != 0) ++g_loopFrames;
+          usleep(2000);
+        }
+      }).detach();
+      return 1;
+    case kPeerDrawCount:
+      return g_loopFrames;
+    case kPeerNewPainted: {
+      WNDCLASSA wc{};
+      wc.lpfnWndProc = PaintedProc;
+      wc.lpszClassName = "WinapiPeerPainted";
+      RegisterClassA(&wc);
+      HWND painted = CreateWindowExA(0, "WinapiPeerPainted", "painted", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40, 0, 0, 0,
+                                     nullptr);
+      return static_cast<LRESULT>(painted);
+    }
+    case kPeerLastInput:
+      return g_lastInput;
+    case kPeerLastKey:
+      return static_cast<LRESULT>(g_lastKey);
+    case kPeerIsWindow:
+      return IsWindow(static_cast<HWND>(wParam));
+    case kPeerClientSize: {
+      RECT rc{};
+      GetClientRect(static_cast<HWND>(wParam), &rc);
+      return static_cast<LRESULT>((rc.right << 16) | rc.bottom);
+    }
+    case kPeerParent:
+      return static_cast<LRESULT>(GetParent(static_cast<HWND>(wParam)));
     case kPeerDie:
       _exit(3);
     case kPeerNewWindow:

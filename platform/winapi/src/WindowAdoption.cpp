@@ -1,0 +1,300 @@
+#include "WindowAdoption.h"
+
+#include <cairo.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "CanvasStore.h"
+#include "ForeignSurface.h"
+#include "GdiObjects.h"
+#include "InputState.h"
+#include "MessageHub.h"
+#include "SurfaceShare.h"
+#include "ThreadQueue.h"
+#include "WindowDirectory.h"
+#include "winapi/Canvas.h"
+
+namespace winapi {
+namespace {
+
+constexpr HWND kDesktop = 0x00010000;
+
+int64_t PackSize(LONG width, LONG height) {
+  return static_cast<int64_t>((uint64_t(uint32_t(width)) << 32) | uint32_t(height));
+}
+
+// The stand-in is painted by composing the owner's last picture again.
+LRESULT StandInProc(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_PAINT) {
+    ValidateRect(hwnd, nullptr);
+    CSurfaceShare::Instance().Recompose(hwnd);
+  }
+  return 0;
+}
+
+// Removes a stand-in without a message to anyone; its parent shows again
+// where it was.
+void DropStandIn(HWND hwnd, DWORD owner) {
+  auto& hub = CMessageHub::Instance();
+  HWND parent = 0;
+  RECT place{};
+  {
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(hwnd);
+    if (w == nullptr || w->foreignPid != owner) return;
+    parent = w->parent;
+    place = w->rect;
+    hub.UnlinkWindowLocked(hwnd);
+  }
+  {
+    auto& in = InputState::Instance();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    if (in.focus == hwnd) in.focus = 0;
+    if (in.capture == hwnd) in.capture = 0;
+  }
+  if (parent != 0) InvalidateRect(parent, &place, TRUE);
+}
+
+// Tells the owner the size and visibility its window has here now.
+void SyncOwner(HWND hwnd, DWORD owner) {
+  RemoteFrame frame{};
+  frame.kind = kRemoteHostSync;
+  frame.hwnd = hwnd;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(hwnd);
+    if (w == nullptr) return;
+    frame.lParam = PackSize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    frame.wParam = (w->style & WS_VISIBLE) ? 1 : 0;
+  }
+  CRemoteLink::Instance().Notify(owner, frame);
+}
+
+// The owner's side of kRemoteAdopt: our window takes the foreign parent, or
+// (host 0) becomes our top-level window again.
+bool AdoptLocal(DWORD peerPid, const RemoteFrame& frame, RemoteFrame* reply) {
+  HWND host = static_cast<HWND>(frame.wParam);
+  // Only a window of the asking process can adopt ours.
+  if (host != 0) {
+    auto entry = CWindowDirectory::Instance().Find(host);
+    if (!entry || entry->processId != peerPid) return true;
+  }
+  auto& hub = CMessageHub::Instance();
+  HWND given = 0;
+  {
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(frame.hwnd);
+    if (w == nullptr || w->destroying || (host == 0 && w->adopterPid != peerPid)) return true;
+    HWND previous = w->parent != 0 ? w->parent : kDesktop;
+    std::erase(hub.SiblingsLocked(*w), w->hwnd);
+    if (host != 0) {
+      if (w->adopterPid == 0) w->styleBeforeAdoption = w->style;
+      w->parent = host;
+      w->owner = 0;
+      w->adopterPid = peerPid;
+      w->style = (w->style & ~WS_POPUP) | WS_CHILD;
+    } else {
+      w->parent = 0;
+      w->adopterPid = 0;
+      w->style = (w->styleBeforeAdoption & ~(WS_CHILD | WS_VISIBLE)) | (w->style & WS_VISIBLE);
+      given = w->hwnd;
+    }
+    auto& siblings = hub.SiblingsLocked(*w);
+    siblings.insert(siblings.begin(), w->hwnd);
+    hub.PublishLocked(*w);
+    reply->status = 0;
+    reply->wParam = previous;
+    reply->lParam = PackSize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    reply->copyData = w->style;
+  }
+  if (given != 0) InvalidateRect(given, nullptr, TRUE);
+  return true;
+}
+
+// The host's size and visibility, applied on the window's own thread so its
+// procedure hears of them as usual.
+void ApplyHostSync(DWORD peerPid, const RemoteFrame& frame) {
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  WindowRecord* w = hub.FindLocked(frame.hwnd);
+  if (w == nullptr || w->adopterPid != peerPid || !w->queue) return;
+  HWND hwnd = frame.hwnd;
+  int width = static_cast<int>(static_cast<uint64_t>(frame.lParam) >> 32);
+  int height = static_cast<int>(static_cast<uint32_t>(frame.lParam));
+  UINT show = frame.wParam != 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+  w->queue->layerTasks.push_back([hwnd, width, height, show] {
+    SetWindowPos(hwnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | show);
+  });
+  w->queue->cv.notify_all();
+}
+
+}  // namespace
+
+HWND AdoptForeignWindow(HWND foreign, DWORD owner, HWND host) {
+  auto entry = CWindowDirectory::Instance().Find(foreign);
+  if (!entry) return 0;
+  RemoteFrame frame{};
+  frame.kind = kRemoteAdopt;
+  frame.hwnd = foreign;
+  frame.wParam = host;
+  RemoteFrame reply{};
+  reply.status = 1;
+  if (!CRemoteLink::Instance().Request(owner, frame, &reply) || reply.status != 0) return 0;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* parent = hub.FindLocked(host);
+    if (parent == nullptr) return 0;
+    auto w = std::make_unique<WindowRecord>();
+    w->hwnd = foreign;
+    w->className = entry->className;
+    w->text = entry->title;
+    w->proc = StandInProc;
+    w->style = WS_CHILD | (static_cast<DWORD>(reply.copyData) & WS_VISIBLE);
+    w->parent = host;
+    w->rect = RECT{0, 0, static_cast<LONG>(static_cast<uint64_t>(reply.lParam) >> 32),
+                   static_cast<LONG>(static_cast<uint32_t>(reply.lParam))};
+    w->threadId = parent->threadId;
+    w->processId = owner;
+    w->queue = parent->queue;
+    w->foreignPid = owner;
+    hub.InsertWindowLocked(std::move(w));
+  }
+  SyncOwner(foreign, owner);
+  InvalidateRect(foreign, nullptr, TRUE);
+  return static_cast<HWND>(reply.wParam);
+}
+
+HWND GiveBackAdopted(HWND standIn, DWORD owner) {
+  HWND host = GetAncestor(standIn, GA_PARENT);
+  RemoteFrame frame{};
+  frame.kind = kRemoteAdopt;
+  frame.hwnd = standIn;
+  RemoteFrame reply{};
+  CRemoteLink::Instance().Request(owner, frame, &reply);
+  DropStandIn(standIn, owner);
+  return host;
+}
+
+bool SendToStandIn(HWND hwnd, DWORD owner, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                   LRESULT* result) {
+  *result = 0;
+  switch (msg) {
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+      SyncOwner(hwnd, owner);
+      return true;
+    // What the host's layer tells a window it moves, paints or destroys is
+    // for the stand-in alone.
+    case WM_MOVE:
+    case WM_WINDOWPOSCHANGED:
+    case WM_ERASEBKGND:
+    case WM_PAINT:
+    case WM_NCCREATE:
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+      return true;
+    default:
+      return CMessageHub::Instance().SendRemote(hwnd, msg, wParam, lParam, timeoutMs, result);
+  }
+}
+
+bool PostToStandIn(HWND hwnd, DWORD owner, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN) {
+    auto& in = InputState::Instance();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    in.focus = hwnd;
+  }
+  return CRemoteLink::Instance().Post(owner, hwnd, msg, wParam, lParam);
+}
+
+void DropStandInsOf(DWORD owner) {
+  std::vector<HWND> standIns;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    standIns = hub.StandInsOfLocked(owner);
+  }
+  for (HWND hwnd : standIns) DropStandIn(hwnd, owner);
+}
+
+bool PresentToHost(HWND root, const RECT& area) {
+  DWORD host = 0;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(root);
+    if (w == nullptr || w->adopterPid == 0) return false;
+    host = w->adopterPid;
+  }
+  HDC dc = ForeignWindowDc(root, host);
+  auto target = dc ? gdi::FindDc(dc) : nullptr;
+  cairo_surface_t* canvas = target ? AcquireCanvas(root) : nullptr;
+  if (canvas != nullptr) {
+    cairo_t* cr = cairo_create(target->canvas);
+    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, canvas, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(canvas);
+  }
+  if (dc != 0) ReleaseForeignDc(root, dc, host);
+  return true;
+}
+
+void EndAdoption(HWND hwnd) {
+  DWORD host = 0;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(hwnd);
+    if (w == nullptr || w->adopterPid == 0) return;
+    host = w->adopterPid;
+    w->adopterPid = 0;
+  }
+  RemoteFrame frame{};
+  frame.kind = kRemoteAdoptEnd;
+  frame.hwnd = hwnd;
+  CRemoteLink::Instance().Notify(host, frame);
+}
+
+HWND KeyTarget(HWND hwnd, UINT msg) {
+  if (msg != WM_KEYDOWN && msg != WM_KEYUP && msg != WM_CHAR && msg != WM_SYSKEYDOWN && msg != WM_SYSKEYUP) {
+    return hwnd;
+  }
+  HWND focus;
+  {
+    auto& in = InputState::Instance();
+    std::lock_guard<std::mutex> lock(in.mutex);
+    focus = in.focus;
+  }
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  WindowRecord* w = hub.FindLocked(hwnd);
+  if (w == nullptr || w->adopterPid == 0 || focus == 0 || !hub.IsChildLocked(hwnd, focus)) return hwnd;
+  return focus;
+}
+
+bool HandleAdoptionFrame(DWORD peerPid, const RemoteFrame& frame, RemoteFrame* reply) {
+  switch (frame.kind) {
+    case kRemoteAdopt:
+      reply->status = 1;
+      return AdoptLocal(peerPid, frame, reply);
+    case kRemoteHostSync:
+      ApplyHostSync(peerPid, frame);
+      return false;
+    case kRemoteAdoptEnd:
+      DropStandIn(frame.hwnd, peerPid);
+      return false;
+    default:
+      return false;
+  }
+}
+
+}  // namespace winapi

@@ -1,0 +1,81 @@
+// The second process of the cross-process tests (helpers/winapi_peer.cpp)
+// and the private window directory every test process shares only with the
+// peers it starts, so tests running side by side never see each other.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "winapi/winuser.h"
+
+extern char** environ;
+
+struct PrivateDirectory {
+  PrivateDirectory() {
+    char pattern[] = "/tmp/kavrel-winapi-test-XXXXXX";
+    if (mkdtemp(pattern) != nullptr) {
+      path = pattern;
+      setenv("KAVREL_WINAPI_DIR", pattern, 1);
+    }
+  }
+  ~PrivateDirectory() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  std::string path;
+};
+inline PrivateDirectory g_directory;
+
+class Peer {
+ public:
+  explicit Peer(const std::string& title) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
+    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str()), nullptr};
+    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    FILE* out = fdopen(fds[0], "r");
+    unsigned value = 0;
+    EXPECT_EQ(std::fscanf(out, "ready %u", &value), 1);
+    std::fclose(out);
+    hwnd_ = value;
+  }
+  ~Peer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  HWND hwnd() const { return hwnd_; }
+  pid_t pid() const { return pid_; }
+  void Kill() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  HWND hwnd_ = 0;
+};

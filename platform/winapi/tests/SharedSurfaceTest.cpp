@@ -1,0 +1,159 @@
+// A second process draws into the child windows of this one: the picture
+// shows on this process's canvas, in its PNG snapshot and on an X11 display,
+// under the child's own children; it follows resizes, survives the drawer's
+// death and ends cleanly with the window.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "PeerProcess.h"
+#include "PeerProtocol.h"
+#include "TestWindow.h"
+#include "winapi/gdiplus.h"
+#include "winapi/windows.h"
+
+#include "XServer.h"
+
+namespace {
+
+constexpr COLORREF kHostBack = RGB(40, 40, 40);
+constexpr COLORREF kCellBack = RGB(20, 60, 120);
+constexpr COLORREF kButtonBack = RGB(250, 220, 0);
+
+
+Handler Filler(COLORREF colour) {
+  return [colour](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_PAINT) {
+      PaintSolid(hwnd, colour);
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+}
+
+// A host window with a play cell that carries a small button at its corner.
+struct Host {
+  Handler hostProc = Filler(kHostBack), cellProc = Filler(kCellBack), buttonProc = Filler(kButtonBack);
+  HWND top = MakeWindow(&hostProc, "surface host", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 420, 340});
+  HWND cell = MakeWindow(&cellProc, "", WS_CHILD | WS_VISIBLE, top, RECT{40, 30, 200, 150});
+  HWND button = MakeWindow(&buttonProc, "", WS_CHILD | WS_VISIBLE, cell, RECT{0, 0, 20, 20});
+  Host() { Pump(); }
+  ~Host() {
+    if (IsWindow(top)) DestroyWindow(top);
+  }
+  COLORREF At(int x, int y) const {
+    HDC dc = GetDC(top);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(top, dc);
+    return c;
+  }
+};
+
+COLORREF PngPixel(const std::string& path, int x, int y) {
+  std::wstring wide(path.begin(), path.end());
+  Gdiplus::Bitmap shot(wide.c_str());
+  Gdiplus::Color c;
+  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
+  return c.ToCOLORREF();
+}
+
+std::string Artifact(const char* name) {
+  std::filesystem::path dir = GDI_TEST_OUTPUT;
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+// Mappings of surfaces this process still holds.
+int SurfaceMappings() {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) n += line.find("kavrel-surface") != std::string::npos;
+  return n;
+}
+
+TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheChildsButton) {
+  Peer peer("drawing peer");
+  Host host;
+  ASSERT_EQ(host.At(45 + 20, 35 + 20), kCellBack);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(host.cell), 0), (160 << 16) | 120);
+  // Left half red, right half green, at the cell's place; the button stays above.
+  ASSERT_TRUE(PumpUntil([&] { return host.At(40 + 30, 30 + 60) == kPeerLeft; }));
+  EXPECT_EQ(host.At(40 + 130, 30 + 60), kPeerRight);
+  EXPECT_EQ(host.At(40 + 5, 30 + 5), kButtonBack);
+  EXPECT_EQ(host.At(20, 20), kHostBack);
+  EXPECT_EQ(host.At(40 + 170, 30 + 60), kHostBack);
+  std::string png = Artifact("shared_surface_host.png");
+  ASSERT_TRUE(SaveWindowPng(host.top, png.c_str()));
+  EXPECT_EQ(PngPixel(png, 40 + 30, 30 + 60), kPeerLeft);
+  EXPECT_EQ(PngPixel(png, 40 + 130, 30 + 60), kPeerRight);
+  EXPECT_EQ(PngPixel(png, 40 + 5, 30 + 5), kButtonBack);
+
+  // The owner resizes the cell; the drawer's next frame has the new size.
+  MoveWindow(host.cell, 40, 30, 240, 100, TRUE);
+  Pump();
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(host.cell), 0), (240 << 16) | 100);
+  ASSERT_TRUE(PumpUntil([&] { return host.At(40 + 230, 30 + 90) == kPeerRight; }));
+  EXPECT_EQ(host.At(40 + 100, 30 + 90), kPeerLeft);
+  EXPECT_EQ(host.At(40 + 130, 30 + 99), kPeerRight);
+  EXPECT_EQ(host.At(40 + 130, 30 + 101), kHostBack);
+  ASSERT_TRUE(SaveWindowPng(host.top, Artifact("shared_surface_resized.png").c_str()));
+}
+
+TEST(SharedSurface, TheDrawerKilledWhileDrawingLeavesTheOwnerRunningAndFreesTheSurface) {
+  Peer peer("looping peer");
+  Host host;
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDrawLoop, static_cast<WPARAM>(host.cell), 0), 1);
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0) > 5; }));
+  ASSERT_TRUE(PumpUntil([&] { return host.At(40 + 30, 30 + 60) == kPeerLeft; }));
+  EXPECT_EQ(SurfaceMappings(), 1);
+  peer.Kill();
+  // The owner paints its own picture again and holds no surface.
+  EXPECT_TRUE(PumpUntil([&] { return host.At(40 + 30, 30 + 60) == kCellBack && SurfaceMappings() == 0; }));
+  InvalidateRect(host.top, nullptr, TRUE);
+  Pump();
+  EXPECT_EQ(host.At(20, 20), kHostBack);
+}
+
+TEST(SharedSurface, AWindowDestroyedWhileAnotherProcessDrawsFailsItsDrawingCalls) {
+  Peer peer("destroyed-window peer");
+  Host host;
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDrawLoop, static_cast<WPARAM>(host.cell), 0), 1);
+  ASSERT_TRUE(PumpUntil([&] { return SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0) > 3; }));
+  HWND cell = host.cell;
+  DestroyWindow(cell);
+  EXPECT_EQ(SurfaceMappings(), 0);
+  // GetDC on the dead handle fails in the drawer, which keeps running.
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(cell), 0), 0);
+  LRESULT frames = SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0);
+  Pump();
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0), frames);
+  // Nothing is drawn here without a process that owns the window.
+  EXPECT_EQ(GetDC(cell), 0u);
+  EXPECT_EQ(ReleaseDC(cell, 0), 0);
+}
+
+TEST(SharedSurface, TheX11WindowOfTheOwnerShowsWhatTheOtherProcessDrew) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  Peer peer("x11 drawing peer");
+  Host host;
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window win = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (win = FindMapped(dpy, "surface host")) != 0; }));
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(host.cell), 0), (160 << 16) | 120);
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(dpy, win, 40 + 30, 30 + 60) == 0xFF0000ul; }));
+  EXPECT_EQ(PixelAt(dpy, win, 40 + 130, 30 + 60), 0x00FF00ul);
+  EXPECT_EQ(PixelAt(dpy, win, 40 + 5, 30 + 5), 0xFADC00ul);
+  XCloseDisplay(dpy);
+  DestroyWindow(host.top);
+  unsetenv("DISPLAY");
+}
+
+}  // namespace

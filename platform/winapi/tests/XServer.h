@@ -1,0 +1,121 @@
+// A real X server for the tests of windows on a display, and reading back
+// what it shows.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+// Xlib's macros (None, Bool, Status) come after everything they could clash with.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// Xvfb on a display number it picks itself, stopped with the fixture.
+class XServer {
+ public:
+  static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+      if (poll(&p, 1, 200) <= 0) continue;
+      char c[16];
+      ssize_t n = read(fds[0], c, sizeof c);
+      if (n <= 0) break;
+      number.append(c, size_t(n));
+    }
+    close(fds[0]);
+    if (number.find('\n') == std::string::npos) return false;
+    name_ = ":" + number.substr(0, number.find('\n'));
+    return true;
+  }
+  ~XServer() { Stop(); }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+  }
+  const std::string& Name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
+inline Window FindMapped(Display* dpy, const std::string& title) {
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+  Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  for (unsigned i = 0; i < n && !found; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    Atom type;
+    int format;
+    unsigned long count, rest;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, children[i], netName, 0, 256, False, utf8, &type, &format, &count, &rest, &data) ==
+            Success && data) {
+      if (title == reinterpret_cast<char*>(data)) found = children[i];
+      XFree(data);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// The colour of one pixel of a window as the display shows it (24 bits).
+inline unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
+  XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (img == nullptr) return ~0ul;
+  unsigned long px = XGetPixel(img, 0, 0);
+  XDestroyImage(img);
+  return px & 0xFFFFFF;
+}
+
+// Runs a program with the arguments on the display of DISPLAY; true when
+// it succeeded. No shell is involved, so the texts go through unchanged.
+inline bool RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;
+  std::string name = program;
+  std::vector<char*> argv{name.data()};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execvp(name.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// xdotool drives the display as a person would: typing, clicking, moving.
+inline bool Xdotool(const std::vector<std::string>& args) { return RunProgram("xdotool", args); }
+
+// The whole screen as the display shows it, written as a PNG file.
+inline bool ScreenShot(const std::string& path) { return RunProgram("import", {"-window", "root", path}); }
