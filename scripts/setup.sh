@@ -15,6 +15,11 @@ PACKAGES=(
   gsoap libgsoap-dev liblog4cxx-dev libwebsocketpp-dev libcpp-httplib-dev
   libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev zlib1g-dev
+  # video: decoding and remuxing, the RTSP client and the test media server
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-plugins-ugly gstreamer1.0-tools gstreamer1.0-x
   # fonts: "Arial" maps to Liberation Sans, the Chinese texts to WenQuanYi
   fontconfig fonts-liberation2 fonts-wqy-microhei
   # test peers and tools

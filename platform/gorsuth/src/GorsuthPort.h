@@ -1,0 +1,120 @@
+// One port of the player library: a source (the caller's stream through a
+// bounded buffer, or a file), a decoding thread that demuxes, decodes, paces,
+// draws and hands out pictures, and the last picture for captures.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClipWriter.h"
+#include "StreamBuffer.h"
+#include "WindowPainter.h"
+#include "gorsuth/gorsuth.h"
+
+class GorsuthPort {
+ public:
+  explicit GorsuthPort(int32_t id) : m_id(id) {}
+  ~GorsuthPort();
+  GorsuthPort(const GorsuthPort&) = delete;
+  GorsuthPort& operator=(const GorsuthPort&) = delete;
+
+  int32_t LastError() const { return m_error; }
+  // Each returns true on success, else false with the last error set.
+  bool SetOpenMode(int32_t mode);
+  bool OpenStream(const uint8_t* head, uint32_t headSize, uint32_t bufferSize);
+  bool Input(const uint8_t* data, uint32_t length);
+  bool CloseStream();
+  bool ResetBuffer();
+  bool OpenFile(const char* name);
+  bool CloseFile();
+  uint32_t FileSeconds();
+  uint32_t PlayedSeconds() const { return static_cast<uint32_t>(m_playedMs / 1000); }
+  bool SetPlayedMs(uint32_t ms);
+  bool Play(uint32_t window);
+  void Stop();
+  bool Refresh();
+  bool ChangeSpeed(bool faster);
+  bool Reverse();
+  void SetKeyFramesOnly(bool on) { m_keyFramesOnly = on; }
+  bool Pause(bool pause);
+  void SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user);
+  void SetFileRefCallback(DB33_FILE_REF_CALLBACK callback, void* user);
+  bool PictureSize(int32_t* width, int32_t* height);
+  bool Picture(bool bmp, uint8_t* buffer, uint32_t size, uint32_t* length);
+  int32_t Decoded() const { return m_decoded; }
+  bool StartClip(const char* name);
+  bool StopClip();
+
+ private:
+  enum class Source { kNone, kStream, kFile };
+
+  bool Fail(int32_t error);
+  static int ReadInput(void* self, uint8_t* buffer, int size);
+  static int Interrupted(void* self);
+  AVFormatContext* OpenInput();
+  void Run();
+  bool Demux(AVFormatContext* input, AVPacket* packet);
+  void WaitWhilePaused();
+  bool StepBackward(AVFormatContext* input, AVPacket* packet);
+  void ApplySeek(AVFormatContext* input);
+  void Decode(AVFormatContext* input, const AVPacket* packet);
+  void Keep(const AVPacket* packet, const AVStream* stream);
+  void ForgetKept();
+  void Show(AVFrame* frame, const AVStream* stream);
+  void Pace(int64_t ptsMs);
+  bool SleepFor(int64_t ms);
+  bool OpenDecoder(const AVStream* stream);
+  void CloseDecoder();
+
+  const int32_t m_id;
+  std::atomic<int32_t> m_error{DB33_TUVESK_ERR_NONE};
+
+  std::mutex m_mutex;  // everything below that the decoding thread and the calls share
+  std::condition_variable m_wake;
+  Source m_source = Source::kNone;
+  int32_t m_openMode = DB33_TUVESK_STREAM_REALTIME;
+  std::string m_fileName;
+  StreamBuffer m_input;
+  std::vector<uint8_t> m_head;
+  uint32_t m_window = 0;
+  bool m_paused = false;
+  bool m_reverse = false;
+  double m_speed = 1.0;
+  int64_t m_seekMs = -1;
+  DB33_DECODE_CALLBACK m_decodeCallback = nullptr;
+  void* m_decodeUser = nullptr;
+  DB33_FILE_REF_CALLBACK m_fileRefCallback = nullptr;
+  void* m_fileRefUser = nullptr;
+  AVFrame* m_last = nullptr;
+  ClipWriter m_clip;
+  bool m_clipFresh = false;  // opened, the packets since the last key frame not yet written
+  std::deque<AVPacket*> m_sinceKey;  // the video packets from the last key frame on
+  int64_t m_durationMs = 0;
+
+  std::thread m_thread;
+  std::atomic<bool> m_stopping{false};
+  std::atomic<bool> m_keyFramesOnly{false};
+  std::atomic<int64_t> m_playedMs{0};
+  std::atomic<int32_t> m_decoded{0};
+
+  // Only the decoding thread uses these.
+  AVCodecContext* m_decoder = nullptr;
+  int m_videoStream = -1;
+  int64_t m_firstPtsMs = AV_NOPTS_VALUE;
+  int64_t m_paceBaseMs = 0;
+  int64_t m_paceBasePts = AV_NOPTS_VALUE;
+  double m_paceSpeed = 1.0;
+  WindowPainter m_painter;
+  std::vector<uint8_t> m_yv12;
+};

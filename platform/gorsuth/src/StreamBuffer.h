@@ -1,0 +1,30 @@
+// The bounded input of a stream port: the caller writes, the demuxer's
+// reader takes what is there and waits when it is empty.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+class StreamBuffer {
+ public:
+  void SetCapacity(size_t bytes);
+  // False, writing nothing, when the bytes do not fit now.
+  bool Write(const uint8_t* data, size_t length);
+  // Up to length bytes; waits for some. 0 once interrupted.
+  size_t Read(uint8_t* out, size_t length);
+  void Clear();
+  // Wakes a waiting reader and makes reads answer 0 until Resume.
+  void Interrupt();
+  void Resume();
+  size_t Size() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<uint8_t> m_bytes;
+  size_t m_capacity = 0;
+  bool m_interrupted = false;
+};

@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "fendrow/fendrow.h"
+#include "gorsuth/gorsuth.h"
+#include "testbed_media/MediaServer.h"
+#include "winapi/windows.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kLimit = 30s;
+
+fs::path TempDir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("gorsuth-test-" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+  pclose(pipe);
+  return out;
+}
+
+// A prepared recording made by ffmpeg: lavfi source, codec options, muxer.
+fs::path MakeFile(const std::string& name, const std::string& source, const std::string& codec,
+                  const std::string& format) {
+  const fs::path path = TempDir() / name;
+  if (!fs::exists(path))
+    RunCommand("ffmpeg -loglevel error -y -f lavfi -i " + source + " -t 2 " + codec + " -f " + format + " '" +
+        path.string() + "' 2>&1");
+  return path;
+}
+
+std::vector<uint8_t> ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the decode callback saw.
+struct Frames {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  DB33_FRAME_INFO last{};
+  int32_t lastSize = 0;
+  uint8_t y = 0, v = 0, u = 0;  // the picture's first sample of each plane
+
+  bool WaitCount(int n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, kLimit, [&] { return count >= n; });
+  }
+};
+
+void OnFrame(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user, int32_t) {
+  auto* f = static_cast<Frames*>(user);
+  {
+    std::lock_guard<std::mutex> lock(f->mutex);
+    ++f->count;
+    f->last = *info;
+    f->lastSize = size;
+    const size_t luma = static_cast<size_t>(info->width) * info->height;
+    f->y = static_cast<uint8_t>(buffer[0]);
+    f->v = static_cast<uint8_t>(buffer[luma]);
+    f->u = static_cast<uint8_t>(buffer[luma + luma / 4]);
+  }
+  f->changed.notify_all();
+}
+
+// A stream port fed by the test, decoding into the callback.
+class StreamPort {
+ public:
+  explicit StreamPort(Frames& frames, uint32_t buffer = 4u << 20, DB33_HWND window = 0) {
+    EXPECT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+    EXPECT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
+    EXPECT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, buffer), 1);
+    EXPECT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port, OnFrame, nullptr, 0, &frames), 1);
+    EXPECT_EQ(DB33_Tuvesk_Play(port, window), 1);
+  }
+  ~StreamPort() {
+    DB33_Tuvesk_Stop(port);
+    DB33_Tuvesk_CloseStream(port);
+    DB33_Tuvesk_FreePort(port);
+  }
+  // Feeds bytes, waiting while the port's buffer is full.
+  void Feed(const uint8_t* data, size_t length) {
+    while (DB33_Tuvesk_InputData(port, data, static_cast<uint32_t>(length)) == 0) {
+      ASSERT_EQ(DB33_Tuvesk_GetLastError(port), DB33_TUVESK_ERR_BUF_OVER);
+      std::this_thread::yield();
+    }
+  }
+  int32_t port = -1;
+};
+
+struct ProbeCase {
+  const char* name;
+  const char* codec;
+  const char* format;
+};
+
+class GorsuthProbeTest : public ::testing::TestWithParam<ProbeCase> {};
+
+// Every byte-stream form a stream port is fed is found by probing, and the
+// decode callback gets YV12 pictures of the stream's size, V before U.
+TEST_P(GorsuthProbeTest, StreamBytesDecodeToYv12PicturesOfTheirSize) {
+  const ProbeCase& c = GetParam();
+  const fs::path file = MakeFile(std::string("red.") + c.name, "color=red:size=160x120:rate=25", c.codec, c.format);
+  const std::vector<uint8_t> bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), 1000u) << file;
+  Frames frames;
+  {
+    StreamPort port(frames);
+    // The recording again and again, as a stream keeps coming: a small one
+    // alone would not fill the probe.
+    for (int round = 0; round < 40; ++round) {
+      for (size_t at = 0; at < bytes.size(); at += 1316)
+        port.Feed(&bytes[at], std::min<size_t>(1316, bytes.size() - at));
+    }
+    ASSERT_TRUE(frames.WaitCount(10));
+  }
+  std::lock_guard<std::mutex> lock(frames.mutex);
+  EXPECT_EQ(frames.last.width, 160);
+  EXPECT_EQ(frames.last.height, 120);
+  EXPECT_EQ(frames.last.type, DB33_TUVESK_FRAME_YV12);
+  EXPECT_EQ(frames.lastSize, 160 * 120 * 3 / 2);
+  // Red: Y about 81, U about 90, V about 240.
+  EXPECT_NEAR(frames.y, 81, 12);
+  EXPECT_NEAR(frames.v, 240, 12);
+  EXPECT_NEAR(frames.u, 90, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, GorsuthProbeTest,
+    ::testing::Values(ProbeCase{"ts", "-c:v libx264 -preset ultrafast", "mpegts"},
+                      ProbeCase{"ps", "-c:v libx264 -preset ultrafast", "mpeg"},
+                      ProbeCase{"h264", "-c:v libx264 -preset ultrafast", "h264"},
+                      ProbeCase{"h265", "-c:v libx265 -preset ultrafast -x265-params log-level=error", "hevc"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GorsuthBufferTest, AFullInputBufferAnswersElevenUntilItIsEmptied) {
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 1000), 1);  // not played: nothing drains it
+  const std::vector<uint8_t> block(600, 0x47);
+  EXPECT_EQ(DB33_Tuvesk_InputData(port, block.data(), 600), 1);
+  EXPECT_EQ(DB33_Tuvesk_InputData(port, block.data(), 600), 0);
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port), DB33_TUVESK_ERR_BUF_OVER);
+  EXPECT_EQ(DB33_Tuvesk_ResetSourceBuffer(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_InputData(port, block.data(), 600), 1);
+  EXPECT_EQ(DB33_Tuvesk_CloseStream(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_FreePort(port), 1);
+}
+
+TEST(GorsuthBufferTest, CallsOutOfOrderOrOnUnknownPortsFail) {
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  EXPECT_EQ(DB33_Tuvesk_Play(port, 0), 0) << "nothing opened";
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port), DB33_TUVESK_ERR_ORDER);
+  int32_t w = 0, h = 0;
+  EXPECT_EQ(DB33_Tuvesk_GetPictureSize(port, &w, &h), 0);
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port), DB33_TUVESK_ERR_NO_PICTURE);
+  EXPECT_EQ(DB33_Tuvesk_OpenFile(port, (TempDir() / "missing.ts").c_str()), 0);
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port), DB33_TUVESK_ERR_OPEN_FILE);
+  EXPECT_EQ(DB33_Tuvesk_ReversePlay(port), 0);
+  EXPECT_EQ(DB33_Tuvesk_FreePort(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_FreePort(port), 0);
+  EXPECT_EQ(DB33_Tuvesk_Play(DB33_TUVESK_MAX_PORTS, 0), 0);
+}
+
+TEST(GorsuthFileTest, AFilePlaysAtItsPaceAndMoves) {
+  const fs::path file = MakeFile("red-file.ts", "color=red:size=160x120:rate=25", "-c:v libx264 -preset ultrafast -g 10",
+                                 "mpegts");
+  Frames frames;
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenFile(port, file.c_str()), 1);
+  EXPECT_EQ(DB33_Tuvesk_GetFileTime(port), 2u);
+  DB33_Tuvesk_SetDecCallBackExMend(port, OnFrame, nullptr, 0, &frames);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  ASSERT_TRUE(frames.WaitCount(5));
+  EXPECT_EQ(DB33_Tuvesk_SetPlayedTimeEx(port, 1500), 1);
+  EXPECT_EQ(DB33_Tuvesk_SetPlayedTimeEx(port, 60000), 0) << "beyond the end";
+  EXPECT_EQ(DB33_Tuvesk_Fast(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_ReversePlay(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_Pause(port, 1), 1);
+  EXPECT_EQ(DB33_Tuvesk_Pause(port, 0), 1);
+  EXPECT_EQ(DB33_Tuvesk_Stop(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_CloseFile(port), 1);
+  EXPECT_EQ(DB33_Tuvesk_FreePort(port), 1);
+}
+
+// The live road: RTP packets of the stream client, headers removed, into a
+// stream port.
+class LiveTest : public ::testing::Test {
+ protected:
+  static void OnData(int32_t, int32_t user, int32_t type, const void* data, int32_t length) {
+    if (type != FENDROW_DATA_MEDIA || length <= 12) return;
+    const auto* p = static_cast<const uint8_t*>(data);
+    const int skip = 12 + 4 * (p[0] & 0x0F);
+    if (length <= skip) return;
+    int32_t port = user;
+    DB33_Tuvesk_InputData(port, p + skip, static_cast<uint32_t>(length - skip));
+  }
+
+  void SetUp() override {
+    Fendrow_InitLib();
+    options.width = 320;
+    options.height = 180;
+    server = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(server->Start(0));
+  }
+  void Connect(int32_t port) {
+    session = Fendrow_CreateSession();
+    Fendrow_SetPsDataCallBack(session, OnData, port);
+    const std::string url = server->Url("/live/1");
+    ASSERT_EQ(Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", ""), FENDROW_OK);
+  }
+  void TearDown() override {
+    if (session >= 0) Fendrow_DestroySession(session);
+    Fendrow_FiniLib();
+  }
+
+  testbed::MediaServer::Options options;
+  std::unique_ptr<testbed::MediaServer> server;
+  int32_t session = -1;
+};
+
+std::string Identify(const fs::path& path) { return RunCommand("identify -format '%m %w %h' '" + path.string() + "' 2>&1"); }
+
+TEST_F(LiveTest, CapturesAreImagesOfTheStreamsSize) {
+  Frames frames;
+  StreamPort port(frames);
+  Connect(port.port);
+  ASSERT_TRUE(frames.WaitCount(5));
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(DB33_Tuvesk_GetPictureSize(port.port, &w, &h), 1);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 180);
+  std::vector<uint8_t> buffer(static_cast<size_t>(w) * h * 10);
+  for (bool bmp : {false, true}) {
+    uint32_t length = 0;
+    ASSERT_EQ((bmp ? DB33_Tuvesk_GetBMP : DB33_Tuvesk_GetJPEG)(port.port, buffer.data(),
+                                                                  static_cast<uint32_t>(buffer.size()), &length),
+              1);
+    const fs::path path = TempDir() / (bmp ? "capture.bmp" : "capture.jpg");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), length);
+    EXPECT_EQ(Identify(path), std::string(bmp ? "BMP3" : "JPEG") + " 320 180");
+  }
+  uint32_t length = 0;
+  EXPECT_EQ(DB33_Tuvesk_GetJPEG(port.port, buffer.data(), 100, &length), 0);
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port.port), DB33_TUVESK_ERR_BUF_SMALL);
+}
+
+TEST_F(LiveTest, AClipOfThreeSecondsReadsAsThreeSeconds) {
+  Frames frames;
+  StreamPort port(frames);
+  Connect(port.port);
+  ASSERT_TRUE(frames.WaitCount(5));
+  for (const char* name : {"clip.mp4", "clip.ts"}) {
+    const fs::path path = TempDir() / name;
+    ASSERT_EQ(DB33_Tuvesk_StartClip(port.port, path.c_str()), 1);
+    int start;
+    {
+      std::lock_guard<std::mutex> lock(frames.mutex);
+      start = frames.count;
+    }
+    ASSERT_TRUE(frames.WaitCount(start + 3 * options.framesPerSecond));
+    ASSERT_EQ(DB33_Tuvesk_StopClip(port.port), 1);
+    const std::string probe =
+        RunCommand("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -show_entries "
+            "format=duration -of default=nw=1 '" + path.string() + "'");
+    EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=320"), std::string::npos) << probe;
+    const size_t at = probe.find("duration=");
+    ASSERT_NE(at, std::string::npos) << probe;
+    // From the key frame before the request (at most a second before) to the stop.
+    const double seconds = std::stod(probe.substr(at + 9));
+    EXPECT_GE(seconds, 2.8) << name;
+    EXPECT_LE(seconds, 4.2) << name;
+  }
+  EXPECT_EQ(DB33_Tuvesk_StopClip(port.port), 0) << "no clip is being written";
+  EXPECT_EQ(DB33_Tuvesk_StartClip(port.port, "/nonexistent-folder/clip.mp4"), 0);
+  EXPECT_EQ(DB33_Tuvesk_GetLastError(port.port), DB33_TUVESK_ERR_WRITE);
+}
+
+TEST_F(LiveTest, PlayDrawsTheStreamIntoTheWindowScaledToIt) {
+  setenv("KAVREL_WINAPI_DIR", (TempDir() / "winapi").c_str(), 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "GorsuthTestVideo";
+  RegisterClassA(&wc);
+  HWND video = CreateWindowExA(0, "GorsuthTestVideo", "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 270, 0, 0, 0, nullptr);
+  ASSERT_NE(video, 0u);
+  Frames frames;
+  {
+    StreamPort port(frames, 4u << 20, video);
+    Connect(port.port);
+    ASSERT_TRUE(frames.WaitCount(10));
+    Fendrow_Stop(session);
+  }
+  fs::create_directories("artifacts");
+  ASSERT_TRUE(SaveWindowPng(video, "artifacts/gorsuth_live_window.png"));
+  HDC dc = GetDC(video);
+  // The test pattern's bars, scaled to the window: white at the left, blue at the right.
+  const COLORREF grey = GetPixel(dc, 480 / 14, 270 / 2);
+  const COLORREF blue = GetPixel(dc, 480 * 13 / 14, 270 / 2);
+  ReleaseDC(video, dc);
+  EXPECT_GT(GetRValue(grey), 170);
+  EXPECT_GT(GetGValue(grey), 170);
+  EXPECT_GT(GetBValue(grey), 170);
+  EXPECT_LT(GetRValue(blue), 60);
+  EXPECT_GT(GetBValue(blue), 150);
+  DestroyWindow(video);
+}
+
+}  // namespace

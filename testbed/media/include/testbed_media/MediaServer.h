@@ -1,0 +1,63 @@
+// An RTSP server on 127.0.0.1 for tests and the demo: every path it is asked
+// for (the relay form with "://" and a query inside it included) plays one
+// stream of H.264 in MPEG-TS over RTP, either a test pattern with a running
+// clock encoded live or a prepared MPEG-TS file paced at its own rate.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testbed {
+
+class MediaServer {
+ public:
+  struct Options {
+    int width = 640;
+    int height = 360;
+    int framesPerSecond = 25;
+    // Not empty: serve this MPEG-TS file (H.264 inside) instead of encoding.
+    std::string file;
+  };
+
+  MediaServer();
+  explicit MediaServer(const Options& options);
+  ~MediaServer();
+  MediaServer(const MediaServer&) = delete;
+  MediaServer& operator=(const MediaServer&) = delete;
+
+  // Listens on 127.0.0.1:port (0: a free port chosen now). False when the
+  // port cannot be had.
+  bool Start(uint16_t port = 0);
+  uint16_t Port() const;
+  // "rtsp://127.0.0.1:<port>" followed by path (which starts with "/").
+  std::string Url(const std::string& path) const;
+
+  // Ends serving as a killed server would: every connection is cut at once
+  // without a word, streams stop, and no new connection is accepted.
+  void Kill();
+
+  int SessionCount() const;   // RTSP sessions set up so far
+  int PlayCount() const;      // PLAY requests answered
+  int TeardownCount() const;  // TEARDOWN requests seen
+  // "<METHOD> <url>" of every DESCRIBE, SETUP, PLAY, PAUSE and TEARDOWN, in
+  // order, the URL as the server received it; a PLAY adds its Range, Scale
+  // and Speed headers (" Range: npt=10-").
+  std::vector<std::string> Requests() const;
+
+  // Wait until the count reaches at least n; false when time ran out.
+  bool WaitSessions(int n, std::chrono::milliseconds limit) const;
+  bool WaitPlays(int n, std::chrono::milliseconds limit) const;
+  bool WaitTeardowns(int n, std::chrono::milliseconds limit) const;
+  // Until n requests of method ("PAUSE", ...) have arrived.
+  bool WaitRequests(const std::string& method, int n, std::chrono::milliseconds limit) const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> m_state;
+};
+
+}  // namespace testbed
