@@ -9,6 +9,9 @@
 #include "LiveTestSupport.h"
 #include "core/LaunchPlatformData.h"
 #include "core/TaskInfoMgr.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
 #include "live/LiveMessages.h"
 #include "winapi/Input.h"
@@ -243,6 +246,52 @@ TEST_F(PlayChildWndTest, PtzPanelFlagsLandInTheSelectionRecord) {
   }
   cell->SendMessage(WM_CELL_PTZ_FLAG, 13, 7);
   EXPECT_EQ(GetLivePtzSpeed(), 7);
+}
+
+TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
+  Build(352, 288);
+  CSinglePlayWnd& video = cell->VideoWnd();
+  video.SetTitle("Drawn", "");
+  REALPLAY_START_INFO start;
+  start.windowKey = 200;
+  start.resultWnd = SharedWorker().Wnd();
+  start.camera.videoWnd = video.GetSafeHwnd();
+  std::snprintf(start.camera.indexCode, sizeof start.camera.indexCode, "cam-draw");
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
+  const std::string png = ArtifactPath("video_window_worker_drawing.png");
+  const COLORREF bar = RGB(192, 192, 192), background = CColorMgr::GetInstance()->GetColor(12);
+  auto probe = [&] {
+    SaveWindowPng(page->GetSafeHwnd(), png.c_str());
+    return PngPixel(png, 2 + 20, 2 + 200);
+  };
+  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }));
+
+  int32_t drawing = 1;
+  COPYDATASTRUCT cds{11, sizeof drawing, &drawing};
+  video.SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
+  EXPECT_EQ(video.IsWorkerDrawing(), 1);
+  RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpLive();
+  EXPECT_EQ(probe(), bar);
+  SaveWindowPng(page->GetSafeHwnd(), ArtifactPath("video_window_worker_picture_kept.png").c_str());
+
+  // A window over the page obscures the video: the window paints again.
+  CTestPage cover;
+  ASSERT_TRUE(cover.CreatePage(60 + 200, 40 + 100, 100, 100));
+  ASSERT_TRUE(PumpAfxUntil([&] { return video.IsObscuredFlag() == 1; }));
+  RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpLive();
+  EXPECT_EQ(probe(), background);
+  cover.DestroyWindow();
+  ASSERT_TRUE(PumpAfxUntil([&] { return video.IsObscuredFlag() == 0; }));
+
+  drawing = 0;
+  video.SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
+  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }));
+  RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpLive();
+  EXPECT_EQ(probe(), background);
 }
 
 }  // namespace
