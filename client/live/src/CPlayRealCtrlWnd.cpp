@@ -249,10 +249,10 @@ LRESULT CPlayRealCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       MiniUIMouse(message);
       OnClick(reinterpret_cast<CSkinCtrl*>(wParam));
       return 0;
-    case WM_SKIN_SLIDER_MOVING:
     case WM_SKIN_SLIDER_MOVED:
-      if (reinterpret_cast<CSkinCtrl*>(wParam) == m_ctrls[kSlider] && m_ctrls[kSlider] && message == WM_SKIN_SLIDER_MOVED)
-        if (CWnd* parent = GetParent()) parent->PostMessage(WM_LIVE_BAR_SLIDER, WPARAM(SkinSlider_GetPos(m_ctrls[kSlider])), 0);
+      // Once the thumb is let go, so the worker seeks once per move.
+      if (m_ctrls[kSlider] && reinterpret_cast<CSkinCtrl*>(wParam) == m_ctrls[kSlider])
+        if (CWnd* parent = GetParent()) parent->PostMessage(WM_LIVE_BAR_SLIDER, WPARAM(lParam), 0);
       return 0;
     case WM_MOUSEMOVE:
       MiniUIMouse(message);

@@ -23,6 +23,7 @@ struct PageMessage {
 class CTestPage : public CWnd {
  public:
   std::vector<PageMessage> received;
+  bool recordMouse = false;  // also the mouse messages forwarded with (0, 0)
 
   BOOL CreatePage(int x, int y, int width, int height) {
     RECT r{x, y, x + width, y + height};
@@ -37,7 +38,8 @@ class CTestPage : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= 11000 && message < 12100) {
+    bool forwardedMouse = recordMouse && message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP && lParam == 0;
+    if ((message >= 11000 && message < 12100) || forwardedMouse) {
       received.push_back({message, wParam, lParam});
       return 0;
     }
