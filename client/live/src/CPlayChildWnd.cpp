@@ -11,9 +11,11 @@
 #include "core/TaskInfoMgr.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
+#include "dialogs/DialogMessages.h"
 #include "dialogs/MyMessageBox.h"
 #include "dialogs/TimeCorrentionDlg.h"
 #include "live/CMemDCEX.h"
+#include "live/CVideoParamDlg.h"
 #include "live/LiveContext.h"
 #include "live/LiveMessages.h"
 #include "mfc/CPaintDC.h"
@@ -26,7 +28,6 @@ constexpr int kCmdDigitalZoom = 21;
 constexpr int kCmdZoom3D = 22;
 constexpr int kCmdPtz = 23;
 constexpr int kCellColour = 12;
-constexpr UINT kTimeCorrectionTemplate = 108;
 constexpr const char* kPtzPrivilege = "quelt_010200";
 
 std::atomic<int> g_ptzSpeed{4};
@@ -68,6 +69,7 @@ int CPlayChildWnd::OnCreate() {
 
 void CPlayChildWnd::SetIndex(int index) {
   m_nIndex = index;
+  if (m_pVideoParamDlg) m_pVideoParamDlg->SetWndKey(WndKey());
   if (m_pTimeDlg) m_pTimeDlg->SetWndKey(WndKey());
 }
 
@@ -84,6 +86,7 @@ void CPlayChildWnd::SetTaskInfo(const TASK_BEGIN_INFO& rec) {
   codepage::CopyField(m_selectInfo.indexCode, m_taskInfo.indexCode);
   codepage::CopyField(m_selectInfo.appCode, m_taskInfo.appCode);
   codepage::CopyField(m_selectInfo.cameraName, m_taskInfo.cameraName);
+  if (m_pVideoParamDlg) m_pVideoParamDlg->SetVideoParam(m_taskInfo.videoParam);
 }
 
 RECT CPlayChildWnd::VideoArea() const {
@@ -130,6 +133,7 @@ void CPlayChildWnd::SetPlaying(int playing, int clear) {
     PlaceBar(true);
     if (!m_pLiveBar) m_videoWnd.ShowCloseIcons(0);
   } else {
+    if (m_pVideoParamDlg && m_taskInfo.indexCode[0]) m_pVideoParamDlg->GetVideoParam(m_taskInfo.videoParam);
     if (m_pTimeDlg) m_pTimeDlg->SetCorrectParam(0, 0);
     if (m_taskInfo.valid) CTaskInfoMgr::GetInstance()->AddTaskInfo(m_taskInfo);
     m_nPlaying = 0;
@@ -289,6 +293,7 @@ void CPlayChildWnd::OnLiveCode(int code, int fromPanel) {
         PostToGrid(WM_CELL_SELECTED, 0, m_nIndex);
       }
       break;
+    case 10: OpenVideoParam(); break;
     default: break;
   }
 }
@@ -296,7 +301,7 @@ void CPlayChildWnd::OnLiveCode(int code, int fromPanel) {
 void CPlayChildWnd::OpenTimeCorrection() {
   if (!m_pTimeDlg) {
     m_pTimeDlg = std::make_unique<CTimeCorrentionDlg>(this);
-    m_pTimeDlg->Create(kTimeCorrectionTemplate, this);
+    m_pTimeDlg->Create(IDD_TIME_CORRECT_DLG, this);
     m_pTimeDlg->SetPlayWnd(GetSafeHwnd());
     m_pTimeDlg->SetWndKey(WndKey());
   }
@@ -305,10 +310,21 @@ void CPlayChildWnd::OpenTimeCorrection() {
   PostToGrid(WM_PLAYBACK_BAR_COMMAND, 12, m_nIndex);
 }
 
+void CPlayChildWnd::OpenVideoParam() {
+  if (!m_pVideoParamDlg) {
+    m_pVideoParamDlg = std::make_unique<CVideoParamDlg>(this);
+    m_pVideoParamDlg->Create(CVideoParamDlg::IDD, this);
+    m_pVideoParamDlg->SetWndKey(WndKey());
+    m_pVideoParamDlg->SetVideoParam(m_taskInfo.videoParam);
+  }
+  m_pVideoParamDlg->ShowWindow(SW_SHOW);
+}
+
 void CPlayChildWnd::OnPlaybackCode(int code) {
   switch (code) {
     case 4: SetDigitalZoom(1); break;
     case 5: SetDigitalZoom(0); break;
+    case 6: OpenVideoParam(); break;
     case 14: OpenTimeCorrection(); break;
     default: break;
   }
@@ -416,6 +432,7 @@ LRESULT CPlayChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       m_pLiveBar.reset();
       m_pPlaybackBar.reset();
       m_pSubPlayWnd.reset();
+      m_pVideoParamDlg.reset();
       m_pTimeDlg.reset();
       return CWnd::WindowProc(message, wParam, lParam);
     default: return CWnd::WindowProc(message, wParam, lParam);

@@ -14,6 +14,7 @@
 #include "mfc/CWnd.h"
 
 class CTimeCorrentionDlg;
+class CVideoParamDlg;
 
 class CPlayChildWnd : public CWnd {
  public:
@@ -56,6 +57,7 @@ class CPlayChildWnd : public CWnd {
   IPlayBackCtrlBar* PlaybackBar() const { return m_pPlaybackBar.get(); }
   CWnd* CurrentBar() const;
   CTimeCorrentionDlg* TimeCorrectionDlg() const { return m_pTimeDlg.get(); }
+  CVideoParamDlg* VideoParamDlg() const { return m_pVideoParamDlg.get(); }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -74,6 +76,7 @@ class CPlayChildWnd : public CWnd {
   void SendPtz(int code, int stop);
   void OnPtzFlag(int which, int value);
   void OpenTimeCorrection();
+  void OpenVideoParam();
   void PlaceBar(bool show);
   RECT VideoArea() const;
 
@@ -81,6 +84,7 @@ class CPlayChildWnd : public CWnd {
   std::unique_ptr<CSinglePlayWnd> m_pSubPlayWnd;
   std::unique_ptr<CPlayRealCtrlWnd> m_pLiveBar;
   std::unique_ptr<IPlayBackCtrlBar> m_pPlaybackBar;
+  std::unique_ptr<CVideoParamDlg> m_pVideoParamDlg;
   std::unique_ptr<CTimeCorrentionDlg> m_pTimeDlg;
   TASK_BEGIN_INFO m_taskInfo;
   int m_nPlaying = 0;
