@@ -147,11 +147,7 @@ void CPlayChildWnd::SetPlaying(int playing, int clear) {
       m_videoWnd.ShowCloseIcons(m_taskInfo.indexCode[0] ? 1 : 0);
     }
   }
-  if (m_pSubPlayWnd) {
-    RECT r;
-    GetClientRect(&r);
-    m_pSubPlayWnd->MoveWindow(r.left, r.top + kBarHeight, r.right - r.left, r.bottom - r.top - kBarHeight, TRUE);
-  }
+  PlaceSubPlayWnd();
   Invalidate();
 }
 
@@ -201,6 +197,14 @@ void CPlayChildWnd::ShowCellNumber(int show) {
   if (m_videoWnd.GetSafeHwnd()) m_videoWnd.ShowCellNumber(show, m_nIndex);
 }
 
+// The second video window always sits below the bar's band.
+void CPlayChildWnd::PlaceSubPlayWnd() {
+  if (!m_pSubPlayWnd) return;
+  RECT r;
+  GetClientRect(&r);
+  m_pSubPlayWnd->MoveWindow(r.left, r.top + kBarHeight, r.right - r.left, r.bottom - r.top - kBarHeight, TRUE);
+}
+
 HWND CPlayChildWnd::CreateSubPlayWnd() {
   if (!GetSafeHwnd()) return 0;
   if (!m_pSubPlayWnd) {
@@ -208,9 +212,7 @@ HWND CPlayChildWnd::CreateSubPlayWnd() {
     RECT r{0, 0, 10, 10};
     m_pSubPlayWnd->Create(nullptr, "SinglePlayWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, r,
                           this, kVideoId);
-    RECT c;
-    GetClientRect(&c);
-    m_pSubPlayWnd->MoveWindow(c.left, c.top + kBarHeight, c.right - c.left, c.bottom - c.top - kBarHeight, TRUE);
+    PlaceSubPlayWnd();
   }
   return m_pSubPlayWnd->GetSafeHwnd();
 }
@@ -251,11 +253,7 @@ void CPlayChildWnd::SetAdaptWnd(int fill) {
 
 void CPlayChildWnd::OnSize() {
   PlaceBar(m_nPlaying != 0);
-  if (m_pSubPlayWnd) {
-    RECT r;
-    GetClientRect(&r);
-    m_pSubPlayWnd->MoveWindow(r.left, r.top + kBarHeight, r.right - r.left, r.bottom - r.top - kBarHeight, TRUE);
-  }
+  PlaceSubPlayWnd();
   SetAdaptWnd(m_nFill);
   Invalidate();
 }

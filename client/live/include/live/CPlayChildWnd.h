@@ -78,6 +78,7 @@ class CPlayChildWnd : public CWnd {
   void OpenTimeCorrection();
   void OpenVideoParam();
   void PlaceBar(bool show);
+  void PlaceSubPlayWnd();
   RECT VideoArea() const;
 
   CSinglePlayWnd m_videoWnd;
