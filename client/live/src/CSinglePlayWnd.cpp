@@ -23,8 +23,10 @@ constexpr int kPtzCodes[CSinglePlayWnd::kPtzButtons] = {22, 27, 23, 25, 21, 26, 
 
 POINT PointOf(LPARAM lParam) { return POINT{PairLow(uintptr_t(lParam)), PairHigh(uintptr_t(lParam))}; }
 
-bool Touches(const RECT& a, const RECT& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+// Windows that share pixels. A neighbour that only borders the video (the
+// cell's own bar above it) hides none of it.
+bool Overlaps(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 }  // namespace
@@ -119,7 +121,7 @@ int CSinglePlayWnd::IsObscured() const {
       if (!::IsWindowVisible(prev)) continue;
       RECT other;
       ::GetWindowRect(prev, &other);
-      if (Touches(mine, other)) return 1;
+      if (Overlaps(mine, other)) return 1;
     }
     if (!(GetWindowLongA(wnd, GWL_STYLE) & WS_CHILD)) break;
     wnd = ::GetParent(wnd);

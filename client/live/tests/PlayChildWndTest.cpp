@@ -83,6 +83,7 @@ TEST_F(PlayChildWndTest, PlayingPutsTheBarAboveTheVideo) {
   EXPECT_EQ(b.right, 400);
   EXPECT_EQ(VideoRect().top, 28);
   EXPECT_EQ(VideoRect().bottom, 328);
+  EXPECT_EQ(cell->VideoWnd().IsObscured(), 0);  // the bar only borders the video
   EXPECT_EQ(cell->LiveBar()->GetButtonFlag(11), 1);
   grid->SetCellText(0, "playing");
   RedrawWindow(page->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);

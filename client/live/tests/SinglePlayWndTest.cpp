@@ -150,4 +150,16 @@ TEST_F(SinglePlayWndTest, MouseMovesTellTheMainWindowAndTheCompactPlayer) {
   mainWnd.DestroyWindow();
 }
 
+TEST_F(SinglePlayWndTest, TheWorkerDrawingFlagTakesOnlyAWholeInteger) {
+  Build(200, 150);
+  int32_t on = 1;
+  COPYDATASTRUCT whole{11, sizeof on, &on}, shortData{11, 2, &on}, other{12, sizeof on, &on};
+  video.SendMessage(WM_COPYDATA, 0, LPARAM(&other));
+  EXPECT_EQ(video.IsWorkerDrawing(), 0);
+  video.SendMessage(WM_COPYDATA, 0, LPARAM(&shortData));
+  EXPECT_EQ(video.IsWorkerDrawing(), 0);
+  video.SendMessage(WM_COPYDATA, 0, LPARAM(&whole));
+  EXPECT_EQ(video.IsWorkerDrawing(), 1);
+}
+
 }  // namespace

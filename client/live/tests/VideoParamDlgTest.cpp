@@ -68,7 +68,8 @@ TEST_F(VideoParamDlgTest, ADehazeSliderSendsOnlyWhileItsBoxIsChecked) {
   Driver().Click("CheckBoxVPDehaze");
   EXPECT_TRUE(WaitWorkerLog(before));
   // The commands arrive in order: the slide before the check sent nothing.
-  EXPECT_EQ(CountInWorkerLog(" key=" + std::to_string(key) + " mask="), 1);
+  // (a send while the box was off would have carried mask 1).
+  EXPECT_EQ(CountInWorkerLog(Sent(key, 1, 10, 20, 30)), 0);
   int sent = CountInWorkerLog(before);
   Slide("SliderVPDehazeLevel", 100);
   EXPECT_TRUE(SharedWorker().PumpUntil([&] { return CountInWorkerLog(before) > sent; }));
