@@ -51,15 +51,14 @@ TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
   grid.SetArrangeMode(2);
   RedrawWindow(page.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 
-  // The window has reached the screen when a click selects a cell.
-  ASSERT_TRUE(PumpAfxUntil(
-      [&] {
-        auto args = MoveTo(Centre(grid.GetCell(4)));
-        args.insert(args.end(), {"click", "1"});
-        XdoTool(args);
-        return grid.GetSelectedPos() == 4;
-      },
-      20000));
+  Display* dpy = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  ASSERT_TRUE(PumpAfxUntil([&] { return FindMapped(dpy, "LivePage") != 0; }, 20000));
+  XCloseDisplay(dpy);
+  auto click = MoveTo(Centre(grid.GetCell(4)));
+  click.insert(click.end(), {"click", "1"});
+  ASSERT_TRUE(XdoTool(click));
+  ASSERT_TRUE(PumpAfxUntil([&] { return grid.GetSelectedPos() == 4; }, 5000));
   EXPECT_EQ(grid.GetSelectedWnd(), grid.GetCell(4));
 
   auto dbl = MoveTo(Centre(grid.GetCell(7)));
@@ -70,7 +69,8 @@ TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
   EXPECT_FALSE(grid.GetCell(0)->IsWindowVisible());
   RedrawWindow(page.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   SaveArtifact(page.GetSafeHwnd(), "play_grid_x11_maximised");
-  ASSERT_TRUE(XdoTool(dbl));
+  // The pointer is there already (a synchronous move to where it stands would wait for nothing).
+  ASSERT_TRUE(XdoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
   ASSERT_TRUE(PumpAfxUntil([&] { return grid.IsSingle() == 0; }, 5000));
 
   CPlayChildWnd* moved = grid.GetCell(2);
