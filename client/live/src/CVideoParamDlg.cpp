@@ -132,20 +132,20 @@ void CVideoParamDlg::SendParams() {
 }
 
 // The moved slider's label follows it; the values go out when the page
-// shown is colour or switched on.
-void CVideoParamDlg::FollowSlider(CSkinCtrl* ctrl) {
+// (the one shown when the input came) is colour or switched on.
+void CVideoParamDlg::FollowSlider(CSkinCtrl* ctrl, int page) {
   for (const Field& f : kFields)
     if (Named(ctrl, f.slider))
       if (CSkinCtrl* label = Find(f.label)) SetCtrlText(label, std::to_string(SkinSlider_GetPos(ctrl)).c_str());
   for (const Page& p : kPages) {
-    if (p.bit != m_nPage) continue;
+    if (p.bit != page) continue;
     CSkinCtrl* box = p.enableBox ? Find(p.enableBox) : nullptr;
     if (!p.enableBox || (box && SkinCtrl_GetCheck(box))) SendParams();
   }
 }
 
 LRESULT CVideoParamDlg::OnSliderMoved(WPARAM wParam, LPARAM) {
-  FollowSlider(reinterpret_cast<CSkinCtrl*>(wParam));
+  FollowSlider(reinterpret_cast<CSkinCtrl*>(wParam), m_nPage);
   return 0;
 }
 
@@ -181,6 +181,7 @@ bool CVideoParamDlg::ClickDefault(CSkinCtrl* ctrl) {
 
 LRESULT CVideoParamDlg::OnSkinClick(WPARAM wParam, LPARAM) {
   auto* ctrl = reinterpret_cast<CSkinCtrl*>(wParam);
+  const int page = m_nPage;
   bool handled = ClickPage(ctrl) || ClickDefault(ctrl);
   if (!handled) {
     for (const Page& p : kPages)
@@ -197,6 +198,6 @@ LRESULT CVideoParamDlg::OnSkinClick(WPARAM wParam, LPARAM) {
     CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_VIDEO_PARAM, &m_param, sizeof m_param);
     ShowWindow(SW_HIDE);
   }
-  FollowSlider(ctrl);
+  FollowSlider(ctrl, page);
   return 0;
 }

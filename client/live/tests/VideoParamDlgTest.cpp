@@ -58,7 +58,9 @@ TEST_F(VideoParamDlgTest, AColourSliderSendsAtOnce) {
 }
 
 TEST_F(VideoParamDlgTest, ADehazeSliderSendsOnlyWhileItsBoxIsChecked) {
-  Driver().Click("VideoParamRBtnDehaze");
+  Driver().Click("VideoParamRBtnDehaze");  // leaving the colour page sends the values once more
+  EXPECT_TRUE(WaitWorkerLog(Sent(key, 1, 10, 20, 30)));
+  const int leaving = CountInWorkerLog(Sent(key, 1, 10, 20, 30));
   EXPECT_EQ(dlg.GetCurrentPage(), 4);
   EXPECT_TRUE(Driver().Visible("UIFormVPDehaze"));
   EXPECT_FALSE(Driver().Visible("UIFormVPColor"));
@@ -69,7 +71,7 @@ TEST_F(VideoParamDlgTest, ADehazeSliderSendsOnlyWhileItsBoxIsChecked) {
   EXPECT_TRUE(WaitWorkerLog(before));
   // The commands arrive in order: the slide before the check sent nothing.
   // (a send while the box was off would have carried mask 1).
-  EXPECT_EQ(CountInWorkerLog(Sent(key, 1, 10, 20, 30)), 0);
+  EXPECT_EQ(CountInWorkerLog(Sent(key, 1, 10, 20, 30)), leaving);
   int sent = CountInWorkerLog(before);
   Slide("SliderVPDehazeLevel", 100);
   EXPECT_TRUE(SharedWorker().PumpUntil([&] { return CountInWorkerLog(before) > sent; }));

@@ -33,7 +33,7 @@ class CVideoParamDlg : public CDialog {
   void ApplyParams();
   void ReadParams();
   void SendParams();
-  void FollowSlider(CSkinCtrl* ctrl);
+  void FollowSlider(CSkinCtrl* ctrl, int page);
   bool ClickPage(CSkinCtrl* ctrl);
   bool ClickDefault(CSkinCtrl* ctrl);
 
