@@ -257,6 +257,11 @@ LRESULT CPlayRealCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
       MiniUIMouse(message);
       break;
+    case WM_DESTROY:
+      // The form and its controls end with the window.
+      m_pForm = nullptr;
+      for (CSkinCtrl*& c : m_ctrls) c = nullptr;
+      break;
     case WM_SIZE: {
       LRESULT r = CWnd::WindowProc(message, wParam, lParam);
       Relayout(m_nInstant);
