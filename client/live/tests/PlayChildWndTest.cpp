@@ -247,6 +247,17 @@ TEST_F(PlayChildWndTest, PtzPanelFlagsLandInTheSelectionRecord) {
   }
   cell->SendMessage(WM_CELL_PTZ_FLAG, 13, 7);
   EXPECT_EQ(GetLivePtzSpeed(), 7);
+  // The page's stop-all resets the record but keeps the cell's window.
+  grid->SetCellInfo(0, Camera("cam-sel", "Hall"));
+  cell->SendMessage(WM_CELL_PTZ_FLAG, 1, 0);
+  grid->SetCellFlag(0, 2);
+  grid->SetCellBarState(0, 14, 6, 0);
+  CELL_SELECT_INFO* info = grid->GetCellState(0);
+  EXPECT_EQ(info->key, -1);
+  EXPECT_STREQ(info->indexCode, "");
+  EXPECT_EQ(info->ptzLock, 0);
+  EXPECT_EQ(info->cascadeLevel, 0);
+  EXPECT_EQ(info->cellWnd, cell->GetSafeHwnd());
 }
 
 TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
