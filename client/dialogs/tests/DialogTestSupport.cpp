@@ -113,6 +113,8 @@ void SaveArtifact(HWND hwnd, const std::string& name) {
 
 WorkerClient& SharedWorker() {
   static WorkerClient* client = [] {
+    // The dialogs and cells need no platform: the worker draws its test picture.
+    setenv("VELLICOR_TEST_PICTURE", "1", 1);
     auto* c = new WorkerClient(TestRoot() / "client");
     c->WriteTable(WorkerClient::Item(1, true));
     CWorkProcessMgr::GetInstance()->InitProcess(c->Wnd(), c->Folder());
