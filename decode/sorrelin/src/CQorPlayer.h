@@ -20,6 +20,7 @@ class CQorPlayer {
     user_ = user;
   }
   int PlayerMode() const { return mode_; }
+  bool HasPort() const { return port_ != -1; }
 
   int StartPlay(DB33_HWND window, int sessionMode);
   int InputData(const uint8_t* data, uint32_t length);

@@ -135,6 +135,9 @@ int CRtpSessionMgr::Pause(int id, bool pause) {
       return -1;
     }
     s.SetPause(pause);
+    // A session without a player holds its time-out only; a player that
+    // refuses is reported.
+    if (!s.HasPort()) return 0;
     return pause ? s.CQorPlayer::Pause() : s.Resume();
   });
 }

@@ -216,3 +216,82 @@ TEST(SdpTime, RangeRule) {
 }
 
 }  // namespace
+
+#include "winapi/TestClock.h"
+#include "winapi/winbase.h"
+
+namespace {
+
+class ScanTest : public SessionTest {
+ protected:
+  void TearDown() override {
+    SessionTest::TearDown();
+    TestClock_Disable();
+  }
+  std::vector<std::tuple<int, int, std::string>> Messages() {
+    std::lock_guard<std::mutex> lock(received_.mutex);
+    return received_.messages;
+  }
+  int Count(int message, const std::string& text) {
+    int n = 0;
+    for (auto& m : Messages())
+      if (std::get<0>(m) == message && std::get<2>(m) == text) ++n;
+    return n;
+  }
+};
+
+TEST_F(ScanTest, PlaybackTimesOutOnceWithItsMessagesAndAPauseHoldsIt) {
+  TestClock_Enable(GetTickCount());
+  for (uint16_t seq = 1; seq <= 4; ++seq) Send(Rtp(96, seq, {0x01}));
+  ASSERT_TRUE(WaitStream(3));  // the second payload: the first one's bookkeeping is done
+  manager_.Scan();
+  EXPECT_EQ(Count(7, "PlayBack Time(s)"), 1);  // the first data
+  EXPECT_GE(Count(2, ""), 1);
+  ASSERT_EQ(manager_.Pause(id_, true), 0);
+  TestClock_Advance(60000);
+  manager_.Scan();
+  EXPECT_EQ(Count(8, "PlayBack Over by time out"), 0);
+  ASSERT_EQ(manager_.Pause(id_, false), 0);
+  TestClock_Advance(4000);
+  manager_.Scan();
+  EXPECT_EQ(Count(8, "PlayBack Over by time out"), 0);
+  TestClock_Advance(1000);
+  manager_.Scan();
+  EXPECT_EQ(Count(8, "PlayBack Over by time out"), 1);
+  EXPECT_EQ(Plug().lastError, SORRELIN_ERR_TIMEOUT);
+  bool found = true;
+  manager_.With(id_, -1, [](CRtpSession&) { return 0; }, &found);
+  EXPECT_FALSE(found);
+}
+
+TEST_F(ScanTest, DownloadCountsSecondsAndTellsTheRangeEndOnce) {
+  manager_.Stop(id_);
+  TestClock_Enable(GetTickCount());
+  const std::string path = testing::TempDir() + "/sorrelin_dl_" + std::to_string(id_) + "/a/b.ps";
+  ASSERT_EQ(manager_.DownloadStart(id_, path.c_str(), 3, "begintime:20180101T100000Z endtime:20180101T100003Z"), id_);
+  for (uint16_t seq = 1; seq <= 4; ++seq) Send(Rtp(96, seq, {0x01}));
+  ASSERT_TRUE(WaitStream(3));  // the second payload: the first one's bookkeeping is done
+  for (int second = 1; second <= 4; ++second) {
+    TestClock_Advance(1000);
+    for (uint16_t seq = 0; seq < 3; ++seq) Send(Rtp(96, static_cast<uint16_t>(4 + second * 3 + seq), {0x01}));
+    ASSERT_TRUE(WaitStream(static_cast<size_t>(3 + second * 3)));
+    manager_.Scan();
+  }
+  EXPECT_EQ(Count(7, "Download Time(s)"), 4);
+  EXPECT_EQ(Count(8, "Download Over by time range"), 1);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(ScanTest, VoiceAndPreviewTimeOutWithMessageOne) {
+  manager_.Stop(id_);
+  TestClock_Enable(GetTickCount());
+  ASSERT_EQ(manager_.PreviewStart(0, id_, 1), id_);
+  TestClock_Advance(5000);
+  manager_.Scan();
+  auto messages = Messages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(std::get<0>(messages.back()), 1);
+  EXPECT_EQ(std::get<1>(messages.back()), 1);
+}
+
+}  // namespace
