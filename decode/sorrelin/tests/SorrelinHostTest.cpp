@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,7 @@ class Host : public ::testing::Test {
     }
     return -1;
   }
+  void PlayRecording(const std::string& record);
   fs::path folder_;
   void* module_ = nullptr;
 };
@@ -72,6 +74,37 @@ bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+// The recorder's file played as a local file: every speed, backward play,
+// seek, capture.
+void Host::PlayRecording(const std::string& record) {
+  auto start = Fn<int32_t (*)(uint32_t, const char*, int32_t)>(17);
+  EXPECT_EQ(start(0, nullptr, 1), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(7)(), 5005);
+  const int handle = start(0, record.c_str(), 4);
+  ASSERT_GT(handle, 1);  // the failed call used up its number
+  EXPECT_GE(Fn<int32_t (*)(int32_t)>(6)(handle), 2);
+  ASSERT_TRUE(WaitFor([&] { return Fn<int32_t (*)(int32_t)>(11)(handle) > 0; }));
+  auto speed = Fn<int32_t (*)(int32_t, int32_t)>(19);
+  for (int level = 0; level <= 13; ++level) EXPECT_EQ(speed(handle, level), 0) << level;
+  EXPECT_EQ(speed(handle, 14), -1);
+  EXPECT_EQ(speed(handle, 9), 0);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, int32_t)>(5)(handle, 2), 0);
+  EXPECT_GE(Fn<int32_t (*)(int32_t)>(4)(handle), 0);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t)>(12)(handle), 0);
+  EXPECT_EQ(speed(handle, 9), 0);  // resumes, plays, pauses again
+  EXPECT_EQ(Fn<int32_t (*)(int32_t)>(14)(handle), 0);
+  const std::string jpg = (folder_ / "local.jpg").string();
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, const char*, int32_t)>(10)(handle, jpg.c_str(), 0), 0);
+  const std::string identify = "identify -format '%wx%h' " + jpg + " > " + jpg + ".txt 2>&1";
+  ASSERT_EQ(system(identify.c_str()), 0);
+  std::string size;
+  std::ifstream(jpg + ".txt") >> size;
+  EXPECT_EQ(size, "320x240");
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, uint16_t)>(35)(handle, 100), 0);
+  Fn<void (*)(int32_t)>(18)(handle);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t)>(6)(handle), -1);
 }
 
 TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
@@ -102,6 +135,7 @@ TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
     std::ifstream(file + ".txt") >> size;
     EXPECT_EQ(size, "320x240") << file;
   }
+  ASSERT_TRUE(WaitFor([] { return g_frames >= 75; }));  // three seconds recorded
   Fn<int32_t (*)(int32_t)>(21)(port);
   EXPECT_GT(fs::file_size(record), 10000u);
   const std::string probe = "ffprobe -v error -show_entries stream=width -of csv=p=0 " + record + " > " + record + ".txt 2>/dev/null";
@@ -109,6 +143,7 @@ TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
   std::string width;
   std::ifstream(record + ".txt") >> width;
   EXPECT_EQ(width, "320");
+  PlayRecording(record);
   EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
 }
 
