@@ -199,3 +199,49 @@ TEST_F(Host, RtcpIsAnsweredToTheSenderAndVoiceIsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Host, GStreamerRtpbinSenderDecodesToFrames) {
+  ASSERT_EQ(Fn<int32_t (*)()>(8)(), 0);
+  const int port = FreeEvenPort();
+  ASSERT_GT(port, 0);
+  g_frames = 0;
+  ASSERT_EQ(Fn<int32_t (*)(int32_t, SORRELIN_FRAME_CBF)>(28)(port, OnFrame), 0);
+  const std::string p = std::to_string(port);
+  const std::string command =
+      "timeout -s INT -k 3 15 gst-launch-1.0 -q -e videotestsrc is-live=true num-buffers=100 ! "
+      "video/x-raw,width=352,height=288,framerate=25/1 ! x264enc tune=zerolatency key-int-max=10 ! mpegtsmux ! "
+      "rtpmp2tpay ! rtpbin.send_rtp_sink_0 rtpbin name=rtpbin rtpbin.send_rtp_src_0 ! udpsink host=127.0.0.1 port=" +
+      p + " rtpbin.send_rtcp_src_0 ! udpsink host=127.0.0.1 port=" + std::to_string(port + 1) +
+      " sync=false async=false >/dev/null 2>&1 &";
+  ASSERT_EQ(system(command.c_str()), 0);
+  ASSERT_TRUE(WaitFor([] { return g_frames >= 10; })) << "frames " << g_frames;
+  EXPECT_EQ(g_width, 352);
+  EXPECT_EQ(g_height, 288);
+  Fn<int32_t (*)(int32_t)>(21)(port);
+  EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
+}
+
+TEST_F(Host, ExportsRefuseWhatTheyCannotDo) {
+  ASSERT_EQ(Fn<int32_t (*)()>(8)(), 0);
+  ASSERT_EQ(Fn<int32_t (*)()>(8)(), 0);  // a second init only counts
+  const int port = FreeEvenPort();
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(Fn<int32_t (*)(uint32_t, int32_t, int32_t)>(20)(0, port, 1), -1);  // in use
+  EXPECT_EQ(Fn<int32_t (*)(uint32_t, int32_t, int32_t)>(20)(0, port + 1, 1), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(7)(), 5003);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, const char*)>(22)(port + 100, "/tmp/x"), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(7)(), 5006);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, const char*, int32_t)>(10)(port, "/tmp/none.bmp", 1), -1);  // no player yet
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, const char*, const char*, int32_t)>(2)(port + 2, "", nullptr, 0), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(7)(), 5001);
+  EXPECT_EQ(Fn<int32_t (*)(int32_t, int32_t)>(19)(port, 9), -1);  // a session without a player yet
+  EXPECT_EQ(Fn<int32_t (*)(int32_t)>(12)(port + 200), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(9)(), 1);  // keeps the sessions
+  EXPECT_EQ(Fn<int32_t (*)(uint32_t, int32_t, int32_t)>(20)(0, port, 1), -1);
+  EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
+  EXPECT_EQ(Fn<int32_t (*)()>(9)(), -1);
+}
+
+}  // namespace
