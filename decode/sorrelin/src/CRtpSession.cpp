@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlugState.h"
+#include "StreamHead.h"
 #include "winapi/winbase.h"
 
 namespace {
@@ -16,20 +17,6 @@ namespace {
 constexpr size_t kMaxPacket = 2000;
 constexpr size_t kVoiceHeader = 12;
 constexpr uint8_t kEndMarker[8] = {0x24, 0x72, 0x6F, 0x71, 0x04, 0x03, 0x02, 0x01};
-
-// "QPAR" before the first zero byte within length.
-bool HasQpar(const uint8_t* data, size_t length) {
-  size_t end = 0;
-  while (end < length && data[end] != 0) ++end;
-  for (size_t i = 0; i + 4 <= end; ++i)
-    if (memcmp(data + i, "QPAR", 4) == 0) return true;
-  return false;
-}
-
-bool InBandHead(const uint8_t* p) {
-  return (p[0] == 'I' || p[0] == '4' || p[0] == '2') && (p[1] == 'M' || p[1] == 'H') &&
-         ((p[2] == 'V' && p[3] == 'Q') || (p[2] == 'S' && p[3] == 'H'));
-}
 
 }  // namespace
 
@@ -144,8 +131,7 @@ void CRtpSession::Drain() {
 }
 
 void CRtpSession::DeliverHead(size_t rewrittenLength) {
-  if (headLength_ >= 10 && HasQpar(head_, headLength_) && head_[8] == 0xC4 && head_[9] == 0x00) {
-    head_[8] = 0xC2;
+  if (StreamHead::RewriteGatewayTag(head_, headLength_)) {
     CallStream(SORRELIN_STREAM_HEAD, head_, rewrittenLength);
     QOR_LOG(1, "Recv Pargoss GB Head tag new %d", id_);
   } else {
@@ -239,7 +225,7 @@ void CRtpSession::ProcessRTPPacket(const uint8_t* payload, size_t length, uint8_
   const bool toPlayer = window_ != 0 || Plug().config.yuvBack > 0;
   if (!streaming_ && toPlayer && StartPlay(window_, m_iSessionOpenMode) != 0)
     CallMsg(1, Plug().lastError, nullptr);
-  const bool isHead = (length > 4 && InBandHead(payload)) || (payloadType == 40 && HasQpar(payload, length));
+  const bool isHead = StreamHead::IsHead(payload, length, payloadType);
   if (isHead && length >= kHeadSize) {
     if (!headReceived_) {
       memcpy(head_, payload, kHeadSize);
