@@ -327,3 +327,38 @@ TEST(QorPlayer, RtpSpeedLevelsVolumeAndCaptureRefusals) {
 }
 
 }  // namespace
+
+#include <fstream>
+
+namespace {
+
+TEST(PlugConfigFile, KeysInAnyOrderTextWithoutDigitsAndMissingFile) {
+  const std::string path = testing::TempDir() + "/sorrelin_plug_" + std::to_string(getpid()) + ".xml";
+  struct Case {
+    const char* doc;
+    int packetCount, sockBuf, streamTimeOut, yuvBack;
+  };
+  const Case cases[] = {
+      {"<Config><PacketCount>5</PacketCount><SockBuf>2</SockBuf><YUVBack>1</YUVBack><StreamTimeOut>9</StreamTimeOut>"
+       "</Config>", 5, 2, 9, 1},
+      {"<Config><StreamTimeOut>9</StreamTimeOut><YUVBack>1</YUVBack><SockBuf>2</SockBuf><PacketCount>5</PacketCount>"
+       "</Config>", 5, 2, 9, 1},
+      {"<Config><StreamTimeOut>none</StreamTimeOut><SockBuf>  -3x</SockBuf></Config>", 30, -3, 0, 0},
+      {"<Other><PacketCount>5</PacketCount></Other>", 30, 4, 5, 0},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.doc;
+    PlugConfig config;
+    config.Read(path);
+    EXPECT_EQ(config.packetCount, c.packetCount) << c.doc;
+    EXPECT_EQ(config.sockBuf, c.sockBuf) << c.doc;
+    EXPECT_EQ(config.streamTimeOut, c.streamTimeOut) << c.doc;
+    EXPECT_EQ(config.yuvBack, c.yuvBack) << c.doc;
+  }
+  unlink(path.c_str());
+  PlugConfig missing;
+  EXPECT_EQ(missing.Read(path), "");
+  EXPECT_EQ(missing.inputCount, 1000);
+}
+
+}  // namespace

@@ -109,7 +109,11 @@ void Host::PlayRecording(const std::string& record) {
 
 TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
   ASSERT_EQ(Fn<int32_t (*)()>(8)(), 0);
-  EXPECT_TRUE(fs::is_directory(folder_ / "qorV3Log"));
+  ASSERT_TRUE(fs::is_directory(folder_ / "qorV3Log"));
+  std::string logFile;
+  for (auto& entry : fs::directory_iterator(folder_ / "qorV3Log")) logFile = entry.path().filename().string();
+  EXPECT_EQ(logFile.rfind("sorrelin_", 0), 0u);
+  EXPECT_EQ(logFile.size(), std::string("sorrelin_20260101120000.log").size());
   Fn<int32_t (*)(SORRELIN_STREAM_CBF)>(27)(OnStream);
   const int port = FreeEvenPort();
   ASSERT_GT(port, 0);
@@ -137,6 +141,10 @@ TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
   }
   ASSERT_TRUE(WaitFor([] { return g_frames >= 75; }));  // three seconds recorded
   Fn<int32_t (*)(int32_t)>(21)(port);
+  std::ifstream log(folder_ / "qorV3Log" / logFile);
+  const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find("[D] config info: <Config>"), std::string::npos);
+  EXPECT_NE(logText.find("PreviewStart, session: " + std::to_string(port)), std::string::npos);
   EXPECT_GT(fs::file_size(record), 10000u);
   const std::string probe = "ffprobe -v error -show_entries stream=width -of csv=p=0 " + record + " > " + record + ".txt 2>/dev/null";
   system(probe.c_str());
