@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,11 +100,18 @@ class SessionTest : public ::testing::Test {
     Plug().streamCbf = OnStream;
     Plug().msgCbf = OnMessage;
     sender_ = socket(AF_INET, SOCK_DGRAM, 0);
-    for (int attempt = 0; attempt < 50 && id_ < 0; ++attempt) {
-      const int port = 20000 + 2 * (rand() % 15000);
-      if (manager_.PlayBackStart(0, port, 5, "x") == port) id_ = port;
-    }
+    id_ = StartOnFreePort([&](int port) { return manager_.PlayBackStart(0, port, 5, "x"); });
     ASSERT_GT(id_, 0);
+  }
+  // Test processes run in parallel: each draws its own ports.
+  static int StartOnFreePort(const std::function<int(int)>& start) {
+    static std::mt19937 random(static_cast<unsigned>(getpid()) * 7919u +
+                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const int port = 20000 + 2 * static_cast<int>(random() % 20000);
+      if (start(port) == port) return port;
+    }
+    return -1;
   }
   void TearDown() override {
     manager_.Terminate();
@@ -267,8 +276,11 @@ TEST_F(ScanTest, PlaybackTimesOutOnceWithItsMessagesAndAPauseHoldsIt) {
 TEST_F(ScanTest, DownloadCountsSecondsAndTellsTheRangeEndOnce) {
   manager_.Stop(id_);
   TestClock_Enable(GetTickCount());
-  const std::string path = testing::TempDir() + "/sorrelin_dl_" + std::to_string(id_) + "/a/b.ps";
-  ASSERT_EQ(manager_.DownloadStart(id_, path.c_str(), 3, "begintime:20180101T100000Z endtime:20180101T100003Z"), id_);
+  const std::string path = testing::TempDir() + "/sorrelin_dl_" + std::to_string(getpid()) + "/a/b.ps";
+  id_ = StartOnFreePort([&](int port) {
+    return manager_.DownloadStart(port, path.c_str(), 3, "begintime:20180101T100000Z endtime:20180101T100003Z");
+  });
+  ASSERT_GT(id_, 0);
   for (uint16_t seq = 1; seq <= 4; ++seq) Send(Rtp(96, seq, {0x01}));
   ASSERT_TRUE(WaitStream(3));  // the second payload: the first one's bookkeeping is done
   for (int second = 1; second <= 4; ++second) {
@@ -285,7 +297,8 @@ TEST_F(ScanTest, DownloadCountsSecondsAndTellsTheRangeEndOnce) {
 TEST_F(ScanTest, VoiceAndPreviewTimeOutWithMessageOne) {
   manager_.Stop(id_);
   TestClock_Enable(GetTickCount());
-  ASSERT_EQ(manager_.PreviewStart(0, id_, 1), id_);
+  id_ = StartOnFreePort([&](int port) { return manager_.PreviewStart(0, port, 1); });
+  ASSERT_GT(id_, 0);
   TestClock_Advance(5000);
   manager_.Scan();
   auto messages = Messages();

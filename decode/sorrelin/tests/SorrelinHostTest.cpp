@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <random>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +57,11 @@ class Host : public ::testing::Test {
     return reinterpret_cast<F>(KavrelFindOrdinal(module_, ordinal));
   }
   int FreeEvenPort() {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const int port = 20000 + 2 * (rand() % 15000);
+    // Test processes run in parallel: each draws its own ports.
+    static std::mt19937 random(static_cast<unsigned>(getpid()) * 7919u +
+                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      const int port = 20000 + 2 * static_cast<int>(random() % 20000);
       if (Fn<int32_t (*)(uint32_t, int32_t, int32_t)>(20)(0, port, 9) == port) return port;
     }
     return -1;
