@@ -196,6 +196,19 @@ TEST_F(SessionTest, HeadsEndMarkersAndFirstPayloadAfterHead) {
   EXPECT_TRUE(firstDataDelivered);
 }
 
+TEST_F(SessionTest, HeadOfAtMost512BytesIsHeldAsItCame) {
+  std::vector<uint8_t> head(512, 0x31);
+  memcpy(head.data(), "QPAR", 4);
+  head[8] = 0xC3;  // not the gateway tag: unchanged
+  Send(Rtp(40, 1, std::vector<uint8_t>(513, 0x31)));
+  Send(Rtp(40, 2, head));
+  ASSERT_TRUE(WaitStream(1));
+  std::lock_guard<std::mutex> lock(received_.mutex);
+  ASSERT_EQ(received_.stream.size(), 1u);
+  EXPECT_EQ(received_.stream[0].first, 0);
+  EXPECT_EQ(received_.stream[0].second, head);
+}
+
 TEST_F(SessionTest, OddIdAndUsedIdAreRefused) {
   EXPECT_EQ(manager_.PreviewStart(0, id_ + 1, 0) == -1 || (id_ + 1) % 2 == 0, true);
   Plug().lastError = 0;

@@ -102,6 +102,8 @@ int32_t set_audio_volume(int32_t handle, int32_t volume);       /* 24 */
 int32_t set_msgcbf(SORRELIN_MSG_CBF callback);                  /* 25 */
 void set_playbackspeed(int32_t session, int32_t level);         /* 26 */
 int32_t set_streamcbf(SORRELIN_STREAM_CBF callback);            /* 27 */
+/* -1 unless YUVBack is set in plug.xml. Set it before the stream's first data
+ * arrives: the session's player starts on its receive thread. */
 int32_t set_videodatacbf(int32_t handle, SORRELIN_FRAME_CBF callback); /* 28 */
 int32_t sound_play(int32_t handle);                             /* 29 */
 int32_t sound_stop(int32_t handle);                             /* 30 */
