@@ -269,9 +269,9 @@ void CRtpSession::ProcessRTPPacket(const uint8_t* payload, size_t length, uint8_
   if (toPlayer) InputData(payload, static_cast<uint32_t>(length));
   if (!firstDataSeen_) {
     if (m_iSessionOpenMode == 1) CallMsg(7, 1, "PlayBack Time(s)");
+    // A tick of 0 is a real time here, so the flag tells whether it is set.
+    m_nFirstDataTime = QorTick();
     firstDataSeen_ = true;
-    unsigned now = QorTick();
-    m_nFirstDataTime = now == 0 ? 1 : now;
   }
 }
 

@@ -55,7 +55,7 @@ class CRtpSession : public RTPSession, public CQorPlayer {
   DB33_HWND window_ = 0;
   int user_ = 0;
   bool headReceived_ = false;
-  bool firstDataSeen_ = false;
+  std::atomic<bool> firstDataSeen_{false};
   bool streaming_ = false;
   bool overReported_ = false;
   bool rangeOverReported_ = false;

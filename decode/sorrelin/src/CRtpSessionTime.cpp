@@ -52,7 +52,7 @@ int CRtpSession::ParseSdpTime(const char* sdp) {
 }
 
 void CRtpSession::GetCrrentTime() {
-  if (m_nFirstDataTime == 0 || m_iSessionOpenMode == 0 || m_pMsgCbf == nullptr) {
+  if (!firstDataSeen_ || m_iSessionOpenMode == 0 || m_pMsgCbf == nullptr) {
     QOR_LOG(4, "return GetCrrentTime m_nFirstDataTime[%d] m_iSessionOpenMode[%d].", static_cast<int>(m_nFirstDataTime),
             m_iSessionOpenMode);
     return;

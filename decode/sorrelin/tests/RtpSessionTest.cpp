@@ -302,7 +302,9 @@ TEST_F(ScanTest, DownloadCountsSecondsAndTellsTheRangeEndOnce) {
     ASSERT_TRUE(WaitStream(static_cast<size_t>(3 + second * 3)));
     manager_.Scan();
   }
-  EXPECT_EQ(Count(7, "Download Time(s)"), 4);
+  std::string seen;
+  for (auto& m : Messages()) seen += std::to_string(std::get<0>(m)) + "/" + std::to_string(std::get<1>(m)) + " ";
+  EXPECT_EQ(Count(7, "Download Time(s)"), 4) << seen;
   EXPECT_EQ(Count(8, "Download Over by time range"), 1);
   EXPECT_EQ(access(path.c_str(), F_OK), 0);
 }

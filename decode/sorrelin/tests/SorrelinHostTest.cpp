@@ -71,6 +71,20 @@ class Host : public ::testing::Test {
   void* module_ = nullptr;
 };
 
+// A sender program that ends before its test does, so its packets never
+// reach a port another test process has taken since.
+class Sender {
+ public:
+  explicit Sender(const std::string& command) : thread_([command] { return system(command.c_str()); }) {}
+  ~Sender() { Wait(); }
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
 bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (!done()) {
@@ -126,8 +140,8 @@ TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
   ASSERT_EQ(Fn<int32_t (*)(int32_t, const char*)>(22)(port, record.c_str()), 0);
   const std::string command = "timeout -s INT -k 3 20 ffmpeg -loglevel error -re -f lavfi -i testsrc=size=320x240:rate=25 "
                               "-t 4 -c:v libx264 -preset ultrafast -tune zerolatency -g 10 -f rtp_mpegts rtp://127.0.0.1:" +
-                              std::to_string(port) + " >/dev/null 2>&1 &";
-  ASSERT_EQ(system(command.c_str()), 0);
+                              std::to_string(port) + " >/dev/null 2>&1";
+  Sender sender(command);
   ASSERT_TRUE(WaitFor([] { return g_frames >= 10; })) << "frames " << g_frames;
   EXPECT_EQ(g_width, 320);
   EXPECT_EQ(g_height, 240);
@@ -144,6 +158,7 @@ TEST_F(Host, LiveMpegTsOverRtpDecodesToFramesAndCaptures) {
     EXPECT_EQ(size, "320x240") << file;
   }
   ASSERT_TRUE(WaitFor([] { return g_frames >= 75; }));  // three seconds recorded
+  sender.Wait();  // no packet of it reaches the port after the session let it go
   Fn<int32_t (*)(int32_t)>(21)(port);
   std::ifstream log(folder_ / "qorV3Log" / logFile);
   const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
@@ -226,11 +241,12 @@ TEST_F(Host, GStreamerRtpbinSenderDecodesToFrames) {
       "video/x-raw,width=352,height=288,framerate=25/1 ! x264enc tune=zerolatency key-int-max=10 ! mpegtsmux ! "
       "rtpmp2tpay ! rtpbin.send_rtp_sink_0 rtpbin name=rtpbin rtpbin.send_rtp_src_0 ! udpsink host=127.0.0.1 port=" +
       p + " rtpbin.send_rtcp_src_0 ! udpsink host=127.0.0.1 port=" + std::to_string(port + 1) +
-      " sync=false async=false >/dev/null 2>&1 &";
-  ASSERT_EQ(system(command.c_str()), 0);
+      " sync=false async=false >/dev/null 2>&1";
+  Sender sender(command);
   ASSERT_TRUE(WaitFor([] { return g_frames >= 10; })) << "frames " << g_frames;
   EXPECT_EQ(g_width, 352);
   EXPECT_EQ(g_height, 288);
+  sender.Wait();  // no packet of it reaches the port after the session let it go
   Fn<int32_t (*)(int32_t)>(21)(port);
   EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
 }
