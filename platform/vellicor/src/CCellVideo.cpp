@@ -6,6 +6,7 @@ extern "C" {
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -81,9 +82,19 @@ void CCellVideo::Input(const void* data, int length) {
       m_recent.pop_front();
     }
   }
-  if (m_clipping && m_clipLimit > 0) {
-    const int64_t before = m_clipBytes.fetch_add(length);
-    if (before <= m_clipLimit && before + length > m_clipLimit && m_onClipFull) m_onClipFull();
+  if (m_clipping && m_clipLimit > 0 && !m_clipFullSent) {
+    // The limit is the file's size: the clip opens with the stream since the last key
+    // frame and is remuxed, so the bytes that arrive here say little about what was written.
+    std::error_code ec;
+    std::uintmax_t written = 0;
+    {
+      std::lock_guard<std::mutex> hold(m_clipLock);
+      written = std::filesystem::file_size(m_clipPath, ec);
+    }
+    if (!ec && static_cast<int64_t>(written) + length > m_clipLimit && !m_clipFullSent.exchange(true) &&
+        m_onClipFull) {
+      m_onClipFull();
+    }
   }
   if (DB33_Tuvesk_InputData(m_port, static_cast<const uint8_t*>(data), static_cast<uint32_t>(length)) == 0) {
     // Live data that does not fit is dropped: the decoder catches up at the next key frame.
@@ -183,8 +194,12 @@ bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& hei
 
 bool CCellVideo::StartClip(const std::string& path, int64_t maxBytes) {
   if (m_port < 0 || DB33_Tuvesk_StartClip(m_port, path.c_str()) == 0) return false;
+  {
+    std::lock_guard<std::mutex> hold(m_clipLock);
+    m_clipPath = path;
+  }
   m_clipLimit = maxBytes;
-  m_clipBytes = 0;
+  m_clipFullSent = false;
   m_clipping = true;
   return true;
 }

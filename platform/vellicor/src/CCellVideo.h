@@ -81,8 +81,10 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::atomic<bool> m_clipping{false};
-  std::atomic<int64_t> m_clipBytes{0};
+  std::atomic<bool> m_clipFullSent{false};
   int64_t m_clipLimit = 0;
+  std::mutex m_clipLock;
+  std::string m_clipPath;
   std::function<void()> m_onClipFull;
   mutable std::mutex m_recentLock;
   StreamBlocks m_recent;
