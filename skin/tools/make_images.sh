@@ -138,6 +138,13 @@ skin() {
     i=$((i + 1))
   done
   strip "$dir/scroll_thumb.png" "$TMP"/s[0-3].png
+  # The same lying down, for horizontal bars.
+  i=0
+  for colour in '#C5CCD6' '#A8B3C2' '#8C99AB' '#E1E5EA'; do
+    convert -size 24x8 xc:none -fill "$colour" -draw "roundrectangle 0,1 23,6 3,3" "$TMP/h$i.png"
+    i=$((i + 1))
+  done
+  strip "$dir/scroll_thumb_h.png" "$TMP"/h[0-3].png
   # The progress bar: a track and its fill, 12 x 12, stretched.
   frame "$dir/progress_track.png" 12 12 4 '#E7EBF0' '#EEF1F5' '#D3D9E1'
   frame "$dir/progress_fill.png" 12 12 4 "$hover" "$accent" "$accent"
