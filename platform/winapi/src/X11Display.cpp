@@ -26,6 +26,7 @@
 
 #include "CanvasStore.h"
 #include "X11Keyboard.h"
+#include "X11Shape.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 #include "winapi/winuser.h"
@@ -377,6 +378,7 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);
   CopyCanvas(root, *w, area);
+  X11ShowLayeredLook(s.dpy, w->win, root);
   XFlush(s.dpy);
 }
 
