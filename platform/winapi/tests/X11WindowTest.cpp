@@ -253,6 +253,7 @@ TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   wc.hbrBackground = back;
   ASSERT_TRUE(RegisterClassA(&wc));
   static Display* s_dpy;
+  static HWND s_top;
   XInitThreads();
   HWND top = 0;
   for (int round = 0; round < 2; ++round) {
@@ -265,7 +266,11 @@ TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
     Display* dpy = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(dpy, nullptr);
     s_dpy = dpy;
+    // The program keeps painting (as a client's timers do); a paint after the
+    // old server went away reaches the new one.
+    s_top = top;
     PumpFor(15000, [] {
+      InvalidateRect(s_top, nullptr, TRUE);
       Window w = FindMapped(s_dpy, "again");
       return w != 0 && PixelAt(s_dpy, w, 5, 5) == 0x143C78u;
     });
