@@ -138,6 +138,13 @@ skin() {
     i=$((i + 1))
   done
   strip "$dir/scroll_thumb.png" "$TMP"/s[0-3].png
+  # The same lying down, for horizontal bars.
+  i=0
+  for colour in '#C5CCD6' '#A8B3C2' '#8C99AB' '#E1E5EA'; do
+    convert -size 24x8 xc:none -fill "$colour" -draw "roundrectangle 0,1 23,6 3,3" "$TMP/h$i.png"
+    i=$((i + 1))
+  done
+  strip "$dir/scroll_thumb_h.png" "$TMP"/h[0-3].png
   # The progress bar: a track and its fill, 12 x 12, stretched.
   frame "$dir/progress_track.png" 12 12 4 '#E7EBF0' '#EEF1F5' '#D3D9E1'
   frame "$dir/progress_fill.png" 12 12 4 "$hover" "$accent" "$accent"
@@ -151,9 +158,11 @@ skin skin/Public/Widgets/images '#2B6CC4' '#4A88DE' '#1F559F' '#2A4670' '#1E3354
 # video): 129 down, 130 left, 131 down-left, 132 up-left, 133 right,
 # 134 down-right, 135 up-right, 136 up.
 arrow() {  # arrow <out> <degrees clockwise from up>
-  convert -size 24x24 xc:none -fill '#FFFFFF' -stroke '#1A2333' -strokewidth 0.8 \
-    -draw "polygon 12,3.5 19.5,12 15,12 15,20 9,20 9,12 4.5,12" \
-    -distort SRT "$2" "$TMP/arrow.png"
+  # Drawn on a larger canvas and turned about its centre, so the diagonal
+  # ones keep their tips, then cut to 24 x 24.
+  convert -size 40x40 xc:none -fill '#FFFFFF' -stroke '#1A2333' -strokewidth 0.8 \
+    -draw "polygon 20,11.5 27.5,20 23,20 23,28 17,28 17,20 12.5,20" \
+    -distort SRT "20,20 1 $2" "$TMP/arrow.png"
   convert "$TMP/arrow.png" \( +clone -background '#000000' -shadow 60x1+0+1 \) +swap -background none \
     -layers merge +repage -gravity center -crop 24x24+0+0 +repage "$1"
 }

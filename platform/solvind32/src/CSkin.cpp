@@ -222,6 +222,7 @@ std::unique_ptr<CSkinCtrl> CSkin::ReadControl(CMarkup& xml, int originX, int ori
   c->headerHeight = Int(xml.GetAttrib("headerheight"), kind == SkinKind::List ? 24 : 0);
   c->scrollBar = Flag(xml.GetAttrib("scrollbar"), false);
   c->multiSelect = Flag(xml.GetAttrib("multiselect"), false);
+  c->page = Int(xml.GetAttrib("page"), 0);
   c->readOnly = Flag(xml.GetAttrib("readonly"), false);
   c->multiLine = Flag(xml.GetAttrib("multiline"), false);
   c->cursor = SkinCursorFromName(xml.GetAttrib("cursor"));

@@ -16,6 +16,7 @@ constexpr KindName kKinds[] = {
     {SkinKind::Panel, "panel"},   {SkinKind::Host, "host"},     {SkinKind::TitleBar, "titlebar"},
     {SkinKind::Close, "close"},   {SkinKind::Row, "row"},       {SkinKind::Cell, "cell"},
     {SkinKind::Progress, "progress"}, {SkinKind::Calendar, "calendar"},
+    {SkinKind::ScrollBar, "scrollbar"},
 };
 }  // namespace
 
@@ -65,6 +66,7 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Clone(CSkinForm* owner) const {
   copy->minimum = minimum;
   copy->maximum = maximum;
   copy->position = position;
+  copy->page = page;
   copy->headerHeight = headerHeight;
   copy->rowHeight = rowHeight;
   copy->scrollBar = scrollBar;

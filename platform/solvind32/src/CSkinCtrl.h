@@ -11,7 +11,7 @@
 class CSkinForm;
 
 enum class SkinKind {
-  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell, Progress, Calendar
+  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell, Progress, Calendar, ScrollBar
 };
 
 struct SkinComboItem {
@@ -86,6 +86,7 @@ class CSkinCtrl {
   int minimum = 0;
   int maximum = 100;
   int position = 0;
+  int page = 0;  // scroll bars: the part of the range in view
 
   // List.
   std::vector<SkinColumn> columns;

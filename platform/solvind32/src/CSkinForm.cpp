@@ -10,6 +10,7 @@
 #include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinRegistry.h"
+#include "SkinScrollBar.h"
 #include "winapi/Canvas.h"
 
 namespace {
@@ -294,6 +295,8 @@ void CSkinForm::OnButtonDown(POINT pt) {
   if (hit->kind == SkinKind::Slider) {
     dragging_ = hit;
     SetSliderFromPoint(hit, pt);
+  } else if (hit->kind == SkinKind::ScrollBar) {
+    if (SkinScrollPress(hit, pt, &grab_)) scrolling_ = hit;
   } else if (hit->kind == SkinKind::TitleBar) {
     movingWindow_ = true;
     moveFrom_ = pt;
@@ -331,6 +334,8 @@ void CSkinForm::OnMouseMove(POINT pt) {
   if (pressed_ && pressed_->kind == SkinKind::Edit) {
     skinedit::PlaceCaret(*this, pressed_, pt.x, true);
     Invalidate();
+  } else if (scrolling_) {
+    if (SkinScrollDrag(scrolling_, pt, grab_)) Invalidate();
   } else if (dragging_) {
     SetSliderFromPoint(dragging_, pt);
   } else if (movingWindow_) {
@@ -350,6 +355,7 @@ void CSkinForm::OnButtonUp(POINT pt) {
   CSkinCtrl* was = pressed_;
   pressed_ = nullptr;
   movingWindow_ = false;
+  scrolling_ = nullptr;
   if (was) was->pressed = false;
   if (dragging_) {
     CSkinCtrl* slider = dragging_;
@@ -376,7 +382,12 @@ bool CSkinForm::OnMouse(UINT message, WPARAM wParam, POINT pt) {
     case WM_MOUSEWHEEL: {
       POINT client = pt;
       ScreenToClient(hwnd_, &client);
-      CSkinCtrl* list = ListOf(HitTest(root_.get(), client));
+      CSkinCtrl* over = HitTest(root_.get(), client);
+      if (over && over->kind == SkinKind::ScrollBar && over->Enabled()) {
+        if (SkinScrollWheel(over, static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1)) Invalidate();
+        return true;
+      }
+      CSkinCtrl* list = ListOf(over);
       if (list) {
         // With Shift the wheel scrolls sideways, as over the platform's lists.
         int step = static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1;
@@ -544,5 +555,6 @@ void CSkinForm::Forget(CSkinCtrl* gone) {
   if (wasHot && !hot_) CSkinTooltip::Hide();
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);
+  ClearPointers(gone, scrolling_);
   ClearPointers(gone, dropped_);
 }

@@ -87,6 +87,8 @@ class CSkinForm {
   CSkinCtrl* pressed_ = nullptr;
   CSkinCtrl* hot_ = nullptr;
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
+  CSkinCtrl* scrolling_ = nullptr; // a scroll bar while its thumb is held
+  int grab_ = 0;                   // where on the thumb it was taken
   CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
   HWND dropList_ = 0;              // its pop-up
   bool movingWindow_ = false;

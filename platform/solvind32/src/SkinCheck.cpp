@@ -14,7 +14,7 @@ const std::map<std::string, std::set<std::string>>& Known() {
       {"Control",
        {"kind", "name", "rect", "text", "tooltip", "textkey", "font", "color", "bkcolor", "border", "image", "align",
         "wrap", "visible", "enabled", "checked", "group", "maxlen", "digits", "itemheight", "min", "max", "pos",
-        "rowheight", "headerheight", "scrollbar", "multiselect", "readonly", "multiline", "cursor"}},
+        "rowheight", "headerheight", "scrollbar", "multiselect", "page", "readonly", "multiline", "cursor"}},
       {"Item", {"text", "data", "id", "enabled"}},
       {"Column", {"title", "width"}},
       {"Template", {"column"}},

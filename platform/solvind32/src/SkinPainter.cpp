@@ -5,6 +5,7 @@
 #include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinImageDraw.h"
+#include "SkinScrollBar.h"
 #include "codepage/codepage.h"
 #include "winapi/gdiplus.h"
 
@@ -146,7 +147,8 @@ void PaintList(HDC hdc, const CSkinCtrl* c) {
 }
 
 void Thumb(CSkinForm& form, HDC hdc, const RECT& r) {
-  CSkinImage* look = form.Skin().KindImage("scrollthumb");
+  bool lying = r.right - r.left > r.bottom - r.top;
+  CSkinImage* look = form.Skin().KindImage(lying ? "scrollthumbh" : "scrollthumb");
   if (!look || !SkinDrawImage(hdc, look, 0, r)) Fill(hdc, r, kBorder);
 }
 
@@ -217,6 +219,7 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
     case SkinKind::Radio: PaintBox(form, hdc, c, true); break;
     case SkinKind::Progress: PaintProgress(form, hdc, c); break;
     case SkinKind::Calendar: SkinCalendarPaint(form, hdc, c); break;
+    case SkinKind::ScrollBar: SkinScrollBarPaint(form, hdc, c); break;
     case SkinKind::Edit: {
       CSkinImage* look = LookOf(form, c);
       if (!look || !SkinDrawImage(hdc, look, StateOf(form, c), c->rect)) {

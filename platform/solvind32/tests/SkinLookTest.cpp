@@ -122,6 +122,28 @@ TEST_F(SkinFixture, TheFurtherControlsDrawAndTheirTooltipsShow) {
   EXPECT_EQ(y * 10000 + m * 100 + d, 20240515) << "turning the month keeps the date";
   EXPECT_EQ(Of(WM_SKIN_CLICKED).size(), 1u);
   SkinCalendar_SetDate(calendar, 2024, 5, 15);
+  // The scroll bar: the track pages, the thumb drags, the wheel steps.
+  CSkinCtrl* bar = ctrl("ScrollBarH");
+  int midY = (bar->rect.top + bar->rect.bottom) / 2;
+  auto press = [&](int x, int toX) {
+    PostMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, midY));
+    PostMessageA(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(toX, midY));
+    PostMessageA(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(toX, midY));
+    CSkinTestDriver::Pump();
+  };
+  EXPECT_EQ(SkinScrollBar_GetPos(bar), 0);
+  press(bar->rect.right - 5, bar->rect.right - 5);
+  EXPECT_EQ(SkinScrollBar_GetPos(bar), 20) << "a page";
+  int thumbStart = bar->rect.left + (bar->rect.right - bar->rect.left - 46) * 20 / 100;  // 280 * 20 / 120 = 46 long
+  press(thumbStart + 5, bar->rect.right + 50);
+  EXPECT_EQ(SkinScrollBar_GetPos(bar), 100) << "dragged to the end";
+  SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(0, 0));
+  EXPECT_EQ(SkinScrollBar_GetPos(bar), 100) << "a turn elsewhere";
+  POINT onBar{bar->rect.left + 10, midY};
+  ClientToScreen(hwnd, &onBar);
+  SendMessageA(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(onBar.x, onBar.y));
+  EXPECT_EQ(SkinScrollBar_GetPos(bar), 95) << "a quarter page back";
+  SkinScrollBar_SetPos(bar, 40);
   // A read-only edit takes the caret keys but no typing.
   CSkinTestDriver driver(hwnd);
   std::string before = driver.Text("EditLog");

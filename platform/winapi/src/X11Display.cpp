@@ -3,8 +3,9 @@
 // reads the display's events and hands them to the window layer as input
 // (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
 // follows the windows' visibility, geometry and destruction. When the
-// server goes away the program carries on headless, and its windows come
-// back once a server answers at DISPLAY (asked once a second).
+// server goes away the program carries on headless; the next paint asks
+// DISPLAY again (at most once a second) and the windows come back on the
+// server that answers.
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
@@ -26,6 +27,7 @@
 
 #include "CanvasStore.h"
 #include "X11Keyboard.h"
+#include "X11Shape.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 #include "winapi/winuser.h"
@@ -52,7 +54,6 @@ struct X11State {
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
-  bool threadRunning = false;
   std::vector<HWND> shownBefore;  // windows to show again on the next server
   HCURSOR cursor = 0;              // the shape last shown
   std::unordered_map<unsigned, Cursor> fontCursors;
@@ -63,7 +64,7 @@ X11State& State() {
   return *s;
 }
 
-void EventLoop();
+void EventLoop(Display* dpy);
 
 int OnIoError(Display*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
@@ -89,10 +90,10 @@ Display* ConnectLocked(X11State& s) {
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
   X11KeyboardOpen(s.dpy);
-  if (!s.threadRunning) {
-    s.threadRunning = true;
-    std::thread(EventLoop).detach();
-  }
+  std::thread(EventLoop, s.dpy).detach();
+  // The windows shown on a server that went away come back on this one.
+  for (HWND hwnd : s.shownBefore) InvalidateRect(hwnd, nullptr, TRUE);
+  s.shownBefore.clear();
   return s.dpy;
 }
 
@@ -341,30 +342,13 @@ void ForgetDisplayLocked(X11State& s) {
   s.lost = false;
 }
 
-void EventLoop() {
+// Reads the display until the connection breaks, then lets it go; the
+// next paint of any window connects again (ConnectLocked).
+void EventLoop(Display* dpy) {
+  ReadEvents(dpy);
   X11State& s = State();
-  for (;;) {
-    Display* dpy;
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      dpy = s.lost ? nullptr : s.dpy;
-    }
-    if (dpy) {
-      ReadEvents(dpy);
-      std::lock_guard<std::mutex> lock(s.mutex);
-      ForgetDisplayLocked(s);
-      continue;
-    }
-    std::this_thread::sleep_for(kRetry);
-    std::vector<HWND> again;
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      if (ConnectLocked(s)) again.swap(s.shownBefore);
-    }
-    for (HWND hwnd : again) {
-      if (IsWindow(hwnd)) InvalidateRect(hwnd, nullptr, TRUE);
-    }
-  }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ForgetDisplayLocked(s);
 }
 
 }  // namespace
@@ -377,6 +361,7 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);
   CopyCanvas(root, *w, area);
+  X11ShowLayeredLook(s.dpy, w->win, root);
   XFlush(s.dpy);
 }
 

@@ -172,6 +172,14 @@ int SkinSlider_GetPos(CSkinCtrl* slider);
 void SkinProgress_SetRange(CSkinCtrl* bar, int minimum, int maximum);
 void SkinProgress_SetPos(CSkinCtrl* bar, int position);
 int SkinProgress_GetPos(CSkinCtrl* bar);
+// Scroll bars (kind "scrollbar", vertical when taller than wide): a range,
+// the page in view (the thumb's share) and a position. A press posts 1027
+// and the release 1028; pages read the position then and while the mouse
+// moves. The thumb drags, the track pages, the wheel steps a quarter page.
+void SkinScrollBar_SetRange(CSkinCtrl* bar, int minimum, int maximum);
+void SkinScrollBar_SetPage(CSkinCtrl* bar, int page);
+void SkinScrollBar_SetPos(CSkinCtrl* bar, int position);
+int SkinScrollBar_GetPos(CSkinCtrl* bar);
 // Month calendars (kind "calendar"): the selected date; a click on a day
 // selects it and posts 1028, the arrows turn the month shown.
 bool SkinCalendar_SetDate(CSkinCtrl* calendar, int year, int month, int day);

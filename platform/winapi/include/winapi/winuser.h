@@ -193,6 +193,14 @@ constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
+// Layered windows (WS_EX_LAYERED): with LWA_COLORKEY the pixels of the key
+// colour are not shown (on X11 the window is shaped around them, so the
+// windows below show and take the clicks there); LWA_ALPHA asks a
+// compositing display for the window's opacity.
+constexpr DWORD LWA_COLORKEY = 0x1;
+constexpr DWORD LWA_ALPHA = 0x2;
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 // Never made the active window by a click; on X11 the window takes no focus.
 constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
