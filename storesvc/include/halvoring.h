@@ -57,6 +57,69 @@ HALVORING_API int32_t SearchRecord_SetTimeOut(void* handle, int32_t linkType, in
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 5 */
 HALVORING_API const char* SearchRecord_GetLastErrorInfo(void* handle);   /* 84: NULL */
 
+/* Record-search queries: (handle, record server address, port, query XML,
+ * out result text). -3 for a NULL address or XML, a port below 0 (0 or
+ * below: 109, 116), a NULL handle, an unreadable query or an address that
+ * is not a host; -2 when the service is unreachable (never for 117, which
+ * answers -1); -1 for every other failure. 68 answers 2 for a NULL handle
+ * and sends any port. */
+HALVORING_API int32_t SearchRecord_QueryDevRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 6 */
+HALVORING_API int32_t SearchRecord_DirectQueryDevRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 7 */
+HALVORING_API int32_t SearchRecord_QueryEnvrRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 8 */
+HALVORING_API int32_t SearchRecord_QueryNvrRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 9 */
+HALVORING_API int32_t SearchRecord_DeviceSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 10 */
+HALVORING_API int32_t SearchRecord_QueryDevRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 11 */
+HALVORING_API int32_t SearchRecord_DirectQueryDevRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 12 */
+HALVORING_API int32_t SearchRecord_QueryEnvrRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 13 */
+HALVORING_API int32_t SearchRecord_QueryNvrRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 14 */
+HALVORING_API int32_t SearchRecord_OskelmStoreXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 15 */
+HALVORING_API int32_t SearchRecord_FindDeviceRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 45 */
+HALVORING_API int32_t SearchRecord_FindNvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 46 */
+HALVORING_API int32_t SearchRecord_FindEnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 47 */
+HALVORING_API int32_t SearchRecord_DirectQueryRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 48 */
+HALVORING_API int32_t SearchRecord_DeviceMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 60 */
+HALVORING_API int32_t SearchRecord_NvrMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 61 */
+HALVORING_API int32_t SearchRecord_EnvrMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 62 */
+HALVORING_API int32_t SearchRecord_QueryEnvrSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 64 */
+HALVORING_API int32_t SearchRecord_OskelmStoreSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 65 */
+HALVORING_API int32_t SearchRecord_GetSmartIPCAbility(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 66 */
+HALVORING_API int32_t SearchRecord_QueryNvrOrEnvrChannelIdByGuidXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 68 */
+HALVORING_API int32_t SearchRecord_QueryATMDeviceRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 109 */
+HALVORING_API int32_t OskelmMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 112 */
+HALVORING_API int32_t QueryCardNumRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 115 */
+HALVORING_API int32_t SearchRecord_DevicePosSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 116 */
+HALVORING_API int32_t SearchRecord_DirectQueryPcnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 117 */
+/* 63: NULL handle 2; NULL server address, user, password, XML or out -3. */
+HALVORING_API int32_t SearchRecord_DirectQueryDeviceAbilityInfo(void* handle, const char* drumtalIp,
+    int32_t drumtalPort, const char* deviceIp, int32_t devicePort, const char* deviceUser,
+    const char* devicePassWord, const char* queryXml, const char** queryResult); /* 63 */
+
 /* Manual record: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t ManualRecordCreateInstance(void** out);            /* 16 */
 HALVORING_API int32_t ManualRecordDestroyInstance(void* handle);         /* 17: -3 */
