@@ -29,6 +29,11 @@ extern "C" {
 #endif
 
 /* Library start and stop, https switch. */
+/* 1: opens the log and starts the gateway client; 0, or -1 when the
+ * gateway client does not start (the log stays open). */
+HALVORING_API int32_t ClientRecord_Init(void);
+/* 2: closes the log and stops the gateway client; 0. */
+HALVORING_API int32_t ClientRecord_Uninit(void);
 HALVORING_API int32_t StoreService_Init(void);   /* 130: opens the log; 0 */
 HALVORING_API int32_t StoreService_Uninit(void); /* 132: closes the log; 0 */
 /* 49 / 50: handles created while the switch is on start with https on;

@@ -2,6 +2,7 @@
 // manager starts it from a "WorkProcessInfo.xml", the worker registers and
 // beats, takes a live start and a snapshot and answers both, and quits on
 // command.
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstring>
@@ -141,6 +142,9 @@ void ShowWorkerLog(DemoOutput& out) {
 }  // namespace
 
 void ShowWorker(DemoOutput& out) {
+  // This section shows the channel with the worker's test picture; its
+  // camera is no camera of the testbed.
+  setenv("VELLICOR_TEST_PICTURE", "1", 1);
   DemoTempFolder scratch;
   MakeProgramFolder(scratch.Path());
   WNDCLASSA wc{};
@@ -174,6 +178,7 @@ void ShowWorker(DemoOutput& out) {
   UnregisterClassA(kClientClass, 0);
   CWorkProcessMgr::ReleaseInstance();
   ShowWorkerLog(out);
+  unsetenv("VELLICOR_TEST_PICTURE");
   DemoExpect(failure.empty(), failure);
   DemoExpect(gone, "the worker did not quit");
 }

@@ -35,8 +35,6 @@ CCmdLineParseMgr* CCmdLineParseMgr::GetInstance() {
   return &instance;
 }
 
-std::string CCmdLineParseMgr::MaskCmdLine(const std::string& cmdLine) { return MaskLaunchSecrets(cmdLine, {"user"}); }
-
 void CCmdLineParseMgr::SetHostWindow(const std::string& value) {
   const HWND window = static_cast<HWND>(LaunchAtoi(value));
   if (!IsExistingWindow(window)) {

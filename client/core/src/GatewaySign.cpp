@@ -11,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "common/UrlEncode.h"
 #include "core/SimpleHttpClient.h"
 #include "mirrel/mirrel.h"
 
@@ -23,6 +24,8 @@ std::string Perform(const char* method, const std::string& url, HeaderMap& heade
                     const std::string& appKey, const std::string& appSecret, int timeoutSeconds,
                     const SignHeaderList& signHeaders) {
   QueryMap query;
+  // libcurl sends "Accept: */*" when the request names none; it is signed as it goes out.
+  headers.emplace("Accept", "*/*");
   HeaderMap signedHeaders = BuildSignedHeaders(headers, appKey, appSecret, method, url, query, signHeaders);
   // A client that cannot be set up answers nothing, like a failed request:
   // the callers judge the answer text, and no error escapes to their thread.
@@ -141,7 +144,8 @@ std::string BuildResource(const std::string& url, QueryMap& query) {
       size_t eq = piece.find('=');
       if (eq == std::string::npos) continue;
       bool single = piece.find('=', eq + 1) == std::string::npos;
-      query.emplace(piece.substr(0, eq), single ? piece.substr(eq + 1) : std::string());
+      // The gateway signs the query as it reads it, decoded.
+      query.emplace(UrlDecode(piece.substr(0, eq)), single ? UrlDecode(piece.substr(eq + 1)) : std::string());
     }
   }
   std::string resource = path;

@@ -66,7 +66,7 @@ std::string GatewayMessage(const std::string& utf8Msg) {
 }
 
 bool GatewayAddressOk(const PELMORA_LAUNCH_PARAM& p) {
-  if (IsValidGatewayHost(p.serverAddress) && IsValidGatewayPort(p.serverPort)) return true;
+  if (IsAllowedGateway(p.serverAddress, p.serverPort)) return true;
   mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,gateway address refused: [%s]:[%s]", __LINE__,
                "CCmdLineParseMgr::GatewayAddressOk", p.serverAddress.c_str(), p.serverPort.c_str());
   return false;
@@ -97,6 +97,19 @@ bool IsValidGatewayPort(const std::string& port) {
   return n > 0 && n <= 65535;
 }
 
+bool IsAllowedGateway(const std::string& host, const std::string& port) {
+  if (!IsValidGatewayHost(host) || !IsValidGatewayPort(port)) return false;
+  const char* setting = std::getenv("KAVREL_GATEWAYS");
+  if (setting == nullptr) return true;
+  std::stringstream list(setting);
+  for (std::string item; std::getline(list, item, ',');) {
+    item.erase(0, item.find_first_not_of(" \t"));
+    item.erase(item.find_last_not_of(" \t") + 1);
+    if (item == host || item == host + ":" + port) return true;
+  }
+  return false;
+}
+
 int GetAgreementByPelmora(const std::string& time, const std::string& timeSecret,
                           const PELMORA_LAUNCH_PARAM& param) {
   if (!GatewayAddressOk(param)) return 0;
@@ -114,12 +127,14 @@ int GetAgreementByPelmora(const std::string& time, const std::string& timeSecret
   }
   std::string code, msg, data;
   bool hasCode = false, hasMsg = false, hasData = false;
-  bool readable = MemberText(root, "code", code, hasCode) && MemberText(root, "msg", msg, hasMsg) &&
-                  MemberText(root, "data", data, hasData);
+  // The gateway's message is shown whatever type the other members have.
+  const bool msgReadable = MemberText(root, "msg", msg, hasMsg);
+  const bool readable =
+      MemberText(root, "code", code, hasCode) && msgReadable && MemberText(root, "data", data, hasData);
   if (!readable || !hasCode || !hasData) {
     mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,===> Parse Json error![%s]", __LINE__,
                  "CCmdLineParseMgr::GetAgreementByPelmora", answer.c_str());
-    ReportLaunchError(GatewayMessage(readable ? msg : std::string()));
+    ReportLaunchError(GatewayMessage(msgReadable ? msg : std::string()));
     return 0;
   }
   if (data == "true") return 1;

@@ -13,6 +13,7 @@
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
 #include "core/LocalAddress.h"
+#include "core/PelmoraGateway.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserLoginMgr.h"
 #include "kestrow/kestrow.h"
@@ -48,6 +49,12 @@ std::string FindAppCode(const std::string& appType) {
 }
 
 void SendRestLog(const OperLogRecord& r, const PELMORA_LAUNCH_PARAM& gateway) {
+  // The launch data may hold a gateway the launch itself refused.
+  if (!IsAllowedGateway(gateway.serverAddress, gateway.serverPort)) {
+    LAUNCH_LOG(MIRREL_ERROR, "CPlatLogMgr::WritePlatLog", "gateway refused: [%s]:[%s]",
+               gateway.serverAddress.c_str(), gateway.serverPort.c_str());
+    return;
+  }
   HeaderMap headers{{"Accept", "application/json"}, {"Content-Type", "application/json;charset=UTF-8"}};
   char url[512];
   std::snprintf(url, sizeof url, "https://%s:%s/pelmora/api/common/v1/RemoteOperationLogRestService/save",

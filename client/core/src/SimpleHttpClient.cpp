@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <stdexcept>
@@ -73,7 +74,7 @@ std::string SimpleHttpClient::GetCaFile() {
 }
 
 SimpleHttpClient::SimpleHttpClient(const char* method, const char* url, int timeoutSeconds)
-    : curl_(nullptr), headers_(nullptr), url_(url != nullptr ? url : "") {
+    : curl_(nullptr), headers_(nullptr), url_(url != nullptr ? url : ""), timeoutSeconds_(timeoutSeconds) {
   HttpGlobalInit();
   curl_ = curl_easy_init();
   if (curl_ == nullptr) return;
@@ -96,7 +97,9 @@ void SimpleHttpClient::Release() {
 
 bool SimpleHttpClient::AddHeader(const std::string& name, const std::string& value) {
   if (curl_ == nullptr) return false;
-  curl_slist* list = curl_slist_append(headers_, (name + ": " + value).c_str());
+  // libcurl drops "Name:" with nothing behind it; "Name;" is its way to send an empty value.
+  const std::string line = value.empty() ? name + ";" : name + ": " + value;
+  curl_slist* list = curl_slist_append(headers_, line.c_str());
   if (list == nullptr) return false;
   headers_ = list;
   return curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK;
@@ -108,12 +111,14 @@ bool SimpleHttpClient::SetBody(const std::string& body) {
          curl_easy_setopt(curl_, CURLOPT_COPYPOSTFIELDS, body.c_str()) == CURLE_OK;
 }
 
-bool SimpleHttpClient::RunOnce(const std::string& url, bool includeHeaders, long& status, std::string& redirect) {
+bool SimpleHttpClient::RunOnce(const std::string& url, bool includeHeaders, long timeoutMs, long& status,
+                               std::string& redirect) {
   status = -1;
   redirect.clear();
   std::string hop;
   const std::string ca = GetCaFile();
   if (curl_easy_setopt(curl_, CURLOPT_URL, url.c_str()) != CURLE_OK ||
+      curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, timeoutMs) != CURLE_OK ||
       curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, WriteToString) != CURLE_OK ||
       curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &hop) != CURLE_OK ||
       curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L) != CURLE_OK ||
@@ -146,10 +151,23 @@ bool SimpleHttpClient::Perform(bool includeHeaders) {
   Origin origin;
   if (!OriginOf(url_, origin)) return false;
   std::string url = url_;
+  // One deadline for the request and all its redirects; 0 is no limit, as for libcurl.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds_);
   for (int hop = 0;; ++hop) {
+    long timeoutMs = 0;
+    if (timeoutSeconds_ > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      timeoutMs = static_cast<long>(left.count());
+      if (timeoutMs <= 0) {
+        mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,http request timed out after %d redirects", __LINE__,
+                     "SimpleHttpClient::Perform", hop);
+        return false;
+      }
+    }
     long status = -1;
     std::string redirect;
-    if (!RunOnce(url, includeHeaders, status, redirect)) return false;
+    if (!RunOnce(url, includeHeaders, timeoutMs, status, redirect)) return false;
     if (redirect.empty()) return status == 200;
     Origin next;
     if (hop >= kMaxRedirects || !OriginOf(redirect, next) || !(next == origin)) {

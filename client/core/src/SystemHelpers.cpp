@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "codepage/codepage.h"
+#include "winapi/winuser.h"
 
 namespace {
 
@@ -122,4 +123,18 @@ bool IsAllDigits(const char* text) {
     if (*text < '0' || *text > '9') return false;
   }
   return true;
+}
+
+void GetMonitorRect(RECT& out, const POINT* point) {
+  POINT at{};
+  if (point != nullptr) {
+    at = *point;
+  } else if (!GetCursorPos(&at)) {
+    return;
+  }
+  HMONITOR monitor = MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST);
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor == 0 || !GetMonitorInfoA(monitor, &info)) return;
+  out = info.rcMonitor;
 }

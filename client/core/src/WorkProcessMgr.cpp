@@ -12,6 +12,8 @@
 #include "core/WorkProcessSharedEntry.h"
 #include "markup/Markup.h"
 #include "mirrel/mirrel.h"
+#include "winapi/ProcessStartLine.h"
+#include "winapi/ShellExecuteEx.h"
 #include "winapi/process.h"
 #include "winapi/sharedmem.h"
 #include "winapi/winuser.h"
@@ -26,12 +28,52 @@ CWorkProcessMgr* g_pWorkProcessMgr = nullptr;
 constexpr DWORD kHeartBeatTimeoutMs = 5000;
 constexpr DWORD kStartTimeoutMs = 20000;
 constexpr DWORD kWaitStepMs = 500;
+// How long an ended worker may take to be gone before its replacement starts.
+constexpr DWORD kEndWaitMs = 5000;
 const char kWorkerImage[] = "Vellicor.exe";
 
 // The shared table's mutex and block stay open for the life of the process,
 // so the block lives as long as some client process holds it.
 HANDLE g_hSharedMutex = 0;
 HANDLE g_hSharedMapping = 0;
+
+// A worker process of the given image, opened to be ended, or 0.
+HANDLE OpenWorker(int pid) {
+  if (pid <= 0) return 0;
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE,
+                               static_cast<DWORD>(pid));
+  if (process == 0) return 0;
+  HMODULE module = 0;
+  DWORD needed = 0;
+  char name[MAX_PATH] = {};
+  if (EnumProcessModules(process, &module, sizeof module, &needed) &&
+      GetModuleBaseNameA(process, module, name, sizeof name) > 0 && strcasecmp(name, kWorkerImage) == 0) {
+    return process;
+  }
+  CloseHandle(process);
+  return 0;
+}
+
+// True when the start line names clientWnd as the window the worker serves.
+bool ServesWindow(const std::string& line, uint32_t clientWnd) {
+  const std::string mark = ";MsgHWnd=" + std::to_string(static_cast<int>(clientWnd));
+  for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at + 1)) {
+    const size_t end = at + mark.size();
+    if (end == line.size() || line[end] < '0' || line[end] > '9') return true;
+  }
+  return false;
+}
+
+// Ends the worker of a vanished client only when the process behind the
+// recorded id is still that client's worker: the id may since have been
+// given to another client's worker.
+void TerminateClientWorker(int pid, uint32_t clientWnd) {
+  HANDLE process = OpenWorker(pid);
+  if (process == 0) return;
+  std::string line;
+  if (GetProcessStartLine(process, &line) && ServesWindow(line, clientWnd)) TerminateProcess(process, 0);
+  CloseHandle(process);
+}
 
 }  // namespace
 
@@ -47,7 +89,11 @@ void CWorkProcessMgr::ReleaseInstance() {
 
 CWorkProcessMgr::CWorkProcessMgr() { InitializeCriticalSection(&m_lock); }
 
-CWorkProcessMgr::~CWorkProcessMgr() { DeleteCriticalSection(&m_lock); }
+CWorkProcessMgr::~CWorkProcessMgr() {
+  // The workers outlive the manager; they end by themselves once the client window is gone.
+  for (const auto& [key, process] : m_mapWorkerProcess) CloseHandle(process);
+  DeleteCriticalSection(&m_lock);
+}
 
 int CWorkProcessMgr::InitProcess(HWND clientWnd) { return InitProcess(clientWnd, GetProgramFolder()); }
 
@@ -174,12 +220,76 @@ int CWorkProcessMgr::FindProcess(int processKey, WORK_PROCESS_INFO& out) {
 }
 
 int CWorkProcessMgr::Launch(WORK_PROCESS_INFO& info, const std::string& parameters, const char* where) {
-  HINSTANCE result = ShellExecuteA(m_hClientWnd, "open", info.strPath.c_str(), parameters.c_str(), nullptr,
-                                   SW_SHOWNORMAL);
-  if (result <= 32) return 0;
+  // A worker started before for the key never serves it alongside its successor.
+  EndWorker(info);
+  SHELLEXECUTEINFOA start{};
+  start.cbSize = sizeof start;
+  start.fMask = SEE_MASK_NOCLOSEPROCESS;
+  start.hwnd = m_hClientWnd;
+  start.lpVerb = "open";
+  start.lpFile = info.strPath.c_str();
+  start.lpParameters = parameters.c_str();
+  start.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExA(&start) || start.hInstApp <= 32) return 0;
+  if (start.hProcess != 0) m_mapWorkerProcess[info.nProcessKey] = start.hProcess;
   WORKER_LOG(3, where, "Process %s Is Starting with %s", info.strPath.c_str(), info.strCmdLine.c_str());
   info.nState = WORK_PROCESS_STARTING;
   info.dwStartTick = GetTickCount();
+  return 1;
+}
+
+bool CWorkProcessMgr::WorkerEnded(int processKey) {
+  auto it = m_mapWorkerProcess.find(processKey);
+  return it != m_mapWorkerProcess.end() && WaitForSingleObject(it->second, 0) == WAIT_OBJECT_0;
+}
+
+bool CWorkProcessMgr::HasWorker(const WORK_PROCESS_INFO& info) {
+  auto it = m_mapWorkerProcess.find(info.nProcessKey);
+  if (it != m_mapWorkerProcess.end()) return WaitForSingleObject(it->second, 0) != WAIT_OBJECT_0;
+  return info.nProcessId > 0;
+}
+
+void CWorkProcessMgr::EndWorker(WORK_PROCESS_INFO& info) {
+  HANDLE process = 0;
+  auto it = m_mapWorkerProcess.find(info.nProcessKey);
+  if (it != m_mapWorkerProcess.end()) {
+    process = it->second;
+    m_mapWorkerProcess.erase(it);
+  } else {
+    // Known by its heartbeat only: its id is checked to still be a worker.
+    process = OpenWorker(info.nProcessId);
+  }
+  if (process == 0) return;
+  if (WaitForSingleObject(process, 0) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 0);
+    if (WaitForSingleObject(process, kEndWaitMs) != WAIT_OBJECT_0) {
+      WORKER_LOG(5, "CWorkProcessMgr::EndWorker", "Process %s did not end", info.strPath.c_str());
+    }
+  }
+  CloseHandle(process);
+}
+
+int CWorkProcessMgr::Replace(WORK_PROCESS_INFO& info, const char* why) {
+  WORKER_LOG(3, "CWorkProcessMgr::Replace", "Process %s %s, Process will ReStart", info.strPath.c_str(), why);
+  const int key = info.nProcessKey;
+  m_setReplacing.erase(key);
+  if (!Launch(info, info.strCmdLine, "CWorkProcessMgr::Replace")) {
+    m_mapHeldCmd.erase(key);
+    return 0;
+  }
+  m_setReplacing.insert(key);
+  return 1;
+}
+
+int CWorkProcessMgr::Hold(int processKey, int cmd, const void* payload, int size) {
+  std::vector<HELD_CMD>& held = m_mapHeldCmd[processKey];
+  if (held.size() >= kHeldLimit) {
+    WORKER_LOG(5, "CWorkProcessMgr::Hold", "Cmd %d to Process %d dropped, %zu waiting", cmd, processKey,
+               held.size());
+    return 2;
+  }
+  const char* bytes = static_cast<const char*>(payload);
+  held.push_back({cmd, size > 0 && bytes != nullptr ? std::vector<char>(bytes, bytes + size) : std::vector<char>()});
   return 1;
 }
 
@@ -221,21 +331,61 @@ int CWorkProcessMgr::CheckRestart(const WORK_PROCESS_INFO& info) {
 int CWorkProcessMgr::SendCmd(int processKey, int cmd, const void* payload, int size) {
   {
     CAutoLock lock(&m_lock);
-    WORK_PROCESS_INFO copy;
-    if (!FindProcess(processKey, copy)) return 0;
-    if (CheckRestart(copy) && cmd != WORK_CMD_QUIT) StartProcss(processKey, "");
+    WORK_PROCESS_INFO* info = FindEntry(processKey);
+    if (info == nullptr) return 0;
+    const bool restart = CheckRestart(*info) != 0;
+    if (cmd != WORK_CMD_QUIT) {
+      if (m_setReplacing.count(processKey) != 0) {
+        if (restart && Replace(*info, "Replacement Start TimeOut") == 0) return 2;
+        return Hold(processKey, cmd, payload, size);
+      }
+      const bool wasRunning = info->nState == WORK_PROCESS_RUNNING;
+      if (wasRunning && WorkerEnded(processKey)) {
+        return Replace(*info, "Ended") ? Hold(processKey, cmd, payload, size) : 2;
+      }
+      if (wasRunning && restart) return Replace(*info, "Silent") ? Hold(processKey, cmd, payload, size) : 2;
+      if (restart) StartProcss(processKey, "");
+    }
   }
+  return SendToWorker(processKey, cmd, payload, size);
+}
+
+int CWorkProcessMgr::SendToWorker(int processKey, int cmd, const void* payload, int size) {
   // The command goes to the window registered last for the key; a worker
   // just started registers its own when it comes up.
-  return m_ipcSender.SendCmd(processKey, cmd, payload, size);
+  CIPCSender::SendFault fault = CIPCSender::SEND_TAKEN;
+  const int result = m_ipcSender.SendCmd(processKey, cmd, payload, size, &fault);
+  if (cmd == WORK_CMD_QUIT || (fault != CIPCSender::SEND_TIMED_OUT && fault != CIPCSender::SEND_DEAD_WINDOW)) {
+    return result;
+  }
+  CAutoLock lock(&m_lock);
+  WORK_PROCESS_INFO* info = FindEntry(processKey);
+  if (info == nullptr || m_setReplacing.count(processKey) != 0) return result;
+  // The window of a worker that was just started again is its predecessor's:
+  // the command is lost as before any registration.
+  if (fault == CIPCSender::SEND_DEAD_WINDOW && info->nState != WORK_PROCESS_RUNNING) return result;
+  if (fault == CIPCSender::SEND_TIMED_OUT) {
+    // Ended before it wakes, so the command reported as not sent never runs.
+    Replace(*info, "Hung");
+    return result;
+  }
+  return Replace(*info, "Window Gone") ? Hold(processKey, cmd, payload, size) : result;
 }
 
 int CWorkProcessMgr::OnProcessIPCWnd(int processKey, HWND ipcWnd) {
+  std::vector<HELD_CMD> held;
   {
     CAutoLock lock(&m_lock);
     m_ipcSender.SetIPCWnd(processKey, ipcWnd);
+    if (m_setReplacing.erase(processKey) != 0) {
+      held = std::move(m_mapHeldCmd[processKey]);
+      m_mapHeldCmd.erase(processKey);
+    }
   }
   SendCmd(PLAY_PROCESS_KEY, WORK_CMD_IPC_READY, nullptr, 0);
+  for (const HELD_CMD& cmd : held) {
+    SendCmd(processKey, cmd.cmd, cmd.bytes.empty() ? nullptr : cmd.bytes.data(), static_cast<int>(cmd.bytes.size()));
+  }
   return 0;
 }
 
@@ -245,7 +395,8 @@ int CWorkProcessMgr::OnHeartBeat(int processKey, int workerPid) {
   if (info == nullptr) return 0;
   info->dwLastHeartBeat = GetTickCount();
   info->nState = WORK_PROCESS_RUNNING;
-  if (info->nProcessId == -1) UpdateWorkProcess(workerPid);
+  // Every worker of the client is recorded, a replacement in its predecessor's entry.
+  if (info->nProcessId != workerPid) UpdateWorkProcess(workerPid, info->nProcessId);
   info->nProcessId = workerPid;
   return 1;
 }
@@ -253,11 +404,18 @@ int CWorkProcessMgr::OnHeartBeat(int processKey, int workerPid) {
 int CWorkProcessMgr::RestartProcess(int processKey) {
   CAutoLock lock(&m_lock);
   // Only the workers of this client: other clients' workers are healthy as
-  // far as anyone knows.
-  for (const WORK_PROCESS_INFO& info : m_listProcess) {
-    if (info.nProcessId != -1) TerminateProcessById(info.nProcessId);
+  // far as anyone knows. Each one ended is started again, not only the key
+  // that reported.
+  std::vector<int> keys{processKey};
+  for (WORK_PROCESS_INFO& info : m_listProcess) {
+    if (FindEntry(info.nProcessKey) != &info || !HasWorker(info)) continue;
+    EndWorker(info);
+    if (info.nProcessKey != processKey) keys.push_back(info.nProcessKey);
   }
-  StartProcss(processKey, "");
+  for (int key : keys) {
+    WORK_PROCESS_INFO* info = FindEntry(key);
+    if (info != nullptr) Replace(*info, "Deadlock");
+  }
   return 1;
 }
 
@@ -271,6 +429,8 @@ int CWorkProcessMgr::QuitAllProcess() {
     SendCmd(keys[i], WORK_CMD_QUIT, nullptr, 0);
     WORKER_LOG(3, "CWorkProcessMgr::QuitAllProcess", "QuitProcess %d Cmd Sended", keys[i]);
     CAutoLock lock(&m_lock);
+    m_setReplacing.erase(keys[i]);
+    m_mapHeldCmd.erase(keys[i]);
     if (i < m_listProcess.size()) m_listProcess[i].nState = WORK_PROCESS_STOPPED;
   }
   return 1;
@@ -287,21 +447,13 @@ void CWorkProcessMgr::WaitProcessStarted(int milliseconds) {
 }
 
 void CWorkProcessMgr::TerminateProcessById(int pid) {
-  if (pid <= 0) return;
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | PROCESS_TERMINATE, FALSE,
-                               static_cast<DWORD>(pid));
+  HANDLE process = OpenWorker(pid);
   if (process == 0) return;
-  HMODULE module = 0;
-  DWORD needed = 0;
-  char name[MAX_PATH] = {};
-  if (EnumProcessModules(process, &module, sizeof module, &needed) &&
-      GetModuleBaseNameA(process, module, name, sizeof name) > 0 && strcasecmp(name, kWorkerImage) == 0) {
-    TerminateProcess(process, 0);
-  }
+  TerminateProcess(process, 0);
   CloseHandle(process);
 }
 
-void CWorkProcessMgr::UpdateWorkProcess(int workerPid) {
+void CWorkProcessMgr::UpdateWorkProcess(int workerPid, int replacedPid) {
   if (g_hSharedMutex == 0) {
     g_hSharedMutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, WORK_PROCESS_SHARED_MUTEX);
     if (g_hSharedMutex == 0) g_hSharedMutex = CreateMutexA(nullptr, FALSE, WORK_PROCESS_SHARED_MUTEX);
@@ -325,18 +477,25 @@ void CWorkProcessMgr::UpdateWorkProcess(int workerPid) {
   }
   WORK_PROCESS_SHARED_ENTRY entries[WORK_PROCESS_SHARED_COUNT];
   std::memcpy(entries, view, sizeof entries);
+  const auto self = static_cast<int32_t>(GetCurrentProcessId());
   int freeIndex = -1;
+  int ownIndex = -1;
   for (int i = 0; i < WORK_PROCESS_SHARED_COUNT; ++i) {
     WORK_PROCESS_SHARED_ENTRY& entry = entries[i];
     if (entry.clientPid >= 0) {
+      if (ownIndex < 0 && replacedPid > 0 && entry.clientPid == self && entry.clientWnd == m_hClientWnd &&
+          entry.workerPid == replacedPid) {
+        ownIndex = i;
+      }
       if (IsWindow(entry.clientWnd)) continue;
-      TerminateProcessById(entry.workerPid);
+      TerminateClientWorker(entry.workerPid, entry.clientWnd);
       entry = WORK_PROCESS_SHARED_ENTRY();
     }
     if (freeIndex < 0) freeIndex = i;
   }
+  if (ownIndex >= 0) freeIndex = ownIndex;
   if (freeIndex >= 0) {
-    entries[freeIndex].clientPid = static_cast<int32_t>(GetCurrentProcessId());
+    entries[freeIndex].clientPid = self;
     entries[freeIndex].clientWnd = m_hClientWnd;
     entries[freeIndex].workerPid = workerPid;
     entries[freeIndex].reserved = 0;

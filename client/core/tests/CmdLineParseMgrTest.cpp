@@ -61,6 +61,37 @@ TEST_F(CmdLineParseTest, MissingHeadWritesNothingAndLogsTheLineMasked) {
   EXPECT_EQ(log.find("loginpwd:abc"), std::string::npos);
 }
 
+// The mask reads items as the parsers do: whatever a parser takes for a
+// secret key, however quoted, spaced or cased, has its value hidden.
+TEST_F(CmdLineParseTest, TheMaskHidesWhatTheParsersReadAsSecrets) {
+  struct Case {
+    const char* line;
+    const char* masked;
+  } cases[] = {
+      {"QorKavrel://loginpwd:p1;VersionTag:KETMO2.0;fennowpwd:p2;FennowToken:tok3;user:u1;"
+       "appsecret=s4;timesecret:s5;camlist:c1,c2",
+       "QorKavrel://loginpwd:******;VersionTag:KETMO2.0;fennowpwd:******;FennowToken:******;user:******;"
+       "appsecret=******;timesecret:******;camlist:c1,c2"},
+      {"QorKavrel://\"loginpwd\":p1;x:1", "QorKavrel://\"loginpwd\":******;x:1"},
+      {"QorKavrel://a:1; \"appsecret\" :s2", "QorKavrel://a:1; \"appsecret\" :******"},
+      {"QorKavrel://time\"secret:s3;b:2", "QorKavrel://time\"secret:******;b:2"},
+      {"QorKavrel://\"user\":u4", "QorKavrel://\"user\":******"},
+      {"QorKavrel://\tLOGINPWD\t: a:b ;", "QorKavrel://\tLOGINPWD\t:******;"},
+      {"\"C:/Kavrel/Kavrel.exe\" qorkavrel://loginpwd:p6", "\"C:/Kavrel/Kavrel.exe\" qorkavrel://loginpwd:******"},
+      {"loginpwd:;a;loginpwd:\"\";b", "loginpwd:;a;loginpwd:\"\";b"},  // nothing to hide
+      {"url:http://h/loginpwd:x;camlist:loginpwd:y", "url:http://h/loginpwd:x;camlist:loginpwd:y"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CCmdLineParseMgr::MaskCmdLine(c.line), c.masked) << c.line;
+}
+
+TEST_F(CmdLineParseTest, AMissingHeadLogsQuotedSecretsMasked) {
+  EXPECT_EQ(Parse("VersionTag:DOLVEX1.0;\"user\":TGT-quoted;\"loginpwd\" : pw-quoted;camlist:c1;"), 0);
+  const std::string log = launchtest::LogText();
+  EXPECT_NE(log.find("ParseProtocol fail Protocol head not find["), std::string::npos);
+  EXPECT_EQ(log.find("TGT-quoted"), std::string::npos);
+  EXPECT_EQ(log.find("pw-quoted"), std::string::npos);
+}
+
 TEST_F(CmdLineParseTest, VersionTagText) {
   struct Case {
     const char* line;

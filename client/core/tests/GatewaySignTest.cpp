@@ -50,7 +50,8 @@ TEST(GatewaySign, ResourceTable) {
       {"https://h/a?flag&x=1", "/a?x=1"},        // a piece without "=" gives nothing
       {"https://h/a?k=", "/a?k"},                // a piece ending in "=": the key alone
       {"https://h/a?k=1=2", "/a?k"},             // two "=": the key alone
-      {"https://h/a?%41=%20", "/a?%41=%20"},     // nothing decoded
+      {"https://h/a?%41=%20+%2B", "/a?A=  +"},   // decoded, as the gateway reads it
+      {"https://h/a?k=%zz%4", "/a?k=%zz%4"},     // a "%" without two hex digits stays
       {"plainpath", "plainpath"},                // neither "://" nor "/"
       {"https://hostonly", "hostonly"},
   };

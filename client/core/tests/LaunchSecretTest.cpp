@@ -3,6 +3,9 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,26 @@ TEST_F(LaunchSecretTest, MissingOrBrokenKeyGivesEmpty) {
   setenv("KAVREL_LAUNCH_KEY_FILE", broken.c_str(), 1);
   EXPECT_EQ(DecryptLaunchSecret(hex), "");
   EXPECT_NE(launchtest::LogText().find("launch key file holds no valid key"), std::string::npos);
+}
+
+// The fuzz target's seeds carry secrets its own key decrypts, so the
+// fuzzer starts from lines that reach the steps behind the decryption.
+TEST_F(LaunchSecretTest, TheFuzzSeedsSecretsDecryptWithTheFuzzKey) {
+  setenv("KAVREL_LAUNCH_KEY_FILE", FUZZ_FOLDER "/LaunchKey.xml", 1);
+  struct Case {
+    const char* seed;
+    const char* key;
+    const char* plain;
+  } cases[] = {{"dolvex10_secret", "loginpwd:", "fuzz-pw"}, {"pelmora_secret", "appsecret:", "fuzz-app-secret"}};
+  for (const Case& c : cases) {
+    std::ifstream in(std::string(FUZZ_SEEDS "/fuzz_launch_line/") + c.seed);
+    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = line.find(c.key);
+    ASSERT_NE(at, std::string::npos) << c.seed;
+    const size_t begin = at + std::strlen(c.key);
+    EXPECT_EQ(DecryptLaunchSecret(line.substr(begin, line.find(';', begin) - begin)), c.plain) << c.seed;
+  }
+  unsetenv("KAVREL_LAUNCH_KEY_FILE");
 }
 
 TEST_F(LaunchSecretTest, KeyFileOpenToOthersIsLogged) {

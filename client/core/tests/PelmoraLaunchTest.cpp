@@ -23,16 +23,7 @@ const char kAccount[] =
 
 std::vector<std::string> g_notices;
 
-LRESULT NoticeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA && wParam == 10) {
-    auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lParam);
-    g_notices.push_back(LaunchErrorTextOf(cds->lpData));
-    return 1;
-  }
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// A receiving main-dialog window, the test gateway over HTTPS and a launch key.
+// The main dialog's notice, the test gateway over HTTPS and a launch key.
 class PelmoraLaunchTest : public ::testing::Test {
  protected:
   static testbed::TestPki& Pki() {
@@ -42,19 +33,13 @@ class PelmoraLaunchTest : public ::testing::Test {
   void SetUp() override {
     launchtest::ResetLaunchPlatformData();
     SimpleHttpClient::SetCaFile(Pki().CaFile());
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = NoticeProc;
-    wc.lpszClassName = "PelmoraNoticeTest";
-    RegisterClassA(&wc);
-    dialog_ = CreateWindowA("PelmoraNoticeTest", "notice", 0, 0, 0, 10, 10, 0, 0, 0, nullptr);
-    SetMainDialogWindow(dialog_);
+    SetLaunchErrorHandler([](const std::string& notice) { g_notices.push_back(notice); });
     g_notices.clear();
     gateway_.SetApp("appk", "app-secret");
     gateway_.SetUserAndAppAnswer(kAccount);
   }
   void TearDown() override {
-    SetMainDialogWindow(0);
-    DestroyWindow(dialog_);
+    SetLaunchErrorHandler(nullptr);
     SimpleHttpClient::SetCaFile("");
   }
 
@@ -77,7 +62,6 @@ class PelmoraLaunchTest : public ::testing::Test {
   launchtest::TempFolder folder_;
   launchtest::TestLaunchKey key_{folder_.Path()};
   testbed::GatewayServer gateway_{Pki().ServerCert(), Pki().ServerKey()};
-  HWND dialog_ = 0;
   LAUNCH_REQUEST_INFO request_;
 };
 
@@ -118,7 +102,9 @@ TEST_F(PelmoraLaunchTest, AgreementAnswers) {
       {R"({"code":"0","msg":"ok","data":"true"})", 1, ""},
       {R"({"code":"1","msg":"拒绝","data":false})", 0, gbkMsg},
       {R"({"msg":"拒绝","data":true})", 0, gbkMsg},            // no code
-      {R"({"code":"0","msg":"拒绝","data":5})", 0, ""},         // data of the wrong type
+      {R"({"code":"0","msg":"拒绝","data":5})", 0, gbkMsg},     // data of the wrong type
+      {R"({"code":0,"msg":"拒绝","data":true})", 0, gbkMsg},     // code of the wrong type
+      {R"({"code":"0","msg":7,"data":true})", 0, ""},           // a message that is no text
       {R"({"code":"0","data":true})", 0, R"({"code":"0","data":true})"},  // no msg: the answer itself
       {"not json", 0, "not json"},
   };

@@ -147,6 +147,45 @@ TEST_F(PlatLogTest, GatewayRecordThenSoapRecord) {
   EXPECT_EQ(launchtest::LogText().find("log-secret"), std::string::npos);
 }
 
+// The signed record carries an HMAC of the app secret: it goes only to a
+// gateway that passes the launch's own check and the gateway setting.
+TEST_F(PlatLogTest, SignedRecordsGoOnlyToAllowedGateways) {
+  const std::string port = std::to_string(gateway_.Port());
+  const std::string listed = "10.9.9.9:1, 127.0.0.1:" + port;
+  struct Run {
+    const char* name;
+    std::string address, port;
+    const char* setting;  // null: not set
+    bool posted;
+  } runs[] = {
+      {"valid, no setting", "127.0.0.1", port, nullptr, true},
+      {"a host text that names a path",
+       "127.0.0.1:" + port + "/pelmora/api/common/v1/RemoteOperationLogRestService/save#", "1", nullptr, false},
+      {"listed with its port", "127.0.0.1", port, listed.c_str(), true},
+      {"listed by host", "127.0.0.1", port, "127.0.0.1", true},
+      {"not listed", "127.0.0.1", port, "10.9.9.9:1,127.0.0.1:1", false},
+      {"an empty list", "127.0.0.1", port, "", false},
+  };
+  kelvarn_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{Server("PEL01", "pelmora", "10.0.0.3", "80")});
+  CJEXLOMgr::GetInstance()->ClearAppServers();
+  ASSERT_EQ(Connect(), 1);
+  size_t soap = 0;
+  size_t posts = 0;
+  for (const Run& r : runs) {
+    Launch("pelmora", "pelmora");
+    {
+      CLaunchPlatformLock lock;
+      lock.Data().pelmora.serverAddress = r.address;
+      lock.Data().pelmora.serverPort = r.port;
+    }
+    if (r.setting != nullptr) setenv("KAVREL_GATEWAYS", r.setting, 1);
+    PostAndDrain(Record("c1"), ++soap);
+    unsetenv("KAVREL_GATEWAYS");
+    if (r.posted) ++posts;
+    EXPECT_EQ(gateway_.Requests().size(), posts) << r.name;
+  }
+}
+
 TEST_F(PlatLogTest, SoapOnlyWithTheQueltServerWhenNoAppType) {
   Launch("DOLVEX1.0", "");
   PLAT_LOG_INFO info = Record("c1");

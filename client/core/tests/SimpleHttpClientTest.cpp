@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "common/UrlEncode.h"
 #include "core/GatewaySign.h"
 #include "testbed/GatewayServer.h"
 #include "testbed/TestPki.h"
@@ -50,6 +51,33 @@ TEST_F(HttpsTest, SignedGetAcceptedAndTamperedSignatureRefused) {
   EXPECT_TRUE(reqs[2].signatureOk);
   EXPECT_EQ(reqs[2].body, "{\"a\":1}\n");
   EXPECT_NE(testbed::GatewayServer::StringToSign(reqs[2]).find("application/json;charset=UTF-8\n"), std::string::npos);
+}
+
+// The gateway checks what went out: every header libcurl sends that it
+// signs, and the query as it reads it, decoded.
+TEST_F(HttpsTest, TheSignatureCoversWhatGoesOut) {
+  testbed::GatewayServer gw(Pki().ServerCert(), Pki().ServerKey());
+  gw.SetApp("key1", "secret1");
+  const std::string agreement = Url(gw, "/pelmora/validation/kavrel/agreement?appKey=key1&time=t1&timeSecret=");
+  struct Case {
+    const char* name;
+    std::string url;
+    HeaderMap headers;
+    SignHeaderList signHeaders;
+  } cases[] = {
+      {"no Accept given", agreement + "s1", {}, {}},
+      {"a signed header with an empty value", agreement + "s1", {{"x-ca-empty", ""}}, {}},
+      {"a header signed by prefix, empty", agreement + "s1", {{"Accept", "application/json"}, {"my-h", ""}}, {"my-"}},
+      {"a time secret with + / =", agreement + UrlEncode("a+b/c=="), {{"Accept", "application/json"}}, {}},
+      {"a blank and a non-ASCII byte", agreement + UrlEncode("x y\xe9"), {{"Accept", "application/json"}}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SignedHttpGet(c.url, c.headers, "key1", "secret1", 10, c.signHeaders),
+              R"({"code":"0","msg":"ok","data":true})")
+        << c.name;
+  }
+  for (const auto& r : gw.Requests()) EXPECT_TRUE(r.signatureOk) << r.target;
+  EXPECT_EQ(gw.Requests().size(), std::size(cases));
 }
 
 TEST_F(HttpsTest, StatusAndBody) {
@@ -104,6 +132,18 @@ TEST_F(HttpsTest, TimeOutEndsAStalledServer) {
   SimpleHttpClient c("GET", Url(gw, "/pelmora/validation/kavrel/agreement").c_str(), 1);
   EXPECT_FALSE(c.Perform(false));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+// Each redirect is answered in time, but not the three of them together.
+TEST_F(HttpsTest, TheTimeLimitCoversTheRedirects) {
+  testbed::GatewayServer gw(Pki().ServerCert(), Pki().ServerKey());
+  gw.SetDelayMs(800);
+  SimpleHttpClient slow("GET", Url(gw, "/hop/2").c_str(), 2);
+  EXPECT_FALSE(slow.Perform(false));
+  EXPECT_NE(slow.GetResponse(), "arrived");
+  SimpleHttpClient inTime("GET", Url(gw, "/hop/2").c_str(), 10);
+  EXPECT_TRUE(inTime.Perform(false));
+  EXPECT_EQ(inTime.GetResponse(), "arrived");
 }
 
 TEST(SimpleHttpClient, NoServer) {

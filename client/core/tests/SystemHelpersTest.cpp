@@ -4,10 +4,15 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "winapi/MonitorSet.h"
+#include "winapi/winuser.h"
 
 namespace {
 const std::string kGbkPing = "\xc6\xbd";  // 平
@@ -78,7 +83,32 @@ TEST(ProgramFolder, Normalisation) {
 }
 
 // The test runs with TZ=Asia/Shanghai (UTC+8).
+// The zone the expected texts are written in, for this test only.
+class ShanghaiTime {
+ public:
+  ShanghaiTime() {
+    const char* zone = std::getenv("TZ");
+    had_ = zone != nullptr;
+    if (had_) old_ = zone;
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
+  }
+  ~ShanghaiTime() {
+    if (had_) {
+      setenv("TZ", old_.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
 TEST(TimeText, LocalTime) {
+  ShanghaiTime zone;
   EXPECT_EQ(TimeToString(0), "1970-01-01 08:00:00");
   EXPECT_EQ(TimeToString(1700000000), "2023-11-15 06:13:20");
   SYSTEMTIME st;
@@ -107,4 +137,30 @@ TEST(TextHelpers, Table) {
   for (const char* no : {"", "-1", "1a", " 1"}) EXPECT_FALSE(IsAllDigits(no)) << no;
   EXPECT_FALSE(IsAllDigits(nullptr));
   EXPECT_EQ(IntToString(-42), "-42");
+}
+
+TEST(SystemHelpers, MonitorRectOfThePointOrTheCursor) {
+  const RECT monitors[] = {{0, 0, 1920, 1080}, {1920, -200, 3200, 824}};
+  const RECT work[] = {{0, 0, 1920, 1040}, {1920, -200, 3200, 800}};
+  ASSERT_TRUE(SetMonitorSet(monitors, work, 2));
+  struct Case {
+    POINT point;
+    RECT expected;
+  } cases[] = {
+      {{10, 10}, monitors[0]},
+      {{2000, 700}, monitors[1]},   // inside, below the second work area: the full rectangle
+      {{5000, -900}, monitors[1]},  // outside every monitor: the nearest
+      {{-50, 500}, monitors[0]},
+  };
+  for (const Case& c : cases) {
+    RECT out{};
+    GetMonitorRect(out, &c.point);
+    EXPECT_TRUE(EqualRect(&out, &c.expected)) << c.point.x << "," << c.point.y;
+  }
+  ASSERT_TRUE(SetCursorPos(2500, 0));
+  RECT out{};
+  GetMonitorRect(out);
+  EXPECT_TRUE(EqualRect(&out, &monitors[1]));
+  const RECT one[] = {{0, 0, 1920, 1080}};
+  SetMonitorSet(one, nullptr, 1);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 #include "core/LocalFilePlayInfo.h"
 #include "core/PlayCmdBuilder.h"
 #include "core/PlayCtrlParams.h"

@@ -252,8 +252,10 @@ TEST_F(WorkProcessMgrTest, TheFirstHeartbeatRecordsTheClientInTheSharedTable) {
     EXPECT_EQ(table[i].workerPid, -1) << i;
   }
   EXPECT_EQ(table[3].clientPid, 1234);
-  // Later heartbeats and a restarted worker's pid stay out of it.
+  // A restarted worker takes its predecessor's entry; later heartbeats change nothing.
   Mgr().OnHeartBeat(1, 556);
+  Mgr().OnHeartBeat(1, 556);
+  EXPECT_EQ(table[0].workerPid, 556);
   EXPECT_EQ(table[1].clientPid, -1);
   WORK_PROCESS_INFO info;
   Mgr().FindProcess(1, info);

@@ -212,11 +212,23 @@ int ConvertInto(std::string_view in, unsigned from, unsigned to, char* dst, size
   return static_cast<int>(n);
 }
 
+size_t GbkCharLength(const char* text) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x81 || lead == 0xFF) return 1;
+  const auto trail = static_cast<unsigned char>(text[1]);
+  return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+}
+
 void CopyField(char* dst, size_t width, const char* src) {
   if (dst == nullptr || width == 0) return;
   size_t n = 0;
   if (src != nullptr) {
-    while (n + 1 < width && src[n] != '\0') ++n;
+    // Whole characters only: a field never ends in the lead byte of a pair.
+    while (src[n] != '\0') {
+      const size_t next = n + GbkCharLength(src + n);
+      if (next + 1 > width) break;
+      n = next;
+    }
     std::memcpy(dst, src, n);
   }
   std::memset(dst + n, 0, width - n);

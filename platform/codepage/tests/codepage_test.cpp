@@ -89,3 +89,32 @@ TEST(Codepage, CopyFieldTruncatesInsideTheField) {
   CopyField(rec.field, std::string("xyzw"));
   EXPECT_STREQ(rec.field, "xyz");
 }
+
+TEST(Codepage, CopyFieldCutsAfterTheLastWholeCharacter) {
+  const std::string ping = "\xc6\xbd";  // 平
+  auto Repeat = [](const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    std::string text;
+    size_t width;
+    std::string kept;
+  } cases[] = {
+      {"ab" + ping + ping, 5, "ab" + ping},
+      {"ab" + ping + ping, 4, "ab"},
+      {"a" + ping, 3, "a"},
+      {ping + ping, 4, ping},
+      {Repeat(ping, 72), 128, Repeat(ping, 63)},  // a 144-byte name in a 128-byte field
+      {"a\x81", 3, "a\x81"},        // a lead byte at the end of the text is a byte of its own
+      {"\x81\x30zz", 3, "\x81\x30"},  // not a pair: two single bytes
+      {"\xff\xc6\xbd", 3, "\xff"},
+  };
+  for (const Case& c : cases) {
+    std::string field(c.width + 1, 'G');
+    CopyField(field.data(), c.width, c.text.c_str());
+    EXPECT_EQ(std::string(field.c_str()), c.kept) << c.width;
+    EXPECT_EQ(field[c.width], 'G');
+  }
+}

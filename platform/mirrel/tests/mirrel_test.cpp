@@ -63,21 +63,10 @@ TEST(Mirrel, ShippedPropertiesManyThreadsGbkText) {
   fs::remove_all(dir);
 }
 
-TEST(Mirrel, MasksEveryLaunchSecret) {
-  const std::string line =
-      "QorKavrel://loginpwd:p1;VersionTag:KETMO2.0;fennowpwd:p2;FennowToken:tok3;user:u;"
-      "appsecret=s4;timesecret:s5;camlist:c1,c2";
-  std::string masked = MaskLaunchSecrets(line);
-  for (const char* secret : {"p1", "p2", "tok3", "s4", "s5"}) {
-    EXPECT_EQ(masked.find(secret), std::string::npos) << secret << " in " << masked;
-  }
-  EXPECT_EQ(masked,
-            "QorKavrel://loginpwd:******;VersionTag:KETMO2.0;fennowpwd:******;FennowToken:******;user:u;"
-            "appsecret=******;timesecret:******;camlist:c1,c2");
-  EXPECT_EQ(MaskLaunchSecrets("user:ticket;x:1", {"user"}), "user:******;x:1");
-  EXPECT_EQ(MaskLaunchSecrets("loginpwd:;a"), "loginpwd:;a");
+TEST(Mirrel, MasksASecretForALogLine) {
   EXPECT_STREQ(MaskSecret("abc"), "******");
   EXPECT_STREQ(MaskSecret(""), "");
+  EXPECT_STREQ(MaskSecret(nullptr), "");
 }
 
 // The folder and name the log layer works out for itself are not handed

@@ -59,6 +59,9 @@ class CSkinCtrl {
   bool shown = true;
   bool enabled = true;
   bool checked = false;
+  // A check's third state (2 or 3, shown as mixed) set by the program: a
+  // click leaves it for the program to resolve; 0 when the check is plain.
+  int thirdState = 0;
   bool pressed = false;
   std::string group;  // radios of one group in one parent exclude each other
 
@@ -91,6 +94,13 @@ class CSkinCtrl {
   bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
+
+  // Row of a list.
+  int rowId = -1;
+  int groupId = -1;         // the group the row is in (or heads), -1 none
+  bool groupHeader = false; // the row that heads its group, with its title as text
+  intptr_t itemData = 0;
+  bool rowSelected = false;
 
   // Host.
   HWND hosted = 0;

@@ -14,6 +14,13 @@ namespace {
 
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// Posted after a row is retired: when it arrives, every notification posted
+// before it has been handled, and the rows retired up to it can go.
+UINT FreeRetiredMessage() {
+  static UINT message = RegisterWindowMessageA("SkinFormFreeRetired");
+  return message;
+}
+
 void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
   for (CSkinCtrl* c = p; c; c = c->parent) {
     if (c == gone) {
@@ -224,7 +231,7 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   CSkinCtrl* inCell = (hit != list) ? hit : nullptr;
   switch (message) {
     case WM_LBUTTONDOWN:
-      if (list->selected != row) {
+      if (SelectRows(list, row) || list->selected != row) {
         list->selected = row;
         NotifyList(list, SKIN_LIST_ROW_SELECTED, row, column, inCell);
         Invalidate();
@@ -238,9 +245,30 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   }
 }
 
+bool CSkinForm::SelectRows(CSkinCtrl* list, int row) {
+  auto& rows = list->children;
+  std::vector<bool> before;
+  for (auto& r : rows) before.push_back(r->rowSelected);
+  bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (list->multiSelect && ctrl) {
+    rows[static_cast<size_t>(row)]->rowSelected = !rows[static_cast<size_t>(row)]->rowSelected;
+  } else if (list->multiSelect && shift && list->selected >= 0) {
+    int from = std::min(list->selected, row), to = std::max(list->selected, row);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i >= from && i <= to;
+  } else {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i == row;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->rowSelected != before[i]) return true;
+  }
+  return false;
+}
+
 void CSkinForm::Click(CSkinCtrl* ctrl) {
   switch (ctrl->kind) {
-    case SkinKind::Check: ctrl->checked = !ctrl->checked; break;
+    case SkinKind::Check:
+      if (ctrl->thirdState == 0) ctrl->checked = !ctrl->checked;
+      break;
     case SkinKind::Radio: CheckRadio(ctrl); break;
     case SkinKind::Combo: DropDown(ctrl); break;
     default: break;
@@ -414,6 +442,10 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return result;
     }
     default:
+      if (message == FreeRetiredMessage() && message != 0) {
+        std::erase_if(form->retired_, [wParam](const auto& r) { return r.first <= static_cast<uint64_t>(wParam); });
+        return 0;
+      }
       return passOn();
   }
 }
@@ -448,6 +480,21 @@ void CSkinForm::OnSize() {
   if (dx != 0 && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) == 0) FollowWidth(root_.get(), root_->rect.right, dx);
   root_->rect = client;
   Invalidate();
+}
+
+namespace {
+void HideHosted(CSkinCtrl* c) {
+  if (c->hosted && IsWindow(c->hosted)) ShowWindow(c->hosted, SW_HIDE);
+  for (auto& child : c->children) HideHosted(child.get());
+}
+}  // namespace
+
+void CSkinForm::Retire(std::unique_ptr<CSkinCtrl> row) {
+  Forget(row.get());
+  row->shown = false;
+  HideHosted(row.get());
+  retired_.emplace_back(++retiredSerial_, std::move(row));
+  PostMessageA(hwnd_, FreeRetiredMessage(), static_cast<WPARAM>(retiredSerial_), 0);
 }
 
 void CSkinForm::Forget(CSkinCtrl* gone) {

@@ -168,16 +168,20 @@ std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage) {
 
 void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check) {
   if (ctrl == nullptr) return;
+  ctrl->thirdState = (ctrl->kind == SkinKind::Check && check >= 2 && check <= 3) ? check : 0;
   if (ctrl->kind == SkinKind::Radio && check && ctrl->form) {
     ctrl->form->CheckRadio(ctrl);
   } else {
-    ctrl->checked = check != 0;
+    ctrl->checked = check == 1;
   }
   Changed(ctrl);
 }
 
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check) { SkinCtrl_SetCheck(ctrl, check); }
-int SkinCheck_GetState(CSkinCtrl* ctrl) { return ctrl && ctrl->checked ? 1 : 0; }
+int SkinCheck_GetState(CSkinCtrl* ctrl) {
+  if (ctrl == nullptr) return 0;
+  return ctrl->thirdState != 0 ? ctrl->thirdState : ctrl->checked ? 1 : 0;
+}
 int SkinCtrl_GetCheck(CSkinCtrl* ctrl) { return SkinCheck_GetState(ctrl); }
 
 void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible) {

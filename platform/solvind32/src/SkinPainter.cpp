@@ -114,9 +114,8 @@ void PaintList(HDC hdc, const CSkinCtrl* c) {
       x += col.width;
     }
   }
-  if (c->selected >= 0 && c->selected < static_cast<int>(c->children.size())) {
-    const CSkinCtrl* row = c->children[static_cast<size_t>(c->selected)].get();
-    if (row->shown) Fill(hdc, row->rect, RGB(0xD6, 0xE6, 0xFA));
+  for (const auto& row : c->children) {
+    if (row->shown && row->rowSelected) Fill(hdc, row->rect, RGB(0xD6, 0xE6, 0xFA));
   }
 }
 
@@ -200,8 +199,17 @@ void PaintSelf(CSkinForm& form, HDC hdc, CSkinCtrl* c) {
       Fill(hdc, c->rect, c->bkColor);
       DrawImage(form, hdc, c->image, c->rect);
       break;
-    case SkinKind::Panel:
     case SkinKind::Row:
+      if (c->groupHeader) {
+        Fill(hdc, c->rect, RGB(0xEC, 0xEF, 0xF4));
+        RECT r = c->rect;
+        r.left += 8;
+        Text(hdc, c->text, r, DT_LEFT, RGB(0x23, 0x39, 0x5B));
+        Fill(hdc, RECT{c->rect.left, c->rect.bottom - 1, c->rect.right, c->rect.bottom}, kBorder);
+        break;
+      }
+      [[fallthrough]];
+    case SkinKind::Panel:
     case SkinKind::Cell:
     case SkinKind::Host:
       Fill(hdc, c->rect, c->bkColor);

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "CommandLog.h"
+#include "WorkerResults.h"
+#include "SnapFolderRule.h"
 #include "TestPicture.h"
 #include "codepage/codepage.h"
 #include "core/ClipRecordParam.h"
@@ -52,21 +54,35 @@ std::string BaseName(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
-// The client's folders may be written with "\".
-std::string Folder(const std::string& folder) {
-  std::string out = folder;
-  for (char& c : out) {
-    if (c == '\\') c = '/';
-  }
-  if (!out.empty() && out.back() != '/') out += '/';
-  return out;
+// A folder accepted as asked is reported as the command wrote it.
+std::string ReportedFolder(const std::string& asked, const std::string& used) {
+  return NormalFolder(asked) == used ? asked : used;
 }
 
 }  // namespace
 
-CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {}
+CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings(settings) {
+  if (!settings.testPicture) m_live = std::make_unique<CLiveView>();
+}
 
-CVellicorWorker::~CVellicorWorker() { Stop(); }
+CVellicorWorker::~CVellicorWorker() {
+  Stop();
+  m_live.reset();
+}
+
+void CVellicorWorker::SetProgramPath(const std::string& programPath) {
+  m_programPath = programPath;
+  m_folders = ReadSnapFolders(programPath);
+}
+
+std::string CVellicorWorker::WritableFolder(const std::string& asked, const std::string& configured) const {
+  const std::string folder = AllowedFolder(asked, configured);
+  if (folder != NormalFolder(asked)) {
+    WORKER_LOG(3, "CVellicorWorker::WritableFolder", "Folder %s is not the configured %s, %s used", asked.c_str(),
+               configured.c_str(), folder.c_str());
+  }
+  return folder;
+}
 
 int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
   WORKER_LOG(3, "CVellicorWorker::OnRecvCmd", "%s", DescribeCommand(cmd, data, size).c_str());
@@ -83,36 +99,31 @@ int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
   return 0;
 }
 
-namespace {
-
-template <typename T>
-T Read(const void* data) {
-  T record;
-  std::memcpy(static_cast<void*>(&record), data, sizeof(T));
-  return record;
-}
-
-}  // namespace
-
 void CVellicorWorker::Dispatch(int cmd, const void* data) {
+  // An error code setting answers starts without playing.
+  const bool errorSetting = m_settings.errorCode != 0 && cmd == PLAY_CMD_REALPLAY_START;
+  if (m_live != nullptr && !errorSetting && m_live->Dispatch(cmd, data)) return;
   switch (cmd) {
-    case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(Read<REALPLAY_START_INFO>(data));
-    case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(Read<REALPLAY_STOP_PARAM>(data));
-    case PLAY_CMD_PLAYBACK_START: return OnPlaybackStart(Read<PLAYBACK_START_INFO>(data));
+    case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(ReadRecord<REALPLAY_START_INFO>(data));
+    case PLAY_CMD_REALPLAY_STOP: return OnRealPlayStop(ReadRecord<REALPLAY_STOP_PARAM>(data));
+    case PLAY_CMD_PLAYBACK_START: return OnPlaybackStart(ReadRecord<PLAYBACK_START_INFO>(data));
     case PLAY_CMD_PLAYBACK_STOP: {
-      const auto param = Read<PLAY_WND_HANDLE_PARAM>(data);
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
       if (param.value == 1) OnRealPlayStop(REALPLAY_STOP_PARAM{param.windowKey});
       return;
     }
-    case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(Read<INSTANT_PLAYBACK_PARAM>(data));
-    case PLAY_CMD_SNAPSHOT: return OnSnapshot(Read<SNAPSHOT_PARAM>(data));
-    case PLAY_CMD_CLIP_RECORD: return OnClipRecord(Read<CLIP_RECORD_PARAM>(data));
-    case PLAY_CMD_PTZ: return OnPtz(Read<PTZ_CTRL_PARAM>(data));
-    case PLAY_CMD_ADD_IMPACT: return OnImpact(Read<CELL_IMPACT_PARAM>(data));
-    case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(Read<VOICE_TALK_PARAM>(data));
-    case PLAY_CMD_SET_CRUISE: return OnSetCruise(Read<CRUISE_PATH_INFO>(data));
-    case PLAY_CMD_GET_CRUISE: return OnGetCruise(Read<CRUISE_QUERY_PARAM>(data));
-    case WORK_CMD_CONFIG_CHANGED: m_settings = ReadVellicorSettings(); return;
+    case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(ReadRecord<INSTANT_PLAYBACK_PARAM>(data));
+    case PLAY_CMD_SNAPSHOT: return OnSnapshot(ReadRecord<SNAPSHOT_PARAM>(data));
+    case PLAY_CMD_CLIP_RECORD: return OnClipRecord(ReadRecord<CLIP_RECORD_PARAM>(data));
+    case PLAY_CMD_PTZ: return OnPtz(ReadRecord<PTZ_CTRL_PARAM>(data));
+    case PLAY_CMD_ADD_IMPACT: return OnImpact(ReadRecord<CELL_IMPACT_PARAM>(data));
+    case PLAY_CMD_VOICE_TALK: return OnVoiceTalk(ReadRecord<VOICE_TALK_PARAM>(data));
+    case PLAY_CMD_SET_CRUISE: return OnSetCruise(ReadRecord<CRUISE_PATH_INFO>(data));
+    case PLAY_CMD_GET_CRUISE: return OnGetCruise(ReadRecord<CRUISE_QUERY_PARAM>(data));
+    case WORK_CMD_CONFIG_CHANGED:
+      m_settings = ReadVellicorSettings();
+      m_folders = ReadSnapFolders(m_programPath);
+      return;
     default: return;  // logged above; nothing to answer
   }
 }
@@ -148,7 +159,7 @@ void CVellicorWorker::OnPlaybackStart(const PLAYBACK_START_INFO& info) {
   PostMessageA(result, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), 1);
   // The whole span counts as one recording.
   RECORD_SEGMENT_INFO segment{key, info.camera.beginTime, info.camera.endTime, 0};
-  SendResult(result, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
+  SendCopyData(result, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
   ShowCell(key, PLAY_CELL{result, info.camera.renderWnd, Field(info.camera.indexCode)},
            Field(info.camera.indexCode) + " " + Stamp());
   PostMessageA(result, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
@@ -167,24 +178,46 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   const bool bmp = param.pictureFormat == 1;
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
   if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
-  const std::string folder = Folder(Field(param.folder));
+  const std::string asked = Field(param.folder);
+  const std::string folder = WritableFolder(asked, m_folders.picture);
   std::error_code ec;
   fs::create_directories(folder, ec);
+  SNAP_FILE_INFO file;
+  file.clipFlag = 0;
+  CopyField(file.folder, ReportedFolder(asked, folder));
+  CopyField(file.fileName, name);
+  CopyField(file.gatewayTag, Field(param.decoderTag));
+  if (m_live != nullptr && m_live->Snapshot(param, folder + name, file)) return;
   if (!SaveTestPicture(folder + name, bmp, Field(param.cameraName) + " " + Stamp())) {
     WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s%s not written", folder.c_str(), name.c_str());
     return;
   }
-  SNAP_FILE_INFO file;
-  file.clipFlag = 0;
-  CopyField(file.folder, Field(param.folder));
-  CopyField(file.fileName, name);
   file.beginTime = file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
-  CopyField(file.gatewayTag, Field(param.decoderTag));
-  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+  SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+}
+
+std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const {
+  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
+  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+  const std::string asked = Field(param.folder);
+  const std::string folder = WritableFolder(asked, m_folders.record);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  file.clipFlag = 1;
+  CopyField(file.folder, ReportedFolder(asked, folder));
+  CopyField(file.fileName, name);
+  return folder + name;
 }
 
 void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
+  if (m_live != nullptr && m_live->IsLive(param.windowKey)) {
+    // A live clip is named when it starts: the stream goes into it from then on.
+    SNAP_FILE_INFO file;
+    const std::string path = param.action == 0 ? ClipFile(param, file) : std::string();
+    m_live->Clip(param, path, file);
+    return;
+  }
   if (param.action == 0) {
     m_clipBegin[param.windowKey] = Now();
     return;
@@ -193,35 +226,27 @@ void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
   if (begun == m_clipBegin.end()) return;
   const int32_t begin = begun->second;
   m_clipBegin.erase(begun);
-  std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
-  const std::string folder = Folder(Field(param.folder));
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  // No stream is recorded yet: the file only marks the clip.
-  std::ofstream(folder + name, std::ios::binary) << "test clip\n";
   SNAP_FILE_INFO file;
-  file.clipFlag = 1;
-  CopyField(file.folder, Field(param.folder));
-  CopyField(file.fileName, name);
+  // A test-picture cell has no stream: the file only marks the clip.
+  std::ofstream(ClipFile(param, file), std::ios::binary) << "test clip\n";
   file.beginTime = begin;
   file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
-  SendResult(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+  SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
 void CVellicorWorker::OnPtz(const PTZ_CTRL_PARAM& param) {
   PTZ_RESULT_INFO result;
   result.value0 = m_settings.errorCode;
   result.command = param.info.command;
-  SendResult(ResultWndOf(param.windowKey), COPYDATA_PTZ_RESULT, &result, sizeof result);
+  SendCopyData(ResultWndOf(param.windowKey), COPYDATA_PTZ_RESULT, &result, sizeof result);
 }
 
 void CVellicorWorker::OnImpact(const CELL_IMPACT_PARAM& param) {
   IMPACT_RESULT_INFO result;
   CopyField(result.indexCode, Field(param.indexCode));
   result.screenTime = m_settings.errorCode == 0 ? Now() : 0;
-  SendResult(param.mainWnd, COPYDATA_IMPACT, &result, sizeof result);
+  SendCopyData(param.mainWnd, COPYDATA_IMPACT, &result, sizeof result);
 }
 
 void CVellicorWorker::OnVoiceTalk(const VOICE_TALK_PARAM& param) {
@@ -234,7 +259,7 @@ void CVellicorWorker::OnVoiceTalk(const VOICE_TALK_PARAM& param) {
     GetPlayErrorMsg(m_settings.errorCode, text);
     CopyField(result.message, text);
   }
-  SendResult(param.mainWnd, PLAY_COPYDATA_TALK, &result, sizeof result);
+  SendCopyData(param.mainWnd, PLAY_COPYDATA_TALK, &result, sizeof result);
 }
 
 void CVellicorWorker::OnSetCruise(const CRUISE_PATH_INFO& path) {
@@ -253,7 +278,7 @@ void CVellicorWorker::OnGetCruise(const CRUISE_QUERY_PARAM& query) {
       std::memcpy(result.points, it->second.points, sizeof(PTZ_POINT) * result.pointCount);
     }
   }
-  SendResult(ResultWndOf(query.windowKey), COPYDATA_CRUISE_RESULT, &result, sizeof result);
+  SendCopyData(ResultWndOf(query.windowKey), COPYDATA_CRUISE_RESULT, &result, sizeof result);
 }
 
 HWND CVellicorWorker::ResultWndOf(int key) const {
@@ -266,9 +291,3 @@ std::string CVellicorWorker::IndexCodeOf(int key) const {
   return it == m_cells.end() ? std::string() : it->second.indexCode;
 }
 
-void CVellicorWorker::SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size) {
-  if (to == 0) return;
-  COPYDATASTRUCT data{id, size, const_cast<void*>(record)};
-  DWORD_PTR answer = 0;
-  SendMessageTimeoutA(to, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 5000, &answer);
-}

@@ -1,16 +1,20 @@
 // The worker's handler of the client's commands: decodes and logs each
 // record and answers it as a worker answers, with results to the windows the
-// records name. Until real streams come in it plays nothing: every start
-// succeeds (or answers the error code of the test setting) and the cell
-// shows the test picture.
+// records name. Live windows play through the plug-ins (CLiveView); playback
+// cells, and every cell under the test-picture setting, show the test
+// picture, and their starts succeed (or answer the error code of the test
+// setting).
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "CLiveView.h"
+#include "SnapFolderRule.h"
 #include "VellicorSettings.h"
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 #include "ipc/IPCRecv.h"
 
 struct CELL_IMPACT_PARAM;
@@ -31,6 +35,9 @@ class CVellicorWorker : public IPCRecv {
 
   // The window the worker serves; the stall setting holds commands until it is gone.
   void SetClientWnd(HWND clientWnd) { m_hClientWnd = clientWnd; }
+  // The program path as the client started it; the client's snapshot and
+  // clip folders are read from the client folder that holds it.
+  void SetProgramPath(const std::string& programPath);
   int OnRecvCmd(int cmd, const void* data, int size, void* user) override;
 
  private:
@@ -57,11 +64,16 @@ class CVellicorWorker : public IPCRecv {
   void ShowCell(int key, const PLAY_CELL& cell, const std::string& caption);
   HWND ResultWndOf(int key) const;
   std::string IndexCodeOf(int key) const;
-  void SendResult(HWND to, ULONG_PTR id, const void* record, DWORD size);
+  // The file of a clip: its path, with folder and name filled into `file`.
+  std::string ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const;
+  std::string WritableFolder(const std::string& asked, const std::string& configured) const;
 
   VELLICOR_SETTINGS m_settings;
   HWND m_hClientWnd = 0;
+  std::string m_programPath;
+  SNAP_FOLDERS m_folders;
   std::map<int, PLAY_CELL> m_cells;
   std::map<int, int32_t> m_clipBegin;  // clip start time per key
   std::map<std::pair<int, int>, CRUISE_PATH_INFO> m_cruises;  // by key and route
+  std::unique_ptr<CLiveView> m_live;  // none under the test-picture setting
 };

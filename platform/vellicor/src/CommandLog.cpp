@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/ClipRecordParam.h"
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 #include "core/LocalFilePlayInfo.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlaybackStartInfo.h"

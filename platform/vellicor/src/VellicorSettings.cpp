@@ -21,5 +21,6 @@ VELLICOR_SETTINGS ReadVellicorSettings() {
   s.silentAfterMs = EnvInt("VELLICOR_TEST_SILENT_MS", -1);
   s.clockRate = EnvInt("VELLICOR_TEST_CLOCK_RATE", 1);
   if (s.clockRate < 1) s.clockRate = 1;
+  s.testPicture = EnvInt("VELLICOR_TEST_PICTURE", 0) == 1;
   return s;
 }

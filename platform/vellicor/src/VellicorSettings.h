@@ -8,6 +8,8 @@
 //                                   (0: not a single one)
 //   VELLICOR_TEST_CLOCK_RATE=<n>    the worker's tick count and timers run n
 //                                   times faster than real time
+//   VELLICOR_TEST_PICTURE=1         no plug-ins: live starts succeed and the
+//                                   cells show the test picture
 #pragma once
 
 struct VELLICOR_SETTINGS {
@@ -15,6 +17,7 @@ struct VELLICOR_SETTINGS {
   bool stall = false;
   int silentAfterMs = -1;  // -1: beat as long as the client lives
   int clockRate = 1;
+  bool testPicture = false;
 };
 
 VELLICOR_SETTINGS ReadVellicorSettings();

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
 
   static CVellicorWorker worker(settings);
   worker.SetClientWnd(start.clientWnd);
+  worker.SetProgramPath(argv[0]);
   if (settings.silentAfterMs >= 0) FallSilentAfter(worker, settings.silentAfterMs);
   const int result = worker.StartIPCRecv(start.clientWnd, start.processKey, nullptr);
   mirrel_write(3, "Vellicor", "<%d>\t<%s>,Vellicor end %d", __LINE__, "main", result);

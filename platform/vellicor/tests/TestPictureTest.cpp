@@ -78,7 +78,9 @@ TEST(TestPicture, ALiveStartDrawsColourBarsIntoTheCellsVideoWindow) {
   RegisterClassA(&wc);
   HWND client = CreateWindowExA(0, "PictureTestClient", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, 0, 0, 0, nullptr);
   HWND video = CreateWindowExA(0, "PictureTestClient", "", WS_CHILD | WS_VISIBLE, 0, 0, 352, 288, client, 0, 0, nullptr);
-  CVellicorWorker worker(VELLICOR_SETTINGS{});
+  VELLICOR_SETTINGS settings;
+  settings.testPicture = true;
+  CVellicorWorker worker(settings);
   worker.SetClientWnd(client);
   std::optional<ReceiverThread> receiver(std::in_place, [&] { worker.StartIPCRecv(client, 1, nullptr); });
   PumpFor([] { return g_ipcWnd != 0; });

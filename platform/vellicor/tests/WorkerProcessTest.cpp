@@ -1,11 +1,7 @@
 // The client's worker manager and the worker program as real processes.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,39 +21,11 @@
 #include "core/WorkResultMsg.h"
 #include "winapi/TestClock.h"
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace {
 
-class WorkerProcessTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    for (const char* name : {"VELLICOR_TEST_ERROR", "VELLICOR_TEST_STALL", "VELLICOR_TEST_SILENT_MS",
-                             "VELLICOR_TEST_CLOCK_RATE"}) {
-      unsetenv(name);
-    }
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    client_ = std::make_unique<WorkerClient>(TestRoot() / info->name() / "Client");
-  }
-  void TearDown() override {
-    TestClock_Disable();
-    client_.reset();
-  }
-  CWorkProcessMgr& Mgr() { return *CWorkProcessMgr::GetInstance(); }
-  // Starts the auto-start worker of key 1 and waits for its registration and first beat.
-  void StartWorker() {
-    client_->WriteTable(WorkerClient::Item(1, true));
-    ASSERT_EQ(Mgr().InitProcess(client_->Wnd(), client_->Folder()), 1);
-    ASSERT_TRUE(client_->PumpUntil([&] { return !client_->registeredKeys.empty() && !client_->workerPids.empty(); }));
-  }
-  WORK_PROCESS_INFO Entry(int key = 1) {
-    WORK_PROCESS_INFO info;
-    Mgr().FindProcess(key, info);
-    return info;
-  }
-  std::unique_ptr<WorkerClient> client_;
-};
+class WorkerProcessTest : public WorkerFixture {};
 
 TEST_F(WorkerProcessTest, TheTablesWorkerStartsRegistersAndGetsTheReadyCommand) {
   StartWorker();
@@ -78,6 +46,7 @@ TEST_F(WorkerProcessTest, TheTablesWorkerStartsRegistersAndGetsTheReadyCommand) 
 }
 
 TEST_F(WorkerProcessTest, CommandsArriveWithTheirBytesAndAreAnswered) {
+  client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
   StartWorker();
   REALPLAY_START_INFO live;
   live.windowKey = 203;
@@ -231,53 +200,6 @@ TEST_F(WorkerProcessTest, AWorkerWhoseClientWindowIsGoneQuits) {
   client_->DestroyWnd();
   // It quits at its next heartbeat tick, at most 3000 ms later.
   EXPECT_TRUE(WaitProcessGone(pid, 10000));
-}
-
-// A client in a process of its own, started with the test's folders.
-class OtherClient {
- public:
-  explicit OtherClient(const std::string& folder) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "vellicor_test_client").string();
-    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
-    EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    FILE* out = fdopen(fds[0], "r");
-    EXPECT_EQ(std::fscanf(out, "ready %u %d", &hwnd_, &workerPid_), 2);
-    std::fclose(out);
-  }
-  ~OtherClient() { Kill(); }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  pid_t pid() const { return pid_; }
-  HWND hwnd() const { return hwnd_; }
-  int workerPid() const { return workerPid_; }
-
- private:
-  pid_t pid_ = -1;
-  HWND hwnd_ = 0;
-  int workerPid_ = -1;
-};
-
-std::vector<WORK_PROCESS_SHARED_ENTRY> ReadSharedTable() {
-  std::vector<WORK_PROCESS_SHARED_ENTRY> entries(WORK_PROCESS_SHARED_COUNT);
-  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, WORK_PROCESS_SHARED_NAME);
-  if (mapping == 0) return {};
-  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, WORK_PROCESS_SHARED_BYTES);
-  std::memcpy(entries.data(), view, WORK_PROCESS_SHARED_BYTES);
-  UnmapViewOfFile(view);
-  CloseHandle(mapping);
-  return entries;
 }
 
 TEST_F(WorkerProcessTest, ClientProcessesShareTheWorkerTableAndADeadClientsEntryIsFreed) {

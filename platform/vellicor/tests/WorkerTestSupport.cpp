@@ -1,13 +1,21 @@
 #include "WorkerTestSupport.h"
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
+#include "winapi/TestClock.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -74,6 +82,12 @@ void WorkerClient::DestroyWnd() {
 
 void WorkerClient::WriteTable(const std::string& items) {
   std::ofstream(folder_ / "WorkProcessInfo.xml") << "<WorkProcessStartInfo>" << items << "</WorkProcessStartInfo>";
+}
+
+void WorkerClient::WriteSnapConfig(const std::string& pictureFolder, const std::string& recordFolder) {
+  std::ofstream(folder_ / "KavrelConfig.xml") << "<KavrelConfig><SnapConfig><PicPath>" << pictureFolder
+                                               << "</PicPath><RecPath>" << recordFolder
+                                               << "</RecPath></SnapConfig></KavrelConfig>";
 }
 
 std::string WorkerClient::Item(int key, bool autoStart) {
@@ -163,4 +177,69 @@ std::string ReadWorkerLog() {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+OtherClient::OtherClient(const std::string& folder) {
+  int fds[2];
+  EXPECT_EQ(pipe(fds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "vellicor_test_client").string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+  EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  FILE* out = fdopen(fds[0], "r");
+  EXPECT_EQ(std::fscanf(out, "ready %u %d", &hwnd_, &workerPid_), 2);
+  std::fclose(out);
+}
+
+void OtherClient::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+std::vector<WORK_PROCESS_SHARED_ENTRY> ReadSharedTable() {
+  std::vector<WORK_PROCESS_SHARED_ENTRY> entries(WORK_PROCESS_SHARED_COUNT);
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, WORK_PROCESS_SHARED_NAME);
+  if (mapping == 0) return {};
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, WORK_PROCESS_SHARED_BYTES);
+  std::memcpy(entries.data(), view, WORK_PROCESS_SHARED_BYTES);
+  UnmapViewOfFile(view);
+  CloseHandle(mapping);
+  return entries;
+}
+
+void WorkerFixture::SetUp() {
+  for (const char* name :
+       {"VELLICOR_TEST_ERROR", "VELLICOR_TEST_STALL", "VELLICOR_TEST_SILENT_MS", "VELLICOR_TEST_CLOCK_RATE"}) {
+    unsetenv(name);
+  }
+  // The channel's tests need no platform: the cells show the test picture.
+  setenv("VELLICOR_TEST_PICTURE", "1", 1);
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  client_ = std::make_unique<WorkerClient>(TestRoot() / info->name() / "Client");
+}
+
+void WorkerFixture::TearDown() {
+  TestClock_Disable();
+  client_.reset();
+}
+
+CWorkProcessMgr& WorkerFixture::Mgr() { return *CWorkProcessMgr::GetInstance(); }
+
+void WorkerFixture::StartWorker() {
+  client_->WriteTable(WorkerClient::Item(1, true));
+  ASSERT_EQ(Mgr().InitProcess(client_->Wnd(), client_->Folder()), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !client_->registeredKeys.empty() && !client_->workerPids.empty(); }));
+}
+
+WORK_PROCESS_INFO WorkerFixture::Entry(int key) {
+  WORK_PROCESS_INFO info;
+  Mgr().FindProcess(key, info);
+  return info;
 }

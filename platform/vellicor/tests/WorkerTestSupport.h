@@ -4,13 +4,21 @@
 // the worker channel as the client's dialogs do and keeps what arrives.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/WorkProcessInfo.h"
+#include "core/WorkProcessSharedEntry.h"
 #include "winapi/windows.h"
+
+class CWorkProcessMgr;
 
 struct ReceivedMsg {
   UINT msg;
@@ -33,6 +41,8 @@ class WorkerClient {
   HWND Wnd() const { return hwnd_; }
   std::string Folder() const { return folder_.string() + "/"; }
   void WriteTable(const std::string& items);
+  // A "KavrelConfig.xml" naming the client's picture and clip folders.
+  void WriteSnapConfig(const std::string& pictureFolder, const std::string& recordFolder);
   static std::string Item(int key, bool autoStart);
   void DestroyWnd();
 
@@ -63,3 +73,38 @@ const std::filesystem::path& TestRoot();
 bool WaitProcessGone(int pid, DWORD limitMs);
 // The worker log of this test process.
 std::string ReadWorkerLog();
+
+// A client in a process of its own (the helper program
+// vellicor_test_client), started with the test's folders and killed when it
+// goes. It is ready once its first worker has beaten.
+class OtherClient {
+ public:
+  explicit OtherClient(const std::string& folder);
+  ~OtherClient() { Kill(); }
+  void Kill();
+  pid_t pid() const { return pid_; }
+  HWND hwnd() const { return hwnd_; }
+  int workerPid() const { return workerPid_; }
+
+ private:
+  pid_t pid_ = -1;
+  HWND hwnd_ = 0;
+  int workerPid_ = -1;
+};
+
+// The 64 entries of the table shared by the client processes; empty when it does not exist.
+std::vector<WORK_PROCESS_SHARED_ENTRY> ReadSharedTable();
+
+// A test with a client of its own in a folder named after the test, and the
+// worker settings of the environment cleared.
+class WorkerFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  CWorkProcessMgr& Mgr();
+  // Starts the auto-start worker of key 1 and waits for its registration and first beat.
+  void StartWorker();
+  WORK_PROCESS_INFO Entry(int key = 1);
+
+  std::unique_ptr<WorkerClient> client_;
+};

@@ -339,10 +339,16 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     self = CurrentQueueLocked();
   }
   auto sent = NewSend(hwnd, msg, wParam, lParam, self);
-  if (!link.StartSend(pid, sent)) {
-    link.ForgetOwner(hwnd);
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  auto started = std::chrono::steady_clock::now();
+  SendStart start = link.StartSend(pid, sent, timeoutMs);
+  if (start != SendStart::kStarted) {
+    if (start == SendStart::kUnreachable) link.ForgetOwner(hwnd);
+    SetLastError(start == SendStart::kTimedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
+  }
+  if (timeoutMs != INFINITE) {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    timeoutMs = static_cast<DWORD>(std::max<int64_t>(0, int64_t(timeoutMs) - spent.count()));
   }
   std::unique_lock<std::mutex> lock(mutex);
   bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs, [&link, pid, &sent] { link.Forget(pid, sent->requestId); });

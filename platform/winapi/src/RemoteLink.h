@@ -55,6 +55,10 @@ enum RemoteKind : uint32_t {
 };
 constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"
 constexpr uint32_t kMaxCopyData = 64u * 1024 * 1024;
+// Blocks above this size travel on a connection of their own.
+constexpr uint32_t kInlineBlock = 64u * 1024;
+
+enum class SendStart { kStarted, kUnreachable, kTimedOut };
 
 class CRemoteLink {
  public:
@@ -65,7 +69,8 @@ class CRemoteLink {
 
   // Hands a send to the process that owns the window; the reply completes
   // `sent` (under the hub's mutex). False when that process cannot be reached.
-  bool StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent);
+  // kTimedOut: a large block could not be written within `timeoutMs`.
+  SendStart StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs);
   // The process that owns a foreign window, as learnt from an earlier send
   // and valid while the connection to it lasts; 0 when unknown.
   DWORD KnownOwner(HWND hwnd);
@@ -94,6 +99,8 @@ class CRemoteLink {
  private:
   CRemoteLink() = default;
   std::shared_ptr<Connection> ConnectionTo(DWORD pid);
+  std::shared_ptr<Connection> Connect(DWORD pid, bool oneShot);
+  void ReadReplies(std::shared_ptr<Connection> conn, DWORD pid);
   void Listen(int fd);
   void Serve(int fd, DWORD peerPid);
   bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,

@@ -10,6 +10,8 @@
   KAVREL_ORDINAL_EXPORT { (n), "_" #fn "@" #bytes, reinterpret_cast<void*>(&fn) }
 
 KAVREL_ORDINAL_TABLE(
+    KAVREL_ORDINAL(1, ClientRecord_Init),
+    KAVREL_ORDINAL(2, ClientRecord_Uninit),
     KAVREL_ORDINAL(3, SearchRecord_CreateInstance),
     KAVREL_ORDINAL(4, SearchRecord_DestroyInstance),
     KAVREL_ORDINAL(5, SearchRecord_SetTimeOut),

@@ -2,11 +2,35 @@
 // handle.
 #include "halvoring.h"
 
+#include "pargoss/pargoss_client.h"
+
 #include "storesvc/HandleErrorText.h"
 #include "storesvc/HandleExports.h"
 #include "winapi/exports.h"
 
 using namespace storesvc;
+
+// The gateway client counts its starts, so this start and the plug-in's
+// own share one running library.
+KAVREL_API int32_t ClientRecord_Init(void) {
+  return exportGuard(-1, [&] {
+    HALV_LOG(MIRREL_TRACE, "ClientRecord_Init", "ClientRecord_Init");
+    mirrel_open("log4cxx.properties", 0);
+    if (PARGOSS_Init() == -1) {
+      HALV_LOG(MIRREL_ERROR, "ClientRecord_Init", "PARGOSS_Init Fail, PARGOSS_GetLastError=%d", PARGOSS_GetLastError());
+      return -1;
+    }
+    return 0;
+  });
+}
+
+KAVREL_API int32_t ClientRecord_Uninit(void) {
+  return exportGuard(0, [&] {
+    mirrel_close();
+    PARGOSS_Fini();
+    return 0;
+  });
+}
 
 KAVREL_API int32_t StoreService_Init(void) {
   return exportGuard(0, [&] {

@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <sstream>
 
@@ -23,6 +24,23 @@ std::vector<std::string> Split(const std::string& s, char sep) {
   std::string piece;
   std::istringstream in(s);
   while (std::getline(in, piece, sep)) out.push_back(piece);
+  return out;
+}
+
+// A query value as the gateway reads it: %XX is the byte, "+" a blank.
+std::string Decoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
   return out;
 }
 
@@ -55,8 +73,8 @@ std::string GatewayServer::StringToSign(const GatewayRequest& r) {
   for (const auto& piece : Split(query, '&')) {
     auto eq = piece.find('=');
     if (eq == std::string::npos) continue;
-    sorted.emplace(piece.substr(0, eq),
-                   piece.find('=', eq + 1) == std::string::npos ? piece.substr(eq + 1) : std::string());
+    sorted.emplace(Decoded(piece.substr(0, eq)),
+                   piece.find('=', eq + 1) == std::string::npos ? Decoded(piece.substr(eq + 1)) : std::string());
   }
   text += path;
   std::string sep = "?";
@@ -99,15 +117,13 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
     return [this, body](const httplib::Request& req, httplib::Response& res) {
       GatewayRequest r = FromHttp(req);
       bool ok = Check(r);
-      int delay;
       std::string text;
       {
         std::lock_guard<std::mutex> guard(lock_);
-        delay = delay_;
         text = body != nullptr ? *body : std::string(R"({"code":"0","msg":"success","data":null})");
       }
       Record(std::move(r));
-      if (delay > 0) std::this_thread::sleep_for(std::chrono::seconds(delay));
+      SleepDelay();
       if (!ok) {
         res.status = 401;
         res.set_content(R"({"code":"0x02401003","msg":"signature mismatch"})", "application/json");
@@ -124,6 +140,7 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
   // the client to another server, /downgrade to plain http.
   server_->Get(R"(/hop/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
     Record(FromHttp(req));
+    SleepDelay();
     int n = std::stoi(req.matches[1]);
     if (n == 0) {
       res.set_content("arrived", "text/plain");
@@ -169,9 +186,20 @@ void GatewayServer::SetUserAndAppAnswer(const std::string& body) {
   userAndApp_ = body;
 }
 
-void GatewayServer::SetDelay(int seconds) {
+void GatewayServer::SetDelay(int seconds) { SetDelayMs(seconds * 1000); }
+
+void GatewayServer::SetDelayMs(int milliseconds) {
   std::lock_guard<std::mutex> guard(lock_);
-  delay_ = seconds;
+  delay_ = milliseconds;
+}
+
+void GatewayServer::SleepDelay() const {
+  int delay;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    delay = delay_;
+  }
+  if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 std::vector<GatewayRequest> GatewayServer::Requests() const {

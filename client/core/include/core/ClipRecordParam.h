@@ -19,6 +19,9 @@ struct CLIP_RECORD_PARAM {
   char fileName[128] = {};
 };
 static_assert(sizeof(CLIP_RECORD_PARAM) == 532);
+static_assert(offsetof(CLIP_RECORD_PARAM, windowKey) == 0);
+static_assert(offsetof(CLIP_RECORD_PARAM, action) == 4);
+static_assert(offsetof(CLIP_RECORD_PARAM, maxFileSize) == 8);
 static_assert(offsetof(CLIP_RECORD_PARAM, folder) == 12);
 static_assert(offsetof(CLIP_RECORD_PARAM, cameraName) == 268);
 static_assert(offsetof(CLIP_RECORD_PARAM, resultWindow) == 396);

@@ -3,7 +3,9 @@
 // A request is signed with HMAC-SHA256, keyed with the application secret,
 // over a canonical text: the method, the standard headers Accept,
 // Content-MD5, Content-Type and Date when present, every "x-ca-" header as
-// "name:value", and the path with its query sorted by key. The request then
+// "name:value", and the path with its query decoded (as the gateway reads
+// it) and sorted by key. A request that names no Accept header signs and
+// sends "Accept: */*", which libcurl would add unsigned. The request then
 // carries "x-ca-key", "x-ca-nonce", "x-ca-timestamp",
 // "x-ca-signature-headers" and "x-ca-signature". Nothing here logs a key,
 // secret or signature.

@@ -27,3 +27,8 @@ int GetJexloInfoByPelmora(const PELMORA_LAUNCH_PARAM& param, JEXLO_LOGIN_INFO& i
 // "-", "_", ":" and "[" "]" for an IPv6 address; a port of 1 to 5 digits.
 bool IsValidGatewayHost(const std::string& host);
 bool IsValidGatewayPort(const std::string& port);
+// Whether a signed call (it carries an HMAC of the app secret) may go to
+// this gateway: a valid host and port and, when the setting KAVREL_GATEWAYS
+// is present, one it lists (comma-separated "host:port" or "host" items).
+// Without the setting every valid gateway a launch request names is taken.
+bool IsAllowedGateway(const std::string& host, const std::string& port);

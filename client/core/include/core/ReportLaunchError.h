@@ -1,19 +1,17 @@
 // Launch errors shown as notices of the main dialog.
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "winapi/wintypes.h"
+// The main dialog's notice for launch errors, set when it is created and
+// cleared (empty) when it goes; launch errors are dropped while none is set.
+// It is called inside the process, on the thread that reports (the launch
+// parsers run on the main dialog's task thread), so it hands the text to
+// its window's thread itself. No window message carries the text: a
+// message another process can send must never bring an address.
+using LaunchErrorHandler = std::function<void(const std::string& notice)>;
+void SetLaunchErrorHandler(LaunchErrorHandler handler);
 
-// The main dialog's window, set when it is created and cleared (0) when it
-// goes; launch errors are dropped while there is none.
-void SetMainDialogWindow(HWND window);
-HWND GetMainDialogWindow();
-
-// Sends "\n\n错误:" + text to the main dialog as WM_COPYDATA (wParam 10,
-// dwData 10) whose payload holds the address of the text: the call stays
-// inside the process, and the text lives until the send returns.
+// Gives "\n\n错误:" + text to the handler and returns once it has.
 void ReportLaunchError(const std::string& text);
-
-// The text a WM_COPYDATA 10 from ReportLaunchError refers to.
-const char* LaunchErrorTextOf(const void* copyDataPayload);

@@ -5,7 +5,8 @@
 // with SetCaFile, or the system's trust store when none is set. Redirects
 // are followed only to the same scheme, host and port, at most
 // kMaxRedirects times, so headers given to this request never reach
-// another server.
+// another server. The time limit covers the whole request, redirects
+// included.
 #pragma once
 
 #include <string>
@@ -39,12 +40,13 @@ class SimpleHttpClient {
   static std::string GetCaFile();
 
  private:
-  bool RunOnce(const std::string& url, bool includeHeaders, long& status, std::string& redirect);
+  bool RunOnce(const std::string& url, bool includeHeaders, long timeoutMs, long& status, std::string& redirect);
 
   std::string response_;
   CURL* curl_;
   curl_slist* headers_;
   std::string url_;
+  int timeoutSeconds_;
 };
 
 // libcurl write callback: appends size * count bytes to the text.

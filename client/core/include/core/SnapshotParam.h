@@ -22,6 +22,9 @@ struct SNAPSHOT_PARAM {
   int32_t frameSetting = 0;  // 1 when the configured frame setting is not 0
 };
 static_assert(sizeof(SNAPSHOT_PARAM) == 576);
+static_assert(offsetof(SNAPSHOT_PARAM, windowKey) == 0);
+static_assert(offsetof(SNAPSHOT_PARAM, pictureFormat) == 4);
+static_assert(offsetof(SNAPSHOT_PARAM, quality) == 8);
 static_assert(offsetof(SNAPSHOT_PARAM, folder) == 12);
 static_assert(offsetof(SNAPSHOT_PARAM, cameraName) == 268);
 static_assert(offsetof(SNAPSHOT_PARAM, resultWindow) == 396);
@@ -29,4 +32,5 @@ static_assert(offsetof(SNAPSHOT_PARAM, decoderTag) == 400);
 static_assert(offsetof(SNAPSHOT_PARAM, useFileName) == 432);
 static_assert(offsetof(SNAPSHOT_PARAM, fileName) == 433);
 static_assert(offsetof(SNAPSHOT_PARAM, pictureCount) == 564);
+static_assert(offsetof(SNAPSHOT_PARAM, interval) == 568);
 static_assert(offsetof(SNAPSHOT_PARAM, frameSetting) == 572);

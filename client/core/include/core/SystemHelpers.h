@@ -34,3 +34,7 @@ const char* GetInvalidNameChars();
 bool HasInvalidNameChar(const char* text);
 // True for a non-empty text of the digits 0-9 only.
 bool IsAllDigits(const char* text);
+// The full rectangle (not the work area) of the monitor nearest `point`, or
+// nearest the cursor when no point is given. `out` stays as it was when the
+// monitor or its information cannot be had.
+void GetMonitorRect(RECT& out, const POINT* point = nullptr);

@@ -3,11 +3,19 @@
 // restarts a worker that stopped, went silent or never came up before a
 // command is sent to it, and carries every command to a worker.
 //
+// A worker that was running and is found ended, with a dead window, silent
+// or not taking a command within the send limit is ended for sure and
+// replaced; the commands sent while its replacement comes up are kept and
+// delivered once it registers, so none is lost and none waits on a hung
+// worker.
+//
 // Locking: the manager lock guards the worker table and is held only for
 // work on it, never while a command waits for a worker, so a hung worker or
 // a thread given up on in the middle of a send never leaves it taken.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,26 +39,35 @@ class CWorkProcessMgr {
 
   // 0 when the key is not in the table; otherwise restarts the worker first
   // when CheckRestart says so (never for command 0) and gives the result of
-  // CIPCSender::SendCmd. The payload is only read during the call.
+  // CIPCSender::SendCmd. A command for a worker being replaced is kept (1)
+  // until the replacement registers, up to kHeldLimit of them (then 2). A
+  // command the worker did not take in time gives 2 and is never carried
+  // out: the worker is ended and replaced. The payload is only read during
+  // the call.
   int SendCmd(int processKey, int cmd, const void* payload, int size);
   int StartProcss(int processKey, const std::string& extra);
   int AutoStart();
   int FindProcess(int processKey, WORK_PROCESS_INFO& out);
   int CheckRestart(const WORK_PROCESS_INFO& info);
 
-  // Message 2023 of the client window: keeps the worker's receiving window
-  // and tells the play worker that a worker came up (command 29 to key 1,
-  // whichever key registered).
+  // Message 2023 of the client window: keeps the worker's receiving window,
+  // tells the play worker that a worker came up (command 29 to key 1,
+  // whichever key registered) and delivers what was kept for the key.
   int OnProcessIPCWnd(int processKey, HWND ipcWnd);
   // Message 2024. 0 for a key not in the table.
   int OnHeartBeat(int processKey, int workerPid);
-  // Message 2039: ends this client's workers and starts the key again.
+  // Message 2039: ends this client's workers and starts again the key and
+  // every worker it ended.
   int RestartProcess(int processKey);
   int QuitAllProcess();
   void WaitProcessStarted(int milliseconds);
 
+  static constexpr size_t kHeldLimit = 16;
+
   void TerminateProcessById(int pid);
-  void UpdateWorkProcess(int workerPid);
+  // Records the worker in the shared table: in this client's entry of
+  // `replacedPid` when there is one, else in a free entry.
+  void UpdateWorkProcess(int workerPid, int replacedPid = -1);
   void MakeCmdLine(WORK_PROCESS_INFO& info);
   void ResolvePath(std::string& out, const std::string& path);
   void SplitProgramFolder(const std::string& programFolder);
@@ -64,10 +81,24 @@ class CWorkProcessMgr {
   WORK_PROCESS_INFO* FindEntry(int processKey);
   bool ReadItems(class CMarkup& xml, std::vector<WORK_PROCESS_INFO>& out);
   int Launch(WORK_PROCESS_INFO& info, const std::string& parameters, const char* where);
+  bool WorkerEnded(int processKey);
+  bool HasWorker(const WORK_PROCESS_INFO& info);
+  void EndWorker(WORK_PROCESS_INFO& info);
+  int Replace(WORK_PROCESS_INFO& info, const char* why);
+  int Hold(int processKey, int cmd, const void* payload, int size);
+  int SendToWorker(int processKey, int cmd, const void* payload, int size);
+
+  struct HELD_CMD {
+    int cmd;
+    std::vector<char> bytes;
+  };
 
   CIPCSender m_ipcSender;
   std::vector<WORK_PROCESS_INFO> m_listProcess;
   std::vector<std::string> m_listFolder;
   HWND m_hClientWnd = 0;
+  std::map<int, HANDLE> m_mapWorkerProcess;  // the process last started for a key
+  std::set<int> m_setReplacing;              // keys whose replacement has not registered yet
+  std::map<int, std::vector<HELD_CMD>> m_mapHeldCmd;
   CRITICAL_SECTION m_lock;
 };

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/CruisePathInfo.h"
+#include "plugin/PtzRecords.h"
 
 #pragma pack(push, 1)
 
@@ -50,19 +50,6 @@ struct TALK_RESULT_INFO {
   char text2376[256] = {};
 };
 
-struct PTZ_RESULT_INFO {
-  int32_t value0 = 0;
-  int32_t path = 0;     // 11602 selects the live page's alternate path
-  int32_t command = 0;  // 37 and 38 are treated apart
-  char text[1664] = {};  // empty when nothing came back
-};
-
-struct CRUISE_RESULT_INFO {
-  int32_t pointCount = 0;  // negative: an error code
-  char text[1024] = {};
-  PTZ_POINT points[CRUISE_POINT_MAX] = {};
-};
-
 #pragma pack(pop)
 
 static_assert(sizeof(RECORD_SEGMENT_INFO) == 16);
@@ -85,14 +72,9 @@ static_assert(offsetof(SNAP_FILE_INFO, gatewayTag) == 580);
 static_assert(offsetof(TALK_RESULT_INFO, result) == 4);
 static_assert(offsetof(TALK_RESULT_INFO, camera) == 8);
 static_assert(offsetof(TALK_RESULT_INFO, message) == 136);
+static_assert(offsetof(TALK_RESULT_INFO, windowKey) == 0);
 static_assert(offsetof(TALK_RESULT_INFO, text1160) == 1160);
 static_assert(offsetof(TALK_RESULT_INFO, text1320) == 1320);
 static_assert(offsetof(TALK_RESULT_INFO, text1352) == 1352);
 static_assert(offsetof(TALK_RESULT_INFO, text2376) == 2376);
-static_assert(sizeof(PTZ_RESULT_INFO) == 1676);
-static_assert(offsetof(PTZ_RESULT_INFO, path) == 4);
-static_assert(offsetof(PTZ_RESULT_INFO, command) == 8);
-static_assert(offsetof(PTZ_RESULT_INFO, text) == 12);
-static_assert(sizeof(CRUISE_RESULT_INFO) == 5124);
-static_assert(offsetof(CRUISE_RESULT_INFO, text) == 4);
-static_assert(offsetof(CRUISE_RESULT_INFO, points) == 1028);
+static_assert(sizeof(TALK_RESULT_INFO) == 2632);

@@ -14,8 +14,11 @@ HWND CIPCSender::FindIPCWnd(int processKey) {
   return it == m_mapIPCWnd.end() ? 0 : it->second;
 }
 
-int CIPCSender::SendCmd(int processKey, int cmd, const void* payload, int size) {
+int CIPCSender::SendCmd(int processKey, int cmd, const void* payload, int size, SendFault* fault) {
+  SendFault ignored;
+  if (fault == nullptr) fault = &ignored;
   HWND ipcWnd = FindIPCWnd(processKey);
+  *fault = ipcWnd == 0 ? SEND_NO_WINDOW : SEND_DEAD_WINDOW;
   if (ipcWnd == 0 || !IsWindow(ipcWnd)) return 2;
   COPYDATASTRUCT envelope{static_cast<ULONG_PTR>(cmd), static_cast<DWORD>(size > 0 ? size : 0),
                           size > 0 ? const_cast<void*>(payload) : nullptr};
@@ -24,8 +27,10 @@ int CIPCSender::SendCmd(int processKey, int cmd, const void* payload, int size) 
                            &answer)) {
     mirrel_write(5, "MainUI", "<%d>\t<%s>,Cmd %d to Process %d not taken within %u ms", __LINE__,
                  "CIPCSender::SendCmd", cmd, processKey, kSendLimitMs);
+    *fault = SEND_TIMED_OUT;
     return 2;
   }
+  *fault = SEND_TAKEN;
   return 1;
 }
 

@@ -53,11 +53,12 @@ void Parse(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Logging would only slow the run down; no launch key is set.
+  // Logging would only slow the run down. The key is this target's own, so
+  // the seeds' encrypted items decrypt and the steps behind them are reached.
   const auto properties = std::filesystem::temp_directory_path() / "fuzz_launch_line.properties";
   std::ofstream(properties) << "log4j.rootLogger=OFF\n";
   mirrel_open(properties.c_str());
-  setenv("KAVREL_LAUNCH_KEY_FILE", "/nonexistent/LaunchKey.xml", 1);
+  setenv("KAVREL_LAUNCH_KEY_FILE", FUZZ_LAUNCH_KEY_FILE, 1);
   // A "pelmora" line may name any gateway: every request goes to a proxy
   // on a closed local port, so none waits on a name lookup or a far host.
   setenv("https_proxy", "http://127.0.0.1:9", 1);

@@ -48,9 +48,15 @@ std::string FromUtf16(std::u16string_view in, unsigned to, ConvertMode mode = Co
 int ConvertInto(std::string_view in, unsigned from, unsigned to, char* dst, size_t dstSize,
                 ConvertMode mode = ConvertMode::Replace);
 
-// Copies src into a fixed-width field of `width` bytes: at most width - 1
-// bytes, always zero-terminated inside the field, the rest zero-filled.
-// A null src leaves the field empty.
+// The bytes of the GBK character at `text` (its first byte not zero): 2 for
+// a lead byte 0x81-0xFE followed by a trail byte 0x40-0xFE other than 0x7F,
+// else 1.
+size_t GbkCharLength(const char* text);
+
+// Copies the GBK text src into a fixed-width field of `width` bytes: at most
+// width - 1 bytes, cut after the last whole character that fits, always
+// zero-terminated inside the field, the rest zero-filled. A null src leaves
+// the field empty.
 void CopyField(char* dst, size_t width, const char* src);
 template <size_t N>
 inline void CopyField(char (&dst)[N], const char* src) { CopyField(dst, N, src); }

@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdarg>
-#include <string>
-#include <vector>
 
 enum MIRREL_LEVEL {
   MIRREL_DETAIL = 1,  // details
@@ -27,12 +25,6 @@ void mirrel_close();
 void mirrel_write(int level, const char* module, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void mirrel_vwrite(int level, const char* module, const char* format, va_list args);
-
-// Masks the values of credential items in a launch line before it is
-// logged: "key:value" or "key=value" items separated by ";" whose key is one
-// of "fennowpwd", "fennowtoken", "loginpwd", "appsecret", "timesecret" (plus
-// `extraKeys`), compared without regard to case. A value becomes "******".
-std::string MaskLaunchSecrets(const std::string& line, const std::vector<std::string>& extraKeys = {});
 
 // Masks a secret for a log line: "" stays "", anything else is "******".
 inline const char* MaskSecret(const char* s) { return (s == nullptr || *s == '\0') ? "" : "******"; }

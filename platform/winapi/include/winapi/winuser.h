@@ -464,6 +464,23 @@ DWORD GetMessageSenderProcessId(void);
 DWORD GetMessageTime();
 UINT RegisterWindowMessageA(LPCSTR name);
 
+// The clipboard, for text (CF_TEXT: GBK ended by a NUL in a GlobalAlloc
+// block). With DISPLAY set it is the display's CLIPBOARD selection, so other
+// programs of the session paste what was set (it lasts while the setting
+// process runs, as X11 selections do); headless it is a store in the user's
+// own window folder, shared by the user's processes. OpenClipboard fails
+// while another thread (or, headless, another process) has it open.
+// SetClipboardData takes the block over; the block GetClipboardData gives
+// stays the clipboard's and is valid until CloseClipboard.
+using HGLOBAL = void*;
+constexpr UINT CF_TEXT = 1;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HGLOBAL SetClipboardData(UINT format, HGLOBAL mem);
+HGLOBAL GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+
 // Timers: WM_TIMER arrives through the owner's queue. The tick source is
 // GetTickCount, which tests may drive (winapi/TestClock.h).
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);

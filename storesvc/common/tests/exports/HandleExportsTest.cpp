@@ -110,13 +110,13 @@ TEST_F(HandleExports, OrdinalsMatchTheirNames) {
   const struct {
     uint32_t ordinal;
     const char* name;
-  } named[] = {{3, "SearchRecord_CreateInstance"}, {5, "SearchRecord_SetTimeOut"}, {23, "LockRecord_DestroyInstance"},
+  } named[] = {{1, "ClientRecord_Init"}, {2, "ClientRecord_Uninit"}, {3, "SearchRecord_CreateInstance"}, {5, "SearchRecord_SetTimeOut"}, {23, "LockRecord_DestroyInstance"},
                {49, "ClientEnableHttps"},         {57, "ClientRecord_SetTimeOut"}, {59, "ClientRecord_GetLastErrorXml"},
                {84, "SearchRecord_GetLastErrorInfo"}, {108, "OskelmPassBack_GetLastErrorInfo"},
                {125, "SearchRecord_SetHttps"},    {128, "StoreService_CreateInstance"}, {132, "StoreService_Uninit"}};
   for (const auto& n : named) EXPECT_EQ(KavrelFindOrdinal(module_, n.ordinal), dlsym(module_, n.name)) << n.name;
   // Ordinals of operations not built yet, and 111, which belongs to none.
-  for (uint32_t none : {1u, 2u, 111u, 122u, 133u}) EXPECT_EQ(KavrelFindOrdinal(module_, none), nullptr) << none;
+  for (uint32_t none : {111u, 122u, 133u}) EXPECT_EQ(KavrelFindOrdinal(module_, none), nullptr) << none;
   // Symbols of the platform layers stay inside the library.
   EXPECT_EQ(dlsym(module_, "_Z12mirrel_writeiPKcS0_z"), nullptr);
 }
@@ -140,6 +140,31 @@ TEST_F(HandleExports, ExportsOnlyCNames) {
   }
   EXPECT_EQ(pclose(nm), 0);
   EXPECT_GT(exported, 40u);
+}
+
+// Ordinals 1 and 2 start and stop the gateway client the library shares
+// with its callers in the process.
+TEST_F(HandleExports, ClientRecordStartsAndStopsTheGatewayClient) {
+  void* gateway = dlopen("libpargoss_client.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(gateway, nullptr) << dlerror();
+  using LoginFn = int32_t (*)(const void*, void*);
+  auto login = reinterpret_cast<LoginFn>(dlsym(gateway, "PARGOSS_Login"));
+  auto lastError = reinterpret_cast<InitFn>(dlsym(gateway, "PARGOSS_GetLastError"));
+  ASSERT_NE(login, nullptr);
+  ASSERT_NE(lastError, nullptr);
+  // A login record to a port where nothing listens: the answer tells a started library from a stopped one.
+  char request[304] = "127.0.0.1";
+  request[144] = 1;
+  const struct {
+    uint32_t ordinal;
+    int32_t error;
+  } steps[] = {{1, 3}, {1, 3}, {2, 3}, {2, 1}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(fn<InitFn>(step.ordinal)(), 0) << step.ordinal;
+    EXPECT_EQ(login(request, nullptr), -1);
+    EXPECT_EQ(lastError(), step.error) << "after ordinal " << step.ordinal;
+  }
+  dlclose(gateway);
 }
 
 TEST_F(HandleExports, DefaultsOfEveryFamily) {

@@ -39,8 +39,9 @@ class GatewayServer {
   // Bodies of the two launch answers (JSON as the test wants it).
   void SetAgreementAnswer(const std::string& body);
   void SetUserAndAppAnswer(const std::string& body);
-  // Seconds every answer waits before it is sent.
+  // How long every answer, a redirect of /hop too, waits before it is sent.
   void SetDelay(int seconds);
+  void SetDelayMs(int milliseconds);
   std::vector<GatewayRequest> Requests() const;
 
   // The canonical text the gateway signs, computed on its own from what
@@ -50,6 +51,7 @@ class GatewayServer {
 
  private:
   void Record(GatewayRequest r);
+  void SleepDelay() const;
   bool Check(GatewayRequest& r) const;
 
   std::unique_ptr<httplib::Server> server_;
@@ -59,7 +61,7 @@ class GatewayServer {
   std::string appKey_, appSecret_;
   std::string agreement_ = R"({"code":"0","msg":"ok","data":true})";
   std::string userAndApp_;
-  int delay_ = 0;
+  int delay_ = 0;  // milliseconds
   std::vector<GatewayRequest> requests_;
 };
 

@@ -19,11 +19,14 @@ class CIPCSender {
   CIPCSender(const CIPCSender&) = delete;
   CIPCSender& operator=(const CIPCSender&) = delete;
 
+  // Why a command was not taken, for the manager that restarts workers.
+  enum SendFault { SEND_TAKEN = 0, SEND_NO_WINDOW, SEND_DEAD_WINDOW, SEND_TIMED_OUT };
+
   // 1 when the worker's window procedure took the command; 2 when no window
   // is registered for the key, the handle is 0 or no longer a window (nothing
   // sent), or the worker did not answer within kSendLimitMs. The payload is
-  // only read during the call.
-  int SendCmd(int processKey, int cmd, const void* payload, int size);
+  // only read during the call. `fault`, when given, tells which.
+  int SendCmd(int processKey, int cmd, const void* payload, int size, SendFault* fault = nullptr);
   // Stores the window for the key, replacing an older one.
   void SetIPCWnd(int processKey, HWND ipcWnd);
 

@@ -1,0 +1,180 @@
+#include "CCellVideo.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+#include "gorsuth/gorsuth.h"
+#include "mirrel/mirrel.h"
+
+#define VIDEO_LOG(level, fmt, ...) \
+  mirrel_write(level, "Vellicor", "<%d>\t<%s>," fmt, __LINE__, "CCellVideo" __VA_OPT__(, ) __VA_ARGS__)
+
+namespace {
+
+// A few seconds of a high-rate live stream.
+constexpr uint32_t kInputBuffer = 8u << 20;
+
+}  // namespace
+
+CCellVideo::~CCellVideo() {
+  Close();
+  if (m_scaler != nullptr) sws_freeContext(m_scaler);
+}
+
+void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  m_onSize = std::move(handler);
+}
+
+bool CCellVideo::Open(HWND videoWnd) {
+  Close();
+  int32_t port = -1;
+  if (DB33_Tuvesk_GetPort(&port) == 0) return false;
+  if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
+      DB33_Tuvesk_OpenStream(port, nullptr, 0, kInputBuffer) == 0 ||
+      DB33_Tuvesk_SetDecCallBackExMend(port, OnDecoded, nullptr, 0, this) == 0 || DB33_Tuvesk_Play(port, 0) == 0) {
+    VIDEO_LOG(5, "Player port %d cannot open: %d", port, DB33_Tuvesk_GetLastError(port));
+    DB33_Tuvesk_CloseStream(port);
+    DB33_Tuvesk_FreePort(port);
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(m_drawLock);
+    m_width = m_height = 0;
+    m_wnd = videoWnd;
+  }
+  m_port = port;
+  m_dropped = 0;
+  return true;
+}
+
+void CCellVideo::Close() {
+  if (m_port < 0) return;
+  if (m_clipping) StopClip();
+  // The stop waits for a picture being drawn.
+  DB33_Tuvesk_Stop(m_port);
+  DB33_Tuvesk_CloseStream(m_port);
+  DB33_Tuvesk_FreePort(m_port);
+  m_port = -1;
+}
+
+void CCellVideo::Input(const void* data, int length) {
+  if (m_port < 0 || length <= 0) return;
+  if (DB33_Tuvesk_InputData(m_port, static_cast<const uint8_t*>(data), static_cast<uint32_t>(length)) == 0) {
+    // Live data that does not fit is dropped: the decoder catches up at the next key frame.
+    if (m_dropped++ == 0) VIDEO_LOG(4, "Port %d input full, blocks dropped", m_port);
+  }
+}
+
+void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
+                           int32_t) {
+  if (info == nullptr || info->type != DB33_TUVESK_FRAME_YV12) return;
+  const int width = info->width;
+  const int height = info->height;
+  if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
+  static_cast<CCellVideo*>(user)->Draw(reinterpret_cast<const uint8_t*>(buffer), width, height);
+}
+
+void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  if (width != m_width || height != m_height) {
+    m_width = width;
+    m_height = height;
+    if (m_onSize) m_onSize(width, height);
+  }
+  RECT client{};
+  if (m_wnd == 0 || !GetClientRect(m_wnd, &client)) return;
+  const int dstW = client.right - client.left;
+  const int dstH = client.bottom - client.top;
+  if (dstW <= 0 || dstH <= 0) return;
+  // The zoom region, kept on even pixels for the half-size colour planes.
+  int x = 0, y = 0, w = width, h = height;
+  if (m_zoom.right > m_zoom.left && m_zoom.bottom > m_zoom.top) {
+    x = std::clamp(static_cast<int>(m_zoom.left), 0, width - 2) & ~1;
+    y = std::clamp(static_cast<int>(m_zoom.top), 0, height - 2) & ~1;
+    w = std::clamp(static_cast<int>(m_zoom.right) - x, 2, width - x) & ~1;
+    h = std::clamp(static_cast<int>(m_zoom.bottom) - y, 2, height - y) & ~1;
+  }
+  SwsContext* before = m_scaler;
+  m_scaler = sws_getCachedContext(m_scaler, w, h, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
+                                  nullptr, nullptr, nullptr);
+  if (m_scaler == nullptr) return;
+  if (m_paramsChanged || m_scaler != before) {
+    m_paramsChanged = false;
+    int* inv = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, bright = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(m_scaler, &inv, &srcRange, &table, &dstRange, &bright, &contrast, &saturation) >= 0) {
+      // 16.16 fixed point: brightness around 0, contrast and saturation around 1.
+      sws_setColorspaceDetails(m_scaler, inv, srcRange, table, dstRange, ((m_brightness - 50) << 16) / 50,
+                               (m_contrast << 16) / 50, (m_saturation << 16) / 50);
+    }
+  }
+  const uint8_t* yPlane = yv12;
+  const uint8_t* vPlane = yv12 + width * height;
+  const uint8_t* uPlane = vPlane + (width / 2) * (height / 2);
+  const uint8_t* planes[3] = {yPlane + y * width + x, uPlane + (y / 2) * (width / 2) + x / 2,
+                              vPlane + (y / 2) * (width / 2) + x / 2};
+  const int strides[3] = {width, width / 2, width / 2};
+  m_bits.resize(static_cast<size_t>(dstW) * dstH * 4);
+  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_bits.data())};
+  const int outStride[1] = {dstW * 4};
+  sws_scale(m_scaler, planes, strides, 0, h, out, outStride);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+  bmi.bmiHeader.biWidth = dstW;
+  bmi.bmiHeader.biHeight = -dstH;  // top-down rows
+  bmi.bmiHeader.biPlanes = 1;
+  bmi.bmiHeader.biBitCount = 32;
+  bmi.bmiHeader.biCompression = BI_RGB;
+  HDC dc = GetDC(m_wnd);
+  if (dc == 0) return;
+  StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+  ReleaseDC(m_wnd, dc);
+}
+
+bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& height) {
+  if (m_port < 0) return false;
+  int32_t w = 0, h = 0;
+  if (DB33_Tuvesk_GetPictureSize(m_port, &w, &h) == 0 || w <= 0 || h <= 0) return false;
+  std::vector<uint8_t> buffer(static_cast<size_t>(w) * h * 3 + 1024);
+  uint32_t length = 0;
+  const int ok = bmp ? DB33_Tuvesk_GetBMP(m_port, buffer.data(), static_cast<uint32_t>(buffer.size()), &length)
+                     : DB33_Tuvesk_GetJPEG(m_port, buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
+  if (ok == 0 || length == 0) return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(buffer.data()), length);
+  if (!file) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
+bool CCellVideo::StartClip(const std::string& path) {
+  if (m_port < 0 || DB33_Tuvesk_StartClip(m_port, path.c_str()) == 0) return false;
+  m_clipping = true;
+  return true;
+}
+
+bool CCellVideo::StopClip() {
+  if (m_port < 0 || !m_clipping.exchange(false)) return false;
+  return DB33_Tuvesk_StopClip(m_port) != 0;
+}
+
+void CCellVideo::SetZoom(const RECT& region) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  m_zoom = region;
+}
+
+void CCellVideo::SetPictureParams(int brightness, int contrast, int saturation) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  m_brightness = std::clamp(brightness, 0, 100);
+  m_contrast = std::clamp(contrast, 0, 100);
+  m_saturation = std::clamp(saturation, 0, 100);
+  m_paramsChanged = true;
+}

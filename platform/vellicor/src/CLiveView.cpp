@@ -1,0 +1,181 @@
+#include "CLiveView.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <thread>
+
+#include "WorkerResults.h"
+#include "codepage/codepage.h"
+#include "core/ClipRecordParam.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PtzCtrlParam.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/SnapshotParam.h"
+#include "core/WorkCmd.h"
+#include "core/WorkResultMsg.h"
+#include "mirrel/mirrel.h"
+
+#define LIVE_LOG(level, fmt, ...) \
+  mirrel_write(level, "Vellicor", "<%d>\t<%s>," fmt, __LINE__, "CLiveView" __VA_OPT__(, ) __VA_ARGS__)
+
+namespace {
+
+int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
+
+// The file name of picture i of a series: "<stem>_<i>.<ending>" from the second on.
+std::string SeriesPath(const std::string& path, int index) {
+  if (index == 0) return path;
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  const bool hasEnding = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string suffix = "_" + std::to_string(index);
+  return hasEnding ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
+}
+
+}  // namespace
+
+CLiveView::~CLiveView() { m_cells.clear(); }
+
+CLiveCell* CLiveView::Find(int key) {
+  auto it = m_cells.find(key);
+  return it == m_cells.end() ? nullptr : it->second.get();
+}
+
+bool CLiveView::Dispatch(int cmd, const void* data) {
+  if (data == nullptr) return false;  // commands without a record are none of the live ones
+  switch (cmd) {
+    case PLAY_CMD_REALPLAY_START: Start(ReadRecord<REALPLAY_START_INFO>(data)); return true;
+    case PLAY_CMD_REALPLAY_STOP: StopCells(ReadRecord<REALPLAY_STOP_PARAM>(data).windowKey); return true;
+    case WORK_CMD_DEBUG_MODE: {
+      std::memcpy(&m_debugWnd, data, sizeof m_debugWnd);
+      const HWND wnd = m_debugWnd;
+      for (auto& [key, cell] : m_cells) cell->Post([wnd](CLiveCell& c) { c.SetDebugWnd(wnd); });
+      return true;
+    }
+    case PLAY_CMD_SWAP_WND: {
+      const uint32_t keys = ReadRecord<uint32_t>(data);
+      return Swap(static_cast<int>(keys & 0xFFFF), static_cast<int>(keys >> 16));
+    }
+    default: break;
+  }
+  // The remaining live commands name one window; other keys are not live.
+  int32_t key = 0;
+  std::memcpy(&key, data, sizeof key);
+  CLiveCell* cell = Find(key);
+  if (cell == nullptr) return false;
+  switch (cmd) {
+    case PLAY_CMD_PTZ: {
+      const PTZ_CMD_INFO ptz = ReadRecord<PTZ_CTRL_PARAM>(data).info;
+      cell->Post([ptz](CLiveCell& c) { c.Ptz(ptz); });
+      return true;
+    }
+    case PLAY_CMD_ZOOM3D: {
+      const auto zoom = ReadRecord<ZOOM3D_PARAM>(data);
+      if (zoom.mode != 3) return true;  // only a released rectangle is a request
+      const ZOOM3D_RECT rect{{zoom.x1, zoom.y1, zoom.x2, zoom.y2}, zoom.reserved};
+      cell->Post([rect](CLiveCell& c) { c.Zoom3D(rect); });
+      return true;
+    }
+    case PLAY_CMD_SET_CRUISE: {
+      auto path = std::make_shared<CRUISE_PATH_INFO>(ReadRecord<CRUISE_PATH_INFO>(data));
+      cell->Post([path](CLiveCell& c) { c.SetCruise(*path); });
+      return true;
+    }
+    case PLAY_CMD_GET_CRUISE: {
+      const auto query = ReadRecord<CRUISE_QUERY_PARAM>(data);
+      cell->Post([query](CLiveCell& c) { c.GetCruise(query); });
+      return true;
+    }
+    case PLAY_CMD_DIGITAL_ZOOM: {
+      const auto zoom = ReadRecord<DIGITAL_ZOOM_PARAM>(data);
+      RECT region{};
+      if (zoom.mode != 1) region = RECT{zoom.x, zoom.y, zoom.x + zoom.width, zoom.y + zoom.height};
+      cell->Video().SetZoom(region);
+      return true;
+    }
+    case PLAY_CMD_VIDEO_PARAM: {
+      const auto param = ReadRecord<VIDEO_PARAM>(data).param;
+      cell->Video().SetPictureParams(param.brightness, param.contrast, param.saturation);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void CLiveView::Start(const REALPLAY_START_INFO& info) {
+  auto& cell = m_cells[info.windowKey];
+  if (cell == nullptr) cell = std::make_unique<CLiveCell>(info.windowKey, m_plugins);
+  const HWND debugWnd = m_debugWnd;
+  cell->Post([info, debugWnd](CLiveCell& c) { c.Start(info, debugWnd); });
+}
+
+bool CLiveView::Swap(int first, int second) {
+  auto a = m_cells.extract(first);
+  auto b = m_cells.extract(second);
+  if (a.empty() && b.empty()) return false;
+  if (!a.empty()) {
+    a.key() = second;
+    a.mapped()->SetKey(second);
+    m_cells.insert(std::move(a));
+  }
+  if (!b.empty()) {
+    b.key() = first;
+    b.mapped()->SetKey(first);
+    m_cells.insert(std::move(b));
+  }
+  return true;
+}
+
+void CLiveView::StopCells(int key) {
+  for (auto& [cellKey, cell] : m_cells) {
+    if (key == -1 || key == cellKey) cell->Post([](CLiveCell& c) { c.Stop(); });
+  }
+}
+
+bool CLiveView::Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
+  CLiveCell* cell = Find(param.windowKey);
+  if (cell == nullptr) return false;
+  const bool bmp = param.pictureFormat == 1;
+  const int count = param.pictureCount < 1 ? 1 : param.pictureCount;
+  const int interval = param.interval < 0 ? 0 : param.interval;
+  const HWND result = param.resultWindow;
+  cell->Post([=](CLiveCell& c) {
+    for (int i = 0; i < count; ++i) {
+      // The series is spaced by the interval the user chose.
+      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+      const std::string picture = SeriesPath(path, i);
+      int width = 0, height = 0;
+      if (!c.Video().Capture(picture, bmp, width, height)) {
+        LIVE_LOG(5, "Cell %d: no picture for %s", c.Key(), picture.c_str());
+        return;
+      }
+      SNAP_FILE_INFO info = file;
+      const std::string name = picture.substr(picture.find_last_of('/') + 1);
+      codepage::CopyField(info.fileName, name);
+      codepage::CopyField(info.camera, c.IndexCode());
+      info.beginTime = info.endTime = Now();
+      SendCopyData(result, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);
+    }
+  });
+  return true;
+}
+
+bool CLiveView::Clip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
+  CLiveCell* cell = Find(param.windowKey);
+  if (cell == nullptr) return false;
+  const HWND result = param.resultWindow;
+  if (param.action == 0) {
+    const int32_t begin = Now();
+    cell->Post([path, begin, file, result](CLiveCell& c) {
+      if (!c.Video().StartClip(path)) {
+        LIVE_LOG(5, "Cell %d: clip %s not started", c.Key(), path.c_str());
+        return;
+      }
+      c.SetClip(begin, file, result);
+    });
+    return true;
+  }
+  cell->Post([result](CLiveCell& c) { c.EndClip(result); });
+  return true;
+}

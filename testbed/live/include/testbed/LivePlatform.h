@@ -1,0 +1,40 @@
+// What a live start of a camera needs, on 127.0.0.1: the video-management
+// service that answers the camera's live parameters, the media server, and
+// the access gateway, which relays the media server.
+#pragma once
+
+#include <string>
+
+#include "soaptestbed/GemmrothServer.h"
+#include "testbed/AccessGatewayServer.h"
+#include "testbed_media/MediaServer.h"
+
+namespace testbed {
+
+struct LIVE_CAMERA {
+  int deviceType = 100;
+  int cascadeId = -1;
+  bool udp = false;
+  bool viaMediaServer = true;  // false: through the access gateway
+  int mediaPort = 0;           // 0: the media server's
+};
+
+class LivePlatform {
+ public:
+  // The gateway's login.
+  static constexpr const char* kGatewayUser = "viewer";
+  static constexpr const char* kGatewayPassword = "s3cret";
+
+  LivePlatform();
+  explicit LivePlatform(const MediaServer::Options& media);
+  ~LivePlatform();
+
+  // The service's answer for the next live start of camera "cam-1".
+  void Answer(const LIVE_CAMERA& camera);
+
+  soaptestbed::GemmrothServer service;
+  MediaServer media;
+  AccessGatewayServer gateway;
+};
+
+}  // namespace testbed

@@ -1,0 +1,39 @@
+#include "testbed/LivePlatform.h"
+
+#include <cstdio>
+
+namespace testbed {
+
+LivePlatform::LivePlatform() : LivePlatform(MediaServer::Options{}) {}
+
+LivePlatform::LivePlatform(const MediaServer::Options& options) : media(options) {
+  service.Start();
+  media.Start(0);
+  gateway.SetCredentials(kGatewayUser, kGatewayPassword);
+  gateway.SetRelayPipeline("rtspsrc location=" + media.Url("/gateway/relay") +
+                           " protocols=tcp ! application/x-rtp ! appsink name=out sync=false");
+  gateway.Start();
+}
+
+LivePlatform::~LivePlatform() {
+  gateway.Stop();
+  service.Stop();
+}
+
+void LivePlatform::Answer(const LIVE_CAMERA& c) {
+  char servers[256] = "";
+  if (c.viaMediaServer) {
+    std::snprintf(servers, sizeof servers, "<Vtdu IP=\"127.0.0.1\" Port=\"%d\"/>",
+                  c.mediaPort != 0 ? c.mediaPort : media.Port());
+  }
+  char xml[1024];
+  std::snprintf(xml, sizeof xml,
+                "<Root><Camera><IndexCode>cam-1</IndexCode><ChanNo>1</ChanNo></Camera>"
+                "<Dev devtype=\"%d\"><IndexCode>dev-1</IndexCode><Addr/><Auth User=\"\" Pwd=\"\"/></Dev>"
+                "<Pargoss IP=\"127.0.0.1\" Port=\"%d\"/><Cascade><Id>%d</Id><Addr IP=\"192.0.2.7\" Port=\"7100\"/>"
+                "</Cascade><Media Protocol=\"%d\">%s</Media></Root>",
+                c.deviceType, gateway.Port(), c.cascadeId, c.udp ? 1 : 0, servers);
+  service.SetResult(std::string(xml));
+}
+
+}  // namespace testbed

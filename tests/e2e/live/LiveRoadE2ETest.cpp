@@ -1,0 +1,302 @@
+// The live road end to end: the client's worker manager starts the real
+// worker, which hosts the real plug-in; the plug-in asks the testbed's
+// service, plays the media server or the access gateway, and the worker
+// draws the stream into a video window of this process.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "VideoWindow.h"
+#include "WorkerTestSupport.h"
+#include "codepage/codepage.h"
+#include "core/ClipRecordParam.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PtzCtrlParam.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/SnapshotParam.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
+#include "core/WorkResultInfo.h"
+#include "core/WorkResultMsg.h"
+#include "testbed/LivePlatform.h"
+
+namespace fs = std::filesystem;
+using testbed::LIVE_CAMERA;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kCellWidth = 320;
+constexpr int kCellHeight = 180;
+constexpr DWORD kLimitMs = 30000;
+
+fs::path Artifacts() {
+  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+class LiveRoadE2ETest : public WorkerFixture {
+ protected:
+  void SetUp() override {
+    WorkerFixture::SetUp();
+    unsetenv("VELLICOR_TEST_PICTURE");
+    setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+    SetPluginSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
+    SetPluginSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
+    SetPluginSetting("NoticeWaitMs", "2000");
+    client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
+    StartWorker();
+  }
+
+  REALPLAY_START_INFO Live(int key, const VideoWindow& video) {
+    REALPLAY_START_INFO live;
+    live.windowKey = key;
+    live.resultWnd = client_->Wnd();
+    live.camera.videoWnd = video.Wnd();
+    std::strcpy(live.camera.indexCode, "cam-1");
+    std::strcpy(live.camera.serviceAddress, "127.0.0.1");
+    live.camera.servicePort = bed_.service.Port();
+    std::strcpy(live.camera.domainCode, "5");
+    return live;
+  }
+
+  // Starts a live cell and waits for its start result.
+  int StartCell(int key, const VideoWindow& video, const LIVE_CAMERA& camera) {
+    bed_.Answer(camera);
+    const size_t before = Results(key).size();
+    REALPLAY_START_INFO live = Live(key, video);
+    EXPECT_EQ(Mgr().SendCmd(1, PLAY_CMD_REALPLAY_START, &live, sizeof live), 1);
+    if (!client_->PumpUntil([&] { return Results(key).size() > before; }, kLimitMs)) return -999;
+    return Results(key).back();
+  }
+
+  std::vector<int> Results(int key) const {
+    std::vector<int> out;
+    for (const auto& m : client_->msgs) {
+      if (m.msg == WM_PLAY_START_RESULT && m.wParam == static_cast<WPARAM>(key)) out.push_back(static_cast<int>(m.lParam));
+    }
+    return out;
+  }
+
+  // The clock area of the cell, as the worker drew it.
+  std::string ClockArea(const VideoWindow& video, const std::string& png) {
+    if (!video.Save(png)) return std::string();
+    return VideoWindow::Crop(png, 0, 0, kCellWidth / 2, kCellHeight / 5);
+  }
+
+  // Waits until the cell's clock area changes from what `png` shows.
+  bool ClockMoves(const VideoWindow& video, const std::string& first, const std::string& second) {
+    const std::string before = ClockArea(video, first);
+    return !before.empty() &&
+           client_->PumpUntil([&] { return ClockArea(video, second) != before; }, 10000);
+  }
+
+  void Stop(int key) {
+    REALPLAY_STOP_PARAM stop{key};
+    ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop), 1);
+  }
+
+  testbed::LivePlatform bed_;
+};
+
+// The test pattern's bars below the clock: white, then yellow.
+void ExpectTestPattern(const std::string& png) {
+  const std::string white = VideoWindow::Crop(png, kCellWidth / 28, kCellHeight / 2, 1, 1);
+  const std::string yellow = VideoWindow::Crop(png, kCellWidth * 3 / 14, kCellHeight / 2, 1, 1);
+  ASSERT_EQ(white.size(), 3u);
+  ASSERT_EQ(yellow.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<unsigned char>(white[i]), 255, 30) << png;
+  EXPECT_NEAR(static_cast<unsigned char>(yellow[0]), 255, 30) << png;
+  EXPECT_NEAR(static_cast<unsigned char>(yellow[1]), 255, 30) << png;
+  EXPECT_NEAR(static_cast<unsigned char>(yellow[2]), 0, 40) << png;
+}
+
+TEST_F(LiveRoadE2ETest, ALiveStartPlaysInTheCellOverEveryRoad) {
+  const struct {
+    const char* name;
+    LIVE_CAMERA camera;
+  } roads[] = {
+      {"media_tcp", LIVE_CAMERA{}},
+      {"media_udp", LIVE_CAMERA{.udp = true}},
+      {"gateway_preview", LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}},
+  };
+  int key = 200;
+  for (const auto& road : roads) {
+    VideoWindow video(kCellWidth, kCellHeight);
+    ASSERT_EQ(StartCell(key, video, road.camera), 0) << road.name;
+    ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; },
+                                   kLimitMs))
+        << road.name;
+    EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360)) << road.name;
+    const std::string first = (Artifacts() / ("live_cell_" + std::string(road.name) + "_1.png")).string();
+    const std::string second = (Artifacts() / ("live_cell_" + std::string(road.name) + "_2.png")).string();
+    ASSERT_TRUE(ClockMoves(video, first, second)) << road.name;
+    ExpectTestPattern(second);
+
+    const int teardowns = bed_.media.TeardownCount();
+    Stop(key);
+    ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs)) << road.name;
+    if (road.camera.viaMediaServer) {
+      EXPECT_TRUE(bed_.media.WaitTeardowns(teardowns + 1, 20s)) << road.name;
+    } else {
+      EXPECT_TRUE(bed_.gateway.WaitFor([&] { return bed_.gateway.ActiveStreams() == 0; }, 20000));
+    }
+    // The cell stops changing once stopped.
+    const std::string still = (Artifacts() / ("live_cell_" + std::string(road.name) + "_stopped.png")).string();
+    const std::string stopped = ClockArea(video, still);
+    client_->PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(ClockArea(video, still), stopped) << road.name;
+    ++key;
+  }
+}
+
+TEST_F(LiveRoadE2ETest, SnapshotAndClipOfALiveCell) {
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_EQ(StartCell(201, video, LIVE_CAMERA{}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
+
+  SNAPSHOT_PARAM snap;
+  snap.windowKey = 201;
+  codepage::CopyField(snap.folder, (TestRoot() / "pictures").string());
+  std::strcpy(snap.cameraName, "gate");
+  snap.resultWindow = client_->Wnd();
+  snap.useFileName = 1;
+  std::strcpy(snap.fileName, "live.jpg");
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_SNAPSHOT, &snap, sizeof snap), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(PLAY_COPYDATA_SNAPFILE) != nullptr; }, kLimitMs));
+  SNAP_FILE_INFO file;
+  std::memcpy(&file, client_->FindCopyData(PLAY_COPYDATA_SNAPFILE)->bytes.data(), sizeof file);
+  EXPECT_EQ(file.clipFlag, 0);
+  EXPECT_STREQ(file.fileName, "live.jpg");
+  EXPECT_STREQ(file.camera, "cam-1");
+  const fs::path picture = fs::path(file.folder) / file.fileName;
+  EXPECT_EQ(RunTool("identify -format '%m %w %h' '" + picture.string() + "'"), "JPEG 640 360");
+
+  CLIP_RECORD_PARAM clip;
+  clip.windowKey = 201;
+  clip.action = 0;
+  codepage::CopyField(clip.folder, (TestRoot() / "clips").string());
+  std::strcpy(clip.cameraName, "gate");
+  clip.resultWindow = client_->Wnd();
+  clip.useFileName = 1;
+  std::strcpy(clip.fileName, "live.mp4");
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_CLIP_RECORD, &clip, sizeof clip), 1);
+  // Three seconds of stream go into the clip.
+  std::this_thread::sleep_for(3s);
+  client_->copyData.clear();
+  clip.action = 1;
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_CLIP_RECORD, &clip, sizeof clip), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(PLAY_COPYDATA_SNAPFILE) != nullptr; }, kLimitMs));
+  std::memcpy(&file, client_->FindCopyData(PLAY_COPYDATA_SNAPFILE)->bytes.data(), sizeof file);
+  EXPECT_EQ(file.clipFlag, 1);
+  EXPECT_GE(file.endTime - file.beginTime, 2);
+  const fs::path movie = fs::path(file.folder) / file.fileName;
+  const std::string probe = RunTool("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name:format=duration "
+                                    "-of default=noprint_wrappers=1 '" + movie.string() + "'");
+  EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
+  const size_t at = probe.find("duration=");
+  ASSERT_NE(at, std::string::npos) << probe;
+  const double seconds = std::atof(probe.c_str() + at + 9);
+  EXPECT_GT(seconds, 1.5) << probe;
+  EXPECT_LT(seconds, 4.5) << probe;
+  Stop(201);
+}
+
+TEST_F(LiveRoadE2ETest, PtzAndCruiseReachTheGatewayAndComeBack) {
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_EQ(StartCell(202, video, LIVE_CAMERA{.viaMediaServer = false}), 0);
+  PTZ_CTRL_PARAM ptz;
+  ptz.windowKey = 202;
+  ptz.info.command = 8;
+  ptz.info.action = 0;
+  ptz.info.param = 4;
+  std::strcpy(ptz.info.cameraName, "gate");
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_PTZ, &ptz, sizeof ptz), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(COPYDATA_PTZ_RESULT) != nullptr; }, kLimitMs));
+  PTZ_RESULT_INFO result;
+  std::memcpy(&result, client_->FindCopyData(COPYDATA_PTZ_RESULT)->bytes.data(), sizeof result);
+  EXPECT_EQ(result.path, 0);
+  EXPECT_EQ(result.command, 8);
+  EXPECT_STREQ(result.cameraIndexCode, "cam-1");
+  ASSERT_EQ(bed_.gateway.PtzCalls().size(), 1u);
+  EXPECT_EQ(bed_.gateway.PtzCalls()[0].command, 8);
+  EXPECT_EQ(bed_.gateway.PtzCalls()[0].param, 4);
+
+  CRUISE_PATH_INFO path;
+  path.windowKey = 202;
+  path.routeNumber = 3;
+  path.pointCount = 2;
+  path.points[0] = PTZ_POINT{1, 10, 5, 0};
+  path.points[1] = PTZ_POINT{2, 20, 6, 0};
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_SET_CRUISE, &path, sizeof path), 1);
+  CRUISE_QUERY_PARAM query;
+  query.windowKey = 202;
+  query.routeNumber = 3;
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_GET_CRUISE, &query, sizeof query), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(COPYDATA_CRUISE_RESULT) != nullptr; }, kLimitMs));
+  CRUISE_RESULT_INFO cruise;
+  std::memcpy(&cruise, client_->FindCopyData(COPYDATA_CRUISE_RESULT)->bytes.data(), sizeof cruise);
+  EXPECT_EQ(cruise.pointCount, 2);
+  EXPECT_EQ(cruise.points[1].preset, 2);
+  EXPECT_EQ(cruise.points[1].dwellSeconds, 20);
+  ASSERT_EQ(bed_.gateway.CruiseWrites().size(), 1u);
+  EXPECT_EQ(bed_.gateway.CruiseWrites()[0].cruiseNumber, 3);
+  Stop(202);
+}
+
+TEST_F(LiveRoadE2ETest, SwappedWindowsGoOnUnderEachOthersKeys) {
+  VideoWindow first(kCellWidth, kCellHeight);
+  VideoWindow second(kCellWidth, kCellHeight, kCellWidth, 0);
+  ASSERT_EQ(StartCell(220, first, LIVE_CAMERA{}), 0);
+  ASSERT_EQ(StartCell(221, second, LIVE_CAMERA{}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return first.DrawingFlag() == 1 && second.DrawingFlag() == 1; }, kLimitMs));
+  const int32_t keys = MAKELONG(220, 221);
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_SWAP_WND, &keys, sizeof keys), 1);
+  Stop(221);  // now the key of the first window's stream
+  ASSERT_TRUE(client_->PumpUntil([&] { return first.DrawingFlag() == 0; }, kLimitMs));
+  EXPECT_EQ(second.DrawingFlag(), 1);
+  Stop(220);
+  EXPECT_TRUE(client_->PumpUntil([&] { return second.DrawingFlag() == 0; }, kLimitMs));
+}
+
+TEST_F(LiveRoadE2ETest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
+  using Preview = testbed::AccessGatewayServer::Preview;
+  VideoWindow playing(kCellWidth, kCellHeight);
+  ASSERT_EQ(StartCell(210, playing, LIVE_CAMERA{.viaMediaServer = false}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return playing.DrawingFlag() == 1; }, kLimitMs));
+
+  VideoWindow failing(kCellWidth, kCellHeight, kCellWidth, 0);
+  bed_.gateway.SetPreview(Preview::Status201);
+  EXPECT_EQ(StartCell(211, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13108);
+  bed_.gateway.SetPreview(Preview::Silence);
+  const auto begin = std::chrono::steady_clock::now();
+  EXPECT_EQ(StartCell(212, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13107);
+  EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);  // the notice's wait setting bounds it
+  EXPECT_EQ(StartCell(213, failing, LIVE_CAMERA{.mediaPort = 1}), 13108);  // an unreachable camera
+  // A camera behind a cascade gateway goes to the cascade plug-in, which this worker does not have.
+  const int sessions = bed_.media.SessionCount();
+  EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0}), 10004);
+  EXPECT_EQ(bed_.media.SessionCount(), sessions);
+
+  // The first cell played on through all of it.
+  const std::string first = (Artifacts() / "live_cell_survivor_1.png").string();
+  const std::string second = (Artifacts() / "live_cell_survivor_2.png").string();
+  EXPECT_TRUE(ClockMoves(playing, first, second));
+
+  // A stream lost mid-way: the media server is killed under a playing cell.
+  VideoWindow lost(kCellWidth, kCellHeight, 0, kCellHeight);
+  ASSERT_EQ(StartCell(215, lost, LIVE_CAMERA{}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return lost.DrawingFlag() == 1; }, kLimitMs));
+  bed_.media.Kill();
+  ASSERT_TRUE(client_->PumpUntil([&] { return Results(215).size() == 2; }, kLimitMs));
+  EXPECT_EQ(Results(215).back(), 12006);
+  Stop(-1);
+}
+
+}  // namespace

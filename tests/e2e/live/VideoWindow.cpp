@@ -1,0 +1,83 @@
+#include "VideoWindow.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/WorkResultMsg.h"
+#include "winapi/Canvas.h"
+#include "winapi/registry.h"
+
+std::map<HWND, VideoWindow*>& VideoWindow::Windows() {
+  static std::map<HWND, VideoWindow*> windows;
+  return windows;
+}
+
+VideoWindow::VideoWindow(int width, int height, int x, int y) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = WndProc;
+  wc.lpszClassName = "LiveE2EVideo";
+  RegisterClassA(&wc);
+  hwnd_ = CreateWindowExA(0, "LiveE2EVideo", "", WS_POPUP | WS_VISIBLE, x, y, width, height, 0, 0, 0, nullptr);
+  Windows()[hwnd_] = this;
+}
+
+VideoWindow::~VideoWindow() {
+  Windows().erase(hwnd_);
+  DestroyWindow(hwnd_);
+}
+
+LRESULT VideoWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto it = Windows().find(hwnd);
+  if (it != Windows().end()) {
+    VideoWindow& self = *it->second;
+    std::lock_guard<std::mutex> hold(self.lock_);
+    if (msg == WM_VIDEO_SIZE) self.size_ = {static_cast<int>(wParam), static_cast<int>(lParam)};
+    if (msg == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data->dwData == PLAY_COPYDATA_CELLSTATE && data->cbData >= 4) std::memcpy(&self.drawing_, data->lpData, 4);
+      return TRUE;
+    }
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+int VideoWindow::DrawingFlag() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return drawing_;
+}
+
+std::pair<int, int> VideoWindow::PictureSize() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return size_;
+}
+
+bool VideoWindow::Save(const std::string& png) const { return SaveWindowPng(hwnd_, png.c_str()) != FALSE; }
+
+std::string VideoWindow::Crop(const std::string& png, int x, int y, int w, int h) {
+  char command[1024];
+  std::snprintf(command, sizeof command, "convert '%s' -crop %dx%d+%d+%d +repage -depth 8 rgb:-", png.c_str(), w, h, x,
+                y);
+  return RunTool(command);
+}
+
+std::string RunTool(const std::string& commandLine) {
+  std::string out;
+  FILE* pipe = popen(commandLine.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+void SetPluginSetting(const char* name, const std::string& value) {
+  HKEY key = 0;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kavrel\\Tarrowen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}

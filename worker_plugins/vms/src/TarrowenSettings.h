@@ -1,0 +1,17 @@
+// The plug-in's settings, read from the registry key
+// HKEY_CURRENT_USER\Software\Kavrel\Tarrowen:
+//   GatewayUser, GatewayPassword  the access-gateway login (default user
+//                                 "admin", no password built in)
+//   NoticeWaitMs                  how long the preview notice waits for its
+//                                 answer (default 30000)
+#pragma once
+
+#include <string>
+
+struct TarrowenSettings {
+  std::string gatewayUser = "admin";
+  std::string gatewayPassword;
+  int noticeWaitMs = 30000;
+
+  static TarrowenSettings Read();
+};

@@ -1,0 +1,401 @@
+// The plug-in as the worker sees it: loaded by name, bound by ordinal,
+// driven through its object against the testbed's video-management
+// service, media server and access gateway.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "plugin/ClientPlugIn.h"
+#include "testbed/LivePlatform.h"
+#include "winapi/exports.h"
+#include "winapi/registry.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the host callbacks of the object saw.
+struct Seen {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<int> messages;
+  std::vector<int> messageParams;
+  std::vector<PTZ_RESULT_INFO> ptz;
+  std::vector<CRUISE_RESULT_INFO> cruise;
+  int mediaBlocks = 0;
+  int tsBlocks = 0;  // blocks that start with the MPEG-TS sync byte: RTP headers removed
+  int notices = 0;
+
+  void Clear() {
+    messages.clear();
+    messageParams.clear();
+    ptz.clear();
+    cruise.clear();
+    mediaBlocks = tsBlocks = notices = 0;
+  }
+
+  template <typename P>
+  bool WaitFor(P done) {
+    std::unique_lock<std::mutex> hold(lock);
+    return changed.wait_for(hold, 30s, done);
+  }
+};
+
+Seen g_seen;
+
+void OnMsg(int msg, int param, const char* data, int) {
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  g_seen.messages.push_back(msg);
+  g_seen.messageParams.push_back(param);
+  if (msg == PLUGIN_MSG_PTZ_RESULT) g_seen.ptz.push_back(*reinterpret_cast<const PTZ_RESULT_INFO*>(data));
+  if (msg == PLUGIN_MSG_CRUISE_RESULT) g_seen.cruise.push_back(*reinterpret_cast<const CRUISE_RESULT_INFO*>(data));
+  g_seen.changed.notify_all();
+}
+
+void OnData(int type, const void* data, int len, int) {
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  if (type == PLUGIN_DATA_MEDIA) {
+    ++g_seen.mediaBlocks;
+    if (len > 0 && *static_cast<const unsigned char*>(data) == 0x47) ++g_seen.tsBlocks;
+  }
+  if (type == PLUGIN_DATA_NOTICE) ++g_seen.notices;
+  g_seen.changed.notify_all();
+}
+
+void SetSetting(const char* name, const std::string& value) {
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kavrel\\Tarrowen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}
+
+using testbed::LIVE_CAMERA;
+
+class TarrowenPluginTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("tarrowen-" + std::to_string(getpid()));
+    fs::create_directories(root_);
+    setenv("KAVREL_REGISTRY", (root_ / "registry").c_str(), 1);
+    SetSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
+    SetSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
+    SetSetting("NoticeWaitMs", "1500");
+    module_ = dlopen("libTarrowen.so", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module_, nullptr) << dlerror();
+    get_ = reinterpret_cast<GetClientPlugInInstanceFn>(KavrelFindOrdinal(module_, PLUGIN_ORDINAL_GET_INSTANCE));
+    free_ = reinterpret_cast<FreeClientPlugInInstanceFn>(KavrelFindOrdinal(module_, PLUGIN_ORDINAL_FREE_INSTANCE));
+    auto init = reinterpret_cast<InitPluginFn>(KavrelFindOrdinal(module_, PLUGIN_ORDINAL_INIT_PLUGIN));
+    ASSERT_NE(init, nullptr);
+    ASSERT_EQ(init(), 0);
+  }
+  static void TearDownTestSuite() {
+    auto fini = reinterpret_cast<FreePluginFn>(KavrelFindOrdinal(module_, PLUGIN_ORDINAL_FREE_PLUGIN));
+    EXPECT_EQ(fini(), 0);
+    dlclose(module_);
+    fs::remove_all(root_);
+  }
+
+  void SetUp() override {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    g_seen.Clear();
+  }
+  void TearDown() override {
+    if (object_ != nullptr) free_(object_);
+    object_ = nullptr;
+  }
+
+  void Answer(const LIVE_CAMERA& c) { bed_.Answer(c); }
+
+  int Start(REALPLAY_CAMERA_INFO& info) {
+    object_ = get_(0);
+    object_->Fun_SetMsgCallBack(OnMsg, 7);
+    object_->Fun_SetDataCallBack(OnData, 7);
+    object_->Fun_SetPlayTimeCallBack(nullptr);
+    object_->Fun_SetDebugWnd(0);
+    std::strcpy(info.indexCode, "cam-1");
+    std::strcpy(info.serviceAddress, "127.0.0.1");
+    info.servicePort = service_.Port();
+    std::strcpy(info.domainCode, "5");
+    return object_->Fun_PlayReal_StartPlay(&info);
+  }
+
+  static inline fs::path root_;
+  static inline void* module_ = nullptr;
+  static inline GetClientPlugInInstanceFn get_ = nullptr;
+  static inline FreeClientPlugInInstanceFn free_ = nullptr;
+  testbed::LivePlatform bed_;
+  soaptestbed::GemmrothServer& service_ = bed_.service;
+  testbed::MediaServer& media_ = bed_.media;
+  testbed::AccessGatewayServer& gateway_ = bed_.gateway;
+  CClient_Interface* object_ = nullptr;
+};
+
+TEST_F(TarrowenPluginTest, LiveViewThroughTheMediaServersOverBothTransports) {
+  for (int protocol : {0, 1}) {
+    Answer(LIVE_CAMERA{.udp = protocol == 1});
+    REALPLAY_CAMERA_INFO info;
+    ASSERT_EQ(Start(info), 0) << protocol;
+    ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.tsBlocks >= 20; })) << protocol;
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      // The RTP headers are stripped from the first block on.
+      EXPECT_EQ(g_seen.tsBlocks, g_seen.mediaBlocks);
+      ASSERT_GE(g_seen.messages.size(), 2u);
+      EXPECT_EQ(g_seen.messages[0], PLUGIN_MSG_DEVICE_TYPE);
+      EXPECT_EQ(g_seen.messageParams[0], 100);
+      EXPECT_EQ(g_seen.messages[1], PLUGIN_MSG_REALPLAY_REQUEST);
+    }
+    // The relay URL reached the server as built, "://" and query included.
+    const auto requests = media_.Requests();
+    ASSERT_FALSE(requests.empty());
+    const std::string expected = "/yorlin://127.0.0.1:" + std::to_string(gateway_.Port()) + ":cam-1:0:MAIN:" +
+                                 (protocol == 0 ? "TCP" : "UDP") + "?cnid=5&pnid=1&auth=50";
+    bool found = false;
+    for (const auto& request : requests) found = found || request.find(expected) != std::string::npos;
+    EXPECT_TRUE(found) << requests.back();
+    EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);
+    EXPECT_TRUE(media_.WaitTeardowns(protocol + 1, 20s));
+    free_(object_);
+    object_ = nullptr;
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    g_seen.mediaBlocks = g_seen.tsBlocks = 0;
+    g_seen.messages.clear();
+    g_seen.messageParams.clear();
+  }
+}
+
+TEST_F(TarrowenPluginTest, ServiceAnswersAndCascadeHandOver) {
+  // No service at all.
+  REALPLAY_CAMERA_INFO none;
+  object_ = get_(0);
+  std::strcpy(none.serviceAddress, "127.0.0.1");
+  none.servicePort = 1;
+  EXPECT_EQ(object_->Fun_PlayReal_StartPlay(&none), PLUGIN_ERR_NO_REALPLAY_ANSWER);
+  free_(object_);
+  object_ = nullptr;
+
+  service_.SetResult(std::string("not a document"));
+  REALPLAY_CAMERA_INFO bad;
+  EXPECT_EQ(Start(bad), PLUGIN_ERR_BAD_REALPLAY_ANSWER);
+  free_(object_);
+  object_ = nullptr;
+
+  Answer(LIVE_CAMERA{.deviceType = 98001, .cascadeId = 0});
+  REALPLAY_CAMERA_INFO info;
+  EXPECT_EQ(Start(info), PLUGIN_ERR_CASCADE);
+  EXPECT_EQ(info.streamExt.value0, 1);
+  EXPECT_STREQ(info.streamExt.text, "192.0.2.7");
+  EXPECT_EQ(info.streamExt.value36, 7100);
+  EXPECT_EQ(info.streamExt.value44, 1);
+  EXPECT_EQ(info.gateway.value0, 0);
+  EXPECT_EQ(info.gateway.value40, 7100);
+  EXPECT_STREQ(info.gateway.text44, "192.0.2.7");
+  EXPECT_EQ(info.gateway.value76, 98001);
+  EXPECT_STREQ(info.gateway.text84, "dev-1");
+  // No stream was opened, and the device type was told first.
+  EXPECT_EQ(media_.SessionCount(), 0);
+  EXPECT_TRUE(gateway_.Streams().empty());
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  ASSERT_EQ(g_seen.messages.size(), 1u);
+  EXPECT_EQ(g_seen.messages[0], PLUGIN_MSG_DEVICE_TYPE);
+}
+
+TEST_F(TarrowenPluginTest, AStreamLostMidWayIsANotice) {
+  for (bool viaMediaServer : {false, true}) {  // the gateway relays the media server: killed last
+    Answer(LIVE_CAMERA{.viaMediaServer = viaMediaServer});
+    REALPLAY_CAMERA_INFO info;
+    ASSERT_EQ(Start(info), 0);
+    ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.tsBlocks >= 5; }));
+    if (viaMediaServer) {
+      media_.Kill();
+    } else {
+      gateway_.CutStreams();
+    }
+    ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.notices >= 1; })) << viaMediaServer;
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    EXPECT_NE(std::find(g_seen.messages.begin(), g_seen.messages.end(), PLUGIN_MSG_STREAM_NOTICE), g_seen.messages.end());
+    g_seen.Clear();
+    free_(object_);
+    object_ = nullptr;
+  }
+}
+
+TEST_F(TarrowenPluginTest, AnUnreachableCameraFailsTheStart) {
+  Answer(LIVE_CAMERA{.mediaPort = 1});
+  REALPLAY_CAMERA_INFO info;
+  EXPECT_EQ(Start(info), PLUGIN_ERR_STREAM_START);
+}
+
+TEST_F(TarrowenPluginTest, LiveViewThroughTheAccessGatewayWithThePreviewNotice) {
+  using Preview = testbed::AccessGatewayServer::Preview;
+  const struct {
+    const char* name;
+    int deviceType;
+    Preview preview;
+    int result;
+  } cases[] = {
+      {"no notice", 100, Preview::Status201, 0},
+      {"granted", 10060, Preview::Status200, 0},
+      {"length past the bytes", 10060, Preview::LongLength, 0},
+      {"refused", 10060, Preview::Status201, PLUGIN_ERR_STREAM_START},
+      {"other status", 10060, Preview::Status400, 400},
+      {"no magic", 10060, Preview::NoMagic, PLUGIN_ERR_NO_MAGIC},
+      {"silence", 10060, Preview::Silence, PLUGIN_ERR_SESSION},
+  };
+  for (const auto& c : cases) {
+    gateway_.SetPreview(c.preview);
+    Answer(LIVE_CAMERA{.deviceType = c.deviceType, .viaMediaServer = false});
+    REALPLAY_CAMERA_INFO info;
+    const size_t noticesBefore = gateway_.Notices().size();
+    const size_t streamsBefore = gateway_.Streams().size();
+    EXPECT_EQ(Start(info), c.result) << c.name;
+    EXPECT_EQ(gateway_.Notices().size(), noticesBefore + (c.deviceType == 10060 ? 1 : 0)) << c.name;
+    if (c.result == 0) {
+      ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.tsBlocks >= 10; })) << c.name;
+      EXPECT_EQ(gateway_.Streams().back().camera, "cam-1");
+      EXPECT_EQ(gateway_.Streams().back().transport, 1);
+      EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);
+      // A granted preview is ended with the stop notice.
+      if (c.deviceType == 10060) {
+        EXPECT_TRUE(gateway_.WaitFor(
+            [&] { return gateway_.Notices().back().find("<IsEnable>0</IsEnable>") != std::string::npos; }, 20000))
+            << c.name;
+      }
+      EXPECT_TRUE(gateway_.WaitFor([&] { return gateway_.ActiveStreams() == 0; }, 20000)) << c.name;
+    } else {
+      EXPECT_EQ(gateway_.Streams().size(), streamsBefore) << c.name;
+    }
+    free_(object_);
+    object_ = nullptr;
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    g_seen.mediaBlocks = g_seen.tsBlocks = 0;
+  }
+  const std::string first = gateway_.Notices()[0];
+  EXPECT_EQ(first.rfind("<?xml version=\"1.0\"encoding=\"UTF-8\"?><Message><DevId />", 0), 0u) << first;
+  EXPECT_NE(first.find("<DevIndexCode>dev-1</DevIndexCode>"), std::string::npos);
+  EXPECT_NE(first.find("<Command>NOTICEPREVIEW</Command>"), std::string::npos);
+  EXPECT_NE(first.find("<IsEnable>1</IsEnable>"), std::string::npos);
+}
+
+TEST_F(TarrowenPluginTest, AGatewayThatRefusesTheLogin) {
+  gateway_.SetCredentials(testbed::LivePlatform::kGatewayUser, "other");
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
+  REALPLAY_CAMERA_INFO info;
+  EXPECT_EQ(Start(info), PLUGIN_ERR_GATEWAY_LOGIN);
+  PTZ_CMD_INFO ptz;
+  EXPECT_EQ(object_->Fun_PtzCtrl(&ptz), PLUGIN_ERR_GATEWAY_LOGIN);
+}
+
+TEST_F(TarrowenPluginTest, PtzAndCruiseReachTheGatewayAndComeBackAsMessages) {
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
+  REALPLAY_CAMERA_INFO info;
+  ASSERT_EQ(Start(info), 0);
+  EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);  // PTZ keeps working on a stopped window
+
+  PTZ_CMD_INFO ptz;
+  ptz.command = -21;
+  ptz.action = 1;
+  ptz.param = 3;
+  ptz.speed = 0;
+  std::strcpy(ptz.cameraName, "gate");
+  EXPECT_EQ(object_->Fun_PtzCtrl(&ptz), 0);
+  ptz.command = 8;
+  ptz.action = 0;
+  EXPECT_EQ(object_->Fun_PtzCtrl(&ptz), 0);
+  gateway_.SetPtzError(1203);
+  EXPECT_EQ(object_->Fun_PtzCtrl(&ptz), -1);
+  ZOOM3D_RECT zoom{{10, 20, 30, 40}, 6};
+  EXPECT_EQ(object_->Fun_3DZoom(&zoom), -1);
+
+  const auto calls = gateway_.PtzCalls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_STREQ(calls[0].cameraIndexCode, "cam-1");
+  EXPECT_EQ(calls[0].command, 21);
+  EXPECT_EQ(calls[0].stopFlag, 1);
+  EXPECT_EQ(calls[0].param, 3);
+  EXPECT_EQ(calls[3].command, 99);
+  EXPECT_EQ(calls[3].speed, 6);
+  EXPECT_EQ(calls[3].zoomValue, 50);
+  EXPECT_EQ(calls[3].rect[2], 30);
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    ASSERT_EQ(g_seen.ptz.size(), 4u);
+    EXPECT_EQ(g_seen.ptz[0].command, -21);  // the end of a continuous zoom at speed 0
+    EXPECT_EQ(g_seen.ptz[1].command, 8);
+    EXPECT_EQ(std::string(g_seen.ptz[1].description), "[gate]\xd4\xa4\xd6\xc3\xb5\xe3" "3");  // "[gate]预置点3" in GBK
+    EXPECT_EQ(g_seen.ptz[2].path, 11600);
+    EXPECT_EQ(g_seen.ptz[3].path, 11600);
+  }
+
+  gateway_.SetPtzError(0);
+  CRUISE_PATH_INFO path;
+  path.routeNumber = 2;
+  path.pointCount = 100000;  // more than the record holds: clamped
+  for (int i = 0; i < CRUISE_POINT_MAX; ++i) path.points[i] = PTZ_POINT{i + 1, 5, 3, 0};
+  EXPECT_EQ(object_->Fun_SetCruise(&path), 0);
+  ASSERT_EQ(gateway_.CruiseWrites().size(), 1u);
+  EXPECT_EQ(gateway_.CruiseWrites()[0].pointCount, CRUISE_POINT_MAX);
+  EXPECT_EQ(gateway_.CruiseWrites()[0].command, 30);
+  EXPECT_EQ(gateway_.CruiseWrites()[0].points[255].value[0], 256);
+  CRUISE_QUERY_PARAM query;
+  query.routeNumber = 2;
+  EXPECT_EQ(object_->Fun_GetCruise(&query), 0);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  ASSERT_EQ(g_seen.cruise.size(), 1u);
+  EXPECT_EQ(g_seen.cruise[0].pointCount, CRUISE_POINT_MAX);
+  EXPECT_EQ(g_seen.cruise[0].points[1].preset, 2);
+  EXPECT_EQ(g_seen.cruise[0].points[1].reserved, 0);
+}
+
+TEST_F(TarrowenPluginTest, FailedCruiseCallsAreReportedAsFailures) {
+  Answer(LIVE_CAMERA{.viaMediaServer = false});
+  REALPLAY_CAMERA_INFO info;
+  ASSERT_EQ(Start(info), 0);
+  gateway_.SetPtzError(1203);
+  CRUISE_PATH_INFO path;
+  path.pointCount = 1;
+  EXPECT_EQ(object_->Fun_SetCruise(&path), -1);
+  CRUISE_QUERY_PARAM query;
+  EXPECT_EQ(object_->Fun_GetCruise(&query), -1);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  ASSERT_EQ(g_seen.cruise.size(), 1u);  // the write sends no message; the read reports its failure
+  EXPECT_EQ(g_seen.cruise[0].pointCount, -1);
+  // "获取巡航路径失败, error[1203]" in GBK: a read, not a write.
+  EXPECT_EQ(std::string(g_seen.cruise[0].text), "\xbb\xf1\xc8\xa1\xd1\xb2\xba\xbd\xc2\xb7\xbe\xb6\xca\xa7\xb0\xdc, error[1203]");
+}
+
+TEST_F(TarrowenPluginTest, SlotsWithoutALiveView) {
+  object_ = get_(0);
+  PTZ_CMD_INFO ptz;
+  CRUISE_QUERY_PARAM query;
+  CRUISE_PATH_INFO path;
+  ZOOM3D_RECT zoom;
+  EXPECT_EQ(object_->Fun_Reserved1(), 0);
+  EXPECT_EQ(object_->Fun_Reserved2(), 0);
+  EXPECT_EQ(object_->Fun_PlayReal_StopPlay(), 0);
+  EXPECT_EQ(object_->Fun_PtzCtrl(&ptz), -1);
+  EXPECT_EQ(object_->Fun_GetCruise(&query), -1);
+  EXPECT_EQ(object_->Fun_SetCruise(&path), -1);
+  EXPECT_EQ(object_->Fun_3DZoom(&zoom), -1);
+  EXPECT_EQ(object_->Fun_DecodeSnap(nullptr), 0);
+  EXPECT_EQ(object_->Fun_Record(nullptr), 0);
+  EXPECT_EQ(object_->Fun_PlayBack_StartQuery(nullptr), PLUGIN_ERR_NULL_RECORD);
+  free_(nullptr);
+}
+
+}  // namespace
