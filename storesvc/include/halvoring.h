@@ -125,6 +125,41 @@ HALVORING_API int32_t SearchRecord_DirectQueryDeviceAbilityInfo(void* handle, co
     int32_t drumtalPort, const char* deviceIp, int32_t devicePort, const char* deviceUser,
     const char* devicePassWord, const char* queryXml, const char** queryResult); /* 63 */
 
+/* Gateway searches (the gateway client started by ClientRecord_Init). NULL
+ * handle 2; -3 bad input or an unreadable or too long gateway text; -5 login
+ * refused (67 gives -1); -6 the caller's buffer too small; -1 any other
+ * failure, a gateway error in the middle of a search included. Next chunk
+ * (72, 76, 79): 0 with a chunk, 2002 not ready yet (ask again), 2001 the
+ * search has delivered all. A Close ends the search and its login; a
+ * destroyed handle ends the searches it left open. */
+HALVORING_API int32_t SearchRecord_SmartSearchXmlByPargoss(void* handle, const char* queryXml,
+    const char* pargossServerInfoXml, const char** queryResult); /* 67 */
+HALVORING_API int32_t SearchRecord_QuerySmartEventXmlByPargoss(void* handle, const char* queryXml,
+    const char* pargossServerInfoXml, const char** queryResult); /* 69 */
+/* pImageDetectPara: the parameter text's address and three words;
+ * pImageDetectResult: 64 picture entries 152 bytes apart. */
+HALVORING_API int32_t SearchRecord_DetectImageByPargoss(void* handle, const void* pImageDetectPara,
+    const char* pargossServerInfoXml, void* pImageDetectResult, const char** queryResult); /* 70 */
+HALVORING_API int32_t SearchRecord_SmartSearchPictureByPargoss(void* handle, const char* pSearchParaXml,
+    int32_t value1, int32_t value2, const char* pargossServerInfoXml, int32_t* picSmartSearchHandle); /* 71 */
+HALVORING_API int32_t SearchRecord_FindNextSmartPictureByPargoss(void* handle, int32_t picSmartSearchHandle,
+    const char** queryResult); /* 72 */
+HALVORING_API int32_t SearchRecord_CloseSmartSearchPictureByPargoss(void* handle,
+    int32_t picSmartSearchHandle); /* 73 */
+HALVORING_API int32_t SearchRecord_GetPictureByNameByPargoss(void* handle, const char* pGetPictureParaXml,
+    const char* pargossServerInfoXml, char* pImgBuffer, int32_t bufferSize, int32_t* pSizeReturned); /* 74 */
+HALVORING_API int32_t SearchRecord_FindTrafficDataByPargoss(void* handle, const char* pSearchParaBuffer,
+    const char* pargossServerInfoXml, int32_t* trafficDataSearchHandle); /* 75 */
+HALVORING_API int32_t SearchRecord_FindNextTrafficDataByPargoss(void* handle, int32_t trafficDataSearchHandle,
+    const char** queryResult); /* 76 */
+HALVORING_API int32_t SearchRecord_CloseFindTrafficDataByPargoss(void* handle,
+    int32_t trafficDataSearchHandle); /* 77 */
+HALVORING_API int32_t SearchRecord_FindTrafficFlowByPargoss(void* handle, const char* pSearchParaBuffer,
+    const char* pargossServerInfoXml, int32_t* trafficFlowHandle); /* 78 */
+HALVORING_API int32_t SearchRecord_FindNextTrafficFlowByPargoss(void* handle, int32_t trafficFlowHandle,
+    const char** queryResult); /* 79 */
+HALVORING_API int32_t SearchRecord_CloseFindTrafficFlowByPargoss(void* handle, int32_t trafficFlowHandle); /* 80 */
+
 /* Manual record: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t ManualRecordCreateInstance(void** out);            /* 16 */
 HALVORING_API int32_t ManualRecordDestroyInstance(void* handle);         /* 17: -3 */

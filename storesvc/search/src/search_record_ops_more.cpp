@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "SearchRecordCall.h"
+#include "storesvc/XmlText.h"
 
 namespace storesvc {
 
@@ -11,11 +12,7 @@ namespace {
 using Realize = search_record_realize;
 
 bool printDocument(const TiXmlDocument& doc, std::string& result) {
-  TiXmlPrinter printer;
-  printer.SetIndent("    ");
-  printer.SetLineBreak("\n");
-  doc.Accept(&printer);
-  result = printer.Str();
+  result = printResultDocument(doc);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "storesvc/SearchSoapContext.h"
 #include "storesvc/direct_query_record_param.h"
@@ -14,7 +15,9 @@
 #include "storesvc/monthly_dis_param.h"
 #include "storesvc/monthly_dis_result.h"
 #include "storesvc/query_record_param.h"
+#include "storesvc/pargoss_server_info.h"
 #include "storesvc/query_record_param_ex.h"
+#include "storesvc/smart_segment.h"
 
 namespace storesvc {
 
@@ -69,6 +72,20 @@ class search_record_realize {
   // of its own with fixed time-outs; only `c.https` is read, and a fault
   // string of the answer is left in `c`. 0 or -1 (transport failures too).
   static int QueryidrectPcnvrRecordXML(Ctx& c, const Text& ip, int port, const query_record_param& p, Text& out);
+
+  // Gateway smart and event record searches: log in, start the search with
+  // the caller's query text, gather every span chunk by chunk, close, log
+  // out. 0 (the list may be empty), -3 no query text or a server text that
+  // does not fit the login, -5 login refused, -1 any other failure: a chunk
+  // that does not read, a gateway error before the end of data, or a
+  // gateway that stays "not ready" past the wait bound.
+  static int QuerySmartSearchByPargoss(const pargoss_server_info& server, std::vector<smart_segment>& out,
+                                       const char* queryXml);
+  static int QuerySmartEventSearchByPargoss(const pargoss_server_info& server, std::vector<smart_segment>& out,
+                                            const char* queryXml);
+  // One chunk of the smart / event search.
+  static bool _ParseSmartRecordResultXml(const std::string& text, smart_segment& segment);
+  static bool _ParseSmartEventResultXml(const std::string& text, smart_segment& segment);
 
   // The fault string of the last answer on `c`; empty when there is none.
   static std::string GetWSErrorInfo(Ctx& c);

@@ -2,23 +2,17 @@
 // and bound by ordinal, against the testbed's search services on 127.0.0.1.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "soaptestbed/RawHttpServer.h"
 #include "soaptestbed/SearchServer.h"
 #include "soaptestbed/TestCertificates.h"
 #include "soaptestbed/TestSupport.h"
-#include "winapi/exports.h"
+#include "LoadedHalvoring.h"
 
-namespace fs = std::filesystem;
 using soaptestbed::Count;
 
 namespace {
@@ -26,12 +20,9 @@ namespace {
 using QueryFn = int32_t (*)(void*, const char*, int32_t, const char*, const char**);
 using AbilityFn = int32_t (*)(void*, const char*, int32_t, const char*, int32_t, const char*, const char*,
                               const char*, const char**);
-using CreateFn = int32_t (*)(void**);
-using HandleFn = int32_t (*)(void*);
 using TimeOutFn = int32_t (*)(void*, int32_t, int32_t, int32_t, int32_t);
 using HttpsFn = int32_t (*)(void*, int32_t);
 using TextFn = const char* (*)(void*);
-using InitFn = int32_t (*)();
 
 const std::string kRecordQuery =
     "<QueryCondition><Guid>cam-1</Guid><BeginTime>1399331289</BeginTime><EndTime>1399334889</EndTime>"
@@ -55,54 +46,20 @@ const std::string kChannel =
 const std::string kRecordList =
     "<QueryResult><SegmentListPlayUrl>rtsp://10.9.9.9:554/cam-1?x=1</SegmentListPlayUrl></QueryResult>";
 
-class SearchExports : public ::testing::Test {
+class SearchExports : public LoadedHalvoring {
  protected:
   void SetUp() override {
-    const fs::path lib = fs::read_symlink("/proc/self/exe").parent_path() / "libhalvoring.so";
-    dir_ = fs::temp_directory_path() / ("halvoring_search_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "log4cxx.properties")
-        << "log4j.rootLogger=TRACE, file\nlog4j.appender.file=org.apache.log4j.FileAppender\n"
-           "log4j.appender.file.File=" << (dir_ / "search.log").string() << "\n"
-           "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
-           "log4j.appender.file.layout.ConversionPattern=%p %c - %m%n\n";
-    fs::current_path(dir_);
-    module_ = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(module_, nullptr) << dlerror();
-    ASSERT_EQ(fn<InitFn>(130)(), 0);
-    ASSERT_EQ(fn<CreateFn>(3)(&handle_), 0);
+    Load("search", 130);
     ASSERT_TRUE(server_.Start());
   }
   void TearDown() override {
     server_.Stop();
-    if (module_ == nullptr) return;
-    if (handle_ != nullptr) {
-      EXPECT_EQ(fn<HandleFn>(4)(handle_), 0);
-    }
-    fn<InitFn>(132)();
-    dlclose(module_);
-    fs::current_path(fs::temp_directory_path());
-    fs::remove_all(dir_);
-  }
-  template <class F>
-  F fn(uint32_t ordinal) {
-    void* p = KavrelFindOrdinal(module_, ordinal);
-    EXPECT_NE(p, nullptr) << "ordinal " << ordinal;
-    return reinterpret_cast<F>(p);
+    Unload(132);
   }
   int query(uint32_t ordinal, const std::string& xml, const char** out, int port = -100) {
     return fn<QueryFn>(ordinal)(handle_, "127.0.0.1", port == -100 ? server_.Port() : port, xml.c_str(), out);
   }
-  std::string log() const {
-    std::ifstream in(dir_ / "search.log");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
 
-  fs::path dir_;
-  void* module_ = nullptr;
-  void* handle_ = nullptr;
   soaptestbed::SearchServer server_;
 };
 
