@@ -12,18 +12,6 @@
 
 namespace {
 
-std::string answerOf(int segments) {
-  std::string xml = "<QueryResult>\n<SegmentListPlayUrl>rtsp://192.0.2.5:554/list?cam=1</SegmentListPlayUrl>\n"
-                    "<SegmentList>\n";
-  for (int i = 0; i < segments; ++i) {
-    const std::string n = std::to_string(i);
-    xml += "<RecordSegment><BeginTime>" + std::to_string(1399331289 + 60 * i) + "</BeginTime><EndTime>" +
-           std::to_string(1399331349 + 60 * i) + "</EndTime><PlayURL>rtsp://192.0.2.5:554/rec" + n + "?begin=" + n +
-           "&amp;end=" + n + "</PlayURL></RecordSegment>\n";
-  }
-  return xml + "</SegmentList>\n</QueryResult>\n";
-}
-
 const std::string kQuery =
     "<QueryCondition><Guid>cam-1</Guid><BeginTime>1399331289</BeginTime><EndTime>1399934889</EndTime>"
     "<RecTypes><RecType>1</RecType></RecTypes><NetZoneID>0</NetZoneID>";
@@ -37,7 +25,7 @@ soaptestbed::SearchServer& server() {
     }
     mirrel_open(props);
     auto* started = new soaptestbed::SearchServer();
-    started->SetResult(answerOf(10000));
+    started->SetResult(soaptestbed::RecordList("192.0.2.5", 554, "cam-1", 1399331289, 10000));
     started->Start();
     return started;
   }();

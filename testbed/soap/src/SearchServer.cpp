@@ -52,6 +52,19 @@ bool SearchServer::monthlyWithDistribution() const {
   return withDistribution_;
 }
 
+std::string RecordList(const std::string& streamHost, int port, const std::string& camera, int64_t begin,
+                       int segments) {
+  const std::string base = "rtsp://" + streamHost + ":" + std::to_string(port) + "/";
+  std::string xml = "<QueryResult>\n<SegmentListPlayUrl>" + base + camera + "?list=1</SegmentListPlayUrl>\n<SegmentList>\n";
+  for (int i = 0; i < segments; ++i) {
+    const std::string from = std::to_string(begin + 60 * i);
+    const std::string to = std::to_string(begin + 60 * (i + 1));
+    xml += "<RecordSegment><BeginTime>" + from + "</BeginTime><EndTime>" + to + "</EndTime><PlayURL>" + base +
+           camera + "?begin=" + from + "&amp;end=" + to + "</PlayURL></RecordSegment>\n";
+  }
+  return xml + "</SegmentList>\n</QueryResult>\n";
+}
+
 NvrSearchServer::NvrSearchServer() : TextResultServer(&halvnvrsearchsrv::soap_serve, storesvc::nvrsearchNamespaces()) {
   AnswerSoap12(true);
 }

@@ -43,8 +43,7 @@ const std::string kMonthly =
 const std::string kChannel =
     "<QueryNvrOrEnvrChannelIdByGuid><Guid>cam-1</Guid><NvrIndexCode>nvr-9</NvrIndexCode>"
     "</QueryNvrOrEnvrChannelIdByGuid>";
-const std::string kRecordList =
-    "<QueryResult><SegmentListPlayUrl>rtsp://10.9.9.9:554/cam-1?x=1</SegmentListPlayUrl></QueryResult>";
+const std::string kRecordList = soaptestbed::RecordList("10.9.9.9", 554, "cam-1", 1399331289, 3);
 
 class SearchExports : public LoadedHalvoring {
  protected:
@@ -125,6 +124,17 @@ TEST_F(SearchExports, RequestElementsFollowEachOperationsTable) {
   EXPECT_EQ(server_.LastBody().find("queryextinfo"), std::string::npos);
   ASSERT_EQ(query(45, kRecordQuery, &out), 0);
   EXPECT_EQ(server_.LastBody().find("recTypeArray"), std::string::npos);
+  // The SOAP 1.2 envelope, the namespace table in its order, no header.
+  const std::string body = server_.LastBody();
+  const std::string ns = "xmlns:search11=\"http://drumtal.search/search/searchSoap\" "
+                         "xmlns:search=\"http://drumtal.search/search\" "
+                         "xmlns:search12=\"http://drumtal.search/search/searchSoap12\"";
+  EXPECT_NE(body.find("xmlns:SOAP-ENV=\"http://www.w3.org/2003/05/soap-envelope\""), std::string::npos) << body;
+  EXPECT_NE(body.find(ns), std::string::npos) << body;
+  EXPECT_EQ(body.find("SOAP-ENV:Header"), std::string::npos);
+  EXPECT_NE(server_.Requests().back().find("POST /drumtal/searchsoap"), std::string::npos);
+  EXPECT_NE(server_.Requests().back().find("action=\"http://drumtal.search/search/FindDeviceRecord\""),
+            std::string::npos) << server_.Requests().back();
   // GBK text in, UTF-8 on the wire.
   ASSERT_EQ(query(10, "<S>\xC6\xBD\xCC\xA8</S>", &out), 0);
   EXPECT_NE(server_.LastBody().find("\xE5\xB9\xB3\xE5\x8F\xB0"), std::string::npos);
@@ -173,7 +183,8 @@ TEST_F(SearchExports, PlayUrlsRewrittenByThePortRule) {
   ASSERT_EQ(query(6, withStream, &out), 0);
   EXPECT_STREQ(out, kRecordList.c_str());  // the device query rewrites only for ports above 0
   ASSERT_EQ(query(9, withStream, &out), 0);
-  EXPECT_NE(std::string(out).find("10.1.1.1:0"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "rtsp://10.1.1.1:0/"), 4u) << out;  // the list URL and every play URL
+  EXPECT_EQ(std::string(out).find("10.9.9.9"), std::string::npos) << out;
   ASSERT_EQ(query(9, kRecordQuery, &out), 0);
   EXPECT_STREQ(out, kRecordList.c_str());  // without StreamIp byte for byte
   server_.SetResult("<QueryResult><SegmentListPlayUrl>rtsp://u:p@10.9.9.9:554/a</SegmentListPlayUrl></QueryResult>");

@@ -6,6 +6,8 @@
 // operations with the values set here.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "soaptestbed/TextResultServer.h"
@@ -35,6 +37,12 @@ class SearchServer : public TextResultServer {
   std::vector<int> days_;
   bool withDistribution_ = true;
 };
+
+// A record list of `segments` one-minute recordings of `camera` from
+// `begin` on, whose play URLs point at the stream server `streamHost`:`port`
+// (the testbed's media server plays them), with the segment-list URL first.
+std::string RecordList(const std::string& streamHost, int port, const std::string& camera, int64_t begin,
+                       int segments);
 
 // The recorder search service: QueryNvrRecordXml answers the result text.
 class NvrSearchServer : public TextResultServer {
