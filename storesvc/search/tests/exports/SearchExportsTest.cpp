@@ -140,6 +140,43 @@ TEST_F(SearchExports, RequestElementsFollowEachOperationsTable) {
   EXPECT_NE(server_.LastBody().find("\xE5\xB9\xB3\xE5\x8F\xB0"), std::string::npos);
 }
 
+// Whole request bodies of the two record-query forms, element by element.
+TEST_F(SearchExports, RequestBodiesElementByElement) {
+  server_.SetResult(kRecordList);
+  const char* out = nullptr;
+  ASSERT_EQ(query(15, kRecordQuery.substr(0, kRecordQuery.size() - 17) +
+                          "<BeginTimeEx>b</BeginTimeEx><EndTimeEx>e</EndTimeEx></QueryCondition>",
+                  &out),
+            0);
+  const std::string oskelm = server_.LastBody();
+  EXPECT_NE(oskelm.find("<search:QueryOskelmRecordXml><search:queryInfo><search:planGuid>cam-1</search:planGuid>"
+                        "<search:recTypeArray><search:unsignedInt>1</search:unsignedInt><search:unsignedInt>4"
+                        "</search:unsignedInt></search:recTypeArray><search:startTime>2014-05-05T23:08:09Z"
+                        "</search:startTime><search:endTime>2014-05-06T00:08:09Z</search:endTime><search:streamType>0"
+                        "</search:streamType><search:netzoneid>3</search:netzoneid><search:queryuuid>u-1"
+                        "</search:queryuuid><search:startTimeEx>b</search:startTimeEx><search:endTimeEx>e"
+                        "</search:endTimeEx></search:queryInfo></search:QueryOskelmRecordXml>"),
+            std::string::npos)
+      << oskelm;
+  const std::string directEx =
+      "<QueryCondition><Guid>cam-1</Guid><BeginTime>t1</BeginTime><EndTime>t2</EndTime><RecTypes/>"
+      "<StreamType>1</StreamType><DrawFrame>1</DrawFrame><Queryuuid>u</Queryuuid><DeviceInfo><DeviceIp>10.0.0.5"
+      "</DeviceIp><DevicePort>8000</DevicePort><DeviceUseName>admin</DeviceUseName><DevicePassword>pw</DevicePassword>"
+      "<ManufacturerType>m</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo></QueryCondition>";
+  ASSERT_EQ(query(12, directEx, &out), 0);
+  const std::string direct = server_.LastBody();
+  EXPECT_NE(direct.find("<search:DirectQueryDeviceRecordXmlEx><search:queryInfo><search:queryGuid>cam-1"
+                        "</search:queryGuid><search:recTypeArray></search:recTypeArray><search:startTime>t1"
+                        "</search:startTime><search:endTime>t2</search:endTime><search:netzoneid>0</search:netzoneid>"
+                        "<search:queryuuid>u</search:queryuuid><search:devDirQueryInfo><search:deviceIp>10.0.0.5"
+                        "</search:deviceIp><search:devicePort>8000</search:devicePort><search:deviceUsername>admin"
+                        "</search:deviceUsername><search:devicePassword>pw</search:devicePassword>"
+                        "<search:manufacturerType>m</search:manufacturerType><search:channelNo>2</search:channelNo>"
+                        "</search:devDirQueryInfo></search:queryInfo></search:DirectQueryDeviceRecordXmlEx>"),
+            std::string::npos)
+      << direct;
+}
+
 TEST_F(SearchExports, RefusedInputSendsNothing) {
   const char* out = nullptr;
   for (uint32_t ordinal : {6u, 9u, 11u, 45u, 60u, 112u, 115u, 117u}) {
