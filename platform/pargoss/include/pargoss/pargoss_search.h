@@ -10,7 +10,8 @@
  * and its length. When no chunk is returned they answer -1 and
  * PARGOSS_GetLastError tells why: PARGOSS_ERR_NOT_READY (ask again later),
  * PARGOSS_ERR_NO_MORE_DATA (the search has delivered everything) or a
- * failure (connection, gateway error). */
+ * failure (connection, gateway error; PARGOSS_ERR_BUFFER_SMALL when the chunk
+ * does not fit the caller's buffer: that chunk is dropped). */
 #ifndef PARGOSS_PARGOSS_SEARCH_H
 #define PARGOSS_PARGOSS_SEARCH_H
 
