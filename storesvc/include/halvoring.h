@@ -195,6 +195,31 @@ HALVORING_API int32_t StoreService_SetTimeOut(void* handle, int32_t linkType, in
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 131 */
 HALVORING_API int32_t SearchRecord_SetHttps(void* handle, int32_t https); /* 125: 2 */
 
+/* Unified storage service (handle of 128). NULL handle 2; NULL address or
+ * XML, a port of 0 or below (118: below 0), an unusable XML or an address
+ * that is not a host 1; otherwise the operation's code: 1001 bad request
+ * part, 1002 the service unreachable, 1003 no TLS context, 5002-5006 and
+ * 12019 the operation's failures. 123 folds like the old families: -3 input,
+ * -2 kept, everything else -1. */
+HALVORING_API int32_t SearchRecord_DirectSearchPcnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 118 */
+HALVORING_API int32_t SearchRecord_FindCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 119 */
+HALVORING_API int32_t SearchRecord_LockCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 120 */
+HALVORING_API int32_t SearchRecord_ManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 121 */
+HALVORING_API int32_t SearchRecord_SearchCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 122 */
+HALVORING_API int32_t SearchRecord_SearchRecordMonthly(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 123 */
+HALVORING_API int32_t SearchRecord_SearchSmartRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 124 */
+HALVORING_API int32_t SearchRecord_UnLockCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 126 */
+HALVORING_API int32_t SearchReocrd_GetCameraStream(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 127 */
+
 /* eNVR pass-back: defaults 0 / 6 / 6 / 30 s; time-outs stored unchecked. */
 HALVORING_API int32_t EnvrPassBack_CreateInstance(void** out);           /* 90 */
 HALVORING_API int32_t EnvrPassBack_DestroyInstance(void* handle);        /* 91: -1 */

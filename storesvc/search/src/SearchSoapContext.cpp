@@ -19,16 +19,6 @@ namespace storesvc {
 namespace {
 
 #define HALV_NS_URI(host, tail) "http://" host "/search" tail
-// SOAP 1.2 envelope and encoding (1.1 answers match too), schema instance and schema.
-#define HALV_NS_ENVELOPE                                                                                         \
-  {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://schemas.xmlsoap.org/soap/envelope/", nullptr}, \
-      {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://schemas.xmlsoap.org/soap/encoding/",        \
-       nullptr},                                                                                                 \
-      {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},    \
-  {                                                                                                              \
-    "xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", nullptr                          \
-  }
-
 const struct Namespace kSearchNamespaces[] = {
     HALV_NS_ENVELOPE,
     {"search11", HALV_NS_URI(HALVORING_SEARCH_NS_HOST, "/searchSoap"), nullptr, nullptr},
@@ -72,13 +62,17 @@ SearchSoapContext::SearchSoapContext() : proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRIN
 
 SearchSoapContext::~SearchSoapContext() { proxy.destroy(); }
 
-void SearchSoapContext::applySettings(const IOperBase& settings) {
+void applyHandleSettings(struct soap* soap, const IOperBase& settings) {
   const soap_mode mode = SOAP_C_UTFSTRING | (settings.linkType == 1 ? SOAP_IO_KEEPALIVE : 0);
-  soap_set_imode(proxy.soap, mode);
-  soap_set_omode(proxy.soap, mode);
-  proxy.soap->connect_timeout = settings.connectTimeOut;
-  proxy.soap->send_timeout = settings.sendTimeOut;
-  proxy.soap->recv_timeout = settings.recvTimeOut;
+  soap_set_imode(soap, mode);
+  soap_set_omode(soap, mode);
+  soap->connect_timeout = settings.connectTimeOut;
+  soap->send_timeout = settings.sendTimeOut;
+  soap->recv_timeout = settings.recvTimeOut;
+}
+
+void SearchSoapContext::applySettings(const IOperBase& settings) {
+  applyHandleSettings(proxy.soap, settings);
   https = settings.https;
 }
 

@@ -40,6 +40,21 @@ const struct Namespace* nvrsearchNamespaces();
 // be set up.
 bool setUpTlsClient(struct soap* soap);
 
+// UTF-8 modes (plus keep-alive for linkType 1) and the three time-outs of
+// the handle on `soap`.
+void applyHandleSettings(struct soap* soap, const IOperBase& settings);
+
+// SOAP 1.2 envelope and encoding (1.1 answers match too), schema instance
+// and schema: the first entries of every namespace table of the library.
+#define HALV_NS_ENVELOPE                                                                                         \
+  {"SOAP-ENV", "http://www.w3.org/2003/05/soap-envelope", "http://schemas.xmlsoap.org/soap/envelope/", nullptr}, \
+      {"SOAP-ENC", "http://www.w3.org/2003/05/soap-encoding", "http://schemas.xmlsoap.org/soap/encoding/",        \
+       nullptr},                                                                                                 \
+      {"xsi", "http://www.w3.org/2001/XMLSchema-instance", "http://www.w3.org/*/XMLSchema-instance", nullptr},    \
+  {                                                                                                              \
+    "xsd", "http://www.w3.org/2001/XMLSchema", "http://www.w3.org/*/XMLSchema", nullptr                          \
+  }
+
 // The https URL scheme or the plain one.
 inline const char* urlScheme(bool https) { return https ? "https://" : "http://"; }
 

@@ -23,8 +23,9 @@ class LoadedHalvoring : public ::testing::Test {
   using CreateFn = int32_t (*)(void**);
   using HandleFn = int32_t (*)(void*);
 
-  // Opens the library, starts it with `init` and creates a record-search handle.
-  void Load(const std::string& name, uint32_t init) {
+  // Opens the library, starts it with `init` and creates a handle with the
+  // `create` export (record search by default).
+  void Load(const std::string& name, uint32_t init, uint32_t create = 3) {
     namespace fs = std::filesystem;
     const fs::path lib = fs::read_symlink("/proc/self/exe").parent_path() / "libhalvoring.so";
     dir_ = fs::temp_directory_path() / ("halvoring_" + name + "_" + std::to_string(getpid()));
@@ -38,14 +39,15 @@ class LoadedHalvoring : public ::testing::Test {
     module_ = dlopen(lib.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(module_, nullptr) << dlerror();
     ASSERT_EQ(fn<InitFn>(init)(), 0);
-    ASSERT_EQ(fn<CreateFn>(3)(&handle_), 0);
+    ASSERT_EQ(fn<CreateFn>(create)(&handle_), 0);
   }
-  // Destroys the handle (unless the test did), stops the library with `uninit`.
-  void Unload(uint32_t uninit) {
+  // Destroys the handle (unless the test did) with `destroy`, stops the
+  // library with `uninit`.
+  void Unload(uint32_t uninit, uint32_t destroy = 4) {
     namespace fs = std::filesystem;
     if (module_ != nullptr) {
       if (handle_ != nullptr) {
-        EXPECT_EQ(fn<HandleFn>(4)(handle_), 0);
+        EXPECT_EQ(fn<HandleFn>(destroy)(handle_), 0);
       }
       fn<InitFn>(uninit)();
       dlclose(module_);
