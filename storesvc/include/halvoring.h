@@ -62,6 +62,104 @@ HALVORING_API int32_t SearchRecord_SetTimeOut(void* handle, int32_t linkType, in
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 5 */
 HALVORING_API const char* SearchRecord_GetLastErrorInfo(void* handle);   /* 84: NULL */
 
+/* Record-search queries: (handle, record server address, port, query XML,
+ * out result text). -3 for a NULL address or XML, a port below 0 (0 or
+ * below: 109, 116), a NULL handle, an unreadable query or an address that
+ * is not a host; -2 when the service is unreachable (never for 117, which
+ * answers -1); -1 for every other failure. 68 answers 2 for a NULL handle
+ * and sends any port. */
+HALVORING_API int32_t SearchRecord_QueryDevRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 6 */
+HALVORING_API int32_t SearchRecord_DirectQueryDevRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 7 */
+HALVORING_API int32_t SearchRecord_QueryEnvrRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 8 */
+HALVORING_API int32_t SearchRecord_QueryNvrRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 9 */
+HALVORING_API int32_t SearchRecord_DeviceSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 10 */
+HALVORING_API int32_t SearchRecord_QueryDevRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 11 */
+HALVORING_API int32_t SearchRecord_DirectQueryDevRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 12 */
+HALVORING_API int32_t SearchRecord_QueryEnvrRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 13 */
+HALVORING_API int32_t SearchRecord_QueryNvrRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 14 */
+HALVORING_API int32_t SearchRecord_OskelmStoreXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 15 */
+HALVORING_API int32_t SearchRecord_FindDeviceRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 45 */
+HALVORING_API int32_t SearchRecord_FindNvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 46 */
+HALVORING_API int32_t SearchRecord_FindEnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 47 */
+HALVORING_API int32_t SearchRecord_DirectQueryRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 48 */
+HALVORING_API int32_t SearchRecord_DeviceMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 60 */
+HALVORING_API int32_t SearchRecord_NvrMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 61 */
+HALVORING_API int32_t SearchRecord_EnvrMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 62 */
+HALVORING_API int32_t SearchRecord_QueryEnvrSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 64 */
+HALVORING_API int32_t SearchRecord_OskelmStoreSmartSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 65 */
+HALVORING_API int32_t SearchRecord_GetSmartIPCAbility(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 66 */
+HALVORING_API int32_t SearchRecord_QueryNvrOrEnvrChannelIdByGuidXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 68 */
+HALVORING_API int32_t SearchRecord_QueryATMDeviceRecordXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 109 */
+HALVORING_API int32_t OskelmMonthlyDistribution(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 112 */
+HALVORING_API int32_t QueryCardNumRecordXmlEx(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 115 */
+HALVORING_API int32_t SearchRecord_DevicePosSearchXml(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 116 */
+HALVORING_API int32_t SearchRecord_DirectQueryPcnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* queryXml,
+    const char** queryResult); /* 117 */
+/* 63: NULL handle 2; NULL server address, user, password, XML or out -3. */
+HALVORING_API int32_t SearchRecord_DirectQueryDeviceAbilityInfo(void* handle, const char* drumtalIp,
+    int32_t drumtalPort, const char* deviceIp, int32_t devicePort, const char* deviceUser,
+    const char* devicePassWord, const char* queryXml, const char** queryResult); /* 63 */
+
+/* Gateway searches (the gateway client started by ClientRecord_Init). NULL
+ * handle 2; -3 bad input or an unreadable or too long gateway text; -5 login
+ * refused (67 gives -1); -6 the caller's buffer too small; -1 any other
+ * failure, a gateway error in the middle of a search included. Next chunk
+ * (72, 76, 79): 0 with a chunk, 2002 not ready yet (ask again), 2001 the
+ * search has delivered all. A Close ends the search and its login; a
+ * destroyed handle ends the searches it left open. */
+HALVORING_API int32_t SearchRecord_SmartSearchXmlByPargoss(void* handle, const char* queryXml,
+    const char* pargossServerInfoXml, const char** queryResult); /* 67 */
+HALVORING_API int32_t SearchRecord_QuerySmartEventXmlByPargoss(void* handle, const char* queryXml,
+    const char* pargossServerInfoXml, const char** queryResult); /* 69 */
+/* pImageDetectPara: the parameter text's address and three words;
+ * pImageDetectResult: 64 picture entries 152 bytes apart. */
+HALVORING_API int32_t SearchRecord_DetectImageByPargoss(void* handle, const void* pImageDetectPara,
+    const char* pargossServerInfoXml, void* pImageDetectResult, const char** queryResult); /* 70 */
+HALVORING_API int32_t SearchRecord_SmartSearchPictureByPargoss(void* handle, const char* pSearchParaXml,
+    int32_t value1, int32_t value2, const char* pargossServerInfoXml, int32_t* picSmartSearchHandle); /* 71 */
+HALVORING_API int32_t SearchRecord_FindNextSmartPictureByPargoss(void* handle, int32_t picSmartSearchHandle,
+    const char** queryResult); /* 72 */
+HALVORING_API int32_t SearchRecord_CloseSmartSearchPictureByPargoss(void* handle,
+    int32_t picSmartSearchHandle); /* 73 */
+HALVORING_API int32_t SearchRecord_GetPictureByNameByPargoss(void* handle, const char* pGetPictureParaXml,
+    const char* pargossServerInfoXml, char* pImgBuffer, int32_t bufferSize, int32_t* pSizeReturned); /* 74 */
+HALVORING_API int32_t SearchRecord_FindTrafficDataByPargoss(void* handle, const char* pSearchParaBuffer,
+    const char* pargossServerInfoXml, int32_t* trafficDataSearchHandle); /* 75 */
+HALVORING_API int32_t SearchRecord_FindNextTrafficDataByPargoss(void* handle, int32_t trafficDataSearchHandle,
+    const char** queryResult); /* 76 */
+HALVORING_API int32_t SearchRecord_CloseFindTrafficDataByPargoss(void* handle,
+    int32_t trafficDataSearchHandle); /* 77 */
+HALVORING_API int32_t SearchRecord_FindTrafficFlowByPargoss(void* handle, const char* pSearchParaBuffer,
+    const char* pargossServerInfoXml, int32_t* trafficFlowHandle); /* 78 */
+HALVORING_API int32_t SearchRecord_FindNextTrafficFlowByPargoss(void* handle, int32_t trafficFlowHandle,
+    const char** queryResult); /* 79 */
+HALVORING_API int32_t SearchRecord_CloseFindTrafficFlowByPargoss(void* handle, int32_t trafficFlowHandle); /* 80 */
+
 /* Manual record: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t ManualRecordCreateInstance(void** out);            /* 16 */
 HALVORING_API int32_t ManualRecordDestroyInstance(void* handle);         /* 17: -3 */
@@ -96,6 +194,31 @@ HALVORING_API int32_t StoreService_DestroyInstance(void* handle);        /* 129:
 HALVORING_API int32_t StoreService_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 131 */
 HALVORING_API int32_t SearchRecord_SetHttps(void* handle, int32_t https); /* 125: 2 */
+
+/* Unified storage service (handle of 128). NULL handle 2; NULL address or
+ * XML, a port of 0 or below (118: below 0), an unusable XML or an address
+ * that is not a host 1; otherwise the operation's code: 1001 bad request
+ * part, 1002 the service unreachable, 1003 no TLS context, 5002-5006 and
+ * 12019 the operation's failures. 123 folds like the old families: -3 input,
+ * -2 kept, everything else -1. */
+HALVORING_API int32_t SearchRecord_DirectSearchPcnvrRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 118 */
+HALVORING_API int32_t SearchRecord_FindCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 119 */
+HALVORING_API int32_t SearchRecord_LockCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 120 */
+HALVORING_API int32_t SearchRecord_ManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 121 */
+HALVORING_API int32_t SearchRecord_SearchCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 122 */
+HALVORING_API int32_t SearchRecord_SearchRecordMonthly(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 123 */
+HALVORING_API int32_t SearchRecord_SearchSmartRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 124 */
+HALVORING_API int32_t SearchRecord_UnLockCameraRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* inputXml); /* 126 */
+HALVORING_API int32_t SearchReocrd_GetCameraStream(void* handle, const char* drumtalIp, int32_t drumtalPort,
+    const char* queryXml, const char** queryResult); /* 127 */
 
 /* eNVR pass-back: defaults 0 / 6 / 6 / 30 s; time-outs stored unchecked. */
 HALVORING_API int32_t EnvrPassBack_CreateInstance(void** out);           /* 90 */

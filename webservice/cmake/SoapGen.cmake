@@ -10,15 +10,25 @@ endif()
 find_program(KAVREL_SOAPCPP2 soapcpp2 REQUIRED)
 set(KAVREL_GSOAP_IMPORT /usr/share/gsoap/import)
 
-# kavrel_soapcpp2(<var> HEADER <file> PREFIX <name> SIDE CLIENT|SERVER)
+# kavrel_soapcpp2(<var> HEADER <file> PREFIX <name> SIDE CLIENT|SERVER
+#                 [SOAP12] [PROXY <service name>])
 # Sets <var> to the generated sources and <var>_DIR to their folder. The
-# prefix is also the C++ namespace of the generated code.
+# prefix is also the C++ namespace of the generated code. SOAP12 generates
+# SOAP 1.2 instead of 1.1; PROXY a client proxy class <service name>Proxy
+# instead of the plain call functions.
 function(kavrel_soapcpp2 var)
-  cmake_parse_arguments(G "" "HEADER;PREFIX;SIDE" "" ${ARGN})
+  cmake_parse_arguments(G "SOAP12" "HEADER;PREFIX;SIDE;PROXY" "" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/gen_${G_PREFIX})
+  set(version -1)
+  if(G_SOAP12)
+    set(version -2)
+  endif()
   if(G_SIDE STREQUAL "SERVER")
     set(side -S)
     set(stub ${dir}/${G_PREFIX}Server.cpp)
+  elseif(G_PROXY)
+    set(side -C -j)
+    set(stub ${dir}/${G_PREFIX}${G_PROXY}Proxy.cpp)
   else()
     set(side -C)
     set(stub ${dir}/${G_PREFIX}Client.cpp)
@@ -26,7 +36,7 @@ function(kavrel_soapcpp2 var)
   set(files ${dir}/${G_PREFIX}C.cpp ${stub})
   add_custom_command(OUTPUT ${files}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${KAVREL_SOAPCPP2} -1 ${side} -x -L -w -p${G_PREFIX} -q${G_PREFIX}
+    COMMAND ${KAVREL_SOAPCPP2} ${version} ${side} -x -L -w -p${G_PREFIX} -q${G_PREFIX}
             -I${KAVREL_GSOAP_IMPORT} -d ${dir} ${G_HEADER} 2> ${dir}/soapcpp2.log
     DEPENDS ${G_HEADER}
     COMMENT "soapcpp2 ${G_PREFIX}")

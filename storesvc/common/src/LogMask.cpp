@@ -173,6 +173,15 @@ bool allDigits(const std::string& text, size_t from, size_t to) {
   return true;
 }
 
+// The last "@" in [from, to), or npos. Bounded to the URL: a search back
+// through the whole text for each URL of a large answer is quadratic.
+size_t lastAt(const std::string& text, size_t from, size_t to) {
+  for (size_t i = to; i > from; --i) {
+    if (text[i - 1] == '@') return i - 1;
+  }
+  return std::string::npos;
+}
+
 // The "@" that ends the user part of the URL whose authority starts at
 // `start`, or npos. Device passwords are often written unescaped, so a "/",
 // "?" or "#" may stand inside one: an "@" further on still ends the user
@@ -180,10 +189,10 @@ bool allDigits(const std::string& text, size_t from, size_t to) {
 size_t userInfoEnd(const std::string& text, size_t start, size_t end) {
   size_t authority = start;
   while (authority < end && std::strchr("/?#", text[authority]) == nullptr) ++authority;
-  const size_t at = text.rfind('@', end - 1);
-  if (at == std::string::npos || at < start) return std::string::npos;
-  const size_t before = text.rfind('@', authority == start ? start : authority - 1);
-  if (before != std::string::npos && before >= start && before < authority) return before;
+  const size_t at = lastAt(text, start, end);
+  if (at == std::string::npos) return std::string::npos;
+  const size_t before = lastAt(text, start, authority);
+  if (before != std::string::npos) return before;
   const size_t colon = text.find(':', start);
   if (colon >= authority || allDigits(text, colon + 1, authority)) return std::string::npos;
   return at;

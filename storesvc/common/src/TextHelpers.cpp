@@ -114,3 +114,20 @@ std::string xmlUnescape(const std::string& text) {
 }
 
 }  // namespace storesvc
+
+namespace storesvc {
+
+bool isHostText(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  const bool bracketed = host.front() == '[' && host.back() == ']' && host.size() > 2;
+  const size_t first = bracketed ? 1 : 0;
+  const size_t last = bracketed ? host.size() - 1 : host.size();
+  for (size_t i = first; i < last; ++i) {
+    const unsigned char ch = static_cast<unsigned char>(host[i]);
+    const bool plain = std::isalnum(ch) || ch == '.' || ch == '-' || ch == '_';
+    if (!plain && !(bracketed && (ch == ':' || std::isxdigit(ch)))) return false;
+  }
+  return true;
+}
+
+}  // namespace storesvc

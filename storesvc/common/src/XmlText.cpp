@@ -75,4 +75,12 @@ std::string elementText(const TiXmlElement* element) {
   return first->ValueStr();
 }
 
+std::string printResultDocument(const TiXmlDocument& doc) {
+  TiXmlPrinter printer;
+  printer.SetIndent("    ");
+  printer.SetLineBreak("\n");
+  doc.Accept(&printer);
+  return printer.Str();
+}
+
 }  // namespace storesvc

@@ -11,6 +11,7 @@
 #include "storesvc/PlayUrlRewrite.h"
 #include "storesvc/TimeHelpers.h"
 #include "storesvc/search_record.h"
+#include "storesvc/storeservice_manage.h"
 
 using namespace storesvc;
 
@@ -45,6 +46,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pargoss_server_info p8;
   search_record::_parsePargossInfoXml(text, p8);
   search_record::_matchDirectQueryDevRecordXmlEx(text);
+
+  bool direct = false;
+  storeservice_manual_param s1;
+  storeservice_manage::_parseManualRecordXml(text, s1);
+  storeservice_search_param s2;
+  storeservice_manage::_parseSearchUrlXml(text, s2, ip, port, direct);
+  storeservice_stream_query_param s3;
+  storeservice_manage::_parseCameraStreamXml(text, s3);
+  storeservice_lock_param s4;
+  storeservice_manage::_parseLockRecordXml(text, s4);
+  storeservice_unlock_param s5;
+  storeservice_manage::_parseUnlockRecordXml(text, s5);
+  storeservice_pcnvr_param s6;
+  storeservice_manage::_parsePcnvrSearchXml(text, s6, ip, port);
+  storeservice_monthly_param s7;
+  storeservice_manage::_parseMonthlyXml(text, s7);
 
   search_record handle;
   std::string result;

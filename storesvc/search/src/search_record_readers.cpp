@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "QueryReading.h"
+
 #include "storesvc/LogMask.h"
 #include "storesvc/SearchLog.h"
 #include "storesvc/TextHelpers.h"
@@ -13,18 +15,7 @@ namespace storesvc {
 
 namespace {
 
-constexpr int kInputError = -1;  // code of every reader failure line
-
-// Query texts may carry device and gateway passwords: they are masked in
-// every line that shows the text.
-std::string masked(const std::string& xml) { return maskSecretsForLog(xml); }
-
-bool parseQuery(TiXmlDocument& doc, const std::string& xml, const char* fn) {
-  if (parseXmlDocument(doc, xml)) return true;
-  HALV_LOG_ERR(fn, kInputError, "xmlDoc Parse failed, xmlDoc ErrorId=%d, ErrorDesc=%s, queryXml=%s", doc.ErrorId(),
-               doc.ErrorDesc(), masked(xml).c_str());
-  return false;
-}
+using namespace reading;
 
 // The QueryCondition root of formats 1 to 5, logged when missing.
 const TiXmlElement* queryCondition(const TiXmlDocument& doc, const std::string& xml, const char* fn) {
@@ -33,24 +24,8 @@ const TiXmlElement* queryCondition(const TiXmlDocument& doc, const std::string& 
   return root;
 }
 
-const TiXmlElement* section(const TiXmlElement* parent, const char* name, const char* fn) {
-  const TiXmlElement* e = parent->FirstChildElement(name);
-  if (e == nullptr) HALV_LOG_ERR(fn, kInputError, "section %s does not exist", name);
-  return e;
-}
-
-int32_t intOf(const TiXmlElement* e) { return parseInt32(elementText(e).c_str()); }
-
 // Seconds are 32-bit texts, widened with their sign.
 int64_t secondsOf(const TiXmlElement* e) { return static_cast<int64_t>(intOf(e)); }
-
-void readOptionalInt(const TiXmlElement* parent, const char* name, int32_t& out) {
-  if (const TiXmlElement* e = parent->FirstChildElement(name)) out = intOf(e);
-}
-
-void readOptionalText(const TiXmlElement* parent, const char* name, std::string& out) {
-  if (const TiXmlElement* e = parent->FirstChildElement(name)) out = elementText(e);
-}
 
 // StreamIp, StreamRecievIp (when asked for) and StreamPort; absent ones are
 // noted and the reading goes on.
@@ -91,18 +66,6 @@ bool readRecTypes(const TiXmlElement* root, const char* fn, std::vector<int32_t>
     types.push_back(intOf(t));
   }
   return true;
-}
-
-bool readRequiredText(const TiXmlElement* parent, const char* name, const char* fn, std::string& out) {
-  const TiXmlElement* e = section(parent, name, fn);
-  if (e != nullptr) out = elementText(e);
-  return e != nullptr;
-}
-
-bool readRequiredInt(const TiXmlElement* parent, const char* name, const char* fn, int32_t& out) {
-  const TiXmlElement* e = section(parent, name, fn);
-  if (e != nullptr) out = intOf(e);
-  return e != nullptr;
 }
 
 bool readRequiredSeconds(const TiXmlElement* parent, const char* name, const char* fn, int64_t& out) {

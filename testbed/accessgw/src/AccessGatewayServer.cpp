@@ -171,21 +171,33 @@ void AccessGatewayServer::ServeProtocol(int fd) {
       if (!SendFrame(fd, kind | PGW_ANSWER, Status(0), 5000)) return;
       return Relay(fd);
     }
-    if (!SendFrame(fd, kind | PGW_ANSWER, Answer(kind, body, loggedIn), 5000)) return;
+    if (!SendFrame(fd, kind | PGW_ANSWER, Answer(kind, body, loggedIn), 5000)) break;
     changed_.notify_all();
   }
+  // A connection that ends without its logout ends its login too.
+  if (loggedIn) {
+    std::lock_guard<std::mutex> hold(lock_);
+    --openLogins_;
+  }
+  changed_.notify_all();
 }
 
 std::string AccessGatewayServer::Answer(uint32_t kind, const std::string& body, bool& loggedIn) {
   std::lock_guard<std::mutex> hold(lock_);
   if (kind == PGW_LOGIN) {
     loggedIn = Field(body, 0, 64) == user_ && Field(body, 64, 64) == password_;
-    if (loggedIn) ++logins_;
+    if (loggedIn) {
+      ++logins_;
+      ++openLogins_;
+    }
     return Status(loggedIn ? 0 : 4);
   }
   if (!loggedIn) return Status(4);
   switch (kind) {
-    case PGW_LOGOUT: loggedIn = false; return Status(0);
+    case PGW_LOGOUT:
+      loggedIn = false;
+      --openLogins_;
+      return Status(0);
     case PGW_PTZ: ptz_.push_back(Record<PARGOSS_PTZ_INFO>(body)); return Status(ptzError_);
     case PGW_SET_CRUISE: {
       if (ptzError_ != 0) return Status(ptzError_);
@@ -206,6 +218,11 @@ std::string AccessGatewayServer::Answer(uint32_t kind, const std::string& body, 
       if (cruiseCount_ >= 0) answer.pointCount = cruiseCount_;
       return Status(0) + std::string(reinterpret_cast<const char*>(&answer), sizeof answer);
     }
+    case PGW_SEARCH_START:
+    case PGW_SEARCH_NEXT:
+    case PGW_SEARCH_CLOSE:
+    case PGW_DETECT:
+    case PGW_PICTURE: return searches_.Answer(kind, body);
     default: return Status(6);
   }
 }
@@ -312,6 +329,11 @@ std::vector<AccessGatewayServer::STREAM_REQUEST> AccessGatewayServer::Streams() 
 int AccessGatewayServer::ActiveStreams() const {
   std::lock_guard<std::mutex> hold(lock_);
   return activeStreams_;
+}
+
+int AccessGatewayServer::OpenLogins() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return openLogins_;
 }
 
 int AccessGatewayServer::Logins() const {

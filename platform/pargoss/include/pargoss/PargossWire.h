@@ -22,6 +22,15 @@ enum Kind : uint32_t {
   PGW_GET_CRUISE = 4,  // the cruise query record; answer: the cruise answer record
   PGW_SET_CRUISE = 5,  // the cruise path record
   PGW_STREAM = 6,      // camera index code[128], transport, sub stream (big-endian ints)
+  // Searches read in chunks. Start: search kind, two values, the parameter
+  // text; answer: the gateway's search id. Next: the id; answer: a last-chunk
+  // flag and the chunk text, or status 1013 (not ready) / 1012 (no more
+  // data). Close: the id.
+  PGW_SEARCH_START = 7,
+  PGW_SEARCH_NEXT = 8,
+  PGW_SEARCH_CLOSE = 9,
+  PGW_DETECT = 10,       // 64 pairs of picture words, the parameter text; answer: the result text
+  PGW_PICTURE = 11,      // the parameter text; answer: the picture bytes
   PGW_DATA = 0x100,
   PGW_ANSWER = 0x80,
 };

@@ -40,3 +40,11 @@ int base64Encode(int length, const unsigned char* bytes, char** out);
 std::string xmlUnescape(const std::string& text);
 
 }  // namespace storesvc
+
+namespace storesvc {
+
+// Whether `host` can stand as the host of a URL and nothing more: letters,
+// digits, ".", "-", "_", or an IPv6 address in "[...]"; not empty.
+bool isHostText(const std::string& host);
+
+}  // namespace storesvc

@@ -25,6 +25,10 @@ constexpr size_t kMaxXmlDepth = 256;
 // or "<?" items do not nest; quoted attribute values may hold ">").
 bool xmlDepthWithin(const std::string& text, size_t maxDepth);
 
+// The result documents the library hands out: no declaration, four blanks
+// of indent per level, a line feed after each element.
+std::string printResultDocument(const TiXmlDocument& doc);
+
 // The value of the element's first child when that child is a text node;
 // empty otherwise (also for NULL).
 std::string elementText(const TiXmlElement* element);

@@ -116,7 +116,7 @@ TEST_F(HandleExports, OrdinalsMatchTheirNames) {
                {125, "SearchRecord_SetHttps"},    {128, "StoreService_CreateInstance"}, {132, "StoreService_Uninit"}};
   for (const auto& n : named) EXPECT_EQ(KavrelFindOrdinal(module_, n.ordinal), dlsym(module_, n.name)) << n.name;
   // Ordinals of operations not built yet, and 111, which belongs to none.
-  for (uint32_t none : {6u, 9u, 111u, 122u, 133u}) EXPECT_EQ(KavrelFindOrdinal(module_, none), nullptr) << none;
+  for (uint32_t none : {111u, 133u}) EXPECT_EQ(KavrelFindOrdinal(module_, none), nullptr) << none;
   // Symbols of the platform layers stay inside the library.
   EXPECT_EQ(dlsym(module_, "_Z12mirrel_writeiPKcS0_z"), nullptr);
 }

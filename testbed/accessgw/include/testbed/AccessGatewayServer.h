@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pargoss/pargoss_client.h"
+#include "testbed/AccessGatewaySearches.h"
 
 namespace testbed {
 
@@ -59,6 +60,10 @@ class AccessGatewayServer {
   std::vector<STREAM_REQUEST> Streams() const;
   int ActiveStreams() const;
   int Logins() const;
+  // Logins whose connection has not logged out yet.
+  int OpenLogins() const;
+  // The searches, detections and pictures of the gateway.
+  AccessGatewaySearches& Searches() { return searches_; }
   // Waits until the predicate over this server holds, up to the time.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs) const;
 
@@ -92,6 +97,8 @@ class AccessGatewayServer {
   std::vector<STREAM_REQUEST> streams_;
   int activeStreams_ = 0;
   int logins_ = 0;
+  int openLogins_ = 0;
+  AccessGatewaySearches searches_;
 };
 
 }  // namespace testbed
