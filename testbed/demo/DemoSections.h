@@ -20,6 +20,8 @@ void ShowWallLayout(DemoOutput& out);
 void ShowWindowTree(DemoOutput& out);
 // The worker program as a second process, started and driven by the client's manager.
 void ShowWorker(DemoOutput& out);
+// Live video from the testbed's media server, decoded by the worker and drawn into a window.
+void ShowLiveVideo(DemoOutput& out);
 // The storage-service library's play-URL rewrite.
 void ShowPlayUrlRewrite(DemoOutput& out);
 // No secret given to the system shows in any output file.

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   runner.Add("Wall layout model", ShowWallLayout);
   runner.Add("Window layer: a window tree painted and saved as PNG", ShowWindowTree);
   runner.Add("Worker program Vellicor, started and driven by the client's worker manager", ShowWorker);
+  runner.Add("Live video: the worker plays the testbed's camera into a window", ShowLiveVideo);
   runner.Add("Storage-service library: play-URL rewrite", ShowPlayUrlRewrite);
   runner.Add("No secret in the clear", ShowSecretsStayed);
   const int failed = runner.Run();
