@@ -1,5 +1,7 @@
 #include "AmbrevoTestSupport.h"
 
+#include <filesystem>
+
 AmbrevoApi& Api() {
   static AmbrevoApi api;
   if (api.module == 0) {
@@ -108,4 +110,19 @@ LayoutHandle MakeLayout(const Owner& owner, int width, int height, int rows, int
   Api().Layout_SetGrid(h, rows, cols);
   PumpMessages();
   return h;
+}
+
+void SaveArtifact(HWND hwnd, const std::string& name) {
+  std::filesystem::create_directories(AMBREVO_ARTIFACTS);
+  PumpMessages();
+  RedrawWindow(hwnd, nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  PumpMessages();
+  EXPECT_TRUE(SaveWindowPng(hwnd, (std::string(AMBREVO_ARTIFACTS) + "/" + name).c_str()));
+}
+
+uint32_t PixelAt(HWND hwnd, int x, int y) {
+  HDC dc = GetDC(hwnd);
+  const COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(hwnd, dc);
+  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }

@@ -83,3 +83,9 @@ void Click(HWND wnd, int x, int y);
 
 // A layout handle over the owner, shown and sized.
 LayoutHandle MakeLayout(const Owner& owner, int width, int height, int rows = 4, int cols = 4);
+
+// Repaints the window with its children and writes it to the build's
+// artifacts folder.
+void SaveArtifact(HWND hwnd, const std::string& name);
+// The colour at a client point of a window, as 0xRRGGBB.
+uint32_t PixelAt(HWND hwnd, int x, int y);
