@@ -68,12 +68,7 @@ bool CLayoutWnd::SetWndPos(int x, int y, int width, int height) {
 bool CLayoutWnd::GetWndPos(int* x, int* y, int* width, int* height) {
   RECT r;
   GetWindowRect(r);
-  POINT p{r.left, r.top};
-  if (m_owner) ::ScreenToClient(m_owner, &p);
-  if (x) *x = p.x;
-  if (y) *y = p.y;
-  if (width) *width = r.right - r.left;
-  if (height) *height = r.bottom - r.top;
+  ReportPos(m_owner, r, x, y, width, height);
   return true;
 }
 
@@ -92,6 +87,7 @@ void CLayoutWnd::Notify(UINT msg, int first, int second) {
 }
 
 LRESULT CLayoutWnd::SendNotify(UINT msg, int first, int second) {
+  if (m_owner == 0 || !IsWindow(m_owner)) return -1;
   auto* record = new LayoutNotifyRecord{first, second};
   return ::SendMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record));
 }
@@ -134,7 +130,7 @@ void CLayoutWnd::CruiseReset() {
 }
 
 void CLayoutWnd::OnLButtonDown(int x, int y) {
-  SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  SetWindowPos(m_hosted ? m_owner : m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SetCapture(m_hWnd);
   if (m_model.GetOperMode() == CLayoutData::kSwapMode) {
     for (int& v : m_swap) v = -1;
@@ -371,6 +367,7 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_LAYOUT_RESIZE_REQUEST:
+      if (m_hosted) return ::SendMessageA(m_owner, message, wParam, lParam);
       SetWindowPos(m_hWnd, 0, 0, 0, static_cast<int>(wParam), static_cast<int>(lParam),
                    SWP_NOMOVE | SWP_NOZORDER);
       Invalidate();

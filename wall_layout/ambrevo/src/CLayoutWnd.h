@@ -45,6 +45,8 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   const CLayoutData& GetModel() const { return m_model; }
   LayoutShowFlags& ShowFlags() { return m_show; }
   HWND GetOwner() const { return m_owner; }
+  // Set by the frame that hosts this window.
+  void SetHosted(bool on) { m_hosted = on; }
   int m_alarmMode = 0;
   HWND m_visibleArea = 0;
   int m_swap[4] = {-1, -1, -1, -1};
@@ -119,4 +121,5 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   HCURSOR m_cross = 0;
   HWND m_owner = 0;
   bool m_suppressSelection = false;
+  bool m_hosted = false;
 };

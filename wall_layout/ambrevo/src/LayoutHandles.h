@@ -4,6 +4,8 @@
 
 #include "CLayoutWnd.h"
 
+class CSkin;
+
 class LayoutHandles {
  public:
   static void* Create(HWND parent, bool framed, const RECT* rect);
@@ -11,4 +13,6 @@ class LayoutHandles {
   // The layout window behind a handle, null for a null handle.
   static CLayoutWnd* Wnd(void* handle);
   static CLayoutWndBase* Base(void* handle) { return static_cast<CLayoutWndBase*>(handle); }
+  // The engine's skin while a handle is alive, or null.
+  static CSkin* Skin();
 };

@@ -36,7 +36,7 @@ LRESULT Owner::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
   }
   auto* self = reinterpret_cast<Owner*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (self == nullptr || msg < WM_LAYOUT_CAN_MERGE || msg > WM_LAYOUT_RESIZE_REQUEST) {
+  if (self == nullptr || msg < 0x401 || msg > WM_LAYOUT_RESIZE_REQUEST) {
     return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
   Note note{msg, wParam, static_cast<int>(wParam), static_cast<int>(lParam)};
@@ -61,6 +61,7 @@ Owner::Owner(int width, int height) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
   wc.lpszClassName = "AmbrevoTestOwner";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   RegisterClassA(&wc);
   m_hwnd = CreateWindowExA(0, "AmbrevoTestOwner", "owner", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, this);
 }
