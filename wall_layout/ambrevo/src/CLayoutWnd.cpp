@@ -4,6 +4,7 @@
 #include "CLayoutWnd.h"
 
 #include "CCruiseWnd.h"
+#include "CToolbar.h"
 #include "GlobalCyclePlan.h"
 #include "wall_layout/LayoutDragInfo.h"
 #include <set>
@@ -227,6 +228,8 @@ void CLayoutWnd::OnDblClk(int x, int y) {
 }
 
 void CLayoutWnd::OnMouseMove(int x, int y) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
+  TrackMouseEvent(&track);
   if (!m_dragging || m_model.GetOperMode() != CLayoutData::kEditMode) return;
   ClampPoint(x, y);
   m_dragNow = POINT{x, y};
@@ -299,7 +302,27 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_cross = LoadCursorA(0, IDC_CROSS);
       break;
     case WM_DESTROY:
+      DestroyToolbars();
       DestroyAllCruise();
+      break;
+    case WM_MOUSEHOVER:
+      OnHover();
+      break;
+    case WM_MOUSELEAVE:
+    case WM_LAYOUT_TB_LEAVE:
+      OnLeave();
+      break;
+    case WM_LAYOUT_STATE_CHANGED:
+      OnStateChanged(static_cast<int>(wParam), static_cast<int>(lParam));
+      break;
+    case WM_LAYOUT_TB_CLICK:
+      OnToolbarClick(reinterpret_cast<CToolbar*>(wParam));
+      break;
+    case WM_LAYOUT_TB_PAUSE:
+    case WM_LAYOUT_TB_PLAY:
+    case WM_LAYOUT_TB_STOP:
+    case WM_LAYOUT_TB_SPEED:
+      if (wParam != 0) Notify(message, reinterpret_cast<CToolbar*>(wParam)->GetId(), 0);
       break;
     case WM_SIZE:
       OnSize(wParam, LOWORD(static_cast<uintptr_t>(lParam)), HIWORD(static_cast<uintptr_t>(lParam)));

@@ -15,6 +15,7 @@
 #include "wall_layout/LayoutOwner.h"
 
 class CCruiseWnd;
+class CToolbar;
 
 class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
  public:
@@ -66,6 +67,9 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   bool SetCyclePlan(const CyclePlanInfo& plan);
   void ShiftPlan(int n);
 
+  // --- play toolbars of grid windows ---
+  CToolbar* FindToolbar(int wnd) const;
+
   // --- cruise windows ---
   CCruiseWnd* FindCruise(int key, int cell) const;
   CCruiseWnd* FindCruiseAnyKey(int cell) const;
@@ -101,6 +105,11 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void OnMouseMove(int x, int y);
   void EndSwap();
   void OnSize(WPARAM type, int width, int height);
+  void OnStateChanged(int wnd, int state);
+  void OnHover();
+  void OnLeave();
+  void OnToolbarClick(CToolbar* toolbar);
+  void DestroyToolbars();
   void Paint();
   bool OpenDrawnCruise(int key, const RECT* drawn);
   void OnCruiseClose(CCruiseWnd* wnd);
@@ -113,6 +122,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   CLayoutRender m_render;
   CLayoutData m_model;
   CruiseMap m_cruise;
+  std::map<int, CToolbar*> m_toolbars;
   CruiseIdPool m_pool;
   LayoutShowFlags m_show;
   POINT m_dragStart{0, 0};

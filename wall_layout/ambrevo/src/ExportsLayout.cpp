@@ -1,6 +1,7 @@
 // The exports on handles, grid windows, modes and cycle plans. Every one
 // answers its failure value at once for a null handle.
 #include "Ambrevo.h"
+#include "CToolbar.h"
 #include "GlobalCyclePlan.h"
 #include "LayoutHandles.h"
 #include "winapi/exports.h"
@@ -232,18 +233,23 @@ AMBREVO_API bool Layout_GetWndState(LayoutHandle h, int wnd, int* state, int* al
   if (alarm) *alarm = a;
   return true;
 }
-// No play toolbars are built here, so no window has one to set or read.
-AMBREVO_API bool Layout_SetPlayState(LayoutHandle h, int, bool) {
+AMBREVO_API bool Layout_SetPlayState(LayoutHandle h, int wnd, bool playing) {
   LAYOUT_WND(h, false);
-  return false;
+  CToolbar* t = w->FindToolbar(wnd);
+  return t && t->SetPlayState(playing);
 }
-AMBREVO_API bool Layout_SetPlaySpeed(LayoutHandle h, int, int) {
+AMBREVO_API bool Layout_SetPlaySpeed(LayoutHandle h, int wnd, int speed) {
   LAYOUT_WND(h, false);
-  return false;
+  CToolbar* t = w->FindToolbar(wnd);
+  return t && t->SetSpeed(speed);
 }
-AMBREVO_API bool Layout_GetPlaySpeed(LayoutHandle h, int, int*) {
+AMBREVO_API bool Layout_GetPlaySpeed(LayoutHandle h, int wnd, int* speed) {
   LAYOUT_WND(h, false);
-  return false;
+  CToolbar* t = w->FindToolbar(wnd);
+  int v = 0;
+  if (t == nullptr || !t->GetSpeed(v)) return false;
+  if (speed) *speed = v;
+  return true;
 }
 AMBREVO_API bool Layout_ShowWndText(LayoutHandle h, bool show) {
   LAYOUT_WND(h, false);
