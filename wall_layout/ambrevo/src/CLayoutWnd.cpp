@@ -4,9 +4,11 @@
 #include "CLayoutWnd.h"
 
 #include "CCruiseWnd.h"
+#include "CSpliceWnd.h"
 #include "CToolbar.h"
 #include "GlobalCyclePlan.h"
 #include "wall_layout/LayoutDragInfo.h"
+#include <algorithm>
 #include <set>
 
 #include "winapi/gdi.h"
@@ -93,8 +95,8 @@ LRESULT CLayoutWnd::SendNotify(UINT msg, int first, int second) {
   return ::SendMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record));
 }
 
-void CLayoutWnd::NotifyMergeState() {
-  if (m_model.GetOperMode() != CLayoutData::kEditMode || m_owner == 0) return;
+UINT CLayoutWnd::NotifyMergeState() {
+  if (m_model.GetOperMode() != CLayoutData::kEditMode || m_owner == 0) return 0;
   UINT msg = WM_LAYOUT_NO_MERGE;
   if (m_model.IsMergeble()) {
     msg = WM_LAYOUT_CAN_MERGE;
@@ -102,6 +104,30 @@ void CLayoutWnd::NotifyMergeState() {
     msg = WM_LAYOUT_CAN_UNMERGE;
   }
   ::PostMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), 0);
+  return msg;
+}
+
+// The candidate area on the screen, kept inside the visible-area window.
+void CLayoutWnd::RunSpliceDialog() {
+  const LayoutWndInfo px = m_model.ToPixels(m_model.GetCandidateArea().info);
+  RECT r{px.x, px.y, px.x + px.width, px.y + px.height};
+  ClientToScreen(r);
+  if (m_visibleArea != 0 && IsWindow(m_visibleArea)) {
+    RECT v;
+    ::GetWindowRect(m_visibleArea, &v);
+    r.left = std::max(r.left, v.left);
+    r.top = std::max(r.top, v.top);
+    r.right = std::min(r.right, v.right);
+    r.bottom = std::min(r.bottom, v.bottom);
+  }
+  CSpliceWnd* dialog = CreateSpliceDialog(m_hWnd, r);
+  if (dialog == nullptr) return;
+  const int code = dialog->ShowModal();
+  if (m_owner) {
+    ::PostMessageA(m_owner, code == 1 ? WM_LAYOUT_SPLICE_DONE : WM_LAYOUT_SPLICE_CANCEL, reinterpret_cast<WPARAM>(this), 0);
+  }
+  dialog->DestroyWindow();
+  delete dialog;
 }
 
 void CLayoutWnd::ClampPoint(int& x, int& y) const {
@@ -201,7 +227,7 @@ void CLayoutWnd::OnLButtonUp(int x, int y) {
       if (cx < x && x < cx + 16 && cy < y && y < cy + 16) Notify(WM_LAYOUT_SPLICE_CLOSE, rec->id, 0);
     }
   }
-  NotifyMergeState();
+  if (NotifyMergeState() == WM_LAYOUT_CAN_MERGE && m_model.IsPreSplit()) RunSpliceDialog();
   if (m_owner == 0) return;
   const LayoutWndInfo* rec = m_model.RecordAt(x, y);
   if (rec && !m_suppressSelection) {

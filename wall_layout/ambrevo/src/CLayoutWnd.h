@@ -94,7 +94,9 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void CruiseReset();
   void Notify(UINT msg, int first, int second);
   LRESULT SendNotify(UINT msg, int first, int second);
-  void NotifyMergeState();
+  // Posts the merge state in edit mode and answers which it was (0: none).
+  UINT NotifyMergeState();
+  void RunSpliceDialog();
   void ClampPoint(int& x, int& y) const;
   void RenumberCruiseCells();
 

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "solvind32/CSkinTestDriver.h"
+#include "solvind32/Solvind32.h"
+
 AmbrevoApi& Api() {
   static AmbrevoApi api;
   if (api.module == 0) {
@@ -126,4 +129,33 @@ uint32_t PixelAt(HWND hwnd, int x, int y) {
   const COLORREF c = GetPixel(dc, x, y);
   ReleaseDC(hwnd, dc);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+namespace {
+
+SpliceAnswer* g_answer = nullptr;
+
+void AnswerTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  if (g_answer == nullptr) return;
+  for (const char* cls : {"CSpliceWnd", "CSpliceWndSmall"}) {
+    HWND dialog = CSkinTestDriver::FindOwnWindow(cls);
+    if (dialog == 0 || !IsWindowVisible(dialog)) continue;
+    KillTimer(0, id);
+    SpliceAnswer* answer = g_answer;
+    g_answer = nullptr;
+    answer->dialogClass = cls;
+    GetWindowRect(dialog, &answer->rect);
+    CSkinTestDriver driver(dialog);
+    if (CSkinCtrl* frame = driver.Control("fmSplice")) answer->frameWidth = SkinCtrl_GetPosition(frame).width;
+    SaveArtifact(dialog, std::string("ambrevo_") + cls + ".png");
+    answer->answered = driver.PostClick(answer->button.c_str());
+    return;
+  }
+}
+
+}  // namespace
+
+void AnswerSpliceDialog(SpliceAnswer* answer) {
+  g_answer = answer;
+  SetTimer(0, 0, 10, AnswerTimer);
 }

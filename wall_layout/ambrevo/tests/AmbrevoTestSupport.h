@@ -89,3 +89,14 @@ LayoutHandle MakeLayout(const Owner& owner, int width, int height, int rows = 4,
 void SaveArtifact(HWND hwnd, const std::string& name);
 // The colour at a client point of a window, as 0xRRGGBB.
 uint32_t PixelAt(HWND hwnd, int x, int y);
+
+// Answers the next splice dialog with a click on `button` from a timer
+// while its modal run goes on, and keeps what it saw.
+struct SpliceAnswer {
+  std::string button = "btnOK";
+  std::string dialogClass;  // "CSpliceWnd" or "CSpliceWndSmall"
+  RECT rect{0, 0, 0, 0};
+  int frameWidth = -1;      // of "fmSplice", small dialogs only
+  bool answered = false;
+};
+void AnswerSpliceDialog(SpliceAnswer* answer);

@@ -52,12 +52,20 @@ TEST_F(LayoutWndTest, SwapModeDragPostsSwappedOnlyBetweenDifferentEnabledWindows
 TEST_F(LayoutWndTest, GesturePointsOutsideTheGridAreClamped) {
   // Edit mode: a band from outside the grid selects from the clamped point.
   Api().Layout_SetOperMode(h, 1);
+  SpliceAnswer answer;
+  answer.button = "btnCancel";
+  AnswerSpliceDialog(&answer);
   Drag(wnd, 150, 150, 450, 450);  // 450 becomes 396: windows 5, 6, 7, 9 ... 15
+  EXPECT_TRUE(answer.answered);
   std::vector<int> sel;
   Api().Layout_GetSelWndList(h, &sel);
   std::sort(sel.begin(), sel.end());
   EXPECT_EQ(sel, (std::vector<int>{5, 6, 7, 9, 10, 11, 13, 14, 15}));
+  answer = SpliceAnswer{};
+  answer.button = "btnCancel";
+  AnswerSpliceDialog(&answer);
   Drag(wnd, 250, 250, -30, -30);  // -30 becomes 4: windows 0 .. 10 of the top-left 3x3
+  EXPECT_TRUE(answer.answered);
   Api().Layout_GetSelWndList(h, &sel);
   std::sort(sel.begin(), sel.end());
   EXPECT_EQ(sel, (std::vector<int>{0, 1, 2, 4, 5, 6, 8, 9, 10}));
@@ -93,16 +101,53 @@ TEST_F(LayoutWndTest, ClicksDoubleClicksAndRightClicksNameTheWindowUnlessDisable
 
 TEST_F(LayoutWndTest, EditModeReportsTheMergeStateAfterEachRelease) {
   Api().Layout_SetOperMode(h, 1);
+  SpliceAnswer answer;
+  AnswerSpliceDialog(&answer);
   Drag(wnd, 20, 20, 180, 180);
   EXPECT_EQ(owner.notes.back().msg, WM_LAYOUT_SELECTED);
-  EXPECT_NE(std::find(owner.Messages().begin(), owner.Messages().end(), WM_LAYOUT_CAN_MERGE),
-            owner.Messages().end());
+  const auto msgs = owner.Messages();
+  const std::vector<UINT> mergeNotes(msgs.begin(), msgs.end() - 1);
+  EXPECT_EQ(mergeNotes, (std::vector<UINT>{WM_LAYOUT_CAN_MERGE, WM_LAYOUT_SPLICE_DONE}));
+  // The owner merges when it agrees: the dialog merges nothing itself.
+  std::vector<int> members;
+  EXPECT_FALSE(Api().Layout_GetMergeWnd(h, 0, &members) && members.size() > 1);
   ASSERT_TRUE(Api().Layout_MergeArea(h));
   PumpMessages();
   EXPECT_EQ(owner.notes.back().msg, WM_LAYOUT_CAN_UNMERGE);
   owner.Clear();
   Click(wnd, 350, 350);
   EXPECT_EQ(owner.Messages().front(), WM_LAYOUT_NO_MERGE);
+}
+
+TEST(SpliceDialogTest, TheKindAndSizeFollowTheCandidateArea) {
+  struct Case {
+    int width, height, rows, cols;  // the layout; a band over all of it
+    const char* kind;
+    int dialogWidth, dialogHeight, frame;
+  };
+  const Case cases[] = {
+      {400, 400, 2, 2, "CSpliceWnd", 400, 400, -1},
+      {164, 200, 2, 1, "CSpliceWndSmall", 164, 230, 164},
+      {100, 50, 1, 2, "CSpliceWndSmall", 160, 80, 100},
+  };
+  for (const Case& c : cases) {
+    Owner owner;
+    LayoutHandle h = MakeLayout(owner, c.width, c.height, c.rows, c.cols);
+    ASSERT_NE(h, nullptr);
+    Api().Layout_SetOperMode(h, 1);
+    SpliceAnswer answer;
+    answer.button = "btnCancel";
+    AnswerSpliceDialog(&answer);
+    Drag(Api().Layout_GetLayoutWnd(h), 5, 5, c.width - 5, c.height - 5);
+    EXPECT_TRUE(answer.answered) << c.kind;
+    EXPECT_EQ(answer.dialogClass, c.kind);
+    EXPECT_EQ(answer.rect.right - answer.rect.left, c.dialogWidth) << c.width;
+    EXPECT_EQ(answer.rect.bottom - answer.rect.top, c.dialogHeight) << c.width;
+    EXPECT_EQ(answer.frameWidth, c.frame) << c.width;
+    const auto msgs = owner.Messages();
+    EXPECT_NE(std::find(msgs.begin(), msgs.end(), WM_LAYOUT_SPLICE_CANCEL), msgs.end());
+    Api().Layout_DestroyHandle(&h);
+  }
 }
 
 TEST_F(LayoutWndTest, PlanAddOfAllOnesAsksTheProcessWidePlanForWindowAndSubMinusOne) {
