@@ -97,6 +97,50 @@ void CLayoutRender::DrawLabels(Graphics& g, const Rect& r, const std::wstring& f
   if (show.areaIds && areaId > 0) g.DrawString(Number(areaId).c_str(), -1, &m_font14, box, &m_nearFar, &text);
 }
 
+namespace {
+
+// One state icon: a filled tile for the active kind, an outline for the
+// passive one.
+void DrawIcon(Graphics& g, int x, int y, uint32_t colour, bool filled) {
+  constexpr int kInset = 3;
+  constexpr int kSide = CLayoutRender::kIconSize - 2 * kInset;
+  if (filled) {
+    SolidBrush brush{Color(colour)};
+    g.FillRectangle(&brush, x + kInset, y + kInset, kSide, kSide);
+  } else {
+    Pen pen{Color(colour), 2};
+    g.DrawRectangle(&pen, x + kInset + 1, y + kInset + 1, kSide - 2, kSide - 2);
+  }
+}
+
+}  // namespace
+
+void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state) {
+  struct Kind {
+    int filledBit;
+    int outlineBit;
+    uint32_t colour;
+    bool fitTest;
+    int dy;
+    int gap;
+  };
+  static constexpr Kind kKinds[] = {
+      {0x100, 0x4, kAlarmColour, true, 0, 4},      {0x200, 0x8, kPreviewColour, true, 0, 2},
+      {0x400, 0x10, kPlaybackColour, true, 0, 2},  {0x20, 0, kDesktopColour, true, 2, 2},
+      {0x1000, 0, kSoundColour, false, 0, 2},      {0x8000, 0, kPlanColour, false, 0, 2},
+      {0x800, 0x40, kCycleColour, true, 0, 2}};
+  int cx = r.X + 2;
+  const int cy = r.Y + 2;
+  for (const Kind& k : kKinds) {
+    const bool filled = (state & k.filledBit) != 0;
+    if (!filled && (k.outlineBit == 0 || (state & k.outlineBit) == 0)) continue;
+    const int y = cy + k.dy;
+    if (k.fitTest && (cx + kIconSize > r.X + r.Width || y + kIconSize > r.Y + r.Height)) continue;
+    DrawIcon(g, cx, y, k.colour, filled || k.outlineBit == 0);
+    cx += kIconSize + k.gap;
+  }
+}
+
 void CLayoutRender::DrawCloseMark(Graphics& g, const Rect& r) {
   Pen white{Color(0xFFFFFFFF), 2};
   const int x = r.X + r.Width - kCloseMark;
@@ -116,6 +160,7 @@ void CLayoutRender::DrawGrid(Graphics& g, const LayoutShowFlags& show) {
     const Rect r(px.x, px.y, px.width, px.height);
     g.DrawRectangle(&frame, r.X, r.Y, r.Width - 1, r.Height - 1);
     if ((area.info.state & 0x80) != 0) g.FillRectangle(&fill, r.X + 1, r.Y + 1, r.Width - 2, r.Height - 2);
+    DrawIcons(g, r, area.info.state);
     DrawLabels(g, r, area.info.firstText, area.info.name, area.info.bindId, area.info.areaId, show);
     if (m_model->IsSpliceWnd(id)) DrawCloseMark(g, r);
   }
@@ -130,6 +175,7 @@ void CLayoutRender::DrawSplits(Graphics& g, const LayoutShowFlags& show) {
       if (!m_model->GetWndRect(cell.id, cr)) continue;
       const Rect r = ToRect(cr);
       g.DrawRectangle(&frame, r.X, r.Y, r.Width - 1, r.Height - 1);
+      DrawIcons(g, r, cell.state);
       DrawLabels(g, r, cell.firstText, cell.name, cell.bindId, cell.areaId, show);
     }
   }

@@ -50,6 +50,19 @@ class CLayoutRender {
   // The side of the check mark drawn into a selected rectangle, 0 for none.
   static int CheckMarkSize(int width, int height);
 
+  // The state icons of one window or cell, left to right from its top-left
+  // corner; an icon that does not fit is left out (sound and plan playback
+  // are drawn without that test).
+  static constexpr int kIconSize = 24;
+  static constexpr uint32_t kAlarmColour = 0xFFE04848;
+  static constexpr uint32_t kPreviewColour = 0xFF48C060;
+  static constexpr uint32_t kPlaybackColour = 0xFF4890E0;
+  static constexpr uint32_t kDesktopColour = 0xFFB0B4BA;
+  static constexpr uint32_t kSoundColour = 0xFFE0C040;
+  static constexpr uint32_t kPlanColour = 0xFFB060E0;
+  static constexpr uint32_t kCycleColour = 0xFF40C8C8;
+  void DrawIcons(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int state);
+
   // Texts, name and ids of one window or cell rectangle.
   void DrawLabels(Gdiplus::Graphics& g, const Gdiplus::Rect& r, const std::wstring& first, const std::wstring& name,
                   int bindId, int areaId, const LayoutShowFlags& show);

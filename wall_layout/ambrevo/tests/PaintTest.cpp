@@ -114,6 +114,28 @@ TEST_F(PaintTest, CruiseWindowsWithTextsAndNumbers) {
   EXPECT_EQ(PixelAt(owner.hwnd(), 150, 150), kBackground);
 }
 
+TEST_F(PaintTest, StateIconsThatDoNotFitAreLeftOutButSoundAndPlanPlaybackAreNot) {
+  constexpr uint32_t kAlarm = 0xE04848, kPreview = 0x48C060, kSound = 0xE0C040, kPlan = 0xB060E0;
+  Api().Layout_SetGrid(h, 2, 20);  // windows 20 pixels wide, 200 high
+  Api().Layout_SetWndState(h, 0, 0x100 | 0x200 | 0x1000 | 0x8000, -1);
+  Paint("ambrevo_icons_20px.png");
+  EXPECT_EQ(PixelAt(owner.hwnd(), 12, 12), kSound);   // the first slot: sound, not alarm
+  EXPECT_EQ(PixelAt(owner.hwnd(), 38, 12), kPlan);    // plan playback in the next slot
+  for (int x = 0; x < 20; ++x) {
+    EXPECT_NE(PixelAt(owner.hwnd(), x, 12), kAlarm);
+    EXPECT_NE(PixelAt(owner.hwnd(), x, 12), kPreview);
+  }
+  // Wide windows: a filled alarm tile for 0x100 with 0x4, an outline for 0x4.
+  Api().Layout_SetGrid(h, 2, 2);
+  Api().Layout_SetWndState(h, 0, 0x100 | 0x4, -1);
+  Api().Layout_SetWndState(h, 1, 0x4 | 0x8, -1);
+  Paint("ambrevo_icons.png");
+  EXPECT_EQ(PixelAt(owner.hwnd(), 14, 14), kAlarm);        // filled: the tile's middle
+  EXPECT_EQ(PixelAt(owner.hwnd(), 214, 14), kBackground);  // outline: an empty middle
+  EXPECT_EQ(PixelAt(owner.hwnd(), 206, 14), kAlarm);       // and its border
+  EXPECT_EQ(PixelAt(owner.hwnd(), 234, 14), kPreview);     // preview 4 px after the alarm icon
+}
+
 TEST(PaintRules, TextShorteningAndSplitRemainders) {
   // The check mark sizes and the shortening rule are those the painter uses;
   // the split remainder is seen on the screen.
