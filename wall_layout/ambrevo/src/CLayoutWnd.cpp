@@ -7,6 +7,10 @@
 #include "CSpliceWnd.h"
 #include "CToolbar.h"
 #include "GlobalCyclePlan.h"
+#include "LayoutSettings.h"
+#include "StateTip.h"
+#include "codepage/codepage.h"
+#include "polvenna/Polvenna.h"
 #include "wall_layout/LayoutDragInfo.h"
 #include <algorithm>
 #include <set>
@@ -55,6 +59,7 @@ bool CLayoutWnd::Create(HWND parent, const RECT* rect) {
   m_owner = parent;
   const RECT r = rect ? *rect : RECT{0, 0, 0, 0};
   if (CWndBase::Create(parent, "", WS_CHILD | WS_CLIPCHILDREN, 0, r) == 0) return false;
+  m_stateTip.Create(m_hWnd);
   m_model.SetOwner(this);
   RECT client;
   GetClientRect(client);
@@ -256,11 +261,34 @@ void CLayoutWnd::OnDblClk(int x, int y) {
 void CLayoutWnd::OnMouseMove(int x, int y) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
   TrackMouseEvent(&track);
+  UpdateStateTip(x, y);
   if (!m_dragging || m_model.GetOperMode() != CLayoutData::kEditMode) return;
   ClampPoint(x, y);
   m_dragNow = POINT{x, y};
   if (m_cross) SetCursor(m_cross);
   Invalidate();
+}
+
+void CLayoutWnd::UpdateStateTip(int x, int y) {
+  const int id = m_model.IdAt(x, y);
+  const LayoutWndInfo* wnd = id >= 0 ? m_model.FindWndOrSub(id) : nullptr;
+  RECT rect;
+  if (wnd == nullptr || !m_model.GetWndRect(id, rect)) {
+    m_stateTip.Hide();
+    return;
+  }
+  bool isKey = true;
+  const std::string text = StateTip::Select(*wnd, rect, x, y, m_alarmMode, LayoutSettings::AlarmLevelNames(), isKey);
+  if (text.empty()) {
+    m_stateTip.Hide();
+    return;
+  }
+  const std::string shown = isKey ? Polvenna_Text(text.c_str()) : text;
+  m_stateTip.SetText(codepage::ToWide(shown, codepage::CP_ACP));
+  POINT cursor{x, y};
+  ClientToScreen(cursor);
+  m_stateTip.MoveTo(cursor.x + 5, cursor.y - 30);
+  ::ShowWindow(m_stateTip.GetHWND(), SW_SHOWNOACTIVATE);
 }
 
 void CLayoutWnd::OnSize(WPARAM type, int width, int height) {
@@ -328,6 +356,7 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       m_cross = LoadCursorA(0, IDC_CROSS);
       break;
     case WM_DESTROY:
+      m_stateTip.DestroyWindow();
       DestroyToolbars();
       DestroyAllCruise();
       break;

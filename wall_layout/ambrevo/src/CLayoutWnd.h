@@ -10,6 +10,7 @@
 #include "Ambrevo.h"
 #include "CLayoutRender.h"
 #include "CLayoutWndBase.h"
+#include "CTipWnd.h"
 #include "CruiseIdPool.h"
 #include "wall_layout/CLayoutData.h"
 #include "wall_layout/LayoutOwner.h"
@@ -110,6 +111,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void OnStateChanged(int wnd, int state);
   void OnHover();
   void OnLeave();
+  void UpdateStateTip(int x, int y);
   void OnToolbarClick(CToolbar* toolbar);
   void DestroyToolbars();
   void Paint();
@@ -121,6 +123,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void OnCruiseSwap(CCruiseWnd* wnd, LayoutNotifyRecord* record);
 
   const CCruiseWnd* m_top = nullptr;
+  CTipWnd m_stateTip;
   CLayoutRender m_render;
   CLayoutData m_model;
   CruiseMap m_cruise;

@@ -1,0 +1,78 @@
+// The state tip over a window's icon row, with the alarm names of the
+// settings file beside the library.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "AmbrevoTestSupport.h"
+#include "polvenna/Polvenna.h"
+#include "solvind32/CSkinTestDriver.h"
+
+namespace {
+
+std::string TipText() {
+  HWND tip = CSkinTestDriver::FindOwnWindow("CTipWnd");
+  if (tip == 0 || !IsWindowVisible(tip)) return "";
+  char text[256] = {};
+  GetWindowTextA(tip, text, sizeof text);
+  return text;
+}
+
+class StateTipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h = MakeLayout(owner, 400, 400);
+    ASSERT_NE(h, nullptr);
+    layout = Api().Layout_GetLayoutWnd(h);
+  }
+  void TearDown() override {
+    Api().Layout_DestroyHandle(&h);
+    std::filesystem::remove(kIni);
+  }
+  void Move(int x, int y) {
+    PostMessageA(layout, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PumpMessages();
+  }
+  static void WriteIni(int sig) {
+    std::ofstream out(kIni);
+    out << "[Tvwall]\ntvwall_alr_sig=" << sig << "\n";
+  }
+  // The settings file sits beside the library, in the programs' folder.
+  static constexpr const char* kIni = "DefCfg.ini";
+
+  Owner owner;
+  LayoutHandle h = nullptr;
+  HWND layout = 0;
+};
+
+TEST_F(StateTipTest, TheSlotUnderTheCursorNamesItsKind) {
+  // Window 5 spans 100..200: slots of alarm, preview, playback from x = 102.
+  Api().Layout_SetWndState(h, 5, 0x100 | 0x8 | 0x10, 1);
+  struct Case {
+    int x, y;
+    const char* key;
+  };
+  const Case cases[] = {{140, 110, "LANTW_LY_TIPS_PREVIEW"},
+                        {165, 110, "LANTW_LY_TIPS_PLAYBACK"},
+                        {110, 110, "LANTW_LY_TIPS_ALARM_MID"},
+                        {110, 140, nullptr},   // below the icon row
+                        {190, 110, nullptr}};  // past the last slot
+  for (const Case& c : cases) {
+    Move(c.x, c.y);
+    EXPECT_EQ(TipText(), c.key ? Polvenna_Text(c.key) : std::string()) << c.x << "," << c.y;
+  }
+  Move(165, 110);
+  SaveArtifact(CSkinTestDriver::FindOwnWindow("CTipWnd"), "ambrevo_state_tip.png");
+}
+
+TEST_F(StateTipTest, NamedAlarmLevelsComeFromTheSettingsFile) {
+  Api().Layout_SetWndState(h, 5, 0x100, 0x301);
+  WriteIni(1);
+  Move(110, 110);
+  EXPECT_EQ(TipText(), "\xB1\xA8\xBE\xAF\xB5\xC8\xBC\xB6" "1");  // 报警等级1 in GBK
+  WriteIni(0);
+  Move(111, 110);
+  EXPECT_EQ(TipText(), "");
+}
+
+}  // namespace
