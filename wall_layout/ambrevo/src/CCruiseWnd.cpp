@@ -378,6 +378,8 @@ void CCruiseWnd::TrackTo(int x, int y) {
 }
 
 void CCruiseWnd::OnMouseMove(int x, int y) {
+  TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
+  TrackMouseEvent(&track);
   if (!m_editable || !m_pressed || (!m_moving && !m_resizing)) return;
   TrackTo(x, y);
 }
@@ -465,6 +467,25 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       OnLButtonDown(x, y);
       break;
+    case WM_DESTROY:
+      DestroyToolbars();
+      break;
+    case WM_MOUSEHOVER:
+      OnHover();
+      break;
+    case WM_LAYOUT_STATE_CHANGED:
+      OnCellStateChanged(static_cast<int>(wParam), static_cast<int>(lParam));
+      break;
+    case WM_LAYOUT_TB_CLICK:
+      OnToolbarClick();
+      break;
+    case WM_LAYOUT_TB_PAUSE:
+    case WM_LAYOUT_TB_PLAY:
+    case WM_LAYOUT_TB_STOP:
+    case WM_LAYOUT_TB_SPEED:
+      ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_TB, reinterpret_cast<WPARAM>(this),
+                     static_cast<LPARAM>((static_cast<uint32_t>(lParam & 0xFFFF) << 16) | message));
+      break;
     case WM_MOUSEMOVE:
       OnMouseMove(x, y);
       break;
@@ -493,6 +514,5 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       break;
   }
-  (void)wParam;
   return CWndBase::HandleMessage(message, wParam, lParam);
 }

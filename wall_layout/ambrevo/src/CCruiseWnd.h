@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <string>
 
 #include "Ambrevo.h"
@@ -14,11 +15,12 @@
 #include "wall_layout/CruiseCellAccess.h"
 
 class CLayoutWnd;
+class CToolbar;
 
 class CCruiseWnd : public CWndBase, public CruiseCellAccess {
  public:
   CCruiseWnd() = default;
-  ~CCruiseWnd() override = default;
+  ~CCruiseWnd() override;
 
   LPCSTR GetWindowClassName() const override { return "CCruiseWnd"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -57,6 +59,11 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void SetFirstText(int cell, const std::wstring& text) override;
   void SetName(int cell, const std::string& name);
   void SelectCell(int cell);
+  // The play toolbar of a cell, or null.
+  CToolbar* FindToolbar(int cell) const;
+  bool SetPlayState(int cell, bool playing);
+  bool SetPlaySpeed(int cell, int speed);
+  bool GetPlaySpeed(int cell, int& speed) const;
   bool SwapCellWith(int cell, CCruiseWnd* other, int otherCell);
 
   void SetContainerId(int id) { m_containerId = id; }
@@ -98,6 +105,10 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   int CellAtClient(int x, int y) const;
   void PostCell(UINT message, int cell);
   RECT WindowRectInLayout() const;
+  void OnCellStateChanged(int cell, int state);
+  void OnHover();
+  void OnToolbarClick();
+  void DestroyToolbars();
 
   CLayoutWnd* m_layout = nullptr;
   HWND m_layoutHwnd = 0;
@@ -109,6 +120,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   int m_lastHit = -1;
   int m_containerId = -1;
   std::array<CruiseCell, kCruiseMaxCells> m_cells;
+  std::map<int, CToolbar*> m_toolbars;
   RECT m_area{0, 0, 0, 0};
   RECT m_drag{0, 0, 0, 0};
   CruiseWndPos m_relative;

@@ -450,6 +450,9 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOMOVE | SWP_NOZORDER);
       Invalidate();
       break;
+    case WM_LAYOUT_CRUISE_TB:
+      if (cruise) Notify(LOWORD(static_cast<uintptr_t>(lParam)), cruise->GetKey(), HIWORD(static_cast<uintptr_t>(lParam)));
+      break;
     case WM_LAYOUT_CRUISE_TOP:
       m_top = cruise;
       break;

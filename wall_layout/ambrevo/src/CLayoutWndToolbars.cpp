@@ -3,20 +3,6 @@
 #include "CLayoutWnd.h"
 #include "CToolbar.h"
 
-namespace {
-
-bool WantsToolbar(int state) {
-  return (state & LayoutWndInfo::kStateDisabled) == 0 && (state & (0x100 | 0x200 | 0x400 | 0x20 | 0x800)) != 0;
-}
-
-// The 30-pixel strip inside the frame at a window's bottom.
-RECT Band(const RECT& r) {
-  const int bottom = r.bottom - 1;
-  return RECT{r.left + 1, bottom - CToolbar::kBandHeight, r.right - 1, bottom};
-}
-
-}  // namespace
-
 CToolbar* CLayoutWnd::FindToolbar(int wnd) const {
   auto it = m_toolbars.find(wnd);
   return it == m_toolbars.end() ? nullptr : it->second;
@@ -26,16 +12,16 @@ void CLayoutWnd::OnStateChanged(int wnd, int state) {
   if (wnd < 0) return;
   const bool playback = (state & 0x400) != 0;
   CToolbar* existing = FindToolbar(wnd);
-  if (existing && (!WantsToolbar(state) || existing->IsPlayback() != playback)) {
+  if (existing && (!CToolbar::IsWantedBy(state) || existing->IsPlayback() != playback)) {
     existing->DestroyWindow();
     delete existing;
     m_toolbars.erase(wnd);
     existing = nullptr;
   }
   RECT r;
-  if (existing || !WantsToolbar(state) || !m_model.GetWndRect(wnd, r)) return;
+  if (existing || !CToolbar::IsWantedBy(state) || !m_model.GetWndRect(wnd, r)) return;
   auto* toolbar = new CToolbar();
-  if (!toolbar->Create(m_hWnd, wnd, Band(r), playback)) {
+  if (!toolbar->Create(m_hWnd, wnd, CToolbar::BandOf(r), playback)) {
     delete toolbar;
     return;
   }
@@ -50,7 +36,7 @@ void CLayoutWnd::OnHover() {
   for (auto& [wnd, toolbar] : m_toolbars) {
     RECT r;
     if (wnd == under && m_model.GetWndRect(wnd, r) && r.right - r.left >= 30 && r.bottom - r.top >= 30) {
-      toolbar->Place(Band(r));
+      toolbar->Place(CToolbar::BandOf(r));
     } else {
       toolbar->ShowWindow(SW_HIDE);
     }

@@ -21,6 +21,16 @@ class CToolbar : public CWndBase {
   // The slider position of a speed value, 3 for a value not in the table.
   static int PositionOf(int value);
   static const Speed* AtPosition(int position);
+  // Whether a window or cell state asks for a toolbar: one of the active
+  // kinds or the desktop, and not disabled. 0x400 makes it the playback kind.
+  static bool IsWantedBy(int state) {
+    return (state & 0x2) == 0 && (state & (0x100 | 0x200 | 0x400 | 0x800 | 0x20)) != 0;
+  }
+  // The 30-pixel strip inside the frame at the bottom of a rectangle.
+  static RECT BandOf(const RECT& r) {
+    const int bottom = r.bottom - 1;
+    return RECT{r.left + 1, bottom - kBandHeight, r.right - 1, bottom};
+  }
 
   LPCSTR GetWindowClassName() const override { return "CToolbar"; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -91,18 +91,20 @@ AMBREVO_API bool Layout_GetCruiseWndState(LayoutHandle h, int key, int cell, int
   if (alarm) *alarm = c->GetAlarm(cell);
   return true;
 }
-// Cruise cells have no play toolbars here, so none has one to set or read.
-AMBREVO_API bool Layout_SetCruiseWndPlayState(LayoutHandle h, int key, int cell, bool) {
+AMBREVO_API bool Layout_SetCruiseWndPlayState(LayoutHandle h, int key, int cell, bool playing) {
   CRUISE_AT(h, key, cell, false);
-  return false;
+  return c->SetPlayState(cell, playing);
 }
-AMBREVO_API bool Layout_SetCruiseWndPlaySpeed(LayoutHandle h, int key, int cell, int) {
+AMBREVO_API bool Layout_SetCruiseWndPlaySpeed(LayoutHandle h, int key, int cell, int speed) {
   CRUISE_AT(h, key, cell, false);
-  return false;
+  return c->SetPlaySpeed(cell, speed);
 }
-AMBREVO_API bool Layout_GetCruiseWndPlaySpeed(LayoutHandle h, int key, int cell, int*) {
+AMBREVO_API bool Layout_GetCruiseWndPlaySpeed(LayoutHandle h, int key, int cell, int* speed) {
   CRUISE_AT(h, key, cell, false);
-  return false;
+  int v = 0;
+  if (!c->GetPlaySpeed(cell, v)) return false;
+  if (speed) *speed = v;
+  return true;
 }
 AMBREVO_API bool Layout_SetCruiseWndText(LayoutHandle h, int key, int cell, const std::string* first,
                                          std::string second) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AmbrevoTestSupport.h"
+#include "solvind32/CSkinTestDriver.h"
 
 namespace {
 
@@ -183,6 +184,40 @@ TEST_F(CruiseWndTest, ACloseRequestInViewModeIsIgnoredAndAGrantedOneFreesTheIds)
   const CruiseWndInfo info = Record(1, 1, 1);
   ASSERT_TRUE(Api().Layout_AddCruiseWnd(h, -1, &info));
   EXPECT_NE(Api().Layout_GetCruiseWnd(h, -1, 1), 0u);
+}
+
+TEST_F(CruiseWndTest, CellToolbarsFollowTheStateAndReportKeyAndCell) {
+  ASSERT_TRUE(Api().Layout_SetCruiseWndState(h, -1, 1, 0x200, -1));
+  PumpMessages();
+  const HWND live = FindWindowExA(cruise, 0, "CToolbar", nullptr);
+  ASSERT_NE(live, 0u);
+  EXPECT_FALSE(Api().Layout_SetCruiseWndPlaySpeed(h, -1, 1, 2));  // the live kind
+  ASSERT_TRUE(Api().Layout_SetCruiseWndState(h, -1, 1, 0x400, -1));
+  PumpMessages();
+  const HWND playback = FindWindowExA(cruise, 0, "CToolbar", nullptr);
+  ASSERT_NE(playback, 0u);
+  EXPECT_FALSE(IsWindow(live));
+  EXPECT_TRUE(Api().Layout_SetCruiseWndPlaySpeed(h, -1, 1, 4));
+  int speed = 0;
+  ASSERT_TRUE(Api().Layout_GetCruiseWndPlaySpeed(h, -1, 1, &speed));
+  EXPECT_EQ(speed, 4);
+  POINT p{100, 100};
+  ClientToScreen(cruise, &p);
+  SetCursorPos(p.x, p.y);
+  SendMessageA(cruise, WM_MOUSEHOVER, 0, MAKELPARAM(100, 100));
+  PumpMessages();
+  EXPECT_TRUE(IsWindowVisible(playback));
+  owner.Clear();
+  CSkinTestDriver driver(playback);
+  ASSERT_TRUE(driver.Click("btnStop"));
+  std::vector<std::tuple<UINT, int, int>> got;
+  for (const Note& n : owner.notes) got.emplace_back(n.msg, n.first, n.second);
+  EXPECT_NE(std::find(got.begin(), got.end(), std::make_tuple(WM_LAYOUT_TB_STOP, -1, 1)), got.end());
+  EXPECT_NE(std::find(got.begin(), got.end(), std::make_tuple(WM_LAYOUT_SELECTED, -1, 1)), got.end());
+  ASSERT_TRUE(Api().Layout_SetCruiseWndState(h, -1, 1, 0x402, -1));
+  PumpMessages();
+  EXPECT_FALSE(IsWindow(playback));
+  EXPECT_FALSE(Api().Layout_SetCruiseWndPlayState(h, -1, 1, true));
 }
 
 }  // namespace

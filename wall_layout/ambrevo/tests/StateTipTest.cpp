@@ -1,6 +1,5 @@
 // The state tip over a window's icon row, with the alarm names of the
 // settings file beside the library.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -27,18 +26,20 @@ class StateTipTest : public ::testing::Test {
   }
   void TearDown() override {
     Api().Layout_DestroyHandle(&h);
-    std::filesystem::remove(kIni);
+    std::filesystem::remove(IniPath());
   }
   void Move(int x, int y) {
     PostMessageA(layout, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     PumpMessages();
   }
+  // The settings file sits beside the library, in the programs' folder.
+  static std::filesystem::path IniPath() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "DefCfg.ini";
+  }
   static void WriteIni(int sig) {
-    std::ofstream out(kIni);
+    std::ofstream out(IniPath());
     out << "[Tvwall]\ntvwall_alr_sig=" << sig << "\n";
   }
-  // The settings file sits beside the library, in the programs' folder.
-  static constexpr const char* kIni = "DefCfg.ini";
 
   Owner owner;
   LayoutHandle h = nullptr;
