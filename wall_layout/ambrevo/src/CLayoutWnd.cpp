@@ -60,6 +60,7 @@ bool CLayoutWnd::Create(HWND parent, const RECT* rect) {
   const RECT r = rect ? *rect : RECT{0, 0, 0, 0};
   if (CWndBase::Create(parent, "", WS_CHILD | WS_CLIPCHILDREN, 0, r) == 0) return false;
   m_stateTip.Create(m_hWnd);
+  m_textTip.Create(m_hWnd);
   m_model.SetOwner(this);
   RECT client;
   GetClientRect(client);
@@ -262,6 +263,7 @@ void CLayoutWnd::OnMouseMove(int x, int y) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
   TrackMouseEvent(&track);
   UpdateStateTip(x, y);
+  UpdateTextTip(x, y);
   if (!m_dragging || m_model.GetOperMode() != CLayoutData::kEditMode) return;
   ClampPoint(x, y);
   m_dragNow = POINT{x, y};
@@ -289,6 +291,50 @@ void CLayoutWnd::UpdateStateTip(int x, int y) {
   ClientToScreen(cursor);
   m_stateTip.MoveTo(cursor.x + 5, cursor.y - 30);
   ::ShowWindow(m_stateTip.GetHWND(), SW_SHOWNOACTIVATE);
+}
+
+// The full text of a window whose text the painter may have shortened,
+// while the cursor is over where the text is drawn.
+void CLayoutWnd::UpdateTextTip(int x, int y) {
+  const int id = m_model.IdAt(x, y);
+  const LayoutWndInfo* wnd = id >= 0 ? m_model.FindWndOrSub(id) : nullptr;
+  RECT r;
+  if (!m_show.texts || wnd == nullptr || !m_model.GetWndRect(id, r) ||
+      (wnd->secondText.empty() && (wnd->IsDisabled() || wnd->firstText.empty()))) {
+    m_textTip.Hide();
+    return;
+  }
+  const std::wstring& text = wnd->secondText.empty() ? wnd->firstText : wnd->secondText;
+  Gdiplus::StringFormat centre;
+  centre.SetAlignment(Gdiplus::StringAlignmentCenter);
+  centre.SetLineAlignment(Gdiplus::StringAlignmentCenter);
+  const TextSize size = CLayoutRender::MeasureText(text, Gdiplus::FontFamily(L"Arial"), 12, centre);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int tw = static_cast<int>(size.width), th = static_cast<int>(size.height);
+  RECT box = r;
+  if (tw < w) {
+    box.left = r.left + (w - tw) / 2;
+    box.right = box.left + tw;
+  } else {
+    box.left += 4;
+    box.right -= 4;
+  }
+  if (th < h) {
+    box.top = r.top + (h - th) / 2;
+    box.bottom = box.top + th;
+  } else {
+    box.top += 4;
+    box.bottom -= 4;
+  }
+  if (!(box.left < x && x < box.right && box.top < y && y < box.bottom)) {
+    m_textTip.Hide();
+    return;
+  }
+  m_textTip.SetText(text);
+  POINT cursor{x, y};
+  ClientToScreen(cursor);
+  m_textTip.MoveTo(cursor.x, cursor.y - 30);
+  ::ShowWindow(m_textTip.GetHWND(), SW_SHOWNOACTIVATE);
 }
 
 void CLayoutWnd::OnSize(WPARAM type, int width, int height) {
@@ -357,6 +403,7 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_DESTROY:
       m_stateTip.DestroyWindow();
+      m_textTip.DestroyWindow();
       DestroyToolbars();
       DestroyAllCruise();
       break;

@@ -112,6 +112,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void OnHover();
   void OnLeave();
   void UpdateStateTip(int x, int y);
+  void UpdateTextTip(int x, int y);
   void OnToolbarClick(CToolbar* toolbar);
   void DestroyToolbars();
   void Paint();
@@ -124,6 +125,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
 
   const CCruiseWnd* m_top = nullptr;
   CTipWnd m_stateTip;
+  CTipWnd m_textTip;
   CLayoutRender m_render;
   CLayoutData m_model;
   CruiseMap m_cruise;

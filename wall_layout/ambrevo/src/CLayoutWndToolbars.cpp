@@ -45,6 +45,7 @@ void CLayoutWnd::OnHover() {
 
 void CLayoutWnd::OnLeave() {
   m_stateTip.Hide();
+  m_textTip.Hide();
   if (m_toolbars.empty()) return;
   POINT p{0, 0};
   GetCursorPos(&p);

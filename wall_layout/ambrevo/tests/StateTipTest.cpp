@@ -3,17 +3,27 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "AmbrevoTestSupport.h"
 #include "polvenna/Polvenna.h"
-#include "solvind32/CSkinTestDriver.h"
 
 namespace {
 
+// The tip of this process that shows, or 0.
+HWND VisibleTip() {
+  for (HWND tip = FindWindowExA(0, 0, "CTipWnd", nullptr); tip; tip = FindWindowExA(0, tip, "CTipWnd", nullptr)) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(tip, &pid);
+    if (pid == static_cast<DWORD>(getpid()) && IsWindowVisible(tip)) return tip;
+  }
+  return 0;
+}
+
 std::string TipText() {
-  HWND tip = CSkinTestDriver::FindOwnWindow("CTipWnd");
-  if (tip == 0 || !IsWindowVisible(tip)) return "";
+  HWND tip = VisibleTip();
   char text[256] = {};
-  GetWindowTextA(tip, text, sizeof text);
+  if (tip) GetWindowTextA(tip, text, sizeof text);
   return text;
 }
 
@@ -63,7 +73,7 @@ TEST_F(StateTipTest, TheSlotUnderTheCursorNamesItsKind) {
     EXPECT_EQ(TipText(), c.key ? Polvenna_Text(c.key) : std::string()) << c.x << "," << c.y;
   }
   Move(165, 110);
-  SaveArtifact(CSkinTestDriver::FindOwnWindow("CTipWnd"), "ambrevo_state_tip.png");
+  SaveArtifact(VisibleTip(), "ambrevo_state_tip.png");
 }
 
 TEST_F(StateTipTest, NamedAlarmLevelsComeFromTheSettingsFile) {
@@ -73,6 +83,19 @@ TEST_F(StateTipTest, NamedAlarmLevelsComeFromTheSettingsFile) {
   EXPECT_EQ(TipText(), "\xB1\xA8\xBE\xAF\xB5\xC8\xBC\xB6" "1");  // 报警等级1 in GBK
   WriteIni(0);
   Move(111, 110);
+  EXPECT_EQ(TipText(), "");
+}
+
+TEST_F(StateTipTest, TheTextTipShowsTheWholeTextOverWhereItIsDrawn) {
+  Api().Layout_ShowWndText(h, true);
+  const std::string first = "A rather long camera name";
+  Api().Layout_SetWndText(h, 5, &first, "");
+  Move(150, 150);  // the middle of window 5, where the text is drawn
+  EXPECT_EQ(TipText(), first);
+  Move(150, 190);  // below the text
+  EXPECT_EQ(TipText(), "");
+  Api().Layout_ShowWndText(h, false);
+  Move(150, 150);
   EXPECT_EQ(TipText(), "");
 }
 
