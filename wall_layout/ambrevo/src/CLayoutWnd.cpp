@@ -309,23 +309,20 @@ void CLayoutWnd::UpdateTextTip(int x, int y) {
   centre.SetAlignment(Gdiplus::StringAlignmentCenter);
   centre.SetLineAlignment(Gdiplus::StringAlignmentCenter);
   const TextSize size = CLayoutRender::MeasureText(text, Gdiplus::FontFamily(L"Arial"), 12, centre);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  const int tw = static_cast<int>(size.width), th = static_cast<int>(size.height);
+  // Narrowed to the text and centred where it is smaller, else inset by 4.
+  auto fit = [](LONG& lo, LONG& hi, int text) {
+    const int span = hi - lo;
+    if (text < span) {
+      lo += (span - text) / 2;
+      hi = lo + text;
+    } else {
+      lo += 4;
+      hi -= 4;
+    }
+  };
   RECT box = r;
-  if (tw < w) {
-    box.left = r.left + (w - tw) / 2;
-    box.right = box.left + tw;
-  } else {
-    box.left += 4;
-    box.right -= 4;
-  }
-  if (th < h) {
-    box.top = r.top + (h - th) / 2;
-    box.bottom = box.top + th;
-  } else {
-    box.top += 4;
-    box.bottom -= 4;
-  }
+  fit(box.left, box.right, static_cast<int>(size.width));
+  fit(box.top, box.bottom, static_cast<int>(size.height));
   if (!(box.left < x && x < box.right && box.top < y && y < box.bottom)) {
     m_textTip.Hide();
     return;
