@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-dev libboost-filesystem-dev libboost-locale-dev
   libpcre2-dev libcurl4-openssl-dev libssl-dev openssl
   gsoap libgsoap-dev liblog4cxx-dev libwebsocketpp-dev libcpp-httplib-dev
-  libx11-dev libxtst-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
+  libx11-dev libxtst-dev libxext-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev zlib1g-dev
   # fonts: "Arial" maps to Liberation Sans, the Chinese texts to WenQuanYi
   fontconfig fonts-liberation2 fonts-wqy-microhei

@@ -95,7 +95,11 @@ LRESULT CWndBase::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     LRESULT result = wnd->HandleMessage(message, wParam, lParam);
     Bind(hwnd, nullptr);
     wnd->m_hWnd = 0;
+    // The run ends with its window; its state lives on the run's stack, which
+    // must not be reached through this object afterwards (a later Close).
     if (wnd->modalEnded_) *wnd->modalEnded_ = true;
+    wnd->modalEnded_ = nullptr;
+    wnd->modalCode_ = nullptr;
     wnd->OnFinalMessage(hwnd);
     return result;
   }

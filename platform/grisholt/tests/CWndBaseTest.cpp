@@ -126,4 +126,23 @@ TEST_F(CWndBaseTest, ModalOwnerIsDisabledDuringTheRun) {
   EXPECT_TRUE(IsWindowEnabled(owner.GetHWND()));
 }
 
+TEST_F(CWndBaseTest, ARunEndedByDestructionLeavesNothingForALaterClose) {
+  // The first run ends because its window is destroyed; its object lives on.
+  static CTestWnd first;
+  RECT r{0, 0, 100, 100};
+  ASSERT_NE(first.Create(0, "", WS_POPUP, 0, r), 0u);
+  SetTimer(first.GetHWND(), 1, 0, [](HWND hwnd, UINT, UINT_PTR, DWORD) { DestroyWindow(hwnd); });
+  EXPECT_EQ(first.ShowModal(), -1);
+  // A second run from the same place takes the same stack. A Close of the
+  // first object during it must not reach into that stack: the second run,
+  // also ended by destruction, still gives -1.
+  CTestWnd second;
+  ASSERT_NE(second.Create(0, "", WS_POPUP, 0, r), 0u);
+  SetTimer(second.GetHWND(), 1, 0, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
+    first.Close(9);
+    DestroyWindow(hwnd);
+  });
+  EXPECT_EQ(second.ShowModal(), -1);
+}
+
 }  // namespace

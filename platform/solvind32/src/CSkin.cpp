@@ -222,6 +222,10 @@ std::unique_ptr<CSkinCtrl> CSkin::ReadControl(CMarkup& xml, int originX, int ori
   c->headerHeight = Int(xml.GetAttrib("headerheight"), kind == SkinKind::List ? 24 : 0);
   c->scrollBar = Flag(xml.GetAttrib("scrollbar"), false);
   c->multiSelect = Flag(xml.GetAttrib("multiselect"), false);
+  c->page = Int(xml.GetAttrib("page"), 0);
+  c->readOnly = Flag(xml.GetAttrib("readonly"), false);
+  c->multiLine = Flag(xml.GetAttrib("multiline"), false);
+  c->cursor = SkinCursorFromName(xml.GetAttrib("cursor"));
   return c;
 }
 
@@ -244,9 +248,20 @@ void CSkin::CheckAttributes(const CMarkup& xml, const std::string& tag, const st
   if (!unknown.empty()) Problem(tag + " '" + name + "': unknown attribute '" + unknown + "'");
 }
 
-CSkinImage* CSkin::KindImage(SkinKind kind) {
-  auto it = kindImages_.find(SkinKindName(kind));
+CSkinImage* CSkin::KindImage(const std::string& kind) {
+  auto it = kindImages_.find(SkinLower(kind));
   return it == kindImages_.end() ? nullptr : it->second;
+}
+
+std::string CSkin::AddFileImage(const std::string& resolvedPath) {
+  std::string name = "file:" + resolvedPath;
+  auto& img = images_[SkinLower(name)];
+  if (!img) {
+    img = std::make_unique<CSkinImage>();
+    img->name = name;
+    img->path = resolvedPath;
+  }
+  return name;
 }
 
 CSkinImage* CSkin::FindImage(const std::string& name) {

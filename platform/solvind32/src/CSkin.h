@@ -39,7 +39,11 @@ class CSkin {
   CSkinMenu* FindMenu(const std::string& name);
   CSkinImage* FindImage(const std::string& name);
   // The image that draws every control of a kind without an image of its own.
-  CSkinImage* KindImage(SkinKind kind);
+  // Names are control kinds or parts: "comboarrow", "sliderthumb",
+  // "scrollthumb", "progresstrack", "progressfill".
+  CSkinImage* KindImage(const std::string& kind);
+  // An image resource for a picture file a program shows; its name.
+  std::string AddFileImage(const std::string& resolvedPath);
   // Faults found in the files (UTF-8 texts), in the order met.
   const std::vector<std::string>& Problems() const { return problems_; }
   HFONT Font(const std::string& name);

@@ -15,6 +15,8 @@ constexpr KindName kKinds[] = {
     {SkinKind::Slider, "slider"}, {SkinKind::List, "list"},     {SkinKind::Image, "image"},
     {SkinKind::Panel, "panel"},   {SkinKind::Host, "host"},     {SkinKind::TitleBar, "titlebar"},
     {SkinKind::Close, "close"},   {SkinKind::Row, "row"},       {SkinKind::Cell, "cell"},
+    {SkinKind::Progress, "progress"}, {SkinKind::Calendar, "calendar"},
+    {SkinKind::ScrollBar, "scrollbar"},
 };
 }  // namespace
 
@@ -64,9 +66,20 @@ std::unique_ptr<CSkinCtrl> CSkinCtrl::Clone(CSkinForm* owner) const {
   copy->minimum = minimum;
   copy->maximum = maximum;
   copy->position = position;
+  copy->page = page;
   copy->headerHeight = headerHeight;
   copy->rowHeight = rowHeight;
   copy->scrollBar = scrollBar;
+  copy->multiSelect = multiSelect;
+  copy->thirdState = thirdState;
+  copy->readOnly = readOnly;
+  copy->multiLine = multiLine;
+  copy->cursor = cursor;
+  copy->year = year;
+  copy->month = month;
+  copy->day = day;
+  copy->viewYear = viewYear;
+  copy->viewMonth = viewMonth;
   for (const auto& c : columns) {
     SkinColumn col;
     col.title = c.title;

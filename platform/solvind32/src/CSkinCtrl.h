@@ -11,7 +11,7 @@
 class CSkinForm;
 
 enum class SkinKind {
-  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell
+  Label, Edit, Button, Check, Radio, Combo, Slider, List, Image, Panel, Host, TitleBar, Close, Row, Cell, Progress, Calendar, ScrollBar
 };
 
 struct SkinComboItem {
@@ -59,7 +59,12 @@ class CSkinCtrl {
   bool shown = true;
   bool enabled = true;
   bool checked = false;
+  // A check's third state (2 or 3, shown as mixed) set by the program: a
+  // click leaves it for the program to resolve; 0 when the check is plain.
+  int thirdState = 0;
   bool pressed = false;
+  bool hovered = false;  // the mouse is over it
+  int cursor = 0;        // the cursor shape over it (an IDC_ number), 0 the arrow
   std::string group;  // radios of one group in one parent exclude each other
 
   // Edit.
@@ -68,6 +73,8 @@ class CSkinCtrl {
   size_t caret = 0;   // byte offset of the caret
   size_t anchor = 0;  // the other end of the selection
   int textScroll = 0; // pixels the text is scrolled to the left
+  bool readOnly = false;
+  bool multiLine = false;  // lines break at '\n' and at the box's width; no caret
 
   // Combo.
   std::vector<SkinComboItem> items;
@@ -75,10 +82,11 @@ class CSkinCtrl {
   bool dropped = false;
   int itemHeight = 22;
 
-  // Slider.
+  // Slider and progress bar.
   int minimum = 0;
   int maximum = 100;
   int position = 0;
+  int page = 0;  // scroll bars: the part of the range in view
 
   // List.
   std::vector<SkinColumn> columns;
@@ -91,6 +99,17 @@ class CSkinCtrl {
   bool multiSelect = false;
   std::array<SKIN_LIST_NOTIFY, 64> notices{};
   size_t nextNotice = 0;
+
+  // Month calendar: the selected date and the month shown.
+  int year = 2024, month = 1, day = 1;
+  int viewYear = 2024, viewMonth = 1;
+
+  // Row of a list.
+  int rowId = -1;
+  int groupId = -1;         // the group the row is in (or heads), -1 none
+  bool groupHeader = false; // the row that heads its group, with its title as text
+  intptr_t itemData = 0;
+  bool rowSelected = false;
 
   // Host.
   HWND hosted = 0;

@@ -6,13 +6,23 @@
 #include <mutex>
 
 #include "CSkinPopupList.h"
+#include "CSkinTooltip.h"
+#include "SkinCalendar.h"
 #include "SkinEdit.h"
 #include "SkinRegistry.h"
+#include "SkinScrollBar.h"
 #include "winapi/Canvas.h"
 
 namespace {
 
 bool IsLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Posted after a row is retired: when it arrives, every notification posted
+// before it has been handled, and the rows retired up to it can go.
+UINT FreeRetiredMessage() {
+  static UINT message = RegisterWindowMessageA("SkinFormFreeRetired");
+  return message;
+}
 
 void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
   for (CSkinCtrl* c = p; c; c = c->parent) {
@@ -224,7 +234,7 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   CSkinCtrl* inCell = (hit != list) ? hit : nullptr;
   switch (message) {
     case WM_LBUTTONDOWN:
-      if (list->selected != row) {
+      if (SelectRows(list, row) || list->selected != row) {
         list->selected = row;
         NotifyList(list, SKIN_LIST_ROW_SELECTED, row, column, inCell);
         Invalidate();
@@ -238,9 +248,30 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
   }
 }
 
+bool CSkinForm::SelectRows(CSkinCtrl* list, int row) {
+  auto& rows = list->children;
+  std::vector<bool> before;
+  for (auto& r : rows) before.push_back(r->rowSelected);
+  bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+  if (list->multiSelect && ctrl) {
+    rows[static_cast<size_t>(row)]->rowSelected = !rows[static_cast<size_t>(row)]->rowSelected;
+  } else if (list->multiSelect && shift && list->selected >= 0) {
+    int from = std::min(list->selected, row), to = std::max(list->selected, row);
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i >= from && i <= to;
+  } else {
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) rows[static_cast<size_t>(i)]->rowSelected = i == row;
+  }
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i]->rowSelected != before[i]) return true;
+  }
+  return false;
+}
+
 void CSkinForm::Click(CSkinCtrl* ctrl) {
   switch (ctrl->kind) {
-    case SkinKind::Check: ctrl->checked = !ctrl->checked; break;
+    case SkinKind::Check:
+      if (ctrl->thirdState == 0) ctrl->checked = !ctrl->checked;
+      break;
     case SkinKind::Radio: CheckRadio(ctrl); break;
     case SkinKind::Combo: DropDown(ctrl); break;
     default: break;
@@ -250,6 +281,7 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
 }
 
 void CSkinForm::OnButtonDown(POINT pt) {
+  CSkinTooltip::Hide();
   CSkinCtrl* hit = HitTest(root_.get(), pt);
   if (hit && !hit->Enabled()) hit = nullptr;
   SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
@@ -263,6 +295,8 @@ void CSkinForm::OnButtonDown(POINT pt) {
   if (hit->kind == SkinKind::Slider) {
     dragging_ = hit;
     SetSliderFromPoint(hit, pt);
+  } else if (hit->kind == SkinKind::ScrollBar) {
+    if (SkinScrollPress(hit, pt, &grab_)) scrolling_ = hit;
   } else if (hit->kind == SkinKind::TitleBar) {
     movingWindow_ = true;
     moveFrom_ = pt;
@@ -271,10 +305,37 @@ void CSkinForm::OnButtonDown(POINT pt) {
   Invalidate();
 }
 
+void CSkinForm::SetHot(CSkinCtrl* ctrl) {
+  if (ctrl == hot_) return;
+  CSkinTooltip::Hide();
+  if (hot_) hot_->hovered = false;
+  hot_ = ctrl;
+  if (hot_) {
+    hot_->hovered = true;
+    // Leave: the hover look goes; hover: the tooltip shows.
+    TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE | TME_HOVER, hwnd_, HOVER_DEFAULT};
+    TrackMouseEvent(&track);
+  }
+  Invalidate();
+}
+
+void CSkinForm::ShowTooltip() {
+  if (hot_ == nullptr || hot_->tooltip.empty() || !hot_->Visible()) return;
+  POINT at{};
+  GetCursorPos(&at);
+  CSkinTooltip::Show(hwnd_, hot_->tooltip, at, skin_->Font(hot_->font));
+}
+
 void CSkinForm::OnMouseMove(POINT pt) {
+  CSkinCtrl* over = HitTest(root_.get(), pt);
+  SetHot(over && over->Enabled() ? over : nullptr);
+  int shape = hot_ ? (hot_->cursor ? hot_->cursor : hot_->kind == SkinKind::Edit ? 32513 : 0) : 0;
+  SetCursor(LoadCursorA(0, MAKEINTRESOURCEA(shape ? shape : 32512)));
   if (pressed_ && pressed_->kind == SkinKind::Edit) {
     skinedit::PlaceCaret(*this, pressed_, pt.x, true);
     Invalidate();
+  } else if (scrolling_) {
+    if (SkinScrollDrag(scrolling_, pt, grab_)) Invalidate();
   } else if (dragging_) {
     SetSliderFromPoint(dragging_, pt);
   } else if (movingWindow_) {
@@ -294,6 +355,7 @@ void CSkinForm::OnButtonUp(POINT pt) {
   CSkinCtrl* was = pressed_;
   pressed_ = nullptr;
   movingWindow_ = false;
+  scrolling_ = nullptr;
   if (was) was->pressed = false;
   if (dragging_) {
     CSkinCtrl* slider = dragging_;
@@ -303,7 +365,10 @@ void CSkinForm::OnButtonUp(POINT pt) {
     return;
   }
   // A click is a release over the control that was pressed.
-  if (was && HitTest(root_.get(), pt) == was) Click(was);
+  if (was && HitTest(root_.get(), pt) == was) {
+    // A calendar reports a click when a day is chosen; its arrows only turn the month.
+    if (was->kind != SkinKind::Calendar || SkinCalendarClick(was, pt)) Click(was);
+  }
   Invalidate();
 }
 
@@ -317,7 +382,12 @@ bool CSkinForm::OnMouse(UINT message, WPARAM wParam, POINT pt) {
     case WM_MOUSEWHEEL: {
       POINT client = pt;
       ScreenToClient(hwnd_, &client);
-      CSkinCtrl* list = ListOf(HitTest(root_.get(), client));
+      CSkinCtrl* over = HitTest(root_.get(), client);
+      if (over && over->kind == SkinKind::ScrollBar && over->Enabled()) {
+        if (SkinScrollWheel(over, static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1)) Invalidate();
+        return true;
+      }
+      CSkinCtrl* list = ListOf(over);
       if (list) {
         // With Shift the wheel scrolls sideways, as over the platform's lists.
         int step = static_cast<short>(HIWORD(wParam)) > 0 ? -1 : 1;
@@ -395,6 +465,12 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
       form->SetFocusCtrl(nullptr);
       return passOn();
+    case WM_MOUSELEAVE:
+      form->SetHot(nullptr);
+      return passOn();
+    case WM_MOUSEHOVER:
+      form->ShowTooltip();
+      return passOn();
     case WM_SIZE:
       form->OnSize();
       return passOn();
@@ -414,6 +490,10 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       return result;
     }
     default:
+      if (message == FreeRetiredMessage() && message != 0) {
+        std::erase_if(form->retired_, [wParam](const auto& r) { return r.first <= static_cast<uint64_t>(wParam); });
+        return 0;
+      }
       return passOn();
   }
 }
@@ -450,12 +530,31 @@ void CSkinForm::OnSize() {
   Invalidate();
 }
 
+namespace {
+void HideHosted(CSkinCtrl* c) {
+  if (c->hosted && IsWindow(c->hosted)) ShowWindow(c->hosted, SW_HIDE);
+  for (auto& child : c->children) HideHosted(child.get());
+}
+}  // namespace
+
+void CSkinForm::Retire(std::unique_ptr<CSkinCtrl> row) {
+  Forget(row.get());
+  row->shown = false;
+  HideHosted(row.get());
+  retired_.emplace_back(++retiredSerial_, std::move(row));
+  PostMessageA(hwnd_, FreeRetiredMessage(), static_cast<WPARAM>(retiredSerial_), 0);
+}
+
 void CSkinForm::Forget(CSkinCtrl* gone) {
   for (CSkinCtrl* c = dropped_; c; c = c->parent) {
     if (c == gone) CloseDropList();
   }
   ClearPointers(gone, focus_);
+  CSkinCtrl* wasHot = hot_;
+  ClearPointers(gone, hot_);
+  if (wasHot && !hot_) CSkinTooltip::Hide();
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);
+  ClearPointers(gone, scrolling_);
   ClearPointers(gone, dropped_);
 }

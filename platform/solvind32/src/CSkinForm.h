@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "CSkin.h"
 #include "CSkinCtrl.h"
@@ -32,6 +33,9 @@ class CSkinForm {
   void SetFocusCtrl(CSkinCtrl* ctrl);
   // Called before a control (a list row) goes, so that no state points at it.
   void Forget(CSkinCtrl* gone);
+  // A removed row: hidden and kept until the window's last message, so that
+  // notifications still queued with its controls find them.
+  void Retire(std::unique_ptr<CSkinCtrl> row);
   void CheckRadio(CSkinCtrl* radio);
   void Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam = 0);
   void NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl);
@@ -55,7 +59,13 @@ class CSkinForm {
   void OnButtonDown(POINT pt);
   void OnButtonUp(POINT pt);
   void OnMouseMove(POINT pt);
+  // The control under the mouse: drawn in its hover state.
+  void SetHot(CSkinCtrl* ctrl);
+  void ShowTooltip();
   void OnListButton(UINT message, POINT pt);
+  // The rows a press on `row` selects, by the Ctrl and Shift keys; true when
+  // the selection changed.
+  bool SelectRows(CSkinCtrl* list, int row);
   bool OnChar(unsigned char ch);
   bool OnKeyDown(int vk);
   // The window's client area changed: the form covers all of it.
@@ -70,10 +80,15 @@ class CSkinForm {
   HWND hwnd_;
   WNDPROC previous_ = nullptr;
   std::set<UINT> registered_;
+  std::vector<std::pair<uint64_t, std::unique_ptr<CSkinCtrl>>> retired_;  // with their serials
+  uint64_t retiredSerial_ = 0;
 
   CSkinCtrl* focus_ = nullptr;
   CSkinCtrl* pressed_ = nullptr;
+  CSkinCtrl* hot_ = nullptr;
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
+  CSkinCtrl* scrolling_ = nullptr; // a scroll bar while its thumb is held
+  int grab_ = 0;                   // where on the thumb it was taken
   CSkinCtrl* dropped_ = nullptr;   // the combo whose list is open
   HWND dropList_ = 0;              // its pop-up
   bool movingWindow_ = false;

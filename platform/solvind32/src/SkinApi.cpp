@@ -4,6 +4,8 @@
 
 #include "CSkinForm.h"
 #include "SkinEdit.h"
+#include "SkinImageDraw.h"
+#include "SkinPath.h"
 #include "SkinMenuPopup.h"
 #include "SkinRegistry.h"
 #include "codepage/codepage.h"
@@ -168,16 +170,20 @@ std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage) {
 
 void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check) {
   if (ctrl == nullptr) return;
+  ctrl->thirdState = (ctrl->kind == SkinKind::Check && check >= 2 && check <= 3) ? check : 0;
   if (ctrl->kind == SkinKind::Radio && check && ctrl->form) {
     ctrl->form->CheckRadio(ctrl);
   } else {
-    ctrl->checked = check != 0;
+    ctrl->checked = check == 1;
   }
   Changed(ctrl);
 }
 
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check) { SkinCtrl_SetCheck(ctrl, check); }
-int SkinCheck_GetState(CSkinCtrl* ctrl) { return ctrl && ctrl->checked ? 1 : 0; }
+int SkinCheck_GetState(CSkinCtrl* ctrl) {
+  if (ctrl == nullptr) return 0;
+  return ctrl->thirdState != 0 ? ctrl->thirdState : ctrl->checked ? 1 : 0;
+}
 int SkinCtrl_GetCheck(CSkinCtrl* ctrl) { return SkinCheck_GetState(ctrl); }
 
 void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible) {
@@ -312,8 +318,10 @@ int SkinCombo_GetCurSel(CSkinCtrl* combo) { return Is(combo, SkinKind::Combo) ? 
 void SkinCombo_SetEditText(CSkinCtrl* combo, const char* text, unsigned codePage) { SetCtrlText(combo, text, codePage); }
 std::string SkinCombo_GetEditText(CSkinCtrl* combo, unsigned codePage) { return SkinCtrl_GetText(combo, codePage); }
 
+bool HasRange(const CSkinCtrl* c) { return Is(c, SkinKind::Slider) || Is(c, SkinKind::Progress); }
+
 void SkinSlider_SetRange(CSkinCtrl* slider, int minimum, int maximum) {
-  if (!Is(slider, SkinKind::Slider) || maximum < minimum) return;
+  if (!HasRange(slider) || maximum < minimum) return;
   slider->minimum = minimum;
   slider->maximum = maximum;
   slider->position = std::clamp(slider->position, minimum, maximum);
@@ -321,12 +329,26 @@ void SkinSlider_SetRange(CSkinCtrl* slider, int minimum, int maximum) {
 }
 
 void SkinSlider_SetPos(CSkinCtrl* slider, int position) {
-  if (!Is(slider, SkinKind::Slider)) return;
+  if (!HasRange(slider)) return;
   slider->position = std::clamp(position, slider->minimum, slider->maximum);
   Changed(slider);
 }
 
-int SkinSlider_GetPos(CSkinCtrl* slider) { return Is(slider, SkinKind::Slider) ? slider->position : 0; }
+int SkinSlider_GetPos(CSkinCtrl* slider) { return HasRange(slider) ? slider->position : 0; }
+
+void SkinProgress_SetRange(CSkinCtrl* bar, int minimum, int maximum) { SkinSlider_SetRange(bar, minimum, maximum); }
+void SkinProgress_SetPos(CSkinCtrl* bar, int position) { SkinSlider_SetPos(bar, position); }
+int SkinProgress_GetPos(CSkinCtrl* bar) { return SkinSlider_GetPos(bar); }
+
+bool SkinCtrl_SetImageFile(CSkinCtrl* ctrl, const char* path, unsigned codePage) {
+  if (ctrl == nullptr || ctrl->form == nullptr || path == nullptr) return false;
+  std::string utf8 = codePage == codepage::CP_UTF8 ? std::string(path) : codepage::GbkToUtf8(path);
+  std::string resolved = SkinResolvePath(utf8);
+  if (resolved.empty() || SkinLoadImageFile(resolved) == nullptr) return false;
+  ctrl->image = ctrl->form->Skin().AddFileImage(resolved);
+  Changed(ctrl);
+  return true;
+}
 
 void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable) {
   if (menu == nullptr) return;

@@ -14,7 +14,7 @@ const std::map<std::string, std::set<std::string>>& Known() {
       {"Control",
        {"kind", "name", "rect", "text", "tooltip", "textkey", "font", "color", "bkcolor", "border", "image", "align",
         "wrap", "visible", "enabled", "checked", "group", "maxlen", "digits", "itemheight", "min", "max", "pos",
-        "rowheight", "headerheight", "scrollbar", "multiselect", "readonly", "multiline", "cursor"}},
+        "rowheight", "headerheight", "scrollbar", "multiselect", "page", "readonly", "multiline", "cursor"}},
       {"Item", {"text", "data", "id", "enabled"}},
       {"Column", {"title", "width"}},
       {"Template", {"column"}},
@@ -46,4 +46,12 @@ bool SkinParseRect(const std::string& text, RECT* rect) {
   }
   *rect = RECT{l, t, r, b};
   return true;
+}
+
+int SkinCursorFromName(const std::string& name) {
+  static const std::map<std::string, int> cursors = {
+      {"ibeam", 32513}, {"wait", 32514},     {"cross", 32515},    {"sizenwse", 32642}, {"sizenesw", 32643},
+      {"sizewe", 32644}, {"sizens", 32645},  {"sizeall", 32646},  {"no", 32648},       {"hand", 32649}};
+  auto it = cursors.find(name);
+  return it == cursors.end() ? 0 : it->second;
 }

@@ -15,3 +15,7 @@ class CMarkup;
 std::string SkinUnknownAttribute(const CMarkup& xml, const std::string& tag);
 // "left,top,right,bottom" with right >= left and bottom >= top.
 bool SkinParseRect(const std::string& text, RECT* rect);
+// A cursor attribute ("hand", "ibeam", "cross", "sizewe", "sizens",
+// "sizeall", "sizenwse", "sizenesw", "wait", "no") as its IDC_ number; 0 for
+// the arrow or an unknown name.
+int SkinCursorFromName(const std::string& name);

@@ -1,24 +1,32 @@
 #include "SkinClipboard.h"
 
-#include <mutex>
+#include <cstring>
 
-namespace {
-std::mutex& Mutex() {
-  static auto* m = new std::mutex;
-  return *m;
-}
-std::string& Text() {
-  static auto* t = new std::string;
-  return *t;
-}
-}  // namespace
+#include "winapi/Resource.h"
+#include "winapi/windows.h"
 
+// The platform's clipboard, so other programs of the session paste what an
+// edit copied and the other way round.
 void SkinClipboard_SetText(const std::string& gbk) {
-  std::lock_guard<std::mutex> lock(Mutex());
-  Text() = gbk;
+  if (!OpenClipboard(0)) return;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, gbk.size() + 1);
+  if (auto* p = static_cast<char*>(block ? GlobalLock(block) : nullptr)) {
+    std::memcpy(p, gbk.c_str(), gbk.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+  }
+  CloseClipboard();
 }
 
 std::string SkinClipboard_GetText() {
-  std::lock_guard<std::mutex> lock(Mutex());
-  return Text();
+  std::string text;
+  if (!OpenClipboard(0)) return text;
+  HGLOBAL block = GetClipboardData(CF_TEXT);
+  if (auto* p = static_cast<const char*>(block ? GlobalLock(block) : nullptr)) {
+    text = p;
+    GlobalUnlock(block);
+  }
+  CloseClipboard();
+  return text;
 }

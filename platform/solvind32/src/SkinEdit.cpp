@@ -103,6 +103,7 @@ RECT TextArea(const CSkinCtrl* e) {
 
 bool Insert(CSkinCtrl* e, const std::string& gbk) {
   Normalise(e);
+  if (e->readOnly) return false;
   bool digit = gbk.size() == 1 && gbk[0] >= '0' && gbk[0] <= '9';
   size_t freed = std::max(e->caret, e->anchor) - std::min(e->caret, e->anchor);
   if ((e->digitsOnly && !digit) ||
@@ -117,6 +118,7 @@ bool Insert(CSkinCtrl* e, const std::string& gbk) {
 
 void Backspace(CSkinCtrl* e) {
   Normalise(e);
+  if (e->readOnly) return;
   if (HasSelection(e)) {
     DeleteSelection(e);
   } else if (e->caret > 0) {
@@ -137,6 +139,7 @@ bool OnKey(CSkinForm& form, CSkinCtrl* e, int vk, bool* changed) {
     case VK_HOME: to = 0; break;
     case VK_END: to = e->text.size(); break;
     case VK_DELETE:
+      if (e->readOnly) return true;
       if (!HasSelection(e)) e->anchor = Next(e->text, e->caret);
       DeleteSelection(e);
       to = e->caret;
@@ -152,13 +155,13 @@ bool OnKey(CSkinForm& form, CSkinCtrl* e, int vk, bool* changed) {
     case 'X':
       if (!ctrl) return false;
       if (HasSelection(e)) SkinClipboard_SetText(Selected(e));
-      if (vk == 'X') DeleteSelection(e);
+      if (vk == 'X' && !e->readOnly) DeleteSelection(e);
       to = e->caret;
       shift = HasSelection(e);
       break;
     case 'V':
       if (!ctrl) return false;
-      Paste(e);
+      if (!e->readOnly) Paste(e);
       to = e->caret;
       shift = false;
       break;

@@ -82,8 +82,7 @@ int SkinList_GetItemCount(CSkinCtrl* list) { return IsList(list) ? static_cast<i
 
 bool SkinList_DeleteItem(CSkinCtrl* list, int index) {
   if (!IsList(list) || index < 0 || index >= SkinList_GetItemCount(list)) return false;
-  CSkinCtrl* row = list->children[static_cast<size_t>(index)].get();
-  list->form->Forget(row);
+  list->form->Retire(std::move(list->children[static_cast<size_t>(index)]));
   list->children.erase(list->children.begin() + index);
   if (list->selected == index) {
     list->selected = -1;
@@ -96,7 +95,7 @@ bool SkinList_DeleteItem(CSkinCtrl* list, int index) {
 
 void SkinList_DeleteAllItems(CSkinCtrl* list) {
   if (!IsList(list)) return;
-  for (auto& row : list->children) list->form->Forget(row.get());
+  for (auto& row : list->children) list->form->Retire(std::move(row));
   list->children.clear();
   list->selected = -1;
   list->topRow = 0;
@@ -123,6 +122,7 @@ int SkinList_GetCurSel(CSkinCtrl* list) { return IsList(list) ? list->selected :
 void SkinList_SetCurSel(CSkinCtrl* list, int index) {
   if (!IsList(list)) return;
   list->selected = (index >= 0 && index < SkinList_GetItemCount(list)) ? index : -1;
+  for (int i = 0; i < SkinList_GetItemCount(list); ++i) list->children[static_cast<size_t>(i)]->rowSelected = i == list->selected;
   list->Invalidate();
 }
 

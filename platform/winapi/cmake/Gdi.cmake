@@ -1,7 +1,8 @@
 # Drawing: GDI and GDI+ on cairo and pango, fonts through fontconfig, JPEG
-# through libjpeg (cairo codes PNG), X11 windows through Xlib and cairo-xlib.
+# through libjpeg (cairo codes PNG), X11 windows through Xlib and cairo-xlib,
+# layered windows' shapes through the shape extension (Xext).
 pkg_check_modules(WINAPI_GDI_DEPS REQUIRED IMPORTED_TARGET
-  cairo cairo-xlib pangocairo pangoft2 fontconfig libjpeg x11)
+  cairo cairo-xlib pangocairo pangoft2 fontconfig libjpeg x11 xext)
 target_link_libraries(winapi PUBLIC codepage PRIVATE PkgConfig::WINAPI_GDI_DEPS)
 include(${CMAKE_CURRENT_LIST_DIR}/KavrelResources.cmake)
 

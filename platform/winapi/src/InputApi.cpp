@@ -326,6 +326,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
   return old;
 }
 
+HCURSOR GetCursor() {
+  auto& in = InputState::Instance();
+  std::lock_guard<std::mutex> lock(in.mutex);
+  return in.cursorShape;
+}
+
 HWND SetFocus(HWND hwnd) {
   if (hwnd != 0 && !IsWindow(hwnd)) return 0;
   HWND old;

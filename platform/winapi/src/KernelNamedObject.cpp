@@ -1,6 +1,9 @@
 // Named kernel objects as lock-guarded files in the user's object folder.
 #include "KernelNamedObject.h"
 
+#include "UserFolder.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "winapi/kernel.h"
@@ -32,14 +37,6 @@ bool LockByte(int fd, off_t byte, short type, bool wait) {
     if (fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock) == 0) return true;
     if (errno != EINTR) return false;
   }
-}
-
-bool EnsureOwnFolder(const std::string& folder) {
-  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st {};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  // A folder another user could write to would let them plant objects.
-  return st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }
 
 // Object names become file names: letters, digits, "_", "-" and "." stay;
@@ -76,22 +73,56 @@ const char* StripSessionPrefix(const char* name) {
   return name;
 }
 
+// Opens the object file and takes its guard, making sure the file is still
+// the one the name gives (the last holder of an object unlinks it under the
+// guard). -1 with errno on failure.
+int OpenGuarded(const std::string& path, bool create) {
+  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
+  for (;;) {
+    int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0) return -1;
+    LockByte(fd, kGuardByte, F_WRLCK, true);
+    struct stat byName {}, byFd {};
+    if (stat(path.c_str(), &byName) == 0 && fstat(fd, &byFd) == 0 && byName.st_ino == byFd.st_ino &&
+        byName.st_dev == byFd.st_dev) {
+      return fd;
+    }
+    close(fd);
+    if (!create) {
+      errno = ENOENT;
+      return -1;
+    }
+  }
+}
+
+// Removes, once per process and folder, the files of objects nobody holds
+// (left by processes that died holding the last reference).
+void SweepUnheld(const std::string& folder) {
+  static std::mutex mutex;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!swept.insert(folder).second) return;
+  }
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string path = folder + "/" + entry->d_name;
+    int fd = OpenGuarded(path, false);
+    if (fd < 0) continue;
+    if (LockByte(fd, kLifetimeByte, F_WRLCK, false)) unlink(path.c_str());
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
 
 std::string KernelObjectFolder() {
-  const char* configured = getenv("KAVREL_OBJECTS_DIR");
-  std::string folder;
-  if (configured != nullptr && *configured != '\0') {
-    folder = configured;
-  } else {
-    struct stat st {};
-    std::string base = (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode)) ? "/dev/shm" : "/tmp";
-    folder = base + "/kavrel-" + std::to_string(geteuid());
-  }
-  if (!EnsureOwnFolder(folder)) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return {};
-  }
+  // Objects live in memory-backed folders where there are any.
+  std::string folder = winapi::UserFolder("KAVREL_OBJECTS_DIR", "kavrel", {"/dev/shm", "/tmp"});
+  if (folder.empty()) SetLastError(ERROR_ACCESS_DENIED);
   return folder;
 }
 
@@ -104,15 +135,14 @@ std::shared_ptr<KernelNamedObject> KernelNamedObject::Acquire(const char* kind, 
   }
   std::string folder = KernelObjectFolder();
   if (folder.empty()) return nullptr;
+  SweepUnheld(folder);
   std::string path = folder + "/" + EncodeName(kind, name);
-  int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0);
-  int fd = open(path.c_str(), flags, 0600);
+  int fd = OpenGuarded(path, create);
   if (fd < 0) {
     SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  std::shared_ptr<KernelNamedObject> object(new KernelNamedObject(fd));
-  LockByte(fd, kGuardByte, F_WRLCK, true);
+  std::shared_ptr<KernelNamedObject> object(new KernelNamedObject(fd, path));
   bool unheld = LockByte(fd, kLifetimeByte, F_WRLCK, false);
   bool ok = true;
   if (unheld && !create) {
@@ -144,10 +174,9 @@ KernelNamedObject::~KernelNamedObject() {
   LockByte(fd_, kGuardByte, F_WRLCK, true);
   LockByte(fd_, kLifetimeByte, F_UNLCK, false);
   if (LockByte(fd_, kLifetimeByte, F_WRLCK, false)) {
-    // Nobody holds the object any more: give its memory back.
-    if (ftruncate(fd_, 0) != 0) {
-      // Stale contents are reset by the next creator all the same.
-    }
+    // Nobody holds the object any more: its file goes (an opener waiting
+    // on the guard sees the name gone and makes a new one).
+    unlink(path_.c_str());
     LockByte(fd_, kLifetimeByte, F_UNLCK, false);
   }
   LockByte(fd_, kGuardByte, F_UNLCK, false);

@@ -5,7 +5,9 @@
 // (KAVREL_OBJECTS_DIR, else /dev/shm/kavrel-<uid>, else /tmp/kavrel-<uid>).
 // Every process that holds the object keeps a shared lock on its lifetime
 // byte; the object exists exactly while some process holds that lock, and
-// the kernel drops the lock of a process that dies. Creating and opening
+// the kernel drops the lock of a process that dies. The last holder removes
+// the file; files that processes dying as last holders left behind are
+// removed by the next process that uses the folder. Creating and opening
 // run under the file's guard byte, so "does it exist, else make it new"
 // is one step for all processes. The bytes are locked with open-file-
 // description locks, which belong to the open file rather than to the
@@ -15,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "winapi/wintypes.h"
 
@@ -31,7 +34,7 @@ class KernelNamedObject {
   // not the user's own.
   static std::shared_ptr<KernelNamedObject> Acquire(const char* kind, const char* name, bool create,
                                                     const Initialiser& initialise, bool* created);
-  // Dropping the last holder anywhere empties the file.
+  // Dropping the last holder anywhere removes the file.
   ~KernelNamedObject();
 
   KernelNamedObject(const KernelNamedObject&) = delete;
@@ -48,9 +51,10 @@ class KernelNamedObject {
   static bool TryLockOwnership(int fd);
 
  private:
-  explicit KernelNamedObject(int fd) : fd_(fd) {}
+  KernelNamedObject(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
   int fd_;
+  std::string path_;
 };
 
 // The user's folder of named objects, created on first use; empty with

@@ -50,6 +50,24 @@ std::string KernelProgramFolder() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
+std::string KernelFindOnPath(const char* name) {
+  const char* searchPath = getenv("PATH");
+  std::string folders = searchPath != nullptr ? searchPath : "/usr/bin:/bin";
+  size_t begin = 0;
+  while (begin <= folders.size()) {
+    size_t end = folders.find(':', begin);
+    if (end == std::string::npos) end = folders.size();
+    std::string folder = folders.substr(begin, end - begin);
+    // Only absolute folders: an empty or relative entry is the working folder.
+    if (!folder.empty() && folder[0] == '/') {
+      std::string found = KernelProgramFileAt(folder + "/" + name);
+      if (!found.empty()) return found;
+    }
+    begin = end + 1;
+  }
+  return {};
+}
+
 std::string KernelResolveProgram(const char* path) {
   std::string normal = KernelNormalizeSlashes(path);
   if (normal.empty()) return {};
@@ -58,18 +76,5 @@ std::string KernelResolveProgram(const char* path) {
   if (!found.empty()) return found;
   found = KernelProgramFileAt(KernelProgramFolder() + "/" + normal);
   if (!found.empty()) return found;
-  const char* searchPath = getenv("PATH");
-  std::string folders = searchPath != nullptr ? searchPath : "/usr/bin:/bin";
-  size_t begin = 0;
-  while (begin <= folders.size()) {
-    size_t end = folders.find(':', begin);
-    if (end == std::string::npos) end = folders.size();
-    std::string folder = folders.substr(begin, end - begin);
-    if (!folder.empty()) {
-      found = KernelProgramFileAt(folder + "/" + normal);
-      if (!found.empty()) return found;
-    }
-    begin = end + 1;
-  }
-  return {};
+  return KernelFindOnPath(normal.c_str());
 }

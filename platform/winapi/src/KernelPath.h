@@ -16,6 +16,9 @@ std::string KernelProgramFileAt(const std::string& path);
 // a bare name is looked for in the current folder, the program's folder
 // and the PATH folders. Empty when there is none.
 std::string KernelResolveProgram(const char* path);
+// A system program by its bare name, from the absolute PATH folders only
+// (never the working or the program's folder, which others may write).
+std::string KernelFindOnPath(const char* name);
 // The folder of the running program, without a trailing "/".
 std::string KernelProgramFolder();
 // The running program's full path.

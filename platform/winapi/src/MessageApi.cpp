@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "DirectLink.h"
 #include "LayerClock.h"
 #include "InputState.h"
 #include "KeyCharacters.h"
@@ -63,6 +64,7 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
       lock.unlock();
       winapi::ParkThread();
     }
+    winapi::PumpLinksLocked(lock, *queue);
     while (hub.ServeOneSentLocked(lock, queue)) {
     }
     // What other processes drew into our windows goes onto their canvases
@@ -112,9 +114,10 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
     if (!wait) return false;
     uint64_t due = queue->NextDueLocked();
     if (due == UINT64_MAX || winapi::ClockIsDriven()) {
-      queue->cv.wait(lock);
+      winapi::WaitOnQueueLocked(lock, *queue, nullptr);
     } else {
-      queue->cv.wait_until(lock, winapi::ClockRealPoint(due));
+      auto until = winapi::ClockRealPoint(due);
+      winapi::WaitOnQueueLocked(lock, *queue, &until);
     }
   }
 }

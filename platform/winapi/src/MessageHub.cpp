@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "DirectLink.h"
 #include "LayerClock.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
@@ -119,6 +120,7 @@ void CMessageHub::RemoveQueueLocked(DWORD threadId) {
   queue->alive = false;
   for (auto& sent : queue->inbox) CompleteLocked(*sent, 0, false);
   queue->inbox.clear();
+  CloseLinksLocked(*queue);
 }
 
 WindowRecord* CMessageHub::FindLocked(HWND hwnd) {
@@ -317,18 +319,13 @@ bool CMessageHub::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
 }
 
 bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
-  // A window sent to before skips the directory while its owner's
-  // connection lasts; a window gone since is reported by the owner.
   auto& link = CRemoteLink::Instance();
-  DWORD pid = link.KnownOwner(hwnd);
-  if (pid == 0) {
-    auto remote = CWindowDirectory::Instance().Find(hwnd);
-    if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return false;
-    }
-    pid = remote->processId;
+  auto remote = CWindowDirectory::Instance().Find(hwnd);
+  if (!remote || remote->processId == static_cast<DWORD>(getpid())) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
   }
+  DWORD pid = remote->processId;
   if (CrossRuleFor(msg, lParam, false) == CrossRule::Refused) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
@@ -339,28 +336,39 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     self = CurrentQueueLocked();
   }
   auto sent = NewSend(hwnd, msg, wParam, lParam, self);
-  if (!link.StartSend(pid, sent)) {
-    link.ForgetOwner(hwnd);
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (StartDirectSend(self, pid, remote->threadId, sent)) {
+    std::unique_lock<std::mutex> lock(mutex);
+    bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs,
+                                 [&self, &sent] { ForgetDirectSendLocked(*self, sent->requestId); });
+    return FinishRemoteSend(lock, sent, ok, result);
+  }
+  auto started = std::chrono::steady_clock::now();
+  SendStart start = link.StartSend(pid, sent, timeoutMs);
+  if (start != SendStart::kStarted) {
+    SetLastError(start == SendStart::kTimedOut ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
+  }
+  if (timeoutMs != INFINITE) {
+    auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    timeoutMs = static_cast<DWORD>(std::max<int64_t>(0, int64_t(timeoutMs) - spent.count()));
   }
   std::unique_lock<std::mutex> lock(mutex);
   bool ok = WaitForReplyLocked(lock, self, sent, timeoutMs, [&link, pid, &sent] { link.Forget(pid, sent->requestId); });
+  return FinishRemoteSend(lock, sent, ok, result);
+}
+
+bool CMessageHub::FinishRemoteSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentMessage>& sent,
+                                   bool ok, LRESULT* result) {
   bool failed = sent->replied && sent->failed;
   lock.unlock();
-  if (failed) {
-    link.ForgetOwner(hwnd);
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-  } else if (ok) {
-    link.LearnOwner(hwnd, pid);
-  }
+  if (failed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
   ok = ok && !failed;
   *result = ok ? sent->result : 0;
-  if (ok && msg == WM_GETTEXT && wParam > 0 && lParam != 0) {
+  if (ok && sent->msg == WM_GETTEXT && sent->wParam > 0 && sent->lParam != 0) {
     // The text the receiver wrote into its copy of the buffer, cut to ours.
-    size_t n = std::min<size_t>(sent->replyText.size(), wParam - 1);
-    std::memcpy(reinterpret_cast<char*>(lParam), sent->replyText.data(), n);
-    reinterpret_cast<char*>(lParam)[n] = '\0';
+    size_t n = std::min<size_t>(sent->replyText.size(), sent->wParam - 1);
+    std::memcpy(reinterpret_cast<char*>(sent->lParam), sent->replyText.data(), n);
+    reinterpret_cast<char*>(sent->lParam)[n] = '\0';
     *result = static_cast<LRESULT>(n);
   }
   return ok;
@@ -378,8 +386,8 @@ bool CMessageHub::WaitForReplyLocked(std::unique_lock<std::mutex>& lock, const s
     }
     if (ServeOneSentLocked(lock, self)) continue;
     if (timeoutMs == INFINITE) {
-      self->cv.wait(lock);
-    } else if (self->cv.wait_until(lock, deadline) == std::cv_status::timeout && !sent->replied) {
+      WaitOnQueueLocked(lock, *self, nullptr);
+    } else if (!WaitOnQueueLocked(lock, *self, &deadline) && !sent->replied) {
       // Withdraw the message if the target has not taken it yet; a message
       // already being handled is answered into the void.
       withdraw();

@@ -135,6 +135,10 @@ class CMessageHub {
   bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid = 0);
 
   bool SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+  // The caller's end of a send to another process: its result (and the text
+  // of WM_GETTEXT), or the failure. Releases the lock.
+  bool FinishRemoteSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentMessage>& sent, bool ok,
+                        LRESULT* result);
   // Waits for the reply to `sent`, serving the caller's own inbox meanwhile;
   // `withdraw` takes the message back on a time-out or an abandoned thread.
   bool WaitForReplyLocked(std::unique_lock<std::mutex>& lock, const std::shared_ptr<CThreadQueue>& self,

@@ -17,7 +17,7 @@ namespace {
 // What ShellExecuteA gives back on success: any value above 32.
 constexpr HINSTANCE kShellExecuteDone = 42;
 
-std::string FindOpener() { return KernelResolveProgram("xdg-open"); }
+std::string FindOpener() { return KernelFindOnPath("xdg-open"); }
 
 bool ExistsOrIsUrl(const std::string& target) {
   struct stat st {};

@@ -1,11 +1,15 @@
 #include "RemoteLink.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +20,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "DirectLink.h"
+#include "RemoteFrames.h"
 #include "RemoteMarshal.h"
 #include "WindowAdoption.h"
 #include "ThreadQueue.h"
@@ -24,67 +30,6 @@
 
 namespace winapi {
 namespace {
-
-bool WriteAll(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadAll(int fd, void* data, size_t size) {
-  char* p = static_cast<char*>(data);
-  while (size > 0) {
-    ssize_t n = recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Reads a frame's fixed part, taking a descriptor that came with it.
-bool ReadHeaderWithFd(int fd, RemoteFrame* frame, int* passed) {
-  char* p = reinterpret_cast<char*>(frame);
-  size_t size = sizeof(*frame);
-  while (size > 0) {
-    iovec iov{p, size};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr msg{};
-    msg.msg_iov = &iov;
-    msg.msg_iovlen = 1;
-    msg.msg_control = control;
-    msg.msg_controllen = sizeof(control);
-    ssize_t n = recvmsg(fd, &msg, MSG_CMSG_CLOEXEC);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS) continue;
-      int got;
-      std::memcpy(&got, CMSG_DATA(c), sizeof(got));
-      if (*passed >= 0) close(*passed);
-      *passed = got;
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// `passed` (may be null) takes a descriptor that came with the frame; where
-// none is expected, the kernel drops what a peer sends.
-bool ReadFrame(int fd, RemoteFrame* frame, std::vector<char>* payload, int* passed = nullptr) {
-  bool header = passed != nullptr ? ReadHeaderWithFd(fd, frame, passed) : ReadAll(fd, frame, sizeof(*frame));
-  if (!header || frame->magic != kRemoteMagic || frame->payloadSize > kMaxCopyData) return false;
-  payload->resize(frame->payloadSize);
-  return frame->payloadSize == 0 || ReadAll(fd, payload->data(), payload->size());
-}
 
 // Only a process of our own user may talk to our windows; gives the peer's
 // process id, 0 for a refused peer.
@@ -107,28 +52,18 @@ bool FillAddress(sockaddr_un* addr, const std::string& path) {
   return true;
 }
 
-// Keeps the receiver's copy of a WM_COPYDATA block, or of the text of
-// WM_SETTEXT/WM_GETTEXT, alive during the call.
-struct CopyDataHolder {
-  COPYDATASTRUCT cds{};
-  std::vector<char> data;
-};
-
-// What goes back with the result: the text WM_GETTEXT left in its buffer.
-std::string ReplyPayload(const std::shared_ptr<CopyDataHolder>& text) {
-  if (!text) return std::string();
-  return std::string(text->data.data(), strnlen(text->data.data(), text->data.size()));
-}
-
-RemoteFrame ReplyFrame(uint64_t requestId, LRESULT result, bool handled, const std::string& payload) {
-  RemoteFrame reply{};
-  reply.magic = kRemoteMagic;
-  reply.kind = kRemoteReply;
-  reply.requestId = requestId;
-  reply.lParam = static_cast<int64_t>(result);
-  reply.status = handled ? 0 : 1;
-  reply.payloadSize = static_cast<uint32_t>(payload.size());
-  return reply;
+// Sockets of processes that ended without removing theirs (killed).
+void RemoveStaleSockets() {
+  const std::string folder = CWindowDirectory::Instance().Folder();
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (dirent* entry = readdir(dir)) {
+    unsigned long pid = 0;
+    char tail[8] = {};
+    if (std::sscanf(entry->d_name, "p%lu.so%7s", &pid, tail) != 2 || std::strcmp(tail, "ck") != 0 || pid == 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) unlink((folder + "/" + entry->d_name).c_str());
+  }
+  closedir(dir);
 }
 
 // A request to the other process's layer waiting for its reply (under the connection's pendingMutex).
@@ -142,7 +77,7 @@ struct LayerWait {
 
 class CRemoteLink::Connection {
  public:
-  Connection(int fd, DWORD peerPid) : fd_(fd), peerPid_(peerPid) {}
+  Connection(int fd, DWORD peerPid, bool oneShot) : oneShot(oneShot), fd_(fd), peerPid_(peerPid) {}
   ~Connection() { close(fd_); }
   int fd() const { return fd_; }
   DWORD peerPid() const { return peerPid_; }
@@ -150,6 +85,12 @@ class CRemoteLink::Connection {
   bool Write(const RemoteFrame& frame, const void* payload) {
     std::lock_guard<std::mutex> lock(writeMutex_);
     return WriteAll(fd_, &frame, sizeof(frame)) && (frame.payloadSize == 0 || WriteAll(fd_, payload, frame.payloadSize));
+  }
+
+  bool WriteBy(const RemoteFrame& frame, const void* payload, std::chrono::steady_clock::time_point deadline) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    return WriteAllBy(fd_, &frame, sizeof(frame), deadline) &&
+           (frame.payloadSize == 0 || WriteAllBy(fd_, payload, frame.payloadSize, deadline));
   }
 
   // A frame without payload that hands over a descriptor.
@@ -209,6 +150,9 @@ class CRemoteLink::Connection {
   std::unordered_map<uint64_t, std::shared_ptr<LayerWait>> layerWaits;
   std::condition_variable layerCv;
   bool closed = false;
+  // A connection of one large send, so other traffic never waits behind its
+  // block; it ends with the reply.
+  const bool oneShot;
 
  private:
   int fd_;
@@ -232,28 +176,14 @@ std::unordered_map<DWORD, std::shared_ptr<CRemoteLink::Connection>>& Outgoing() 
   return *map;
 }
 
-std::unordered_map<HWND, DWORD>& Owners() {
-  static auto* map = new std::unordered_map<HWND, DWORD>;
+// The connections of large sends still under way, by request.
+std::unordered_map<uint64_t, std::shared_ptr<CRemoteLink::Connection>>& OneShots() {
+  static auto* map = new std::unordered_map<uint64_t, std::shared_ptr<CRemoteLink::Connection>>;
   return *map;
 }
 
+
 }  // namespace
-
-DWORD CRemoteLink::KnownOwner(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  auto it = Owners().find(hwnd);
-  return it == Owners().end() ? 0 : it->second;
-}
-
-void CRemoteLink::LearnOwner(HWND hwnd, DWORD pid) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  if (Outgoing().count(pid) != 0) Owners()[hwnd] = pid;
-}
-
-void CRemoteLink::ForgetOwner(HWND hwnd) {
-  std::lock_guard<std::mutex> lock(LinkMutex());
-  Owners().erase(hwnd);
-}
 
 CRemoteLink& CRemoteLink::Instance() {
   static auto* link = new CRemoteLink;
@@ -261,26 +191,39 @@ CRemoteLink& CRemoteLink::Instance() {
 }
 
 void CRemoteLink::EnsureListening() {
-  static std::once_flag once;
+  // Per process: a child forked after the first use listens on its own.
+  static std::mutex mutex;
+  static pid_t listening = 0;
+  static std::string socketPath;
+  static pid_t socketOwner = 0;
   if (!CWindowDirectory::Instance().Available()) return;
+  std::lock_guard<std::mutex> lock(mutex);
+  pid_t self = getpid();
+  if (listening == self) return;
+  listening = self;
   // The socket is bound before any window of ours is published, so a peer
   // that finds one of them can always connect.
-  std::call_once(once, [this] {
-    std::string path = SocketPath(static_cast<DWORD>(getpid()));
-    sockaddr_un addr;
-    if (!FillAddress(&addr, path)) return;
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    unlink(path.c_str());  // left by an ended process with our id
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
-      close(fd);
-      return;
-    }
-    chmod(path.c_str(), 0600);
-    static std::string socketPath = path;
-    std::atexit([] { unlink(socketPath.c_str()); });
-    std::thread(&CRemoteLink::Listen, this, fd).detach();
-  });
+  std::string path = SocketPath(static_cast<DWORD>(self));
+  sockaddr_un addr;
+  if (!FillAddress(&addr, path)) return;
+  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return;
+  unlink(path.c_str());  // left by an ended process with our id
+  if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 64) != 0) {
+    close(fd);
+    return;
+  }
+  chmod(path.c_str(), 0600);
+  RemoveStaleSockets();
+  // Only the process that bound it removes it: a forked child's exit must
+  // not take its parent's socket away.
+  bool first = socketOwner == 0;
+  socketPath = path;
+  socketOwner = self;
+  if (first) std::atexit([] {
+      if (getpid() == socketOwner) unlink(socketPath.c_str());
+    });
+  std::thread(&CRemoteLink::Listen, this, fd).detach();
 }
 
 void CRemoteLink::Listen(int fd) {
@@ -301,11 +244,22 @@ void CRemoteLink::Listen(int fd) {
 }
 
 void CRemoteLink::Serve(int fd, DWORD peerPid) {
-  auto conn = std::make_shared<Connection>(fd, peerPid);
-  std::thread writer([conn] { conn->WriteReplies(); });
   RemoteFrame frame;
   std::vector<char> payload;
-  while (ReadFrame(fd, &frame, &payload)) {
+  if (!ReadFrame(fd, &frame, &payload)) {
+    close(fd);
+    return;
+  }
+  // A sending thread's own link to one of our threads: that thread reads it.
+  if (frame.kind == kRemoteDirect) {
+    if (!HandOverLink(fd, peerPid, static_cast<DWORD>(frame.wParam))) close(fd);
+    return;
+  }
+  auto conn = std::make_shared<Connection>(fd, peerPid, false);
+  std::thread writer([conn] { conn->WriteReplies(); });
+  bool more = HandleRequest(conn, frame, std::move(payload));
+  payload.clear();
+  while (more && ReadFrame(fd, &frame, &payload)) {
     if (!HandleRequest(conn, frame, std::move(payload))) break;
     payload.clear();
   }
@@ -342,45 +296,11 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
     return true;
   }
   if (frame.kind != kRemoteSend) return false;
-  CrossRule rule = CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), false);
-  if (rule == CrossRule::Refused) {
-    conn->QueueReply(ReplyFrame(frame.requestId, 0, false, std::string()), std::string());
-    return true;
-  }
-  auto sent = std::make_shared<SentMessage>();
-  sent->hwnd = frame.hwnd;
-  sent->msg = frame.msg;
-  sent->wParam = static_cast<WPARAM>(frame.wParam);
-  sent->lParam = static_cast<LPARAM>(frame.lParam);
-  sent->senderPid = conn->peerPid();
-  auto holder = std::make_shared<CopyDataHolder>();
-  std::shared_ptr<CopyDataHolder> textBack;
-  if (rule == CrossRule::CopyData) {
-    holder->data = std::move(payload);
-    holder->cds.dwData = static_cast<ULONG_PTR>(frame.copyData);
-    holder->cds.cbData = static_cast<DWORD>(holder->data.size());
-    holder->cds.lpData = holder->data.empty() ? nullptr : holder->data.data();
-    sent->lParam = reinterpret_cast<LPARAM>(&holder->cds);
-  } else if (rule == CrossRule::SetText) {
-    holder->data = std::move(payload);
-    holder->data.push_back('\0');
-    sent->lParam = reinterpret_cast<LPARAM>(holder->data.data());
-  } else if (rule == CrossRule::GetText) {
-    // The receiver writes into a buffer of ours of the size the sender gave.
-    holder->data.assign(std::min<uint64_t>(frame.wParam, kMaxCopyData), '\0');
-    sent->lParam = holder->data.empty() ? 0 : reinterpret_cast<LPARAM>(holder->data.data());
-    textBack = holder;
-  }
-  sent->keep = holder;
-  uint64_t requestId = frame.requestId;
-  sent->onReply = [conn, requestId, textBack](LRESULT result, bool handled) {
-    std::string text = handled ? ReplyPayload(textBack) : std::string();
-    conn->QueueReply(ReplyFrame(requestId, result, handled, text), text);
-  };
-  sent->writeReply = [conn, requestId, textBack](LRESULT result) {
-    std::string text = ReplyPayload(textBack);
-    conn->Write(ReplyFrame(requestId, result, true, text), text.data());
-  };
+  auto sent = IncomingSend(
+      frame, std::move(payload), conn->peerPid(),
+      [conn](const RemoteFrame& reply, const std::string& text) { conn->QueueReply(reply, text); },
+      [conn](const RemoteFrame& reply, const std::string& text) { conn->Write(reply, text.data()); });
+  if (!sent) return true;
   std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(frame.hwnd);
   if (w == nullptr || !w->queue || !w->queue->alive) {
@@ -420,125 +340,181 @@ void CRemoteLink::HandleSurfaceRequest(const std::shared_ptr<Connection>& conn, 
 
 std::shared_ptr<CRemoteLink::Connection> CRemoteLink::ConnectionTo(DWORD pid) {
   std::lock_guard<std::mutex> lock(LinkMutex());
+  static pid_t connectedFrom = 0;
+  if (connectedFrom != getpid()) {
+    // Inherited across a fork, these sockets are the parent's: a child
+    // writing on them would cut into its frames. It connects anew.
+    connectedFrom = getpid();
+    Outgoing().clear();
+    OneShots().clear();
+  }
   auto it = Outgoing().find(pid);
   if (it != Outgoing().end()) return it->second;
+  auto conn = Connect(pid, false);
+  if (conn) Outgoing()[pid] = conn;
+  return conn;
+}
+
+int CRemoteLink::ConnectSocket(DWORD pid, DWORD* peerPid) {
   sockaddr_un addr;
-  if (!FillAddress(&addr, SocketPath(pid))) return nullptr;
+  if (!FillAddress(&addr, SocketPath(pid))) return -1;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return nullptr;
-  DWORD peerPid = 0;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (peerPid = SameUserPeer(fd)) == 0) {
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || (*peerPid = SameUserPeer(fd)) == 0) {
     close(fd);
-    return nullptr;
+    return -1;
   }
-  auto conn = std::make_shared<Connection>(fd, peerPid);
-  Outgoing()[pid] = conn;
-  // Replies come back on the same connection; when it breaks (the other
-  // process ended), every send still waiting on it fails.
-  std::thread([conn, pid] {
-    RemoteFrame frame;
-    std::vector<char> payload;
-    int passed = -1;
-    while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
-      if (frame.kind == kRemoteLayerReply) {
-        std::lock_guard<std::mutex> lock(conn->pendingMutex);
-        auto found = conn->layerWaits.find(frame.requestId);
-        if (found != conn->layerWaits.end()) {
-          found->second->done = true;
-          found->second->reply = frame;
-          found->second->fd = std::exchange(passed, -1);
-          conn->layerWaits.erase(found);
-          conn->layerCv.notify_all();
-        }
+  return fd;
+}
+
+std::shared_ptr<CRemoteLink::Connection> CRemoteLink::Connect(DWORD pid, bool oneShot) {
+  DWORD peerPid = 0;
+  int fd = ConnectSocket(pid, &peerPid);
+  if (fd < 0) return nullptr;
+  auto conn = std::make_shared<Connection>(fd, peerPid, oneShot);
+  std::thread(&CRemoteLink::ReadReplies, this, conn, pid).detach();
+  return conn;
+}
+
+// Replies come back on the connection a request went out on; when it
+// breaks (the other process ended), every send still waiting on it fails.
+void CRemoteLink::ReadReplies(std::shared_ptr<Connection> conn, DWORD pid) {
+  RemoteFrame frame;
+  std::vector<char> payload;
+  int passed = -1;
+  while (ReadFrame(conn->fd(), &frame, &payload, &passed)) {
+    if (frame.kind == kRemoteLayerReply) {
+      std::lock_guard<std::mutex> lock(conn->pendingMutex);
+      auto found = conn->layerWaits.find(frame.requestId);
+      if (found != conn->layerWaits.end()) {
+        found->second->done = true;
+        found->second->reply = frame;
+        found->second->fd = std::exchange(passed, -1);
+        conn->layerWaits.erase(found);
+        conn->layerCv.notify_all();
       }
-      if (passed >= 0) close(std::exchange(passed, -1));
-      if (frame.kind != kRemoteReply) continue;
-      std::shared_ptr<SentMessage> sent;
-      {
-        std::lock_guard<std::mutex> lock(conn->pendingMutex);
-        auto found = conn->pending.find(frame.requestId);
-        if (found == conn->pending.end()) continue;
-        sent = found->second;
-        conn->pending.erase(found);
-      }
+    }
+    if (passed >= 0) close(std::exchange(passed, -1));
+    if (frame.kind != kRemoteReply) continue;
+    std::shared_ptr<SentMessage> sent;
+    {
+      std::lock_guard<std::mutex> lock(conn->pendingMutex);
+      auto found = conn->pending.find(frame.requestId);
+      if (found == conn->pending.end()) continue;
+      sent = found->second;
+      conn->pending.erase(found);
+    }
+    {
       auto& hub = CMessageHub::Instance();
       std::lock_guard<std::mutex> lock(hub.mutex);
       sent->replyText.assign(payload.begin(), payload.end());
       CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
     }
-    {
-      std::lock_guard<std::mutex> lock(LinkMutex());
-      auto it = Outgoing().find(pid);
-      if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
-      std::erase_if(Owners(), [pid](const auto& entry) { return entry.second == pid; });
-    }
-    std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
-    {
-      std::lock_guard<std::mutex> lock(conn->pendingMutex);
-      conn->closed = true;
-      orphaned.swap(conn->pending);
-      conn->layerWaits.clear();
-      conn->layerCv.notify_all();
-    }
-    {
-      auto& hub = CMessageHub::Instance();
-      std::lock_guard<std::mutex> lock(hub.mutex);
-      for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
-    }
-    DropStandInsOf(pid);
-  }).detach();
-  return conn;
+    if (conn->oneShot) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    std::erase_if(OneShots(), [&conn](const auto& entry) { return entry.second == conn; });
+  }
+  if (!conn->oneShot) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    auto it = Outgoing().find(pid);
+    if (it != Outgoing().end() && it->second == conn) Outgoing().erase(it);
+  }
+  std::unordered_map<uint64_t, std::shared_ptr<SentMessage>> orphaned;
+  {
+    std::lock_guard<std::mutex> lock(conn->pendingMutex);
+    conn->closed = true;
+    orphaned.swap(conn->pending);
+    conn->layerWaits.clear();
+    conn->layerCv.notify_all();
+  }
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    for (auto& [_, sent] : orphaned) CompleteLocked(*sent, 0, false);
+  }
+  if (!conn->oneShot) DropStandInsOf(pid);
 }
 
-bool CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent) {
+bool CRemoteLink::BuildSendFrame(const SentMessage& sent, RemoteFrame* frame, const void** payload) {
   static std::atomic<uint64_t> nextRequest{0};
-  auto conn = ConnectionTo(pid);
-  if (!conn) return false;
-  RemoteFrame frame{};
-  frame.magic = kRemoteMagic;
-  frame.kind = kRemoteSend;
-  frame.requestId = ++nextRequest;
-  frame.hwnd = sent->hwnd;
-  frame.msg = sent->msg;
-  frame.wParam = sent->wParam;
-  frame.lParam = sent->lParam;
-  frame.senderPid = static_cast<uint32_t>(getpid());
-  frame.senderTid = CurrentThreadId();
-  const void* payload = nullptr;
-  CrossRule rule = CrossRuleFor(sent->msg, sent->lParam, false);
+  *frame = RemoteFrame{};
+  frame->magic = kRemoteMagic;
+  frame->kind = kRemoteSend;
+  frame->requestId = ++nextRequest;
+  frame->hwnd = sent.hwnd;
+  frame->msg = sent.msg;
+  frame->wParam = sent.wParam;
+  frame->lParam = sent.lParam;
+  frame->senderPid = static_cast<uint32_t>(getpid());
+  frame->senderTid = CurrentThreadId();
+  *payload = nullptr;
+  CrossRule rule = CrossRuleFor(sent.msg, sent.lParam, false);
   if (rule == CrossRule::Refused) return false;
-  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame.lParam = 0;
-  if (rule == CrossRule::SetText && sent->lParam != 0) {
-    const char* text = reinterpret_cast<const char*>(sent->lParam);
-    frame.payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
-    payload = text;
+  if (rule == CrossRule::SetText || rule == CrossRule::GetText) frame->lParam = 0;
+  if (rule == CrossRule::SetText && sent.lParam != 0) {
+    const char* text = reinterpret_cast<const char*>(sent.lParam);
+    frame->payloadSize = static_cast<uint32_t>(strnlen(text, kMaxCopyData));
+    *payload = text;
   }
   if (rule == CrossRule::CopyData) {
     // Only the block crosses; the receiver makes its own COPYDATASTRUCT.
-    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent->lParam);
+    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(sent.lParam);
     if (cds == nullptr || cds->cbData > kMaxCopyData || (cds->cbData > 0 && cds->lpData == nullptr)) return false;
-    frame.lParam = 0;
-    frame.copyData = cds->dwData;
-    frame.payloadSize = cds->cbData;
-    payload = cds->lpData;
+    frame->lParam = 0;
+    frame->copyData = cds->dwData;
+    frame->payloadSize = cds->cbData;
+    *payload = cds->lpData;
   }
+  return true;
+}
+
+SendStart CRemoteLink::StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  RemoteFrame frame;
+  const void* payload = nullptr;
+  if (!BuildSendFrame(*sent, &frame, &payload)) return SendStart::kUnreachable;
+  // A large block goes on a connection of its own, written within the
+  // time-out, so neither this caller nor other traffic waits on a receiver
+  // that stopped reading.
+  bool oneShot = frame.payloadSize > kInlineBlock;
+  auto conn = oneShot ? Connect(pid, true) : ConnectionTo(pid);
+  if (!conn) return SendStart::kUnreachable;
   sent->requestId = frame.requestId;
   {
     std::lock_guard<std::mutex> lock(conn->pendingMutex);
-    if (conn->closed) return false;
+    if (conn->closed) return SendStart::kUnreachable;
     conn->pending[frame.requestId] = sent;
   }
-  if (!conn->Write(frame, payload)) {
-    Forget(pid, frame.requestId);
-    return false;
+  if (oneShot) {
+    std::lock_guard<std::mutex> lock(LinkMutex());
+    OneShots()[frame.requestId] = conn;
   }
-  return true;
+  bool written = oneShot && timeoutMs != INFINITE ? conn->WriteBy(frame, payload, deadline) : conn->Write(frame, payload);
+  if (!written) {
+    Forget(pid, frame.requestId);
+    return oneShot && std::chrono::steady_clock::now() >= deadline ? SendStart::kTimedOut : SendStart::kUnreachable;
+  }
+  return SendStart::kStarted;
 }
 
 void CRemoteLink::Forget(DWORD pid, uint64_t requestId) {
   std::shared_ptr<Connection> conn;
   {
     std::lock_guard<std::mutex> lock(LinkMutex());
+    // A large send's own connection is given up with it; the receiver drops
+    // what it read of the block.
+    auto oneShot = OneShots().find(requestId);
+    if (oneShot != OneShots().end()) {
+      shutdown(oneShot->second->fd(), SHUT_RDWR);
+      {
+        std::lock_guard<std::mutex> pendingLock(oneShot->second->pendingMutex);
+        oneShot->second->pending.erase(requestId);
+      }
+      OneShots().erase(oneShot);
+      return;
+    }
     auto it = Outgoing().find(pid);
     if (it == Outgoing().end()) return;
     conn = it->second;

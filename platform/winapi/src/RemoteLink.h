@@ -52,9 +52,14 @@ enum RemoteKind : uint32_t {
   kRemoteAdopt = 7,      // to the owner: wParam: the new (foreign) parent, 0 to give the window back
   kRemoteHostSync = 8,   // to the owner: lParam: width << 32 | height, wParam: visible
   kRemoteAdoptEnd = 9,   // to the host: the owner destroyed or took back its window
+  kRemoteDirect = 10,    // first frame of a thread's own link (DirectLink.h): wParam: the thread it is for
 };
 constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"
 constexpr uint32_t kMaxCopyData = 64u * 1024 * 1024;
+// Blocks above this size travel on a connection of their own.
+constexpr uint32_t kInlineBlock = 64u * 1024;
+
+enum class SendStart { kStarted, kUnreachable, kTimedOut };
 
 class CRemoteLink {
  public:
@@ -65,12 +70,13 @@ class CRemoteLink {
 
   // Hands a send to the process that owns the window; the reply completes
   // `sent` (under the hub's mutex). False when that process cannot be reached.
-  bool StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent);
-  // The process that owns a foreign window, as learnt from an earlier send
-  // and valid while the connection to it lasts; 0 when unknown.
-  DWORD KnownOwner(HWND hwnd);
-  void LearnOwner(HWND hwnd, DWORD pid);
-  void ForgetOwner(HWND hwnd);
+  // The frame (and block) of a send; false for a message that cannot cross.
+  static bool BuildSendFrame(const SentMessage& sent, RemoteFrame* frame, const void** payload);
+  // A socket connected to process `pid` and checked to be of our user; -1
+  // when it cannot be had.
+  static int ConnectSocket(DWORD pid, DWORD* peerPid);
+  // kTimedOut: a large block could not be written within `timeoutMs`.
+  SendStart StartSend(DWORD pid, const std::shared_ptr<SentMessage>& sent, DWORD timeoutMs);
 
   // Forgets a send whose sender gave up waiting.
   void Forget(DWORD pid, uint64_t requestId);
@@ -94,6 +100,8 @@ class CRemoteLink {
  private:
   CRemoteLink() = default;
   std::shared_ptr<Connection> ConnectionTo(DWORD pid);
+  std::shared_ptr<Connection> Connect(DWORD pid, bool oneShot);
+  void ReadReplies(std::shared_ptr<Connection> conn, DWORD pid);
   void Listen(int fd);
   void Serve(int fd, DWORD peerPid);
   bool HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,

@@ -1,8 +1,38 @@
 #include "ThreadQueue.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace winapi {
+
+QueueSignal::~QueueSignal() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void QueueSignal::notify_all() {
+  cv_.notify_all();
+  if (polling && fd_ >= 0) {
+    uint64_t one = 1;
+    if (write(fd_, &one, sizeof(one)) != sizeof(one)) {
+      // Already signalled past what the counter holds: the poller wakes anyway.
+    }
+  }
+}
+
+int QueueSignal::PollFd() {
+  if (fd_ < 0) fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return fd_;
+}
+
+void QueueSignal::Drain() {
+  uint64_t count;
+  if (fd_ >= 0 && read(fd_, &count, sizeof(count)) < 0) {
+    // Nothing was signalled.
+  }
+}
 
 bool PassesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
   if (filter == static_cast<HWND>(-1)) {

@@ -3,11 +3,14 @@
 // Every member is guarded by the hub's mutex.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "MessageHub.h"
@@ -41,12 +44,37 @@ struct ModalState {
   INT_PTR code = -1;
 };
 
+struct DirectLink;
+
+// The queue's condition variable; it also wakes its thread when that waits
+// in poll() on its direct links (DirectLink.h) instead.
+class QueueSignal {
+ public:
+  QueueSignal() = default;
+  QueueSignal(const QueueSignal&) = delete;
+  QueueSignal& operator=(const QueueSignal&) = delete;
+  ~QueueSignal();
+  void notify_all();
+  void wait(std::unique_lock<std::mutex>& lock) { cv_.wait(lock); }
+  std::cv_status wait_until(std::unique_lock<std::mutex>& lock, std::chrono::steady_clock::time_point until) {
+    return cv_.wait_until(lock, until);
+  }
+  // The descriptor a poll waits on (made on first use) and its reset.
+  int PollFd();
+  void Drain();
+  std::atomic<bool> polling{false};
+
+ private:
+  std::condition_variable cv_;
+  int fd_ = -1;
+};
+
 class CThreadQueue {
  public:
   explicit CThreadQueue(DWORD id) : threadId(id) {}
 
   const DWORD threadId;
-  std::condition_variable cv;
+  QueueSignal cv;
   std::deque<QueuedMessage> posted;
   QueuedMessage retrieved;  // the last message taken out of the queue
   std::deque<std::shared_ptr<SentMessage>> inbox;
@@ -59,6 +87,7 @@ class CThreadQueue {
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
   std::vector<HWND> presented;           // windows another process drew into
   std::vector<std::function<void()>> layerTasks;  // asked by another process, run on this thread
+  std::vector<std::shared_ptr<DirectLink>> links;  // sockets this thread reads itself
   DWORD lastMessageTime = 0;
   bool alive = true;
 

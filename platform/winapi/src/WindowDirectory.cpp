@@ -6,21 +6,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <mutex>
+
+#include "UserFolder.h"
 
 namespace winapi {
 namespace {
 
-constexpr uint32_t kMagic = 0x4B575744;  // "KWWD"
-constexpr uint32_t kVersion = 1;
-constexpr uint32_t kCapacity = 4096;
-constexpr HWND kFirstHandle = 0x00020000;
-constexpr HWND kLastHandle = 0xFFFF0000u;
+constexpr uint32_t kMagic = 0x4B575849;  // "KWXI"
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kMaxProcesses = 1024;
+constexpr uint32_t kFirstCapacity = 1024;
+// A handle is 0x00020002 + 2 * (reuse << kIndexBits | slot).
+constexpr uint32_t kIndexBits = 20;
+constexpr uint32_t kMaxCapacity = 1u << kIndexBits;
+constexpr uint32_t kReuseLimit = 2047;  // keeps handles below 0xFFFF0000
+constexpr HWND kFirstHandle = 0x00020002;
 constexpr uint32_t kTopLevel = 1;
 constexpr uint32_t kMessageOnly = 2;
+constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+// Liveness bytes of the process records lie far beyond the file's data.
+constexpr off_t kLiveBytes = off_t(1) << 40;
 
 std::mutex& LocalMutex() {
   static auto* mutex = new std::mutex;
@@ -33,53 +42,77 @@ void CopyField(char* out, size_t width, const std::string& text) {
   std::memset(out + n, 0, width - n);
 }
 
-std::string DefaultFolder() {
-  if (const char* dir = std::getenv("KAVREL_WINAPI_DIR"); dir != nullptr && *dir != '\0') return dir;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') {
-    return std::string(runtime) + "/kavrel-winapi";
-  }
-  return "/tmp/kavrel-winapi-" + std::to_string(getuid());
-}
+HWND HandleOf(uint32_t index, uint32_t reuse) { return kFirstHandle + 2 * ((reuse << kIndexBits) | index); }
 
-// The folder must be ours and closed to others: it carries the sockets that
-// deliver messages into our windows.
-bool PrepareFolder(const std::string& folder) {
-  mkdir(folder.c_str(), 0700);
-  struct stat st{};
-  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  return st.st_uid == getuid() && (st.st_mode & 0077) == 0;
+bool Decode(HWND hwnd, uint32_t* index) {
+  if (hwnd < kFirstHandle || ((hwnd - kFirstHandle) & 1) != 0) return false;
+  *index = ((hwnd - kFirstHandle) / 2) & (kMaxCapacity - 1);
+  return true;
 }
 
 }  // namespace
 
 struct CWindowDirectory::Slot {
-  uint32_t hwnd;
+  uint32_t hwnd;  // 0 when free
+  uint32_t record;  // owner's process record, 1-based
   uint32_t processId;
   uint32_t threadId;
   uint32_t flags;
-  uint64_t startTime;
+  uint32_t reuse;
+  uint32_t nextFree;
+  uint32_t reserved;
   char className[64];
   char title[256];
 };
-static_assert(sizeof(CWindowDirectory::Slot) == 344, "directory entries have a fixed layout");
+static_assert(sizeof(CWindowDirectory::Slot) == 352, "index entries have a fixed layout");
 
-struct CWindowDirectory::Table {
+struct ProcessRecord {
+  uint32_t pid;
+  uint32_t inUse;
+};
+
+struct CWindowDirectory::Header {
   uint32_t magic;
   uint32_t version;
   uint32_t capacity;
-  uint32_t nextHandle;
-  Slot slots[kCapacity];
+  uint32_t freeHead;
+  ProcessRecord processes[kMaxProcesses];
+  Slot slots[1];  // `capacity` of them
 };
-static_assert(offsetof(CWindowDirectory::Table, slots) == 16, "the table header is 16 bytes");
+
+namespace {
+
+size_t FileSize(uint32_t capacity) {
+  return offsetof(CWindowDirectory::Header, slots) + size_t(capacity) * sizeof(CWindowDirectory::Slot);
+}
+
+// Takes (or, with F_UNLCK, tests) the liveness byte of a process record.
+bool LiveByte(int fd, uint32_t record, short type, bool test) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLiveBytes + record;
+  lock.l_len = 1;
+  if (!test) return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  // Nobody holding a conflicting lock means nobody lives behind it.
+  return fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+}
+
+}  // namespace
 
 class CWindowDirectory::Lock {
  public:
-  explicit Lock(int fd) : local_(LocalMutex()), fd_(fd) { flock(fd_, LOCK_EX); }
-  ~Lock() { flock(fd_, LOCK_UN); }
+  explicit Lock(CWindowDirectory& d) : local_(LocalMutex()), d_(d) {
+    d_.ReopenAfterFork();
+    flock(d_.fd_, LOCK_EX);
+  }
+  ~Lock() { flock(d_.fd_, LOCK_UN); }
+  // The index as it stands (grown by another process meanwhile).
+  bool Ready() { return d_.MapLocked(); }
 
  private:
   std::lock_guard<std::mutex> local_;
-  int fd_;
+  CWindowDirectory& d_;
 };
 
 CWindowDirectory& CWindowDirectory::Instance() {
@@ -88,156 +121,198 @@ CWindowDirectory& CWindowDirectory::Instance() {
 }
 
 CWindowDirectory::CWindowDirectory() {
-  ownPid_ = static_cast<DWORD>(getpid());
-  ownStart_ = StartTimeOf(ownPid_);
-  folder_ = DefaultFolder();
-  if (!PrepareFolder(folder_)) return;
-  std::string path = folder_ + "/windows";
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  // The folder must be ours and closed to others: it carries the sockets
+  // that deliver messages into our windows.
+  folder_ = UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"});
+  if (folder_.empty()) return;
+  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
-  flock(fd, LOCK_EX);
-  struct stat st{};
-  fstat(fd, &st);
-  bool fresh = static_cast<size_t>(st.st_size) < sizeof(Table);
-  if (fresh && ftruncate(fd, sizeof(Table)) != 0) {
-    flock(fd, LOCK_UN);
-    close(fd);
-    return;
-  }
-  void* map = mmap(nullptr, sizeof(Table), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (map == MAP_FAILED) {
-    flock(fd, LOCK_UN);
-    close(fd);
-    return;
-  }
-  auto* table = static_cast<Table*>(map);
-  if (fresh || table->magic != kMagic || table->version != kVersion) {
-    std::memset(table, 0, sizeof(Table));
-    table->magic = kMagic;
-    table->version = kVersion;
-    table->capacity = kCapacity;
-    table->nextHandle = kFirstHandle;
-  }
-  flock(fd, LOCK_UN);
   fd_ = fd;
-  table_ = table;
-}
-
-uint64_t CWindowDirectory::StartTimeOf(DWORD pid) {
-  // Read with plain calls: this runs on every look-up of a foreign window.
-  char path[32];
-  std::snprintf(path, sizeof(path), "/proc/%u/stat", pid);
-  int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  char buffer[1024];
-  ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
-  close(fd);
-  if (n <= 0) return 0;
-  buffer[n] = '\0';
-  const char* p = std::strrchr(buffer, ')');
-  if (p == nullptr || p[1] != ' ') return 0;
-  p += 2;
-  // The state is field 3; a process that has ended but is not reaped yet
-  // owns no windows any more.
-  if (*p == 'Z' || *p == 'X') return 0;
-  // starttime is field 22.
-  for (int field = 3; field < 22 && p != nullptr; ++field) {
-    p = std::strchr(p, ' ');
-    if (p != nullptr) ++p;
+  Lock lock(*this);
+  if (!MapLocked()) {
+    close(fd_);
+    fd_ = -1;
   }
-  return p != nullptr ? std::strtoull(p, nullptr, 10) : 0;
 }
 
-bool CWindowDirectory::ProcessAlive(DWORD pid, uint64_t startTime) {
-  uint64_t now = StartTimeOf(pid);
-  return now != 0 && now == startTime;
-}
-
-bool CWindowDirectory::SlotAlive(const Slot& slot) const {
-  if (slot.hwnd == 0) return false;
-  if (slot.processId == ownPid_) return slot.startTime == ownStart_;
-  return ProcessAlive(slot.processId, slot.startTime);
-}
-
-CWindowDirectory::Slot* CWindowDirectory::FindSlot(HWND hwnd) {
-  for (auto& slot : table_->slots) {
-    if (slot.hwnd == hwnd) return &slot;
+bool CWindowDirectory::MapLocked() {
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) return false;
+  if (static_cast<size_t>(st.st_size) < FileSize(kFirstCapacity)) {
+    // New (or cut short): laid out afresh.
+    if (ftruncate(fd_, 0) != 0 || ftruncate(fd_, static_cast<off_t>(FileSize(kFirstCapacity))) != 0) return false;
+    st.st_size = static_cast<off_t>(FileSize(kFirstCapacity));
   }
-  return nullptr;
+  auto size = static_cast<size_t>(st.st_size);
+  if (size != mapped_) {
+    if (header_ != nullptr) munmap(header_, mapped_);
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    header_ = map == MAP_FAILED ? nullptr : static_cast<Header*>(map);
+    mapped_ = header_ != nullptr ? size : 0;
+    if (header_ == nullptr) return false;
+  }
+  if (header_->magic != kMagic || header_->version != kVersion || FileSize(header_->capacity) > mapped_) {
+    std::memset(header_, 0, mapped_);
+    header_->magic = kMagic;
+    header_->version = kVersion;
+    header_->capacity = static_cast<uint32_t>((mapped_ - offsetof(Header, slots)) / sizeof(Slot));
+    header_->freeHead = kNoSlot;
+    for (uint32_t i = header_->capacity; i-- > 0;) {
+      header_->slots[i].nextFree = header_->freeHead;
+      header_->freeHead = i;
+    }
+  }
+  return true;
+}
+
+void CWindowDirectory::ReopenAfterFork() {
+  if (ownRecord_ == 0 || ownPid_ == static_cast<DWORD>(getpid())) return;
+  // A forked child: the inherited descriptor shares the parent's locks (the
+  // index lock and its liveness), so the child takes a description of its
+  // own; closing its copy of the old one leaves the parent's locks alone.
+  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return;
+  close(fd_);
+  fd_ = fd;
+  ownRecord_ = 0;
+}
+
+bool CWindowDirectory::JoinLocked() {
+  auto pid = static_cast<DWORD>(getpid());
+  if (ownRecord_ != 0) return true;
+  for (uint32_t i = 0; i < kMaxProcesses; ++i) {
+    ProcessRecord& r = header_->processes[i];
+    if (r.inUse != 0 && RecordAliveLocked(i + 1)) continue;
+    if (r.inUse != 0) FreeSlotsOfLocked(i + 1);  // left by a process that ended
+    if (!LiveByte(fd_, i + 1, F_RDLCK, false)) continue;
+    r.pid = pid;
+    r.inUse = 1;
+    ownRecord_ = i + 1;
+    ownPid_ = pid;
+    return true;
+  }
+  return false;
+}
+
+bool CWindowDirectory::RecordAliveLocked(uint32_t record) const {
+  if (record == 0 || record > kMaxProcesses || header_->processes[record - 1].inUse == 0) return false;
+  if (record == ownRecord_) return true;
+  return LiveByte(fd_, record, F_WRLCK, true);
+}
+
+void CWindowDirectory::FreeSlotsOfLocked(uint32_t record) {
+  for (uint32_t i = 0; i < header_->capacity; ++i) {
+    Slot& slot = header_->slots[i];
+    if (slot.hwnd == 0 || slot.record != record) continue;
+    slot.hwnd = 0;
+    slot.nextFree = header_->freeHead;
+    header_->freeHead = i;
+  }
+  header_->processes[record - 1].inUse = 0;
+}
+
+bool CWindowDirectory::ReclaimLocked() {
+  bool any = false;
+  for (uint32_t i = 0; i < kMaxProcesses; ++i) {
+    if (header_->processes[i].inUse != 0 && !RecordAliveLocked(i + 1)) {
+      FreeSlotsOfLocked(i + 1);
+      any = true;
+    }
+  }
+  return any && header_->freeHead != kNoSlot;
+}
+
+bool CWindowDirectory::GrowLocked() {
+  uint32_t old = header_->capacity;
+  if (old >= kMaxCapacity) return false;
+  uint32_t grown = std::min(old * 2, kMaxCapacity);
+  if (ftruncate(fd_, static_cast<off_t>(FileSize(grown))) != 0 || !MapLocked()) return false;
+  for (uint32_t i = grown; i-- > old;) {
+    header_->slots[i].nextFree = header_->freeHead;
+    header_->freeHead = i;
+  }
+  header_->capacity = grown;
+  return true;
+}
+
+CWindowDirectory::Slot* CWindowDirectory::SlotOfLocked(HWND hwnd) {
+  uint32_t index = 0;
+  if (!Decode(hwnd, &index) || index >= header_->capacity) return nullptr;
+  Slot& slot = header_->slots[index];
+  return slot.hwnd == hwnd ? &slot : nullptr;
+}
+
+DirectoryEntry CWindowDirectory::EntryOfLocked(const Slot& slot) const {
+  DirectoryEntry e;
+  e.hwnd = slot.hwnd;
+  e.processId = slot.processId;
+  e.threadId = slot.threadId;
+  e.topLevel = (slot.flags & kTopLevel) != 0;
+  e.messageOnly = (slot.flags & kMessageOnly) != 0;
+  e.className.assign(slot.className, strnlen(slot.className, sizeof(slot.className)));
+  e.title.assign(slot.title, strnlen(slot.title, sizeof(slot.title)));
+  return e;
 }
 
 HWND CWindowDirectory::Allocate(const DirectoryEntry& entry) {
-  if (table_ == nullptr) return 0;
-  Lock lock(fd_);
-  Slot* free = nullptr;
-  for (auto& slot : table_->slots) {
-    if (slot.hwnd != 0 && !SlotAlive(slot)) slot.hwnd = 0;  // its process has ended
-    if (slot.hwnd == 0 && free == nullptr) free = &slot;
-  }
-  if (free == nullptr) return 0;
-  HWND hwnd;
-  do {
-    table_->nextHandle += 2;
-    if (table_->nextHandle < kFirstHandle || table_->nextHandle >= kLastHandle) table_->nextHandle = kFirstHandle;
-    hwnd = table_->nextHandle;
-  } while (FindSlot(hwnd) != nullptr);
-  free->hwnd = hwnd;
-  free->processId = ownPid_;
-  free->threadId = entry.threadId;
-  free->startTime = ownStart_;
-  free->flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
-  CopyField(free->className, sizeof(free->className), entry.className);
-  CopyField(free->title, sizeof(free->title), entry.title);
-  return hwnd;
+  if (!Available()) return 0;
+  Lock lock(*this);
+  if (!lock.Ready() || !JoinLocked()) return 0;
+  if (header_->freeHead == kNoSlot && !ReclaimLocked() && !GrowLocked()) return 0;
+  uint32_t index = header_->freeHead;
+  Slot& slot = header_->slots[index];
+  header_->freeHead = slot.nextFree;
+  slot.reuse = (slot.reuse + 1) % kReuseLimit;
+  slot.hwnd = HandleOf(index, slot.reuse);
+  slot.record = ownRecord_;
+  slot.processId = ownPid_;
+  slot.threadId = entry.threadId;
+  slot.flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
+  CopyField(slot.className, sizeof(slot.className), entry.className);
+  CopyField(slot.title, sizeof(slot.title), entry.title);
+  return slot.hwnd;
 }
 
 void CWindowDirectory::Update(HWND hwnd, const DirectoryEntry& entry) {
-  if (table_ == nullptr) return;
-  Lock lock(fd_);
-  Slot* slot = FindSlot(hwnd);
-  if (slot == nullptr || slot->processId != ownPid_) return;
+  if (!Available()) return;
+  Lock lock(*this);
+  if (!lock.Ready()) return;
+  Slot* slot = SlotOfLocked(hwnd);
+  if (slot == nullptr || slot->record != ownRecord_) return;
   slot->flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
   CopyField(slot->title, sizeof(slot->title), entry.title);
 }
 
 void CWindowDirectory::Remove(HWND hwnd) {
-  if (table_ == nullptr) return;
-  Lock lock(fd_);
-  Slot* slot = FindSlot(hwnd);
-  if (slot != nullptr && slot->processId == ownPid_) std::memset(slot, 0, sizeof(*slot));
+  if (!Available()) return;
+  Lock lock(*this);
+  if (!lock.Ready()) return;
+  Slot* slot = SlotOfLocked(hwnd);
+  if (slot == nullptr || slot->record != ownRecord_) return;
+  slot->hwnd = 0;
+  uint32_t index = static_cast<uint32_t>(slot - header_->slots);
+  slot->nextFree = header_->freeHead;
+  header_->freeHead = index;
 }
 
 std::optional<DirectoryEntry> CWindowDirectory::Find(HWND hwnd) {
-  if (table_ == nullptr || hwnd == 0) return std::nullopt;
-  Lock lock(fd_);
-  Slot* slot = FindSlot(hwnd);
-  if (slot == nullptr || !SlotAlive(*slot)) return std::nullopt;
-  DirectoryEntry e;
-  e.hwnd = slot->hwnd;
-  e.processId = slot->processId;
-  e.threadId = slot->threadId;
-  e.topLevel = (slot->flags & kTopLevel) != 0;
-  e.messageOnly = (slot->flags & kMessageOnly) != 0;
-  e.className.assign(slot->className, strnlen(slot->className, sizeof(slot->className)));
-  e.title.assign(slot->title, strnlen(slot->title, sizeof(slot->title)));
-  return e;
+  if (!Available() || hwnd == 0) return std::nullopt;
+  Lock lock(*this);
+  if (!lock.Ready()) return std::nullopt;
+  Slot* slot = SlotOfLocked(hwnd);
+  if (slot == nullptr || !RecordAliveLocked(slot->record)) return std::nullopt;
+  return EntryOfLocked(*slot);
 }
 
 std::vector<DirectoryEntry> CWindowDirectory::OtherTopLevel() {
   std::vector<DirectoryEntry> out;
-  if (table_ == nullptr) return out;
-  Lock lock(fd_);
-  for (auto& slot : table_->slots) {
-    if (slot.hwnd == 0 || slot.processId == ownPid_ || !(slot.flags & kTopLevel) || !SlotAlive(slot)) continue;
-    DirectoryEntry e;
-    e.hwnd = slot.hwnd;
-    e.processId = slot.processId;
-    e.threadId = slot.threadId;
-    e.topLevel = true;
-    e.messageOnly = (slot.flags & kMessageOnly) != 0;
-    e.className.assign(slot.className, strnlen(slot.className, sizeof(slot.className)));
-    e.title.assign(slot.title, strnlen(slot.title, sizeof(slot.title)));
-    out.push_back(std::move(e));
+  if (!Available()) return out;
+  Lock lock(*this);
+  if (!lock.Ready()) return out;
+  for (uint32_t i = 0; i < header_->capacity; ++i) {
+    const Slot& slot = header_->slots[i];
+    if (slot.hwnd == 0 || slot.record == ownRecord_ || !(slot.flags & kTopLevel)) continue;
+    if (RecordAliveLocked(slot.record)) out.push_back(EntryOfLocked(slot));
   }
   return out;
 }

@@ -1,13 +1,23 @@
-// The directory of windows shared by every process of one user: a table in a
-// file that the first process to need it creates, in a folder only that user
-// can reach (KAVREL_WINAPI_DIR, else $XDG_RUNTIME_DIR/kavrel-winapi, else
-// /tmp/kavrel-winapi-<uid>). Window handles are allocated from it, so they
-// are unique across the processes, and every window is entered with its
-// owner, so another process can find it, test it and reach it. An entry
-// whose process has ended counts as gone (the table is swept lazily).
+// The directory of windows shared by every process of one user: an index
+// file ("window-index") that the first process to need it creates, in a
+// folder only that user can reach (UserFolder.h). Window handles are
+// allocated from it, so they are unique across the processes, and every
+// window is entered with its owner, so another process can find it, test it
+// and reach it.
 //
-// Access is serialised with flock on the table file, which a dying process
-// drops by itself, plus a mutex for the threads of this process.
+// A handle names its slot (and the slot's reuse count), so finding, changing
+// and removing an entry look at one slot. Free slots form a list; the index
+// grows when none is left, so no number of windows of one program can stop
+// the others. Each process that enters windows holds a record of its own,
+// kept alive by an open-file-description lock on the record's byte of the
+// file: the kernel drops it the moment the process ends, so an entry counts
+// only while its owner's lock stands (no /proc look-up per window), and the
+// slots of ended processes are reclaimed when their record is reused or the
+// free list runs dry. A process forked from one that used the directory
+// takes a record of its own on first use.
+//
+// Access is serialised with flock on the file, which a dying process drops
+// by itself, plus a mutex for the threads of this process.
 #pragma once
 
 #include <optional>
@@ -34,37 +44,41 @@ class CWindowDirectory {
 
   // False when the shared folder cannot be used safely; the layer then
   // works within this process only.
-  bool Available() const { return table_ != nullptr; }
+  bool Available() const { return fd_ >= 0; }
   const std::string& Folder() const { return folder_; }
 
   // A handle unique among the live windows of every process, entered for
-  // this process at once; 0 when the table is full.
+  // this process at once; 0 when the index cannot grow any more.
   HWND Allocate(const DirectoryEntry& entry);
   void Update(HWND hwnd, const DirectoryEntry& entry);
   void Remove(HWND hwnd);
   // The entry of a live window of any process.
   std::optional<DirectoryEntry> Find(HWND hwnd);
-  // Live top-level windows of other processes, in table order.
+  // Live top-level windows of other processes, in index order.
   std::vector<DirectoryEntry> OtherTopLevel();
 
-  static bool ProcessAlive(DWORD pid, uint64_t startTime);
-  static uint64_t StartTimeOf(DWORD pid);
-
- public:
-  struct Table;
+  struct Header;
   struct Slot;
 
  private:
   CWindowDirectory();
   class Lock;
-  Slot* FindSlot(HWND hwnd);
-  bool SlotAlive(const Slot& slot) const;
+  void ReopenAfterFork();
+  bool MapLocked();
+  bool JoinLocked();
+  bool RecordAliveLocked(uint32_t record) const;
+  void FreeSlotsOfLocked(uint32_t record);
+  bool ReclaimLocked();
+  bool GrowLocked();
+  Slot* SlotOfLocked(HWND hwnd);
+  DirectoryEntry EntryOfLocked(const Slot& slot) const;
 
   std::string folder_;
   int fd_ = -1;
-  Table* table_ = nullptr;
-  uint64_t ownStart_ = 0;
-  DWORD ownPid_ = 0;
+  Header* header_ = nullptr;
+  size_t mapped_ = 0;
+  DWORD ownPid_ = 0;      // the process that joined; a fork joins again
+  uint32_t ownRecord_ = 0;  // 1-based; 0 before joining
 };
 
 }  // namespace winapi

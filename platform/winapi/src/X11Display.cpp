@@ -9,6 +9,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
@@ -25,6 +26,7 @@
 
 #include "CanvasStore.h"
 #include "X11Keyboard.h"
+#include "X11Shape.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 #include "winapi/winuser.h"
@@ -53,6 +55,8 @@ struct X11State {
   std::chrono::steady_clock::time_point lastTry{};
   bool threadRunning = false;
   std::vector<HWND> shownBefore;  // windows to show again on the next server
+  HCURSOR cursor = 0;              // the shape last shown
+  std::unordered_map<unsigned, Cursor> fontCursors;
 };
 
 X11State& State() {
@@ -166,9 +170,38 @@ void CopyCanvas(HWND root, XWin& w, const RECT& area) {
   cairo_surface_destroy(canvas);
 }
 
+// The cursor font's shape for a cursor of the layer (IDC_ numbers).
+unsigned FontCursorOf(HCURSOR cursor) {
+  switch (cursor) {
+    case 32513: return XC_xterm;
+    case 32514: return XC_watch;
+    case 32515: return XC_crosshair;
+    case 32642: return XC_bottom_right_corner;
+    case 32643: return XC_bottom_left_corner;
+    case 32644: return XC_sb_h_double_arrow;
+    case 32645: return XC_sb_v_double_arrow;
+    case 32646: return XC_fleur;
+    case 32648: return XC_X_cursor;
+    case 32649: return XC_hand2;
+    default: return XC_left_ptr;
+  }
+}
+
+// The shape SetCursor chose last, on every window of the program.
+void FollowCursorLocked(X11State& s) {
+  HCURSOR cursor = GetCursor();
+  if (cursor == s.cursor) return;
+  s.cursor = cursor;
+  unsigned shape = FontCursorOf(cursor);
+  auto it = s.fontCursors.find(shape);
+  if (it == s.fontCursors.end()) it = s.fontCursors.emplace(shape, XCreateFontCursor(s.dpy, shape)).first;
+  for (auto& [hwnd, w] : s.windows) XDefineCursor(s.dpy, w.win, it->second);
+}
+
 void SyncAll(X11State& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (s.lost) return;
+  FollowCursorLocked(s);
   for (auto it = s.windows.begin(); it != s.windows.end();) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
@@ -230,7 +263,12 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   SetWindowPos(root, 0, x, y, e.width, e.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Handle(Display* dpy, const XEvent& ev) {
+void Handle(Display* dpy, XEvent ev) {
+  // Another client (xdotool, a layout switch) changed the keyboard's keys.
+  if (ev.type == MappingNotify) {
+    XRefreshKeyboardMapping(&ev.xmapping);
+    return;
+  }
   X11State& s = State();
   HWND root = 0;
   {
@@ -296,6 +334,8 @@ void ForgetDisplayLocked(X11State& s) {
   for (auto& [hwnd, w] : s.windows) s.shownBefore.push_back(hwnd);
   s.windows.clear();
   s.owners.clear();
+  s.fontCursors.clear();
+  s.cursor = 0;
   X11KeyboardForgetAll();
   s.dpy = nullptr;
   s.triedName.clear();
@@ -338,6 +378,7 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);
   CopyCanvas(root, *w, area);
+  X11ShowLayeredLook(s.dpy, w->win, root);
   XFlush(s.dpy);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "winapi/Input.h"
 #include "winapi/gdiplus.h"
 #include "winapi/windows.h"
+
+#include "XServer.h"
 
 namespace {
 
@@ -119,6 +122,32 @@ TEST_F(Adoption, SetParentNullGivesTheWindowBack) {
   peer.Kill();
   EXPECT_TRUE(PumpUntil([&] { return GetWindow(container, GW_CHILD) == 0; }));
   EXPECT_FALSE(IsWindow(adopted));
+}
+
+TEST(AdoptionOnADisplay, TheHostsX11WindowShowsTheAdoptedWindow) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  Peer peer("x11 adopting peer");
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HostProc;
+  wc.lpszClassName = "AdoptionHost";
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, "AdoptionHost", "x11 adoption host", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0,
+                             0, nullptr);
+  auto adopted = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewPainted, 0, 0));
+  ASSERT_EQ(SetParent(adopted, top), GetDesktopWindow());
+  MoveWindow(adopted, 40, 30, 100, 60, TRUE);
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window win = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (win = FindMapped(dpy, "x11 adoption host")) != 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return PixelAt(dpy, win, 40 + 50, 30 + 30) == 0xC800C8ul; }));
+  EXPECT_EQ(PixelAt(dpy, win, 10, 10), 0x1E5A1Eul);
+  XCloseDisplay(dpy);
+  DestroyWindow(top);
+  unsetenv("DISPLAY");
 }
 
 }  // namespace

@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -256,6 +260,110 @@ TEST(CrossProcess, AReceiverNeverFollowsAPointerOfAnotherProcess) {
   close(fd);
   // Still alive and answering.
   EXPECT_EQ(SendMessageA(peer.hwnd(), WM_GETTEXTLENGTH, 0, 0), 0);
+}
+
+TEST(CrossProcess, TheSocketOfAKilledProcessIsRemovedByTheNextOne) {
+  std::string socket;
+  {
+    Peer killed("killed peer");
+    socket = g_directory.path + "/p" + std::to_string(killed.pid()) + ".sock";
+    ASSERT_TRUE(std::filesystem::exists(socket));
+    killed.Kill();
+  }
+  EXPECT_TRUE(std::filesystem::exists(socket));
+  Peer next("next peer");
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST(CrossProcess, ALargeBlockToAStoppedReceiverTimesOutAndBlocksNothingElse) {
+  Peer peer("stopped peer");
+  COPYDATASTRUCT small{1, 0, nullptr};
+  ASSERT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&small)), PeerHash(nullptr, 0));
+  std::string big(16u * 1024 * 1024, 'v');
+  COPYDATASTRUCT cds{1, static_cast<DWORD>(big.size()), big.data()};
+  kill(peer.pid(), SIGSTOP);
+  auto before = std::chrono::steady_clock::now();
+  DWORD_PTR result = 7;
+  EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 300, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(result, 0u);
+  // Far within what a blocked write would have taken (for ever).
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(15));
+  // The usual connection is not stuck behind a half-written block.
+  kill(peer.pid(), SIGCONT);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&small)), PeerHash(nullptr, 0));
+  // And a large block to a running receiver still arrives whole.
+  EXPECT_EQ(SendMessageTimeoutA(peer.hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 60000, &result), 1);
+  EXPECT_EQ(static_cast<LRESULT>(result), PeerHash(big.data(), big.size()));
+}
+
+// One program holding more windows than the old fixed table had leaves
+// room for the others, and every handle stays its own.
+TEST(CrossProcess, ManyWindowsOfOneProcessStopNobodyElse) {
+  Peer peer("crowded peer");
+  Handler h;
+  std::vector<HWND> ours;
+  for (int i = 0; i < 4500; ++i) {
+    HWND w = MakeWindow(&h);
+    ASSERT_NE(w, 0u) << i;
+    ours.push_back(w);
+  }
+  auto theirs = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewWindow, 0, 0));
+  ASSERT_NE(theirs, 0u);
+  EXPECT_EQ(std::count(ours.begin(), ours.end(), theirs), 0);
+  EXPECT_EQ(std::set<HWND>(ours.begin(), ours.end()).size(), ours.size());
+  EXPECT_TRUE(IsWindow(theirs));
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerIsWindow, static_cast<WPARAM>(ours.back()), 0), TRUE);
+  for (HWND w : ours) DestroyWindow(w);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerIsWindow, static_cast<WPARAM>(ours.back()), 0), FALSE);
+}
+
+// A child forked after this process used the layer publishes its windows
+// as its own, and its end takes nothing of ours with it.
+TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer does not run threads started after a multi-threaded fork";
+#endif
+  Handler h;
+  HWND ours = MakeWindow(&h);
+  std::string socket = g_directory.path + "/p" + std::to_string(getpid()) + ".sock";
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  int toParent[2], toChild[2];
+  ASSERT_EQ(pipe(toParent), 0);
+  ASSERT_EQ(pipe(toChild), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "ForkedChild";
+    RegisterClassA(&wc);
+    HWND w = CreateWindowExA(0, "ForkedChild", "forked", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr);
+    if (write(toParent[1], &w, sizeof(w)) != sizeof(w)) _exit(2);
+    char go;
+    if (read(toChild[0], &go, 1) != 1) _exit(3);
+    std::exit(0);  // with the handlers a normal end runs
+  }
+  HWND theirs = 0;
+  pollfd ready{toParent[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1);
+  ASSERT_EQ(read(toParent[0], &theirs, sizeof(theirs)), static_cast<ssize_t>(sizeof(theirs)));
+  ASSERT_NE(theirs, 0u);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(theirs, &pid);
+  EXPECT_EQ(pid, static_cast<DWORD>(child));
+  EXPECT_TRUE(std::filesystem::exists(g_directory.path + "/p" + std::to_string(child) + ".sock"));
+  ASSERT_EQ(write(toChild[1], "g", 1), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(IsWindow(theirs));
+  EXPECT_TRUE(IsWindow(ours));
+  EXPECT_TRUE(std::filesystem::exists(socket));
+  // Still reachable: a peer finds and answers us.
+  Peer peer("after fork peer");
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerIsWindow, static_cast<WPARAM>(ours), 0), TRUE);
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) close(fd);
+  DestroyWindow(ours);
 }
 
 TEST(CrossProcess, ClosingThePeerEndsItsLoop) {

@@ -29,9 +29,11 @@ struct PrivateDirectory {
   }
   ~PrivateDirectory() {
     std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
+    // Only the process that made it: a forked child's end leaves it.
+    if (!path.empty() && getpid() == maker) std::filesystem::remove_all(path, ec);
   }
   std::string path;
+  pid_t maker = getpid();
 };
 inline PrivateDirectory g_directory;
 

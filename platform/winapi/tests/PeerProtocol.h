@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
+#include "winapi/Resource.h"
 #include "winapi/winuser.h"
 
 constexpr UINT kPeerPing = WM_USER + 1;       // wParam: window to send kPeerPong to
@@ -23,6 +25,10 @@ constexpr UINT kPeerLastKey = WM_USER + 14;     // answers the last key pressed 
 constexpr UINT kPeerIsWindow = WM_USER + 15;    // wParam: a window; answers IsWindow there
 constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its client size (w << 16 | h)
 constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
+constexpr UINT kPeerClipboardSet = WM_USER + 18;   // puts kPeerClipText on the clipboard; answers success
+constexpr UINT kPeerClipboardHash = WM_USER + 19;  // answers PeerHash of the clipboard's text, -1 for none
+// "下载工具文本 https://example.invalid/q?x=1" in GBK.
+constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
 // The frame the peer draws: the left half red, the right half green.
 constexpr COLORREF kPeerLeft = RGB(255, 0, 0);
@@ -37,4 +43,34 @@ inline LRESULT PeerHash(const void* data, size_t size) {
     h *= 16777619u;
   }
   return static_cast<LRESULT>(h);
+}
+
+// Puts `text` on the clipboard as the tools do: a block of its length plus
+// the NUL, no owner window, emptied first.
+inline bool PutClipboardText(const std::string& text) {
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  std::memcpy(GlobalLock(mem), text.c_str(), text.size() + 1);
+  GlobalUnlock(mem);
+  if (!OpenClipboard(0)) {
+    GlobalFree(mem);
+    return false;
+  }
+  EmptyClipboard();
+  bool ok = SetClipboardData(CF_TEXT, mem) != nullptr;
+  if (!ok) GlobalFree(mem);
+  CloseClipboard();
+  return ok;
+}
+
+// The clipboard's text, or nothing.
+inline bool TakeClipboardText(std::string* text) {
+  if (!OpenClipboard(0)) return false;
+  HGLOBAL mem = GetClipboardData(CF_TEXT);
+  bool ok = mem != nullptr;
+  if (ok) {
+    text->assign(static_cast<const char*>(GlobalLock(mem)));
+    GlobalUnlock(mem);
+  }
+  CloseClipboard();
+  return ok;
 }

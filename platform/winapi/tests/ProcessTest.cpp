@@ -111,16 +111,34 @@ TEST_F(ProcessTest, CreateProcessGivesTheSplitArgumentsAndShellExecuteOneArgumen
   EXPECT_EQ(got[2], "\"" + HelperPath() + "\" " + parameters);
 }
 
+// A stand-in opener in `folder` that records "<tag><argc>|<first argument>".
+void WriteRecordingOpener(const std::string& folder, const std::string& record, const char* tag) {
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  std::string opener = folder + "/xdg-open";
+  FILE* script = fopen(opener.c_str(), "w");
+  fprintf(script, "#!/bin/sh\nprintf '%s%%s|%%s' \"$#\" \"$1\" > '%s'\n", tag, record.c_str());
+  fclose(script);
+  chmod(opener.c_str(), 0700);
+}
+
+std::string AwaitRecord(const std::string& record) {
+  std::string got;
+  for (int i = 0; i < 250 && got.empty(); ++i) {
+    usleep(20000);
+    if (FILE* in = fopen(record.c_str(), "r")) {
+      char line[512] = {};
+      if (fgets(line, sizeof line, in) != nullptr) got = line;
+      fclose(in);
+    }
+  }
+  return got;
+}
+
 TEST_F(ProcessTest, FoldersAndDocumentsGoToTheDesktopOpener) {
   // A stand-in opener on PATH that records what it was given.
   std::string bin = folder_ + "/bin";
   std::string record = folder_ + "/opened";
-  ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
-  std::string opener = bin + "/xdg-open";
-  FILE* script = fopen(opener.c_str(), "w");
-  fprintf(script, "#!/bin/sh\nprintf '%%s|%%s' \"$#\" \"$1\" > '%s'\n", record.c_str());
-  fclose(script);
-  chmod(opener.c_str(), 0700);
+  WriteRecordingOpener(bin, record, "");
   std::string document = folder_ + "/a b;c.txt";
   fclose(fopen(document.c_str(), "w"));
   std::string path = getenv("PATH");
@@ -128,17 +146,26 @@ TEST_F(ProcessTest, FoldersAndDocumentsGoToTheDesktopOpener) {
   for (const std::string& target : {folder_, document}) {
     unlink(record.c_str());
     EXPECT_GT(ShellExecuteA(0, "open", target.c_str(), "ignored", nullptr, 1), 32u);
-    std::string got;
-    for (int i = 0; i < 250 && got.empty(); ++i) {
-      usleep(20000);
-      if (FILE* in = fopen(record.c_str(), "r")) {
-        char line[512] = {};
-        if (fgets(line, sizeof line, in) != nullptr) got = line;
-        fclose(in);
-      }
-    }
-    EXPECT_EQ(got, "1|" + target);
+    EXPECT_EQ(AwaitRecord(record), "1|" + target);
   }
+  setenv("PATH", path.c_str(), 1);
+}
+
+TEST_F(ProcessTest, AnOpenerInTheWorkingFolderIsNeverRun) {
+  std::string bin = folder_ + "/bin";
+  std::string planted = folder_ + "/downloads";
+  std::string record = folder_ + "/opened";
+  WriteRecordingOpener(bin, record, "");
+  WriteRecordingOpener(planted, record, "planted ");
+  std::string path = getenv("PATH");
+  // A relative PATH entry names the working folder too.
+  setenv("PATH", (".:" + bin + ":" + path).c_str(), 1);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(planted.c_str()), 0);
+  EXPECT_GT(ShellExecuteA(0, "open", folder_.c_str(), nullptr, nullptr, 1), 32u);
+  EXPECT_EQ(AwaitRecord(record), "1|" + folder_);
+  ASSERT_EQ(chdir(previous), 0);
   setenv("PATH", path.c_str(), 1);
 }
 

@@ -210,6 +210,7 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
   ASSERT_NE(FindMapped(dpy, "typing test"), 0u);
   // Without a window manager the keys go to the window under the pointer.
   ASSERT_TRUE(Xdotool({"mousemove", "150", "100"}));
+  BindCharacters(dpy, "录像");
 
   static std::string s_expected;
   for (const std::string utf8 : {"192.168.1.10", "D:/录像", "a_b-c\\d 12:30"}) {
@@ -276,6 +277,75 @@ TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   }
   DestroyWindow(top);
   DeleteObject(back);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame drawn on a layered window whose background is the colour key.
+LRESULT OutlineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_ERASEBKGND) return 1;
+  if (msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT all;
+    GetClientRect(hwnd, &all);
+    HBRUSH key = CreateSolidBrush(RGB(111, 111, 111)), red = CreateSolidBrush(RGB(220, 30, 30));
+    FillRect(dc, &all, key);
+    FrameRect(dc, &all, red);
+    DeleteObject(key);
+    DeleteObject(red);
+    EndPaint(hwnd, &ps);
+    return 0;
+  }
+  return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+TEST(X11Window, ALayeredWindowsColourKeyLetsTheWindowBelowShow) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  WNDCLASSA below{};
+  below.lpfnWndProc = DefWindowProcA;
+  below.lpszClassName = "X11BelowTest";
+  HBRUSH blue = CreateSolidBrush(RGB(20, 60, 120));
+  below.hbrBackground = blue;
+  ASSERT_TRUE(RegisterClassA(&below));
+  WNDCLASSA outline{};
+  outline.lpfnWndProc = OutlineProc;
+  outline.lpszClassName = "X11OutlineTest";
+  ASSERT_TRUE(RegisterClassA(&outline));
+  HWND back = CreateWindowExA(0, "X11BelowTest", "below", WS_POPUP | WS_VISIBLE, 50, 50, 300, 200, 0, 0, 0, nullptr);
+  HWND top = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOPMOST, "X11OutlineTest", "outline", WS_POPUP, 80, 80, 200, 120,
+                             0, 0, 0, nullptr);
+  EXPECT_FALSE(SetLayeredWindowAttributes(back, RGB(111, 111, 111), 0, LWA_COLORKEY)) << "not a layered window";
+  ASSERT_TRUE(SetLayeredWindowAttributes(top, RGB(111, 111, 111), 0, LWA_COLORKEY));
+  COLORREF key = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(top, &key, nullptr, &flags));
+  EXPECT_EQ(key, RGB(111, 111, 111));
+  EXPECT_EQ(flags, LWA_COLORKEY);
+  ShowWindow(top, SW_SHOWNA);
+  XInitThreads();
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  static Display* s_dpy;
+  s_dpy = dpy;
+  // What the screen shows: the frame of the outline, and inside it the window below.
+  auto screenAt = [](int x, int y) { return PixelAt(s_dpy, DefaultRootWindow(s_dpy), x, y); };
+  PumpFor(15000, [] {
+    return PixelAt(s_dpy, DefaultRootWindow(s_dpy), 80, 120) == 0xDC1E1Eu &&
+           PixelAt(s_dpy, DefaultRootWindow(s_dpy), 180, 140) == 0x143C78u;
+  });
+  EXPECT_EQ(screenAt(80, 120), 0xDC1E1Eu) << "the outline's frame";
+  EXPECT_EQ(screenAt(180, 140), 0x143C78u) << "the window below, through the key colour";
+  ScreenShot(std::string(GDI_TEST_OUTPUT) + "/x11_layered_outline.png");
+  XCloseDisplay(dpy);
+  DestroyWindow(top);
+  DestroyWindow(back);
+  DeleteObject(blue);
 }
 
 }  // namespace

@@ -119,3 +119,33 @@ inline bool Xdotool(const std::vector<std::string>& args) { return RunProgram("x
 
 // The whole screen as the display shows it, written as a PNG file.
 inline bool ScreenShot(const std::string& path) { return RunProgram("import", {"-window", "root", path}); }
+
+// Gives each character of `utf8` that no key makes a spare key of its own,
+// as a Chinese keyboard layout would. xdotool then types it with that key;
+// otherwise it maps a spare key for a moment around each character, and a
+// client on a loaded machine may read the key after the mapping is gone.
+inline void BindCharacters(Display* dpy, const std::string& utf8) {
+  int minCode = 0, maxCode = 0;
+  XDisplayKeycodes(dpy, &minCode, &maxCode);
+  int perCode = 0;
+  KeySym* map = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+  int spare = maxCode;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    unsigned long cp = len == 1 ? c : c & (0xFF >> (len + 1));
+    for (int k = 1; k < len && i + size_t(k) < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + size_t(k)] & 0x3F);
+    i += size_t(len);
+    if (cp < 0x80) continue;
+    KeySym sym = 0x01000000ul | cp;
+    if (XKeysymToKeycode(dpy, sym) != 0) continue;
+    // The highest keycode without a keysym.
+    while (spare >= minCode && map[(spare - minCode) * perCode] != NoSymbol) --spare;
+    if (spare < minCode) break;
+    KeySym syms[2] = {sym, sym};
+    XChangeKeyboardMapping(dpy, spare, 2, syms, 1);
+    map[(spare - minCode) * perCode] = sym;
+  }
+  XFree(map);
+  XSync(dpy, False);
+}

@@ -22,14 +22,7 @@ Handler Filler(COLORREF colour) {
   return [colour](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
     if (msg == WM_ERASEBKGND) return 1;
     if (msg == WM_PAINT) {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      RECT all;
-      GetClientRect(hwnd, &all);
-      HBRUSH b = CreateSolidBrush(colour);
-      FillRect(dc, &all, b);
-      DeleteObject(b);
-      EndPaint(hwnd, &ps);
+      PaintSolid(hwnd, colour);
       return 0;
     }
     return DefWindowProcA(hwnd, msg, w, l);

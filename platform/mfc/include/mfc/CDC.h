@@ -33,10 +33,30 @@ class CDC {
   BOOL Rectangle(int l, int t, int r, int b) { return ::Rectangle(m_hDC, l, t, r, b); }
   POINT MoveTo(int x, int y);
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
-  BOOL TextOut(int x, int y, const CString& text) { return ::TextOutA(m_hDC, x, y, text, text.GetLength()); }
-  int DrawText(const CString& text, RECT* rect, UINT format) {
-    return ::DrawTextA(m_hDC, text, text.GetLength(), rect, format);
+  // The text and clipping calls are virtual, as a DC class that draws
+  // elsewhere (a memory DC over a window) turns them to its own DC.
+  virtual BOOL PtVisible(int x, int y) const { return ::PtVisible(m_hDC, x, y); }
+  virtual BOOL RectVisible(const RECT* rect) const { return ::RectVisible(m_hDC, rect); }
+  virtual BOOL TextOut(int x, int y, LPCSTR text, int count) { return ::TextOutA(m_hDC, x, y, text, count); }
+  BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
+  virtual BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx) {
+    return ::ExtTextOutA(m_hDC, x, y, options, rect, text, count, dx);
   }
+  virtual SIZE TabbedTextOut(int x, int y, LPCSTR text, int count, int tabCount, const int* tabStops, int origin) {
+    LONG r = ::TabbedTextOutA(m_hDC, x, y, text, count, tabCount, tabStops, origin);
+    return SIZE{LOWORD(r), HIWORD(r)};
+  }
+  virtual int DrawText(LPCSTR text, int count, RECT* rect, UINT format) {
+    return ::DrawTextA(m_hDC, text, count, rect, format);
+  }
+  int DrawText(const CString& text, RECT* rect, UINT format) { return DrawText(text, text.GetLength(), rect, format); }
+  virtual int DrawTextEx(LPSTR text, int count, RECT* rect, UINT format, LPDRAWTEXTPARAMS params) {
+    return ::DrawTextExA(m_hDC, text, count, rect, format, params);
+  }
+  virtual BOOL GrayString(HBRUSH brush, GRAYSTRINGPROC proc, LPARAM data, int count, int x, int y, int w, int h) {
+    return ::GrayStringA(m_hDC, brush, proc, data, count, x, y, w, h);
+  }
+  virtual int Escape(int escape, int count, LPCSTR in, void* out) { return ::Escape(m_hDC, escape, count, in, out); }
   SIZE GetTextExtent(const CString& text) const;
   BOOL BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {
     return ::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : 0, sx, sy, rop);

@@ -123,6 +123,9 @@ void SkinEdit_SetText(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936
 std::string SkinCtrl_GetText(CSkinCtrl* ctrl, unsigned codePage = 936);
 void SkinCtrl_SetTooltip(CSkinCtrl* ctrl, const char* text, unsigned codePage = 936);
 std::string SkinCtrl_GetTooltip(CSkinCtrl* ctrl, unsigned codePage = 936);
+// 0 off, 1 on; a check also takes 2 or 3, a third state shown as mixed that
+// SkinCheck_GetState reports (also after a click, which leaves it alone)
+// until the program sets 0 or 1.
 void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check);
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check);
 int SkinCheck_GetState(CSkinCtrl* ctrl);
@@ -164,6 +167,26 @@ std::string SkinCombo_GetEditText(CSkinCtrl* combo, unsigned codePage = 936);
 void SkinSlider_SetRange(CSkinCtrl* slider, int minimum, int maximum);
 void SkinSlider_SetPos(CSkinCtrl* slider, int position);
 int SkinSlider_GetPos(CSkinCtrl* slider);
+// Progress bars (kind "progress", min/max/pos like a slider; its text, when
+// set, shows centred on the bar).
+void SkinProgress_SetRange(CSkinCtrl* bar, int minimum, int maximum);
+void SkinProgress_SetPos(CSkinCtrl* bar, int position);
+int SkinProgress_GetPos(CSkinCtrl* bar);
+// Scroll bars (kind "scrollbar", vertical when taller than wide): a range,
+// the page in view (the thumb's share) and a position. A press posts 1027
+// and the release 1028; pages read the position then and while the mouse
+// moves. The thumb drags, the track pages, the wheel steps a quarter page.
+void SkinScrollBar_SetRange(CSkinCtrl* bar, int minimum, int maximum);
+void SkinScrollBar_SetPage(CSkinCtrl* bar, int page);
+void SkinScrollBar_SetPos(CSkinCtrl* bar, int position);
+int SkinScrollBar_GetPos(CSkinCtrl* bar);
+// Month calendars (kind "calendar"): the selected date; a click on a day
+// selects it and posts 1028, the arrows turn the month shown.
+bool SkinCalendar_SetDate(CSkinCtrl* calendar, int year, int month, int day);
+bool SkinCalendar_GetDate(CSkinCtrl* calendar, int* year, int* month, int* day);
+// Shows a picture file (PNG, JPEG, BMP) in a control (an image, a button, a
+// panel) in place of its skin image; false when the file cannot be read.
+bool SkinCtrl_SetImageFile(CSkinCtrl* ctrl, const char* path, unsigned codePage = 936);
 
 // Lists: columns, rows whose cells clone each column's template control.
 int SkinList_InsertColumn(CSkinCtrl* list, const char* title, int width, unsigned codePage = 936);
@@ -183,6 +206,29 @@ void SkinList_SetCurSel(CSkinCtrl* list, int index);
 int SkinRow_GetWidth(CSkinCtrl* row);
 void SkinRow_SetWidth(CSkinCtrl* row, int width);
 CSkinCtrl* SkinCell_GetControl(CSkinCtrl* cell, const char* name);
+// Groups: a titled row heads the rows of its group. Rows carry an id and a
+// value of the program's own (item data). With several rows selected
+// (multiselect="1": Ctrl+click adds or removes a row, Shift+click a run) the
+// selected rows are walked with GetFirstSelected/GetNextSelected.
+int SkinList_AddGroup(CSkinCtrl* list, int groupId, const char* title, unsigned codePage = 936);
+CSkinCtrl* SkinList_FindGroup(CSkinCtrl* list, int groupId);  // the heading row
+bool SkinList_RemoveGroup(CSkinCtrl* list, int groupId);      // with its rows
+// At `position` among the group's rows (-1 or past the end appends); the
+// list index of the new row, -1 without such a group.
+int SkinList_InsertGroupItem(CSkinCtrl* list, int groupId, int rowId, int position);
+CSkinCtrl* SkinList_FindGroupItem(CSkinCtrl* list, int groupId, int rowId);
+bool SkinList_RemoveItemById(CSkinCtrl* list, int rowId);
+int SkinList_GetGroupItemCount(CSkinCtrl* list, int groupId);
+CSkinCtrl* SkinList_GetGroupItem(CSkinCtrl* list, int groupId, int index);
+int SkinRow_GetId(CSkinCtrl* row);
+void SkinRow_SetId(CSkinCtrl* row, int rowId);
+int SkinList_GetFirstSelected(CSkinCtrl* list);  // a list index, -1 when none
+int SkinList_GetNextSelected(CSkinCtrl* list, int after);
+int SkinList_GetSelectedCount(CSkinCtrl* list);
+void SkinList_SetMultiSelect(CSkinCtrl* list, bool multi);
+void SkinList_SetItemData(CSkinCtrl* list, int row, intptr_t data);
+intptr_t SkinList_GetItemData(CSkinCtrl* list, int row);
+int SkinList_FindItemByData(CSkinCtrl* list, intptr_t data);  // -1 when none
 
 // Menus. The choice is posted to the owner as 5152 with the item id.
 void SkinMenu_EnableItem(CSkinMenu* menu, UINT id, bool enable);

@@ -82,10 +82,14 @@ TEST_F(SkinX11Test, TypingAnAddressAndAChinesePathIntoAnEdit) {
   SkinEdit_SetLimitText(Ctrl("EditName"), 64);
   ASSERT_TRUE(ClickAt(CentreOf("EditName")));
   ASSERT_TRUE(PumpUntil([&] { return SkinCtrl_HasFocus(Ctrl("EditName")); }));
+  Display* dpy = XOpenDisplay(server_.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  BindCharacters(dpy, "录像");
+  XCloseDisplay(dpy);
   for (const std::string text : {"192.168.1.10", "D:/录像"}) {
     ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "15", text}));
-    EXPECT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(Ctrl("EditName"), 65001) == text; }))
+    EXPECT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(Ctrl("EditName"), 65001) == text; }, 20000))
         << SkinCtrl_GetText(Ctrl("EditName"), 65001);
   }
   ScreenShot(Artifact("x11_edit_typed.png"));

@@ -247,8 +247,35 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR t
 int DrawTextA(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* tm);
+// Tab characters move to the tab stops (none given: every eight average
+// characters; one: that distance apart; from tabOrigin); answers the width
+// in the low word and the height in the high word.
+LONG TabbedTextOutA(HDC hdc, int x, int y, LPCSTR text, int count, int tabCount, const int* tabStops, int tabOrigin);
+struct DRAWTEXTPARAMS {
+  UINT cbSize;
+  int iTabLength;
+  int iLeftMargin;
+  int iRightMargin;
+  UINT uiLengthDrawn;
+};
+using LPDRAWTEXTPARAMS = DRAWTEXTPARAMS*;
+// DrawTextA inside the margins of `params` (may be null).
+int DrawTextExA(HDC hdc, LPSTR text, int length, RECT* rect, UINT format, LPDRAWTEXTPARAMS params);
+using GRAYSTRINGPROC = BOOL (*)(HDC, LPARAM, int);
+// With a procedure, the procedure draws; without one `data` is the text,
+// drawn at (x, y) in grey.
+BOOL GrayStringA(HDC hdc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM data, int count, int x, int y, int width,
+                 int height);
+// Whether any of the point or rectangle lies inside what the DC may draw.
+BOOL PtVisible(HDC hdc, int x, int y);
+BOOL RectVisible(HDC hdc, const RECT* rect);
+// Device escapes: no device here takes one; answers 0.
+int Escape(HDC hdc, int escape, int count, LPCSTR in, void* out);
 #define TextOut TextOutA
 #define ExtTextOut ExtTextOutA
+#define TabbedTextOut TabbedTextOutA
+#define DrawTextEx DrawTextExA
+#define GrayString GrayStringA
 #define DrawText DrawTextA
 #define GetTextExtentPoint32 GetTextExtentPoint32A
 #define GetTextMetrics GetTextMetricsA

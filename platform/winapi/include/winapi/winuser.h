@@ -193,6 +193,14 @@ constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
 constexpr DWORD WS_EX_LAYERED = 0x00080000;
+// Layered windows (WS_EX_LAYERED): with LWA_COLORKEY the pixels of the key
+// colour are not shown (on X11 the window is shaped around them, so the
+// windows below show and take the clicks there); LWA_ALPHA asks a
+// compositing display for the window's opacity.
+constexpr DWORD LWA_COLORKEY = 0x1;
+constexpr DWORD LWA_ALPHA = 0x2;
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hwnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 // Never made the active window by a click; on X11 the window takes no focus.
 constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 
@@ -350,7 +358,12 @@ constexpr int IDCANCEL = 2;
 #define IDC_IBEAM reinterpret_cast<LPCSTR>(uintptr_t{32513})
 #define IDC_WAIT reinterpret_cast<LPCSTR>(uintptr_t{32514})
 #define IDC_CROSS reinterpret_cast<LPCSTR>(uintptr_t{32515})
+#define IDC_SIZENWSE reinterpret_cast<LPCSTR>(uintptr_t{32642})
+#define IDC_SIZENESW reinterpret_cast<LPCSTR>(uintptr_t{32643})
+#define IDC_SIZEWE reinterpret_cast<LPCSTR>(uintptr_t{32644})
+#define IDC_SIZENS reinterpret_cast<LPCSTR>(uintptr_t{32645})
 #define IDC_SIZEALL reinterpret_cast<LPCSTR>(uintptr_t{32646})
+#define IDC_NO reinterpret_cast<LPCSTR>(uintptr_t{32648})
 #define IDC_HAND reinterpret_cast<LPCSTR>(uintptr_t{32649})
 
 // Window classes.
@@ -432,6 +445,7 @@ short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
 HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 UINT GetDoubleClickTime();
 
@@ -463,6 +477,23 @@ BOOL ReplyMessage(LRESULT result);
 DWORD GetMessageSenderProcessId(void);
 DWORD GetMessageTime();
 UINT RegisterWindowMessageA(LPCSTR name);
+
+// The clipboard, for text (CF_TEXT: GBK ended by a NUL in a GlobalAlloc
+// block). With DISPLAY set it is the display's CLIPBOARD selection, so other
+// programs of the session paste what was set (it lasts while the setting
+// process runs, as X11 selections do); headless it is a store in the user's
+// own window folder, shared by the user's processes. OpenClipboard fails
+// while another thread (or, headless, another process) has it open.
+// SetClipboardData takes the block over; the block GetClipboardData gives
+// stays the clipboard's and is valid until CloseClipboard.
+using HGLOBAL = void*;
+constexpr UINT CF_TEXT = 1;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();
+HGLOBAL SetClipboardData(UINT format, HGLOBAL mem);
+HGLOBAL GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
 
 // Timers: WM_TIMER arrives through the owner's queue. The tick source is
 // GetTickCount, which tests may drive (winapi/TestClock.h).

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -105,6 +106,12 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case kPeerParent:
       return static_cast<LRESULT>(GetParent(static_cast<HWND>(wParam)));
+    case kPeerClipboardSet:
+      return PutClipboardText(kPeerClipText) ? TRUE : FALSE;
+    case kPeerClipboardHash: {
+      std::string text;
+      return TakeClipboardText(&text) ? PeerHash(text.data(), text.size()) : -1;
+    }
     case kPeerDie:
       _exit(3);
     case kPeerNewWindow:
