@@ -377,10 +377,31 @@ void CCruiseWnd::TrackTo(int x, int y) {
   InvalidateRect(m_layoutHwnd, nullptr, TRUE);
 }
 
+// The cursor tells what a press would do: size along an edge or corner,
+// move by the caption, click the close box.
+void CCruiseWnd::UpdateCursor(int hit) {
+  LPCSTR shape = nullptr;
+  switch (hit) {
+    case 1: case 2: shape = IDC_SIZENS; break;
+    case 3: case 4: shape = IDC_SIZEWE; break;
+    case 5: case 8: shape = IDC_SIZENWSE; break;
+    case 6: case 7: shape = IDC_SIZENESW; break;
+    case 9: shape = IDC_SIZEALL; break;
+    case 10: shape = IDC_ARROW; break;
+    default:
+      if (m_resizing) return;
+      shape = m_moving ? IDC_SIZEALL : IDC_ARROW;
+      break;
+  }
+  SetCursor(LoadCursorA(0, shape));
+}
+
 void CCruiseWnd::OnMouseMove(int x, int y) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
   TrackMouseEvent(&track);
-  if (!m_editable || !m_pressed || (!m_moving && !m_resizing)) return;
+  if (!m_editable) return;
+  UpdateCursor(HitFrame(x, y));
+  if (!m_pressed || (!m_moving && !m_resizing)) return;
   TrackTo(x, y);
 }
 

@@ -105,6 +105,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   int CellAtClient(int x, int y) const;
   void PostCell(UINT message, int cell);
   RECT WindowRectInLayout() const;
+  void UpdateCursor(int hit);
   void OnCellStateChanged(int cell, int state);
   void OnHover();
   void OnToolbarClick();

@@ -186,6 +186,21 @@ TEST_F(CruiseWndTest, ACloseRequestInViewModeIsIgnoredAndAGrantedOneFreesTheIds)
   EXPECT_NE(Api().Layout_GetCruiseWnd(h, -1, 1), 0u);
 }
 
+TEST_F(CruiseWndTest, TheCursorShowsWhatAPressWouldDo) {
+  struct Case {
+    int x, y;
+    LPCSTR shape;
+  };
+  const Case cases[] = {{100, 2, IDC_SIZENS},   {2, 100, IDC_SIZEWE},     {2, 2, IDC_SIZENWSE},
+                        {198, 2, IDC_SIZENESW}, {50, 10, IDC_SIZEALL},    {188, 12, IDC_ARROW},
+                        {100, 100, IDC_ARROW},  {198, 198, IDC_SIZENWSE}, {2, 198, IDC_SIZENESW}};
+  for (const Case& c : cases) {
+    PostMessageA(cruise, WM_MOUSEMOVE, 0, MAKELPARAM(c.x, c.y));
+    PumpMessages();
+    EXPECT_EQ(GetCursor(), LoadCursorA(0, c.shape)) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(CruiseWndTest, CellToolbarsFollowTheStateAndReportKeyAndCell) {
   ASSERT_TRUE(Api().Layout_SetCruiseWndState(h, -1, 1, 0x200, -1));
   PumpMessages();
