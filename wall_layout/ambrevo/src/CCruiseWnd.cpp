@@ -78,9 +78,6 @@ void CCruiseWnd::SetCellId(int pos, int id) {
   if (pos >= 0 && pos < kCruiseMaxCells) m_cells[pos].id = id;
 }
 int CCruiseWnd::GetCellId(int pos) const { return (pos >= 0 && pos < kCruiseMaxCells) ? m_cells[pos].id : -1; }
-const CruiseCell* CCruiseWnd::CellAt(int pos) const {
-  return (pos >= 0 && pos < kCruiseMaxCells) ? &m_cells[pos] : nullptr;
-}
 
 CruiseCell* CCruiseWnd::Find(int id) {
   if (id < 0) return nullptr;

@@ -39,7 +39,6 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void SetCellId(int pos, int id);
   int GetCellId(int pos) const;
   bool HasCell(int id) const { return Find(id) != nullptr; }
-  const CruiseCell* CellAt(int pos) const;
 
   int GetBindId(int cell) const override;
   void SetBindId(int cell, int bindId) override;
@@ -82,9 +81,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
 
   void SetEditable(bool on) { m_editable = on; }
   void SetSelected(bool on);
-  bool IsSelected() const { return m_selected; }
   void SetMergeMode(bool on) { m_mergeMode = on; }
-  int GetSelectedCellNumber() const { return m_selectedCell; }
 
   // Frame hit codes of a client point: 0 body, 1..8 the edges and corners
   // (left, right, top, bottom, top-left, top-right, bottom-left,

@@ -46,7 +46,6 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   CLayoutData& GetModel() { return m_model; }
   const CLayoutData& GetModel() const { return m_model; }
   LayoutShowFlags& ShowFlags() { return m_show; }
-  HWND GetOwner() const { return m_owner; }
   // Set by the frame that hosts this window.
   void SetHosted(bool on) { m_hosted = on; }
   int m_alarmMode = 0;
@@ -74,7 +73,6 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   // --- cruise windows ---
   CCruiseWnd* FindCruise(int key, int cell) const;
   CCruiseWnd* FindCruiseAnyKey(int cell) const;
-  const CruiseMap& GetCruiseMap() const { return m_cruise; }
   bool SetCruiseWndList(int key, const CruiseWndList& list);
   bool AddCruiseWnd(int key, const CruiseWndInfo& info);
   bool SetAllCruiseWnd(const CruiseWndMap& all);
@@ -84,7 +82,6 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   bool GetCruiseWndSplit(int key, int cell, CruiseWndInfo& out) const;
   void SelectCruise(CCruiseWnd* wnd);
   void DestroyAllCruise();
-  size_t FreeCruiseIds() { return m_pool.FreeCount(); }
 
  private:
   bool ParentRect(int key, RECT& out) const;
