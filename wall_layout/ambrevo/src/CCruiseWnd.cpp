@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "CLayoutWnd.h"
+#include "LayoutSettings.h"
+#include "StateTip.h"
 #include "codepage/codepage.h"
 
 namespace {
@@ -47,6 +49,8 @@ bool CCruiseWnd::Create(CLayoutWnd* layout, int key, const RECT& initial, const 
   m_key = key;
   if (CWndBase::Create(m_layoutHwnd, "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, initial) == 0) return false;
   BringToTop();
+  m_iconTip.Create(m_hWnd);
+  m_textTip.Create(m_hWnd);
   m_area = area;
   UpdateRelativeRect();
   return true;
@@ -393,9 +397,33 @@ void CCruiseWnd::UpdateCursor(int hit) {
   SetCursor(LoadCursorA(0, shape));
 }
 
+// The icon tip and the text tip of a usable cell under the point.
+void CCruiseWnd::UpdateTips(int x, int y) {
+  const CruiseCell* c = Find(CellAtClient(x, y));
+  if (c == nullptr || c->IsDisabled()) {
+    m_iconTip.Hide();
+    m_textTip.Hide();
+    return;
+  }
+  LayoutWndInfo cell;
+  cell.state = c->state;
+  cell.alarm = c->alarm;
+  cell.alarmKeywords = c->alarmKeywords;
+  bool isKey = true;
+  const std::string tip = StateTip::Select(cell, c->rect, x, y, c->keywordsFlag ? 1 : 0,
+                                           LayoutSettings::AlarmLevelNames(), isKey, true);
+  m_iconTip.ShowStateText(tip, isKey, m_hWnd, x, y);
+  if (!m_layout->ShowFlags().texts || (c->firstText.empty() && c->secondText.empty())) {
+    m_textTip.Hide();
+    return;
+  }
+  m_textTip.ShowOverText(c->secondText.empty() ? c->firstText : c->secondText, c->rect, m_hWnd, x, y);
+}
+
 void CCruiseWnd::OnMouseMove(int x, int y) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
   TrackMouseEvent(&track);
+  UpdateTips(x, y);
   if (!m_editable) return;
   UpdateCursor(HitFrame(x, y));
   if (!m_pressed || (!m_moving && !m_resizing)) return;
@@ -486,7 +514,14 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnLButtonDown(x, y);
       break;
     case WM_DESTROY:
+      m_iconTip.DestroyWindow();
+      m_textTip.DestroyWindow();
       DestroyToolbars();
+      break;
+    case WM_MOUSELEAVE:
+    case WM_LAYOUT_TB_LEAVE:
+      m_iconTip.Hide();
+      m_textTip.Hide();
       break;
     case WM_MOUSEHOVER:
       OnHover();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Ambrevo.h"
+#include "CTipWnd.h"
 #include "CruiseCell.h"
 #include "grisholt/CWndBase.h"
 #include "wall_layout/CruiseCellAccess.h"
@@ -103,11 +104,14 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void PostCell(UINT message, int cell);
   RECT WindowRectInLayout() const;
   void UpdateCursor(int hit);
+  void UpdateTips(int x, int y);
   void OnCellStateChanged(int cell, int state);
   void OnHover();
   void OnToolbarClick();
   void DestroyToolbars();
 
+  CTipWnd m_iconTip;
+  CTipWnd m_textTip;
   CLayoutWnd* m_layout = nullptr;
   HWND m_layoutHwnd = 0;
   int m_key = -1;

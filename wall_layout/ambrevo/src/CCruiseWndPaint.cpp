@@ -51,9 +51,12 @@ void CCruiseWnd::Paint() {
     for (int pos = 0; pos < m_cellCount; ++pos) {
       const CruiseCell& c = m_cells[pos];
       const Rect r(c.rect.left, c.rect.top, c.rect.right - c.rect.left, c.rect.bottom - c.rect.top);
-      render.DrawIcons(g, r, c.state);
+      render.DrawIcons(g, r, c.state, true);
       render.DrawLabels(g, r, c.firstText, c.name, c.bindId, c.areaId, m_layout->ShowFlags());
       if (c.cycleNumber >= 0) render.DrawNumber(g, r, c.cycleNumber, true);
+      if (m_selected && pos + 1 == m_selectedCell && mode == CLayoutData::kViewMode && !cycle) {
+        render.DrawCheckMark(g, r, kSelectedView);
+      }
     }
   }
   EndPaint(m_hWnd, &ps);

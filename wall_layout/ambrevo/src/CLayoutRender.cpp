@@ -115,29 +115,33 @@ void DrawIcon(Graphics& g, int x, int y, uint32_t colour, bool filled) {
 
 }  // namespace
 
-void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state) {
+void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state, bool cruise) {
   struct Kind {
     int filledBit;
     int outlineBit;
     uint32_t colour;
     bool fitTest;
     int dy;
+    int cruiseDy;
     int gap;
+    bool cruiseOnly;
   };
   static constexpr Kind kKinds[] = {
-      {0x100, 0x4, kAlarmColour, true, 0, 4},      {0x200, 0x8, kPreviewColour, true, 0, 2},
-      {0x400, 0x10, kPlaybackColour, true, 0, 2},  {0x20, 0, kDesktopColour, true, 2, 2},
-      {0x1000, 0, kSoundColour, false, 0, 2},      {0x8000, 0, kPlanColour, false, 0, 2},
-      {0x800, 0x40, kCycleColour, true, 0, 2}};
+      {0x100, 0x4, kAlarmColour, true, 0, 0, 4, false},     {0x200, 0x8, kPreviewColour, true, 0, 0, 2, false},
+      {0x400, 0x10, kPlaybackColour, true, 0, 0, 2, false}, {0x20, 0, kDesktopColour, true, 2, 2, 2, false},
+      {0x4000, 0, kLampColour, false, 2, 2, 2, true},       {0x1000, 0, kSoundColour, false, 0, 2, 2, false},
+      {0x8000, 0, kPlanColour, false, 0, 2, 2, false},      {0x800, 0x40, kCycleColour, true, 0, 0, 2, false}};
   int cx = r.X + 2;
   const int cy = r.Y + 2;
   for (const Kind& k : kKinds) {
+    if (k.cruiseOnly && !cruise) continue;
     const bool filled = (state & k.filledBit) != 0;
     if (!filled && (k.outlineBit == 0 || (state & k.outlineBit) == 0)) continue;
-    const int y = cy + k.dy;
-    if (k.fitTest && (cx + kIconSize > r.X + r.Width || y + kIconSize > r.Y + r.Height)) continue;
+    const int y = cy + (cruise ? k.cruiseDy : k.dy);
+    const bool fits = cx + kIconSize <= r.X + r.Width && y + kIconSize <= r.Y + r.Height;
+    if (!cruise && k.fitTest && !fits) continue;
     DrawIcon(g, cx, y, k.colour, filled || k.outlineBit == 0);
-    cx += kIconSize + k.gap;
+    cx += kIconSize + (cruise ? 2 : k.gap);
   }
 }
 

@@ -52,7 +52,8 @@ class CLayoutRender {
 
   // The state icons of one window or cell, left to right from its top-left
   // corner; an icon that does not fit is left out (sound and plan playback
-  // are drawn without that test).
+  // are drawn without that test). Cruise cells draw every icon they have,
+  // the lamp among them, with the lower row of desktop to plan playback.
   static constexpr int kIconSize = 24;
   static constexpr uint32_t kAlarmColour = 0xFFE04848;
   static constexpr uint32_t kPreviewColour = 0xFF48C060;
@@ -61,7 +62,8 @@ class CLayoutRender {
   static constexpr uint32_t kSoundColour = 0xFFE0C040;
   static constexpr uint32_t kPlanColour = 0xFFB060E0;
   static constexpr uint32_t kCycleColour = 0xFF40C8C8;
-  void DrawIcons(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int state);
+  static constexpr uint32_t kLampColour = 0xFFF08030;
+  void DrawIcons(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int state, bool cruise = false);
 
   // Texts, name and ids of one window or cell rectangle.
   void DrawLabels(Gdiplus::Graphics& g, const Gdiplus::Rect& r, const std::wstring& first, const std::wstring& name,

@@ -9,8 +9,6 @@
 #include "GlobalCyclePlan.h"
 #include "LayoutSettings.h"
 #include "StateTip.h"
-#include "codepage/codepage.h"
-#include "polvenna/Polvenna.h"
 #include "wall_layout/LayoutDragInfo.h"
 #include <algorithm>
 #include <set>
@@ -285,12 +283,7 @@ void CLayoutWnd::UpdateStateTip(int x, int y) {
     m_stateTip.Hide();
     return;
   }
-  const std::string shown = isKey ? Polvenna_Text(text.c_str()) : text;
-  m_stateTip.SetText(codepage::ToWide(shown, codepage::CP_ACP));
-  POINT cursor{x, y};
-  ClientToScreen(cursor);
-  m_stateTip.MoveTo(cursor.x + 5, cursor.y - 30);
-  ::ShowWindow(m_stateTip.GetHWND(), SW_SHOWNOACTIVATE);
+  m_stateTip.ShowStateText(text, isKey, m_hWnd, x, y);
 }
 
 // The full text of a window whose text the painter may have shortened,
@@ -304,34 +297,7 @@ void CLayoutWnd::UpdateTextTip(int x, int y) {
     m_textTip.Hide();
     return;
   }
-  const std::wstring& text = wnd->secondText.empty() ? wnd->firstText : wnd->secondText;
-  Gdiplus::StringFormat centre;
-  centre.SetAlignment(Gdiplus::StringAlignmentCenter);
-  centre.SetLineAlignment(Gdiplus::StringAlignmentCenter);
-  const TextSize size = CLayoutRender::MeasureText(text, Gdiplus::FontFamily(L"Arial"), 12, centre);
-  // Narrowed to the text and centred where it is smaller, else inset by 4.
-  auto fit = [](LONG& lo, LONG& hi, int text) {
-    const int span = hi - lo;
-    if (text < span) {
-      lo += (span - text) / 2;
-      hi = lo + text;
-    } else {
-      lo += 4;
-      hi -= 4;
-    }
-  };
-  RECT box = r;
-  fit(box.left, box.right, static_cast<int>(size.width));
-  fit(box.top, box.bottom, static_cast<int>(size.height));
-  if (!(box.left < x && x < box.right && box.top < y && y < box.bottom)) {
-    m_textTip.Hide();
-    return;
-  }
-  m_textTip.SetText(text);
-  POINT cursor{x, y};
-  ClientToScreen(cursor);
-  m_textTip.MoveTo(cursor.x, cursor.y - 30);
-  ::ShowWindow(m_textTip.GetHWND(), SW_SHOWNOACTIVATE);
+  m_textTip.ShowOverText(wnd->secondText.empty() ? wnd->firstText : wnd->secondText, r, m_hWnd, x, y);
 }
 
 void CLayoutWnd::OnSize(WPARAM type, int width, int height) {

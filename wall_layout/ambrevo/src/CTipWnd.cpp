@@ -2,6 +2,7 @@
 
 #include "CLayoutRender.h"
 #include "codepage/codepage.h"
+#include "polvenna/Polvenna.h"
 #include "winapi/gdi.h"
 
 using namespace Gdiplus;
@@ -45,6 +46,48 @@ void CTipWnd::SetText(const std::wstring& text) {
 
 void CTipWnd::MoveTo(int x, int y) {
   SetWindowPos(m_hWnd, 0, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CTipWnd::ShowStateText(const std::string& text, bool isKey, HWND owner, int x, int y) {
+  if (text.empty()) {
+    Hide();
+    return;
+  }
+  SetText(codepage::ToWide(isKey ? Polvenna_Text(text.c_str()) : text, codepage::CP_ACP));
+  POINT cursor{x, y};
+  ::ClientToScreen(owner, &cursor);
+  MoveTo(cursor.x + 5, cursor.y - 30);
+  ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+}
+
+void CTipWnd::ShowOverText(const std::wstring& text, const RECT& rect, HWND owner, int x, int y) {
+  StringFormat centre;
+  centre.SetAlignment(StringAlignmentCenter);
+  centre.SetLineAlignment(StringAlignmentCenter);
+  const TextSize size = CLayoutRender::MeasureText(text, FontFamily(L"Arial"), 12, centre);
+  // Narrowed to the text and centred where it is smaller, else inset by 4.
+  auto fit = [](LONG& lo, LONG& hi, int extent) {
+    const int span = hi - lo;
+    if (extent < span) {
+      lo += (span - extent) / 2;
+      hi = lo + extent;
+    } else {
+      lo += 4;
+      hi -= 4;
+    }
+  };
+  RECT box = rect;
+  fit(box.left, box.right, static_cast<int>(size.width));
+  fit(box.top, box.bottom, static_cast<int>(size.height));
+  if (!(box.left < x && x < box.right && box.top < y && y < box.bottom)) {
+    Hide();
+    return;
+  }
+  SetText(text);
+  POINT cursor{x, y};
+  ::ClientToScreen(owner, &cursor);
+  MoveTo(cursor.x, cursor.y - 30);
+  ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
 }
 
 void CTipWnd::Hide() {

@@ -17,6 +17,12 @@ class CTipWnd : public CWndBase {
   void SetText(const std::wstring& text);
   void MoveTo(int x, int y);
   void Hide();
+  // Shows a state tip (a UI text key, or a GBK text itself) beside a client
+  // point of window owner; an empty text hides it.
+  void ShowStateText(const std::string& text, bool isKey, HWND owner, int x, int y);
+  // Shows text above the point while the point lies over where text is
+  // drawn centred in rect (client coordinates of owner); else hides.
+  void ShowOverText(const std::wstring& text, const RECT& rect, HWND owner, int x, int y);
 
  private:
   void Paint();

@@ -27,25 +27,26 @@ std::string AlarmText(const LayoutWndInfo& wnd, int alarmMode, const std::map<in
 }  // namespace
 
 std::string StateTip::Select(const LayoutWndInfo& wnd, const RECT& rect, int x, int y, int alarmMode,
-                             const std::map<int, std::string>& alarmNames, bool& isKey) {
+                             const std::map<int, std::string>& alarmNames, bool& isKey, bool cruise) {
   isKey = true;
   if (wnd.IsDisabled() || wnd.state == 1) return "";
   const int top = rect.top + 2;
   if (y >= top + kSlot) return "";
   struct Kind {
     int bits;
-    const char* key;  // null: the alarm
+    const char* key;  // null: the alarm; "" a slot without a tip
   };
   static constexpr Kind kKinds[] = {{0x100 | 0x4, nullptr},
                                     {0x200 | 0x8, "LANTW_LY_TIPS_PREVIEW"},
                                     {0x400 | 0x10, "LANTW_LY_TIPS_PLAYBACK"},
                                     {0x20, "LANTW_LY_TIPS_DESKTOP"},
+                                    {0x4000, ""},
                                     {0x1000, "LANTW_LY_TIPS_SOUND"},
                                     {0x8000, "LANTW_LY_TIPS_PLAN_PB"},
                                     {0x800 | 0x40, "LANTW_LY_TIPS_CYCLE"}};
   int left = rect.left + 2;
   for (const Kind& k : kKinds) {
-    if ((wnd.state & k.bits) == 0) continue;
+    if ((wnd.state & k.bits) == 0 || (k.bits == 0x4000 && !cruise)) continue;
     if (left < x && x < left + kSlot && top < y && y < top + kSlot) {
       return k.key ? std::string(k.key) : AlarmText(wnd, alarmMode, alarmNames, isKey);
     }

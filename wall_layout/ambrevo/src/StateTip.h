@@ -14,6 +14,7 @@ struct StateTip {
   // for the point (x, y) over a window at rect with that record. The slots
   // start at the rectangle's top-left + 2, one per kind present, 24 wide
   // with 2 between them.
+  // Cruise cells have a lamp slot (without a tip) after the desktop one.
   static std::string Select(const LayoutWndInfo& wnd, const RECT& rect, int x, int y, int alarmMode,
-                            const std::map<int, std::string>& alarmNames, bool& isKey);
+                            const std::map<int, std::string>& alarmNames, bool& isKey, bool cruise = false);
 };

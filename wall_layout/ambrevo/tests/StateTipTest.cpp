@@ -86,6 +86,39 @@ TEST_F(StateTipTest, NamedAlarmLevelsComeFromTheSettingsFile) {
   EXPECT_EQ(TipText(), "");
 }
 
+TEST_F(StateTipTest, CruiseCellsHaveALampSlotAndTheirOwnAlarmTexts) {
+  CruiseWndInfo info;
+  info.pos = {0.25, 0.25, 0.5, 0.5};
+  info.bindIds = {1};
+  info.areaIds = {0};
+  info.planNumbers = {-1};
+  ASSERT_TRUE(Api().Layout_AddCruiseWnd(h, -1, &info));
+  const HWND cruise = Api().Layout_GetCruiseWnd(h, -1, 1);
+  auto moveInCruise = [&](int x, int y) {
+    POINT p{x, y};
+    ClientToScreen(cruise, &p);
+    SetCursorPos(p.x, p.y);
+    PostMessageA(cruise, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    PumpMessages();
+  };
+  Api().Layout_SetCruiseWndState(h, -1, 1, 0x4000 | 0x1000, -1);
+  moveInCruise(12, 12);  // the lamp: no tip
+  EXPECT_EQ(TipText(), "");
+  moveInCruise(38, 12);
+  EXPECT_EQ(TipText(), Polvenna_Text("LANTW_LY_TIPS_SOUND"));
+  WriteIni(1);
+  Api().Layout_SetCruiseWndState(h, -1, 1, 0x100, 0x301);
+  moveInCruise(12, 13);
+  EXPECT_EQ(TipText(), "\xB1\xA8\xBE\xAF\xB5\xC8\xBC\xB6" "1");
+  Api().Layout_SetCruiseWndState(h, -1, 1, 0x100, 0x303);
+  moveInCruise(12, 12);
+  EXPECT_EQ(TipText(), "");
+  const std::string keywords = "smoke";
+  Api().Layout_SetCruiseWndAlarmKeywords(h, -1, 1, &keywords);
+  moveInCruise(12, 13);
+  EXPECT_EQ(TipText(), "smoke");
+}
+
 TEST_F(StateTipTest, TheTextTipShowsTheWholeTextOverWhereItIsDrawn) {
   Api().Layout_ShowWndText(h, true);
   const std::string first = "A rather long camera name";
