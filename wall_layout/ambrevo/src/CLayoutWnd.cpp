@@ -23,14 +23,6 @@ constexpr WPARAM kSizeMaximized = 2;
 int SignedLow(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
 int SignedHigh(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 
-// wParam of the plan messages back to window and sub: a word of all ones
-// stands for -1.
-void SplitPlanWParam(WPARAM w, int& window, int& sub) {
-  const uint32_t v = static_cast<uint32_t>(w);
-  window = (v >> 16) == 0xFFFF ? -1 : static_cast<int>(v >> 16);
-  sub = (v & 0xFFFF) == 0xFFFF ? -1 : static_cast<int>(v & 0xFFFF);
-}
-
 std::set<CLayoutWnd*>& LiveWindows() {
   static std::set<CLayoutWnd*> live;
   return live;
@@ -358,8 +350,6 @@ void CLayoutWnd::Paint() {
 LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = SignedLow(lParam);
   const int y = SignedHigh(lParam);
-  auto* cruise = reinterpret_cast<CCruiseWnd*>(wParam);
-  auto* record = reinterpret_cast<LayoutNotifyRecord*>(lParam);
   switch (message) {
     case WM_CREATE:
       m_cross = LoadCursorA(0, IDC_CROSS);
@@ -412,43 +402,6 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE:
       OnMouseMove(x, y);
       break;
-    case WM_LAYOUT_SPLICE_CLOSE:
-      DestroyKey(static_cast<int>(wParam));
-      break;
-    case WM_LAYOUT_CRUISE_OPEN:
-      return OpenDrawnCruise(static_cast<int>(wParam), reinterpret_cast<const RECT*>(lParam)) ? 1 : 0;
-    case WM_LAYOUT_CRUISE_CLOSE:
-      OnCruiseClose(cruise);
-      break;
-    case WM_LAYOUT_CRUISE_MOVED:
-      return OnCruiseMoved(cruise, lParam);
-    case WM_LAYOUT_DRAW_TOO_SMALL:
-      return m_owner ? ::SendMessageA(m_owner, message, wParam, lParam) : 0;
-    case WM_LAYOUT_DBLCLK:
-    case WM_LAYOUT_LBUTTONUP:
-    case WM_LAYOUT_RBUTTONUP:
-    case WM_LAYOUT_SELECTED:
-      RelayCruise(message, cruise, record);
-      break;
-    case WM_LAYOUT_SWAPPED:
-      OnCruiseSwap(cruise, record);
-      break;
-    case WM_LAYOUT_CRUISE_CLICK:
-      OnCruiseClick(cruise, record);
-      break;
-    case WM_LAYOUT_PLAN_ADD: {
-      int window = -1, sub = -1;
-      SplitPlanWParam(wParam, window, sub);
-      if (!IsJoinedToCyclePlan()) return -1;
-      return GlobalCyclePlan::Instance().Add(this, window, sub);
-    }
-    case WM_LAYOUT_PLAN_REMOVED: {
-      int window = -1, sub = -1;
-      SplitPlanWParam(wParam, window, sub);
-      if (IsJoinedToCyclePlan()) GlobalCyclePlan::Instance().Remove(this, window, sub);
-      RenumberCruiseCells();
-      break;
-    }
     case WM_LAYOUT_VIEW_SELECT:
       for (auto& [key, list] : m_cruise) {
         for (CCruiseWnd* c : list) c->SetSelected(false);
@@ -460,14 +413,11 @@ LRESULT CLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                    SWP_NOMOVE | SWP_NOZORDER);
       Invalidate();
       break;
-    case WM_LAYOUT_CRUISE_TB:
-      if (cruise) Notify(LOWORD(static_cast<uintptr_t>(lParam)), cruise->GetKey(), HIWORD(static_cast<uintptr_t>(lParam)));
+    default: {
+      LRESULT own = 0;
+      if (HandleHostMessage(message, wParam, lParam, own)) return own;
       break;
-    case WM_LAYOUT_CRUISE_TOP:
-      m_top = cruise;
-      break;
-    default:
-      break;
+    }
   }
   return CWndBase::HandleMessage(message, wParam, lParam);
 }

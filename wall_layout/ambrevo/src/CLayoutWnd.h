@@ -116,6 +116,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   bool OpenDrawnCruise(int key, const RECT* drawn);
   void OnCruiseClose(CCruiseWnd* wnd);
   LRESULT OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam);
+  bool HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& own);
   void RelayCruise(UINT msg, CCruiseWnd* wnd, LayoutNotifyRecord* record);
   void OnCruiseClick(CCruiseWnd* wnd, LayoutNotifyRecord* record);
   void OnCruiseSwap(CCruiseWnd* wnd, LayoutNotifyRecord* record);

@@ -313,3 +313,74 @@ void CLayoutWnd::OnCruiseSwap(CCruiseWnd* wnd, LayoutNotifyRecord* record) {
   m_swap[1] = CCruiseWnd::GetDragSourceCell();
   EndSwap();
 }
+
+namespace {
+
+// wParam of the plan messages back to window and sub: a word of all ones
+// stands for -1.
+void SplitPlanWParam(WPARAM w, int& window, int& sub) {
+  const uint32_t v = static_cast<uint32_t>(w);
+  window = (v >> 16) == 0xFFFF ? -1 : static_cast<int>(v >> 16);
+  sub = (v & 0xFFFF) == 0xFFFF ? -1 : static_cast<int>(v & 0xFFFF);
+}
+
+
+}  // namespace
+
+// The messages of the model and of the cruise windows that the hosting
+// handles. True when the message answers with its own value (own).
+bool CLayoutWnd::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& own) {
+  auto* cruise = reinterpret_cast<CCruiseWnd*>(wParam);
+  auto* record = reinterpret_cast<LayoutNotifyRecord*>(lParam);
+  switch (message) {
+    case WM_LAYOUT_SPLICE_CLOSE:
+      DestroyKey(static_cast<int>(wParam));
+      break;
+    case WM_LAYOUT_CRUISE_OPEN:
+      own = OpenDrawnCruise(static_cast<int>(wParam), reinterpret_cast<const RECT*>(lParam)) ? 1 : 0;
+      return true;
+    case WM_LAYOUT_CRUISE_CLOSE:
+      OnCruiseClose(cruise);
+      break;
+    case WM_LAYOUT_CRUISE_MOVED:
+      own = OnCruiseMoved(cruise, lParam);
+      return true;
+    case WM_LAYOUT_DRAW_TOO_SMALL:
+      own = m_owner ? ::SendMessageA(m_owner, message, wParam, lParam) : 0;
+      return true;
+    case WM_LAYOUT_DBLCLK:
+    case WM_LAYOUT_LBUTTONUP:
+    case WM_LAYOUT_RBUTTONUP:
+    case WM_LAYOUT_SELECTED:
+      RelayCruise(message, cruise, record);
+      break;
+    case WM_LAYOUT_SWAPPED:
+      OnCruiseSwap(cruise, record);
+      break;
+    case WM_LAYOUT_CRUISE_CLICK:
+      OnCruiseClick(cruise, record);
+      break;
+    case WM_LAYOUT_PLAN_ADD: {
+      int window = -1, sub = -1;
+      SplitPlanWParam(wParam, window, sub);
+      own = IsJoinedToCyclePlan() ? GlobalCyclePlan::Instance().Add(this, window, sub) : -1;
+      return true;
+    }
+    case WM_LAYOUT_PLAN_REMOVED: {
+      int window = -1, sub = -1;
+      SplitPlanWParam(wParam, window, sub);
+      if (IsJoinedToCyclePlan()) GlobalCyclePlan::Instance().Remove(this, window, sub);
+      RenumberCruiseCells();
+      break;
+    }
+    case WM_LAYOUT_CRUISE_TB:
+      if (cruise) Notify(LOWORD(static_cast<uintptr_t>(lParam)), cruise->GetKey(), HIWORD(static_cast<uintptr_t>(lParam)));
+      break;
+    case WM_LAYOUT_CRUISE_TOP:
+      m_top = cruise;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
