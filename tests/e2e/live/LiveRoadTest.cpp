@@ -414,9 +414,10 @@ TEST_F(e2eLiveRoadTest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   EXPECT_EQ(StartCell(212, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13107);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);  // the notice's wait setting bounds it
   EXPECT_EQ(StartCell(213, failing, LIVE_CAMERA{.mediaPort = 1}), 13108);  // an unreachable camera
-  // A camera behind a cascade gateway goes to the cascade plug-in, which this worker does not have.
+  // A camera behind a cascade gateway goes to the cascade plug-in; its gateway does not answer.
   const int sessions = bed_.media.SessionCount();
-  EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0}), 10004);
+  EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0, .cascadeAddress = "127.0.0.1", .cascadePort = 1}),
+            PLUGIN_ERR_CASCADE_CONNECT);
   EXPECT_EQ(bed_.media.SessionCount(), sessions);
 
   // The first cell played on through all of it.

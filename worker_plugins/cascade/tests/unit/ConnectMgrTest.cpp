@@ -11,6 +11,7 @@
 #include <set>
 
 #include "CWEMBARConnectMgr.h"
+#include "testbed/CascadeGatewayServer.h"
 
 namespace fs = std::filesystem;
 
@@ -132,4 +133,29 @@ TEST(ConnectMgrFiles, TheTransportFileSaysUdpOrTcpExactly) {
 TEST(ConnectMgrFiles, TheLocalAddressIsTheOneFacingTheGateway) {
   EXPECT_EQ(CWEMBARConnectMgr::AddressFacing("127.0.0.1", 7100), "127.0.0.1");
   EXPECT_EQ(CWEMBARConnectMgr::AddressFacing("not an address", 7100), "");
+}
+
+TEST_F(ConnectMgrTest, OneLoginPerGatewayAddressAndPortAndEachIsLoggedOut) {
+  testbed::CascadeGatewayServer first([](const std::string&) { return std::string(); });
+  testbed::CascadeGatewayServer second([](const std::string&) { return std::string(); });
+  ASSERT_TRUE(first.Start());
+  ASSERT_TRUE(second.Start());
+  const int a = mgr_->ConnectToWembar("127.0.0.1", first.Port());
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(mgr_->ConnectToWembar("127.0.0.1", first.Port()), a);
+  const int b = mgr_->ConnectToWembar("127.0.0.1", second.Port());
+  ASSERT_GE(b, 0);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(first.Logins(), 1);
+  EXPECT_EQ(second.Logins(), 1);
+  EXPECT_EQ(mgr_->GetLocalAddress(), "127.0.0.1");
+  for (const auto& [address, port] : {std::pair<const char*, int>{"", first.Port()}, {"127.0.0.1", 0}}) {
+    EXPECT_EQ(mgr_->ConnectToWembar(address, port), -1) << address << ":" << port;
+  }
+  mgr_->DisConnectToWembar();
+  EXPECT_TRUE(first.WaitFor([&] { return first.Logouts() == 1; }, 5000));
+  EXPECT_TRUE(second.WaitFor([&] { return second.Logouts() == 1; }, 5000));
+  // A login after the logout is a new one.
+  EXPECT_GE(mgr_->ConnectToWembar("127.0.0.1", first.Port()), 0);
+  EXPECT_EQ(first.Logins(), 2);
 }
