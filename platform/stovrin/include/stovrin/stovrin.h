@@ -38,7 +38,7 @@ enum CascError {
 struct CASC_LOGIN_INFO {
   char address[32] = "127.0.0.1";
   int32_t port = 7100;
-  char clientId[32] = "";
+  char clientId[32] = "11111111100000001";
   char clientVersion[32] = "V1.0.0";
   char fourth[32] = "";
   CASC_LOGIN_CALLBACK callback = nullptr;
