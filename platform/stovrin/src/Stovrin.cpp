@@ -23,6 +23,7 @@ struct Stream {
   int login = -1;
   int session = -1;
   std::string indexCode;
+  CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK callback = nullptr;
   int user = 0;
 };
@@ -101,6 +102,15 @@ void OnMedia(int32_t, int32_t user, int32_t type, const void* data, int32_t leng
   }
 }
 
+// A gateway message goes to every stream of the login that has a message
+// callback.
+void OnGatewayMessage(int login, int type, int code) {
+  std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
+  for (const auto& [handle, stream] : Lib().streams) {
+    if (stream.login == login && stream.msgCallback != nullptr) stream.msgCallback(handle, type, code, nullptr, stream.user);
+  }
+}
+
 int NewHandle() {
   std::lock_guard<std::mutex> hold(Lib().lock);
   const int handle = Lib().nextHandle;
@@ -131,11 +141,12 @@ int32_t CASC_Login(const CASC_LOGIN_INFO* info) {
   const std::string fourth(info->fourth, strnlen(info->fourth, sizeof info->fourth));
   if (!IsWord(clientId.c_str()) || !IsWord(version.c_str()) || !IsWord(fourth.c_str())) return CASC_ERR_ARGUMENT;
   auto connection = std::make_shared<CCascConnection>();
-  if (!connection->Open(address, info->port, kAnswerWaitMs)) return CASC_ERR_CONNECT;
+  const int handle = NewHandle();
+  auto onMessage = [handle](int type, int code) { OnGatewayMessage(handle, type, code); };
+  if (!connection->Open(address, info->port, kAnswerWaitMs, onMessage)) return CASC_ERR_CONNECT;
   std::string answer;
   if (!connection->Ask("LOGIN " + clientId + " " + version + " " + fourth, answer)) return CASC_ERR_CONNECT;
   if (answer.rfind("OK", 0) != 0) return CASC_ERR_REFUSED;
-  const int handle = NewHandle();
   std::lock_guard<std::mutex> hold(Lib().lock);
   Lib().logins[handle] = connection;
   return handle;
@@ -178,7 +189,7 @@ int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request
   if (session < 0) return CASC_ERR_STREAM;
   {
     std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams[handle] = Stream{login, session, index, request->streamCallback, request->user};
+    Lib().streams[handle] = Stream{login, session, index, request->msgCallback, request->streamCallback, request->user};
   }
   Fendrow_SetDataCallBack(session, OnMedia, handle);
   const int transport = request->transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;

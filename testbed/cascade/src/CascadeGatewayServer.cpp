@@ -66,6 +66,7 @@ void CascadeGatewayServer::Talk(int fd) {
     while ((end = pending.find('\n')) != std::string::npos) {
       const std::string answer = Answer(pending.substr(0, end)) + "\n";
       pending.erase(0, end + 1);
+      std::lock_guard<std::mutex> sending(m_sendLock);
       if (send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) break;
     }
   }
@@ -107,6 +108,13 @@ std::string CascadeGatewayServer::Answer(const std::string& line) {
   }
   m_changed.notify_all();
   return answer;
+}
+
+void CascadeGatewayServer::Notify(int type, int code) {
+  const std::string line = "MSG " + std::to_string(type) + " " + std::to_string(code) + "\n";
+  std::lock_guard<std::mutex> sending(m_sendLock);
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (int fd : m_clients) send(fd, line.data(), line.size(), MSG_NOSIGNAL);
 }
 
 void CascadeGatewayServer::RefuseLogins(int code) {

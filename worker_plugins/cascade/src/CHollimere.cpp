@@ -24,6 +24,11 @@ int CascStreamCallBack(int32_t, int32_t type, const void* data, int32_t length, 
   return 0;
 }
 
+int CascMsgCallBack(int32_t, int32_t type, int32_t code, const char*, int32_t user) {
+  Objects::With(user, [&](CHollimere& object) { object.OnGatewayMessage(type, code); });
+  return 0;
+}
+
 }  // namespace
 
 CHollimere::CHollimere() : m_handle(Objects::Add(this)) {}
@@ -75,6 +80,11 @@ void CHollimere::OnStream(int type, const void* data, int length) {
   m_dataCallback(hostType, data, length, m_dataUser);
 }
 
+void CHollimere::OnGatewayMessage(int type, int code) {
+  if (type == 7) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE7, code, nullptr);
+  if (type == 27) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE27, code, nullptr);
+}
+
 int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   static constexpr char kMethod[] = "CHollimere::Fun_PlayReal_StartPlay";
   if (info == nullptr) return PLUGIN_ERR_NULL_RECORD;
@@ -108,6 +118,7 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
     request.receivePort = m_localPort;
     if (workerDecodes) CopyText(request.decodeTag, sizeof request.decodeTag, "quorvane");
   }
+  request.msgCallback = CascMsgCallBack;
   if (workerDecodes) request.streamCallback = CascStreamCallBack;
   request.user = m_handle;
   m_stream = CASC_StartRealStreamEx(login, &request);

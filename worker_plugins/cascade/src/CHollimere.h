@@ -36,6 +36,9 @@ class CHollimere : public CClient_Interface {
   int Fun_Record(const char* file) override;
   void Fun_SetDebugWnd(HWND wnd) override;
 
+  // Gateway messages of the running stream, on a library thread: kinds 7
+  // and 27 go to the host, while the object lives.
+  void OnGatewayMessage(int type, int code);
   // Stream blocks of the library, on its thread.
   void OnStream(int type, const void* data, int length);
   // The PTZ result's command: continuous moves that end are reported negated.

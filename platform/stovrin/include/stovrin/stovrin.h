@@ -11,8 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 
-/* Message callback: handle (login or stream), type, code, text (may be
- * null), user value. */
+/* Message callback: stream, type (a gateway message's kind, such as 7 or
+ * 27), code, text (may be null), user value. Called on the login's reader
+ * thread for every stream of the login that names it. */
 using CASC_MSG_CALLBACK = int (*)(int32_t handle, int32_t type, int32_t code, const char* text, int32_t user);
 /* Stream callback: stream, type (0 stream head, 1 media payload without
  * its RTP header, 100 notice without data), data, length, user value. */

@@ -23,6 +23,8 @@ class CascadeGatewayServer {
   void Stop();
   int Port() const { return m_port; }
 
+  // Sends a gateway message of `type` with `code` to every connected client.
+  void Notify(int type, int code);
   // Logins are refused with this code while it is not 0.
   void RefuseLogins(int code);
 
@@ -42,6 +44,7 @@ class CascadeGatewayServer {
   int m_listen = -1;
   int m_port = 0;
   std::thread m_acceptor;
+  std::mutex m_sendLock;  // lines to the clients, answers and messages
   mutable std::mutex m_lock;
   mutable std::condition_variable m_changed;
   std::vector<int> m_clients;

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "CHollimere.h"
 #include "CWEMBARConnectMgr.h"
@@ -21,14 +23,20 @@ namespace {
 
 std::atomic<int> g_media{0};
 std::atomic<int> g_realplay{0};
+std::mutex g_noticeLock;
+std::vector<std::pair<int, int>> g_notices;
 PTZ_RESULT_INFO g_ptz;
 
 void OnData(int type, const void*, int length, int) {
   if (type == PLUGIN_DATA_MEDIA && length > 0) ++g_media;
 }
 
-void OnMsg(int msg, int, const char* data, int) {
+void OnMsg(int msg, int param, const char* data, int) {
   if (msg == PLUGIN_MSG_REALPLAY_REQUEST) ++g_realplay;
+  if (msg == PLUGIN_MSG_GATEWAY_NOTICE7 || msg == PLUGIN_MSG_GATEWAY_NOTICE27) {
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    g_notices.emplace_back(msg, param);
+  }
   if (msg == PLUGIN_MSG_PTZ_RESULT) std::memcpy(&g_ptz, data, sizeof g_ptz);
 }
 
@@ -158,6 +166,34 @@ TEST_F(CascadeObjectTest, PtzAndZoomReachTheGatewayByteForByte) {
   expected.endY = 220;
   const auto records = gateway_.PtzRecords();
   EXPECT_EQ(std::memcmp(records.back().data(), &expected, sizeof expected), 0);
+}
+
+TEST_F(CascadeObjectTest, GatewayMessagesOfALiveStreamReachTheHostWhileTheObjectLives) {
+  {
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    g_notices.clear();
+  }
+  auto* object = new CHollimere();
+  object->Fun_SetMsgCallBack(OnMsg, 1);
+  REALPLAY_CAMERA_INFO info = Camera(gateway_.Port());
+  ASSERT_EQ(object->Fun_PlayReal_StartPlay(&info), 0);
+  gateway_.Notify(7, 12);
+  gateway_.Notify(5, 1);  // another kind: not passed on
+  gateway_.Notify(27, 3);
+  const auto seen = [] {
+    std::lock_guard<std::mutex> hold(g_noticeLock);
+    return g_notices;
+  };
+  ASSERT_TRUE(WaitUntil([&] { return seen().size() == 2; }));
+  EXPECT_EQ(seen()[0], std::make_pair(static_cast<int>(PLUGIN_MSG_GATEWAY_NOTICE7), 12));
+  EXPECT_EQ(seen()[1], std::make_pair(static_cast<int>(PLUGIN_MSG_GATEWAY_NOTICE27), 3));
+  delete object;
+  // After the object is gone a message reaches nobody.
+  gateway_.Notify(7, 13);
+  CHollimere probe;  // a later request on the same login still gets answers
+  REALPLAY_CAMERA_INFO again = Camera(gateway_.Port());
+  ASSERT_EQ(probe.Fun_PlayReal_StartPlay(&again), 0);
+  EXPECT_EQ(seen().size(), 2u);
 }
 
 TEST_F(CascadeObjectTest, ARefusedLoginOrAMissingGatewayGives13000) {
