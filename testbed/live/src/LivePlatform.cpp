@@ -30,9 +30,9 @@ void LivePlatform::Answer(const LIVE_CAMERA& c) {
   std::snprintf(xml, sizeof xml,
                 "<Root><Camera><IndexCode>cam-1</IndexCode><ChanNo>1</ChanNo></Camera>"
                 "<Dev devtype=\"%d\"><IndexCode>dev-1</IndexCode><Addr/><Auth User=\"\" Pwd=\"\"/></Dev>"
-                "<Pargoss IP=\"127.0.0.1\" Port=\"%d\"/><Cascade><Id>%d</Id><Addr IP=\"192.0.2.7\" Port=\"7100\"/>"
+                "<Pargoss IP=\"127.0.0.1\" Port=\"%d\"/><Cascade><Id>%d</Id><Addr IP=\"%s\" Port=\"%d\"/>"
                 "</Cascade><Media Protocol=\"%d\">%s</Media></Root>",
-                c.deviceType, gateway.Port(), c.cascadeId, c.udp ? 1 : 0, servers);
+                c.deviceType, gateway.Port(), c.cascadeId, c.cascadeAddress, c.cascadePort, c.udp ? 1 : 0, servers);
   service.SetResult(std::string(xml));
 }
 

@@ -23,6 +23,9 @@
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "plugin/ClientPlugIn.h"
+#include "stovrin/stovrin.h"
+#include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
 
 namespace fs = std::filesystem;
@@ -279,6 +282,67 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   Stop(201);
 }
 
+TEST_F(e2eLiveRoadTest, ACascadeCameraPlaysThroughTheCascadeGatewayAndTakesPtz) {
+  testbed::CascadeGatewayServer cascade([&](const std::string& index) { return bed_.media.Url("/casc/" + index); });
+  ASSERT_TRUE(cascade.Start());
+  const LIVE_CAMERA camera{.cascadeId = 3, .cascadeAddress = "127.0.0.1", .cascadePort = cascade.Port()};
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_EQ(StartCell(203, video, camera), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; }, kLimitMs));
+  EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360));
+  EXPECT_EQ(cascade.Logins(), 1);
+  EXPECT_EQ(cascade.ActiveStreams(), 1);
+  // The cascade plug-in asked for the stream: the cell's cascade level is 1.
+  EXPECT_TRUE(client_->PumpUntil([&] {
+    for (const auto& m : client_->msgs) {
+      if (m.msg == WM_PLAY_CELL_FLAG && m.wParam == 203 && m.lParam == 1) return true;
+    }
+    return false;
+  }));
+  const std::string first = (Artifacts() / "live_cell_cascade_1.png").string();
+  const std::string second = (Artifacts() / "live_cell_cascade_2.png").string();
+  ASSERT_TRUE(ClockMoves(video, first, second));
+  ExpectTestPattern(second);
+
+  PTZ_CTRL_PARAM ptz;
+  ptz.windowKey = 203;
+  ptz.info.command = 29;
+  ptz.info.action = 1;
+  ptz.info.speed = 6;
+  std::strcpy(ptz.info.cameraName, "yard");
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_PTZ, &ptz, sizeof ptz), 1);
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindCopyData(COPYDATA_PTZ_RESULT) != nullptr; }, kLimitMs));
+  PTZ_RESULT_INFO result;
+  std::memcpy(&result, client_->FindCopyData(COPYDATA_PTZ_RESULT)->bytes.data(), sizeof result);
+  EXPECT_EQ(result.path, 0);
+  EXPECT_EQ(result.command, -29);
+  EXPECT_STREQ(result.cameraIndexCode, "cam-1");
+  ASSERT_EQ(cascade.PtzRecords().size(), 1u);
+  CASC_PTZ_CTRL expected;
+  std::memset(expected.indexCode, 0, sizeof expected.indexCode);
+  std::strcpy(expected.indexCode, "cam-1");
+  expected.command = 29;
+  expected.action = 1;
+  expected.speed = 6;
+  ASSERT_EQ(cascade.PtzRecords()[0].size(), sizeof expected);
+  EXPECT_EQ(std::memcmp(cascade.PtzRecords()[0].data(), &expected, sizeof expected), 0);
+
+  Stop(203);
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
+  EXPECT_TRUE(cascade.WaitFor([&] { return cascade.ActiveStreams() == 0; }, 20000));
+
+  // A gateway that refuses the login: the cell gets 13000 (the first
+  // gateway's login is kept, so another gateway refuses).
+  VideoWindow other(kCellWidth, kCellHeight);
+  testbed::CascadeGatewayServer closed([](const std::string&) { return std::string(); });
+  ASSERT_TRUE(closed.Start());
+  closed.RefuseLogins(401);
+  EXPECT_EQ(StartCell(204, other, LIVE_CAMERA{.cascadeId = 3, .cascadeAddress = "127.0.0.1",
+                                              .cascadePort = closed.Port()}),
+            PLUGIN_ERR_CASCADE_CONNECT);
+  EXPECT_EQ(closed.Logins(), 0);
+}
+
 TEST_F(e2eLiveRoadTest, PtzAndCruiseReachTheGatewayAndComeBack) {
   VideoWindow video(kCellWidth, kCellHeight);
   ASSERT_EQ(StartCell(202, video, LIVE_CAMERA{.viaMediaServer = false}), 0);
@@ -350,9 +414,10 @@ TEST_F(e2eLiveRoadTest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   EXPECT_EQ(StartCell(212, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13107);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);  // the notice's wait setting bounds it
   EXPECT_EQ(StartCell(213, failing, LIVE_CAMERA{.mediaPort = 1}), 13108);  // an unreachable camera
-  // A camera behind a cascade gateway goes to the cascade plug-in, which this worker does not have.
+  // A camera behind a cascade gateway goes to the cascade plug-in; its gateway does not answer.
   const int sessions = bed_.media.SessionCount();
-  EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0}), 10004);
+  EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0, .cascadeAddress = "127.0.0.1", .cascadePort = 1}),
+            PLUGIN_ERR_CASCADE_CONNECT);
   EXPECT_EQ(bed_.media.SessionCount(), sessions);
 
   // The first cell played on through all of it.

@@ -17,6 +17,9 @@ struct LIVE_CAMERA {
   bool udp = false;
   bool viaMediaServer = true;  // false: through the access gateway
   int mediaPort = 0;           // 0: the media server's
+  // The cascade gateway a cascade camera (cascadeId 0 or more) lies behind.
+  const char* cascadeAddress = "192.0.2.7";
+  int cascadePort = 7100;
 };
 
 class LivePlatform {

@@ -1,0 +1,94 @@
+#include "CCascConnection.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+CCascConnection::~CCascConnection() { Close(); }
+
+bool CCascConnection::Open(const std::string& address, int port, int timeoutMs, MessageHandler onMessage) {
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  if (port < 1 || port > 65535 || inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1) return false;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  // Bounds the connect and every send.
+  timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    ::close(fd);
+    return false;
+  }
+  m_fd = fd;
+  m_timeoutMs = timeoutMs;
+  m_onMessage = std::move(onMessage);
+  m_closed = false;
+  m_reader = std::thread([this] { Read(); });
+  return true;
+}
+
+void CCascConnection::Read() {
+  std::string pending;
+  char buffer[512];
+  for (;;) {
+    const ssize_t n = recv(m_fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    pending.append(buffer, static_cast<size_t>(n));
+    size_t end;
+    while ((end = pending.find('\n')) != std::string::npos) {
+      const std::string line = pending.substr(0, end);
+      pending.erase(0, end + 1);
+      int type = 0;
+      int code = 0;
+      if (std::sscanf(line.c_str(), "MSG %d %d", &type, &code) == 2) {
+        if (m_onMessage) m_onMessage(type, code);
+        continue;
+      }
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_answers.push_back(line);
+      m_answered.notify_all();
+    }
+  }
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_closed = true;
+  m_answered.notify_all();
+}
+
+bool CCascConnection::Ask(const std::string& line, std::string& answer) {
+  std::lock_guard<std::mutex> asking(m_askLock);
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_closed) return false;
+    m_answers.clear();  // a late answer of a request that timed out
+  }
+  const std::string out = line + "\n";
+  size_t sent = 0;
+  while (sent < out.size()) {
+    const ssize_t n = send(m_fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  std::unique_lock<std::mutex> hold(m_lock);
+  if (!m_answered.wait_for(hold, std::chrono::milliseconds(m_timeoutMs),
+                           [&] { return !m_answers.empty() || m_closed; }) ||
+      m_answers.empty()) {
+    return false;
+  }
+  answer = m_answers.front();
+  m_answers.pop_front();
+  return true;
+}
+
+void CCascConnection::Close() {
+  if (m_fd < 0) return;
+  shutdown(m_fd, SHUT_RDWR);
+  if (m_reader.joinable()) m_reader.join();
+  ::close(m_fd);
+  m_fd = -1;
+}
