@@ -1,0 +1,105 @@
+// The grid on a real X server: xdotool's pointer selects, maximises and
+// drags cells as a person's would.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "DialogTestSupport.h"
+#include "LiveTestSupport.h"
+#include "XServer.h"
+#include "live/LiveMessages.h"
+
+extern char** environ;
+
+namespace {
+
+bool XdoTool(const std::vector<std::string>& args) {
+  std::vector<std::string> all{"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  bool ended = PumpAfxUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+POINT Centre(CPlayChildWnd* cell) {
+  RECT r;
+  cell->VideoWnd().GetWindowRect(&r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+std::vector<std::string> MoveTo(POINT pt) { return {"mousemove", "--sync", std::to_string(pt.x), std::to_string(pt.y)}; }
+
+TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
+  if (!XServer::Installed()) GTEST_SKIP() << "no Xvfb";
+  XServer x;
+  ASSERT_TRUE(x.Start());
+  setenv("DISPLAY", x.Name().c_str(), 1);
+  OpenLiveSkin();
+  CTestPage page;
+  CPlayMultiWnd grid;
+  ASSERT_TRUE(page.CreatePage(50, 50, 604, 454));
+  RECT r{0, 0, 604, 454};
+  ASSERT_TRUE(grid.Create(nullptr, "PlayMultiWnd", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, r, &page, 1));
+  grid.SetArrangeMode(2);
+  RedrawWindow(page.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+
+  Display* dpy = XOpenDisplay(x.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  ASSERT_TRUE(PumpAfxUntil([&] { return FindMapped(dpy, "LivePage") != 0; }, 20000));
+  XCloseDisplay(dpy);
+  auto click = MoveTo(Centre(grid.GetCell(4)));
+  click.insert(click.end(), {"click", "1"});
+  ASSERT_TRUE(XdoTool(click));
+  ASSERT_TRUE(PumpAfxUntil([&] { return grid.GetSelectedPos() == 4; }, 5000));
+  EXPECT_EQ(grid.GetSelectedWnd(), grid.GetCell(4));
+
+  auto dbl = MoveTo(Centre(grid.GetCell(7)));
+  dbl.insert(dbl.end(), {"click", "--repeat", "2", "--delay", "80", "1"});
+  ASSERT_TRUE(XdoTool(dbl));
+  ASSERT_TRUE(PumpAfxUntil([&] { return grid.IsSingle() != 0; }, 5000));
+  EXPECT_EQ(grid.GetSelectedPos(), 7);
+  EXPECT_FALSE(grid.GetCell(0)->IsWindowVisible());
+  RedrawWindow(page.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SaveArtifact(page.GetSafeHwnd(), "play_grid_x11_maximised");
+  // The pointer is there already (a synchronous move to where it stands would wait for nothing).
+  ASSERT_TRUE(XdoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(PumpAfxUntil([&] { return grid.IsSingle() == 0; }, 5000));
+
+  CPlayChildWnd* moved = grid.GetCell(2);
+  POINT from = Centre(grid.GetCell(2)), to = Centre(grid.GetCell(5));
+  // A person holds the button a moment before moving: the grid reads the
+  // pointer when the press reaches it.
+  auto press = MoveTo(from);
+  press.insert(press.end(), {"mousedown", "1"});
+  ASSERT_TRUE(XdoTool(press));
+  ASSERT_TRUE(PumpAfxUntil([&] { return grid.GetDragSource() == 2; }, 5000));
+  auto drag = MoveTo(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+  auto end = MoveTo(to);
+  drag.insert(drag.end(), end.begin(), end.end());
+  drag.insert(drag.end(), {"mouseup", "1"});
+  ASSERT_TRUE(XdoTool(drag));
+  ASSERT_TRUE(PumpAfxUntil([&] { return !page.Of(WM_GIS_HIGHLIGHT_ALL).empty(); }, 5000)) << [&] {
+    std::string seen;
+    for (const PageMessage& m : page.received)
+      seen += std::to_string(m.message) + "(" + std::to_string(m.wParam) + "," + std::to_string(m.lParam) + ") ";
+    return seen;
+  }();
+  EXPECT_EQ(grid.GetCell(5), moved);
+  EXPECT_EQ(moved->WndKey(), 205);
+  auto swapped = page.Of(WM_CELLS_SWAPPED);
+  ASSERT_FALSE(swapped.empty());
+  EXPECT_EQ(swapped.back().wParam, 2u);
+  EXPECT_EQ(swapped.back().lParam, 5);
+  grid.DestroyWindow();
+  page.DestroyWindow();
+}
+
+}  // namespace
