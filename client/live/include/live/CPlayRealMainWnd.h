@@ -1,0 +1,62 @@
+// The live-view page: a child of the main dialog holding the play grid. It
+// starts a camera in a cell by sending the worker the live start record,
+// shows the worker's start result in the cell, stops cells, and writes the
+// operation-log records of starting and stopping.
+#pragma once
+
+#include <string>
+
+#include "core/IPlayRealPage.h"
+#include "live/CPlayMultiWnd.h"
+#include "mfc/CWnd.h"
+
+class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
+ public:
+  static constexpr UINT kGridId = 4103;
+  static constexpr UINT kGridTrackClosed = 11064;
+  static constexpr int kMaxCells = 25;
+
+  CPlayRealMainWnd() = default;
+  ~CPlayRealMainWnd() override;
+
+  HWND CreatePage(HWND parent, UINT id, const char* name) override;
+  void DestroyPage() override;
+
+  int Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell) override;
+  void Fun_PlayRealStop(int cell, int clearText) override { StopPlayReal(cell, clearText != 0); }
+  void StopPlayReal(int cell, bool clearText);
+  void StopAllCells(int cell) override;
+  void StopAll() override { StopPlayReal(-1, true); }
+
+  void ClearSelection() override;
+  int FindIdleCell() override;
+  int GetSelectedCell() override;
+  void ShowWndNum(int cell, bool show) override;
+  void SetCellTaskInfo(int cell, const TASK_BEGIN_INFO& record) override;
+  void SetCellStatusText(int cell, const std::string& text) override;
+  void SetCellPlaying(int cell, bool playing) override;
+  int GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) override;
+  void SetCellTalkState(int cell, int state, int extra) override;
+
+  CPlayMultiWnd& Grid() { return m_playMultiWnd; }
+  int GetLayoutKey() const { return m_nLayoutKey; }
+  int IsStartLogPending(int cell) const { return cell >= 0 && cell < kMaxCells ? m_startLogPending[cell] : 0; }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  int StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoWnd, std::string& status);
+  void OnPlayStartResult(WPARAM key, LPARAM error);
+  void GotoPreset(int cell, int preset);
+  void OnLayoutChosen(int key);
+  void OnCellsSwapped(int source, int target);
+  void WriteStopLog(int cell, bool withTalk);
+  void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& content) const;
+  void Relayout();
+  bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
+
+  CPlayMultiWnd m_playMultiWnd;
+  int m_nLayoutKey = 1;
+  int m_startLogPending[kMaxCells] = {};
+};
