@@ -36,6 +36,10 @@ std::string Format(const char* utf8Format, const char* value) {
 
 std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
 
+std::string CameraName(const TASK_BEGIN_INFO& camera) {
+  return codepage::GbkToUtf8(Text(camera.cameraName, sizeof camera.cameraName));
+}
+
 // The cell of a worker result's window key, or -1 for a key that is not a
 // live cell's.
 int CellOfKey(WPARAM key) {
@@ -81,16 +85,17 @@ void CPlayRealMainWnd::Relayout() {
 }
 
 int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell) {
-  TASK_BEGIN_INFO camera;
-  camera.CopyFrom(record);
+  // A plain copy: the platform address may fill its field to the end.
+  TASK_BEGIN_INFO camera = record;
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayReal %s(%s) in Wnd %d Start", __LINE__,
-               "CPlayRealMainWnd::Fun_PlayRealStart", camera.cameraName, camera.indexCode, cell);
+               "CPlayRealMainWnd::Fun_PlayRealStart", Text(camera.cameraName, sizeof camera.cameraName).c_str(),
+               Text(camera.indexCode, sizeof camera.indexCode).c_str(), cell);
   HWND videoWnd = 0;
   if (!HasGrid()) return 0;
   if (!m_playMultiWnd.GetPlayWnd(cell, videoWnd) || cell < 0 || cell >= kMaxCells) return 0;
   m_playMultiWnd.SetCellPlaying(cell, 1, 1);
-  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(camera.indexCode, kLiveRight)) {
-    m_playMultiWnd.SetCellText(cell, Gbk(Format("没有监控点(%s)的预览权限", codepage::GbkToUtf8(camera.cameraName).c_str()).c_str()));
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(Text(camera.indexCode, sizeof camera.indexCode), kLiveRight)) {
+    m_playMultiWnd.SetCellText(cell, Gbk(Format("没有监控点(%s)的预览权限", CameraName(camera).c_str()).c_str()));
     return 0;
   }
   std::string status;
@@ -106,7 +111,7 @@ int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoW
   REALPLAY_START_INFO start;
   start.windowKey = kFirstKey + cell;
   start.resultWnd = m_hWnd;
-  const std::string cameraName = codepage::GbkToUtf8(camera.cameraName);
+  const std::string cameraName = CameraName(camera);
   STREAM_SERVICE_INFO service;
   if (GetPreviousVersionTag() == "KETMO1.X") {
     start.platformKind = 1;
@@ -114,9 +119,9 @@ int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoW
   } else {
     app_server_s server{};
     CJEXLOMgr* jexlo = CJEXLOMgr::GetInstance();
-    if (!jexlo->Fun_FindStreamAppService(camera.indexCode, &server)) {
+    if (!jexlo->Fun_FindStreamAppService(Text(camera.indexCode, sizeof camera.indexCode), &server)) {
       server = app_server_s{};
-      if (!jexlo->GetAppServerByCode(camera.appCode, &server)) {
+      if (!jexlo->GetAppServerByCode(Text(camera.appCode, sizeof camera.appCode), &server)) {
         mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
                      Gbk(("获取监控点(" + cameraName + "）对应的平台信息" + Text(camera.appCode, sizeof camera.appCode) +
                           "失败").c_str()).c_str());
@@ -126,7 +131,7 @@ int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoW
     }
     if (!StreamServiceOf(server, service, start.platformKind)) {
       mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
-                   Gbk(Format("获取监控点(%s）对应的平台类型未知", camera.indexCode).c_str()).c_str());
+                   Gbk(Format("获取监控点(%s）对应的平台类型未知", Text(camera.indexCode, sizeof camera.indexCode).c_str()).c_str()).c_str());
       status = Gbk("获取监控点对应的平台类型未知");
       return 0;
     }
@@ -160,14 +165,14 @@ void CPlayRealMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
     m_playMultiWnd.GetCellInfo(cell, camera);
     if (m_startLogPending[cell] == 1) {
       m_startLogPending[cell] = 0;
-      PostCameraLog(camera, "开始", Format("监控点%s开始预览成功", camera.indexCode));
+      PostCameraLog(camera, "开始", Format("监控点%s开始预览成功", Text(camera.indexCode, sizeof camera.indexCode).c_str()));
     }
     if (camera.entryNumber != -1) {
       GotoPreset(cell, camera.entryNumber);
       camera.entryNumber = -1;
       m_playMultiWnd.SetCellInfo(cell, camera);
       TASK_BEGIN_INFO stored;
-      if (CTaskInfoMgr::GetInstance()->GetTaskInfoByCode(camera.indexCode, stored)) {
+      if (CTaskInfoMgr::GetInstance()->GetTaskInfoByCode(Text(camera.indexCode, sizeof camera.indexCode), stored)) {
         stored.entryNumber = -1;
         CTaskInfoMgr::GetInstance()->AddTaskInfo(stored);
       }
@@ -216,7 +221,7 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
   TASK_BEGIN_INFO camera;
   m_playMultiWnd.GetCellInfo(cell, camera);
   if (withTalk && m_playMultiWnd.IsCellTalking(cell)) PostCameraLog(camera, "语音对讲", "结束语音对讲");
-  PostCameraLog(camera, "停止", Format("监控点%s停止预览", camera.indexCode));
+  PostCameraLog(camera, "停止", Format("监控点%s停止预览", Text(camera.indexCode, sizeof camera.indexCode).c_str()));
 }
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,

@@ -1,0 +1,261 @@
+// The live page against the real worker program: the start record it sends
+// (read back from the worker's command log), the start result in the cell,
+// refusals that send nothing, stopping, layouts and swaps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "DialogTestSupport.h"
+#include "LiveTestSupport.h"
+#include "codepage/codepage.h"
+#include "core/LaunchPlatformData.h"
+#include "core/PlayErrorMsg.h"
+#include "core/TaskInfoMgr.h"
+#include "core/WorkResultMsg.h"
+#include "live/CPlayRealMainWnd.h"
+#include "live/LiveMessages.h"
+#include "live/LiveStreamService.h"
+
+namespace {
+
+constexpr UINT kLayoutChosen = 11027;
+
+// The page with the notices it posts to itself kept for the test.
+class CRecordingLivePage : public CPlayRealMainWnd {
+ public:
+  std::vector<PageMessage> notices;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kGridTrackClosed || message == WM_GIS_HIGHLIGHT_ALL) notices.push_back({message, wParam, lParam});
+    return CPlayRealMainWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString()); }
+
+class PlayRealMainWndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every start of this program's worker succeeds and draws its test picture
+    // (ctest runs each test in a process of its own, so the worker starts here).
+    setenv("VELLICOR_TEST_PICTURE", "1", 1);
+    SharedWorker();
+    OpenLiveSkin();
+    InitPlayErrorMsg();
+    SetVersionTag("KETMO1.X");
+    host = std::make_unique<CTestPage>();
+    ASSERT_TRUE(host->CreatePage(40, 40, 644, 484));
+    ASSERT_NE(page.CreatePage(host->GetSafeHwnd(), 1, "PlayReal"), 0);
+    page.MoveWindow(0, 0, 644, 484);
+    page.ShowWindow(SW_SHOW);
+    PumpLive();
+  }
+  void TearDown() override {
+    page.StopPlayReal(-1, true);
+    PumpLive();
+    page.DestroyPage();
+    host.reset();
+    SetVersionTag("");
+    CTaskInfoMgr::GetInstance()->Clear();
+  }
+  static void SetVersionTag(const char* tag) { CLaunchPlatformLock().Data().previousVersionTag = tag; }
+
+  static TASK_BEGIN_INFO Camera(const char* code, const char* address = "10.1.2.3") {
+    TASK_BEGIN_INFO rec;
+    rec.valid = 1;
+    std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
+    std::snprintf(rec.cameraName, sizeof rec.cameraName, "%s", codepage::Utf8ToGbk("南门").c_str());
+    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
+    std::memcpy(rec.platformAddress, address, std::min(std::strlen(address), sizeof rec.platformAddress));
+    rec.platformPort = 8080;
+    return rec;
+  }
+  std::string Status(int cell) { return Utf8(page.Grid().GetCell(cell)->VideoWnd().GetStatus()); }
+  std::string StartLine(int key, int cell, const char* code, const char* service, const char* extra) {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=%d kind=1 result=%u video=%u tag=hik code=%s "
+                  "service=%s https=0 domain= extra=%s",
+                  key, page.GetSafeHwnd(), page.Grid().GetCell(cell)->VideoWnd().GetSafeHwnd(), code, service, extra);
+    return line;
+  }
+  bool WaitStatus(int cell, const std::string& text) {
+    return PumpAfxUntil([&] { return Status(cell) == text; }, 15000);
+  }
+
+  std::unique_ptr<CTestPage> host;
+  CRecordingLivePage page;
+};
+
+TEST_F(PlayRealMainWndTest, AGatewayStartSendsTheRecordAndPlays) {
+  // 16 characters fill the platform address field to its end.
+  TASK_BEGIN_INFO camera = Camera("live-gw-1", "192.168.100.2001");
+  std::snprintf(camera.entryExtra, sizeof camera.entryExtra, "once=1");
+  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  ASSERT_EQ(page.Fun_PlayRealStart(camera, 1), 1);
+  EXPECT_EQ(Status(1), "开始预览，正在取流...");
+  EXPECT_EQ(page.IsStartLogPending(1), 1);
+  EXPECT_TRUE(WaitWorkerLog(StartLine(201, 1, "live-gw-1", "192.168.100.2001:8080", "once=1")));
+  // The worker's result clears the status and the pending start record.
+  ASSERT_TRUE(WaitStatus(1, ""));
+  EXPECT_EQ(page.IsStartLogPending(1), 0);
+  // The one-shot text left the store: a second start sends none.
+  TASK_BEGIN_INFO stored;
+  ASSERT_TRUE(CTaskInfoMgr::GetInstance()->GetTaskInfoByCode("live-gw-1", stored));
+  EXPECT_EQ(stored.entryExtra[0], '\0');
+  ASSERT_EQ(page.Fun_PlayRealStart(stored, 1), 1);
+  EXPECT_TRUE(WaitWorkerLog(StartLine(201, 1, "live-gw-1", "192.168.100.2001:8080", "")));
+}
+
+TEST_F(PlayRealMainWndTest, CellMinusOneStartsInTheSelectedCell) {
+  page.Grid().SendMessage(WM_CELL_SELECTED, 0, 2);
+  PumpLive();
+  int selected = page.GetSelectedCell();
+  ASSERT_GE(selected, 0);
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-sel-1"), -1), 1);
+  EXPECT_TRUE(WaitWorkerLog(StartLine(200 + selected, selected, "live-sel-1", "10.1.2.3:8080", "")));
+  EXPECT_TRUE(page.Grid().IsCellPlaying(selected));
+}
+
+TEST_F(PlayRealMainWndTest, AMissingRightShowsItsTextAndSendsNothing) {
+  SetVersionTag("DOLVEX1.0");
+  CTaskInfoMgr::GetInstance()->SetPrivilege("live-denied", "quelt_010200");
+  EXPECT_EQ(page.Fun_PlayRealStart(Camera("live-denied"), 0), 0);
+  EXPECT_EQ(Status(0), "没有监控点(南门)的预览权限");
+  EXPECT_TRUE(page.Grid().IsCellPlaying(0));
+  EXPECT_EQ(page.IsStartLogPending(0), 0);
+  // A later command is logged after it; the refused start never is.
+  page.StopPlayReal(0, false);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 13 PLAY_CMD_REALPLAY_STOP (4 bytes) key=200"));
+  EXPECT_EQ(CountInWorkerLog("code=live-denied"), 0);
+}
+
+TEST_F(PlayRealMainWndTest, StartResultsShowTheirTextsAndStrayKeysAreIgnored) {
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-res-1"), 2), 1);
+  ASSERT_TRUE(WaitStatus(2, ""));
+  const struct {
+    WPARAM key;
+    LPARAM error;
+    const char* status;
+  } cases[] = {
+      {202, 12006, "打开视频流失败"},
+      {202, 987654, "开始播放失败！"},
+      {199, 12006, "开始播放失败！"},  // not a live cell: the last text stays
+      {225, 0, "开始播放失败！"},
+      {202, 0, ""},
+  };
+  for (const auto& c : cases) {
+    page.SendMessage(WM_PLAY_START_RESULT, c.key, c.error);
+    EXPECT_EQ(Status(2), c.status) << c.key << " " << c.error;
+  }
+  EXPECT_TRUE(page.Grid().IsCellPlaying(2));
+}
+
+TEST_F(PlayRealMainWndTest, StopsOutsideTheCellsAreIgnored) {
+  page.StopPlayReal(25, true);
+  page.StopPlayReal(-2, true);
+  page.StopPlayReal(3, true);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 13 PLAY_CMD_REALPLAY_STOP (4 bytes) key=203"));
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_REALPLAY_STOP (4 bytes) key=225"), 0);
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_REALPLAY_STOP (4 bytes) key=198"), 0);
+}
+
+TEST_F(PlayRealMainWndTest, LayoutChoicePostsTheGisNoticesAndSwapSendsTheKeys) {
+  const struct {
+    int key;
+    bool gridTrackClosed;
+  } steps[] = {{3, false}, {2, true}, {0, false}, {1, false}};
+  for (const auto& s : steps) {
+    page.notices.clear();
+    page.SendMessage(kLayoutChosen, static_cast<WPARAM>(s.key), 0);
+    PumpLive();
+    EXPECT_EQ(page.GetLayoutKey(), s.key);
+    EXPECT_EQ(page.Grid().GetLayoutKey(), s.key);
+    int closed = 0, all = 0;
+    for (const PageMessage& m : page.notices) {
+      EXPECT_EQ(m.wParam, static_cast<WPARAM>(s.key));
+      closed += m.message == CPlayRealMainWnd::kGridTrackClosed;
+      all += m.message == WM_GIS_HIGHLIGHT_ALL;
+    }
+    EXPECT_EQ(closed, s.gridTrackClosed ? 1 : 0) << s.key;
+    EXPECT_EQ(all, 1) << s.key;
+  }
+  page.SendMessage(WM_CELLS_SWAPPED, 2, 5);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 30 PLAY_CMD_SWAP_WND (4 bytes) first=202 second=205"));
+}
+
+TEST_F(PlayRealMainWndTest, FourPlayingCellsArePictured) {
+  auto startAll = [&] {
+    for (int i = 0; i < 4; ++i) {
+      char code[32];
+      std::snprintf(code, sizeof code, "live-four-%d", i);
+      ASSERT_EQ(page.Fun_PlayRealStart(Camera(code), i), 1);
+    }
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(WaitStatus(i, "")) << i;
+  };
+  startAll();
+  // The worker of the live road tells each video window that it draws there
+  // (the test-picture worker does not); started again, the cells keep what
+  // the worker draws.
+  for (int i = 0; i < 4; ++i) {
+    int32_t drawing = 1;
+    COPYDATASTRUCT cds{11, sizeof drawing, &drawing};
+    page.Grid().GetCell(i)->VideoWnd().SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
+  }
+  startAll();
+  // The worker draws its test picture (colour bars) into every cell.
+  const std::string png = ArtifactPath("live_page_four_cells.png");
+  RECT hostRect;
+  host->GetWindowRect(&hostRect);
+  auto barsInEveryCell = [&] {
+    SaveWindowPng(host->GetSafeHwnd(), png.c_str());
+    for (int i = 0; i < 4; ++i) {
+      RECT r;
+      page.Grid().GetCell(i)->VideoWnd().GetWindowRect(&r);
+      const int x = r.left - hostRect.left + 20, y = r.top - hostRect.top + (r.bottom - r.top) * 2 / 3;
+      if (PngPixel(png, x, y) != RGB(192, 192, 192)) return false;
+    }
+    return true;
+  };
+  EXPECT_TRUE(PumpAfxUntil(barsInEveryCell, 15000));
+  page.StopPlayReal(-1, true);
+  PumpLive();
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(page.Grid().IsCellPlaying(i)) << i;
+}
+
+TEST(LiveStreamServiceTest, TheServiceTypeChoosesKindPortAndHttpsFlag) {
+  const struct {
+    const char* type;
+    const char* https;
+    int result, kind, port, flag;
+  } cases[] = {
+      {"wembar", "", 1, 1, 7000, 0},
+      {"vms", "-1", 1, 0, 80, 0},
+      {"vms", "", 1, 0, 80, 0},  // no extension: the HTTP port, never port 0 with https
+      {"vms", "443", 1, 0, 443, 1},
+      {"ketmo", "443", 0, -5, 0, 0},
+  };
+  for (const auto& c : cases) {
+    app_server_s server{};
+    std::snprintf(server.appTypeCode, sizeof server.appTypeCode, "%s", c.type);
+    std::snprintf(server.https, sizeof server.https, "%s", c.https);
+    std::snprintf(server.ip, sizeof server.ip, "10.0.0.9");
+    std::snprintf(server.serverPort, sizeof server.serverPort, "7000");
+    std::snprintf(server.httpPort, sizeof server.httpPort, "80");
+    std::snprintf(server.domainCode, sizeof server.domainCode, "d1");
+    STREAM_SERVICE_INFO service;
+    int32_t kind = -5;
+    ASSERT_EQ(StreamServiceOf(server, service, kind), c.result) << c.type << c.https;
+    if (!c.result) continue;
+    EXPECT_EQ(kind, c.kind) << c.type;
+    EXPECT_EQ(service.port, c.port) << c.type << c.https;
+    EXPECT_EQ(service.httpsFlag, c.flag) << c.type << c.https;
+    EXPECT_EQ(service.address, "10.0.0.9");
+    EXPECT_EQ(service.domainCode, "d1");
+  }
+}
+
+}  // namespace
