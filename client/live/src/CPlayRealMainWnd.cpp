@@ -23,8 +23,6 @@
 namespace {
 
 constexpr UINT kLayoutChosen = 11027;
-constexpr char kLiveRight[] = "quelt_010100";
-constexpr int kFirstKey = 200;
 
 std::string Gbk(const char* utf8) { return codepage::Utf8ToGbk(utf8); }
 
@@ -44,8 +42,8 @@ std::string CameraName(const TASK_BEGIN_INFO& camera) {
 // live cell's.
 int CellOfKey(WPARAM key) {
   const auto value = static_cast<intptr_t>(key);
-  return value >= kFirstKey && value < kFirstKey + CPlayRealMainWnd::kMaxCells ? static_cast<int>(value - kFirstKey)
-                                                                              : -1;
+  constexpr int first = CPlayRealMainWnd::kFirstCellKey;
+  return value >= first && value < first + CPlayRealMainWnd::kMaxCells ? static_cast<int>(value - first) : -1;
 }
 
 }  // namespace
@@ -94,7 +92,7 @@ int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell)
   if (!HasGrid()) return 0;
   if (!m_playMultiWnd.GetPlayWnd(cell, videoWnd) || cell < 0 || cell >= kMaxCells) return 0;
   m_playMultiWnd.SetCellPlaying(cell, 1, 1);
-  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(Text(camera.indexCode, sizeof camera.indexCode), kLiveRight)) {
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(Text(camera.indexCode, sizeof camera.indexCode), kLiveRightCode)) {
     m_playMultiWnd.SetCellText(cell, Gbk(Format("没有监控点(%s)的预览权限", CameraName(camera).c_str()).c_str()));
     return 0;
   }
@@ -109,7 +107,7 @@ int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell)
 // Builds and sends the start record; `status` gets the cell's text (GBK).
 int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoWnd, std::string& status) {
   REALPLAY_START_INFO start;
-  start.windowKey = kFirstKey + cell;
+  start.windowKey = kFirstCellKey + cell;
   start.resultWnd = m_hWnd;
   const std::string cameraName = CameraName(camera);
   STREAM_SERVICE_INFO service;
@@ -165,7 +163,8 @@ void CPlayRealMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
     m_playMultiWnd.GetCellInfo(cell, camera);
     if (m_startLogPending[cell] == 1) {
       m_startLogPending[cell] = 0;
-      PostCameraLog(camera, "开始", Format("监控点%s开始预览成功", Text(camera.indexCode, sizeof camera.indexCode).c_str()));
+      PostCameraLog(camera, "开始", Format("监控点%s开始预览成功", Text(camera.indexCode, sizeof camera.indexCode).c_str()),
+                    kLiveRightCode);
     }
     if (camera.entryNumber != -1) {
       GotoPreset(cell, camera.entryNumber);
@@ -183,7 +182,7 @@ void CPlayRealMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
 
 void CPlayRealMainWnd::GotoPreset(int cell, int preset) {
   PTZ_CTRL_PARAM ptz;
-  ptz.windowKey = kFirstKey + cell;
+  ptz.windowKey = kFirstCellKey + cell;
   ptz.info.command = 39;
   ptz.info.action = 0;
   ptz.info.param = preset;
@@ -193,7 +192,7 @@ void CPlayRealMainWnd::GotoPreset(int cell, int preset) {
 
 void CPlayRealMainWnd::StopPlayReal(int cell, bool clearText) {
   if (cell < -1 || cell >= kMaxCells) return;
-  REALPLAY_STOP_PARAM stop{cell == -1 ? PLAY_WND_KEY_ALL : kFirstKey + cell};
+  REALPLAY_STOP_PARAM stop{cell == -1 ? PLAY_WND_KEY_ALL : kFirstCellKey + cell};
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
   if (!HasGrid()) return;
   if (clearText) m_playMultiWnd.SetCellText(cell, CString());
@@ -220,12 +219,13 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
   if (!HasGrid() || !m_playMultiWnd.IsCellPlaying(cell)) return;
   TASK_BEGIN_INFO camera;
   m_playMultiWnd.GetCellInfo(cell, camera);
-  if (withTalk && m_playMultiWnd.IsCellTalking(cell)) PostCameraLog(camera, "语音对讲", "结束语音对讲");
-  PostCameraLog(camera, "停止", Format("监控点%s停止预览", Text(camera.indexCode, sizeof camera.indexCode).c_str()));
+  if (withTalk && m_playMultiWnd.IsCellTalking(cell)) PostCameraLog(camera, "语音对讲", "结束语音对讲", kLiveRightCode);
+  PostCameraLog(camera, "停止", Format("监控点%s停止预览", Text(camera.indexCode, sizeof camera.indexCode).c_str()),
+                kLiveRightCode);
 }
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
-                                     const std::string& content) const {
+                                     const std::string& utf8Content, const char* business) const {
   const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   PLAT_LOG_INFO log;
   log.strIndexCode = Text(camera.indexCode, sizeof camera.indexCode);
@@ -233,8 +233,8 @@ void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* 
   log.nWsPort = launch.wsPort;
   log.strUser = Text(launch.platformUser, sizeof launch.platformUser);
   log.strOperatorObjectType = Gbk("监控点");
-  log.strContent = Gbk(content.c_str());
-  log.strBusiness = kLiveRight;
+  log.strContent = Gbk(utf8Content.c_str());
+  log.strBusiness = business;
   log.strAct = Gbk(act);
   log.bObjectGiven = false;
   log.nOperateResult = 0;
@@ -253,7 +253,7 @@ void CPlayRealMainWnd::OnLayoutChosen(int key) {
 }
 
 void CPlayRealMainWnd::OnCellsSwapped(int source, int target) {
-  const int32_t value = MakeSwapWndParam(kFirstKey + source, kFirstKey + target);
+  const int32_t value = MakeSwapWndParam(kFirstCellKey + source, kFirstCellKey + target);
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_SWAP_WND, &value, sizeof value);
 }
 
@@ -310,6 +310,7 @@ LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (CellOfKey(wParam) >= 0 && HasGrid()) m_playMultiWnd.SetCellFlag(CellOfKey(wParam), static_cast<int>(lParam));
       return 0;
     case kLayoutChosen: OnLayoutChosen(static_cast<int>(wParam)); return 0;
+    case WM_LIVE_BAR_COMMAND: OnBarCommand(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: break;
   }

@@ -13,7 +13,12 @@
 #include "core/LaunchPlatformData.h"
 #include "core/PlayErrorMsg.h"
 #include "core/TaskInfoMgr.h"
+#include "core/ClientConfigMgr.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
+#include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "winapi/TestClock.h"
 #include "live/CPlayRealMainWnd.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
@@ -34,6 +39,32 @@ class CRecordingLivePage : public CPlayRealMainWnd {
   }
 };
 
+// The main dialog's stand-in: keeps the files the worker reports and moves
+// the test clock when asked through its queue.
+class CFileHost : public CTestPage {
+ public:
+  static constexpr UINT kAdvanceClock = WM_APP + 7;
+  std::vector<SNAP_FILE_INFO> files;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_COPYDATA) {
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data->dwData == 3 && data->cbData >= sizeof(SNAP_FILE_INFO)) {
+        SNAP_FILE_INFO file;
+        std::memcpy(&file, data->lpData, sizeof file);
+        files.push_back(file);
+      }
+      return 1;
+    }
+    if (message == kAdvanceClock) {
+      TestClock_Advance(static_cast<DWORD>(wParam));
+      return 0;
+    }
+    return CTestPage::WindowProc(message, wParam, lParam);
+  }
+};
+
 std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString()); }
 
 class PlayRealMainWndTest : public ::testing::Test {
@@ -46,7 +77,7 @@ class PlayRealMainWndTest : public ::testing::Test {
     OpenLiveSkin();
     InitPlayErrorMsg();
     SetVersionTag("KETMO1.X");
-    host = std::make_unique<CTestPage>();
+    host = std::make_unique<CFileHost>();
     ASSERT_TRUE(host->CreatePage(40, 40, 644, 484));
     ASSERT_NE(page.CreatePage(host->GetSafeHwnd(), 1, "PlayReal"), 0);
     page.MoveWindow(0, 0, 644, 484);
@@ -86,7 +117,7 @@ class PlayRealMainWndTest : public ::testing::Test {
     return PumpAfxUntil([&] { return Status(cell) == text; }, 15000);
   }
 
-  std::unique_ptr<CTestPage> host;
+  std::unique_ptr<CFileHost> host;
   CRecordingLivePage page;
 };
 
@@ -224,6 +255,60 @@ TEST_F(PlayRealMainWndTest, FourPlayingCellsArePictured) {
   page.StopPlayReal(-1, true);
   PumpLive();
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(page.Grid().IsCellPlaying(i)) << i;
+}
+
+TEST_F(PlayRealMainWndTest, SnapshotsAndClipsComeBackAsFilesAndShortClipsAreRefused) {
+  const std::string pictures = (TestRoot() / "pictures").string(), clips = (TestRoot() / "clips").string();
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(clips);
+  SharedWorker().WriteSnapConfig(pictures, clips);
+  CWorkProcessMgr::GetInstance()->SendCmd(1, WORK_CMD_CONFIG_CHANGED, nullptr, 0);
+  SNAP_CONFIG_INFO config;
+  codepage::CopyField(config.pictureFolder, pictures);
+  codepage::CopyField(config.recordFolder, clips);
+  CClientConfigMgr::GetInstance()->SetSnapConfig(config);
+
+  // An idle cell takes no picture: neither from the bar nor from a launch request.
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 1, 1);
+  SNAPSHOT_PARAM request;
+  request.windowKey = 1;
+  page.Fun_OnSnapBtnClick(request);
+  EXPECT_EQ(Status(1), "窗口1抓图，该窗口未播放");
+  CLIP_RECORD_PARAM clipRequest;
+  clipRequest.windowKey = 1;
+  page.Fun_OnRecordBtnClick(clipRequest);
+  EXPECT_EQ(Status(1), "窗口1录像，该窗口未播放");
+
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-snap-1"), 0), 1);
+  ASSERT_TRUE(WaitStatus(0, ""));
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 1, 0);
+  ASSERT_TRUE(PumpAfxUntil([&] { return !host->files.empty(); }, 15000));
+  EXPECT_EQ(host->files[0].clipFlag, 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(host->files[0].folder) / codepage::GbkToUtf8(host->files[0].fileName)))
+      << host->files[0].folder << " | " << host->files[0].fileName;
+  EXPECT_EQ(CountInWorkerLog("Cmd 18 PLAY_CMD_SNAPSHOT"), 1);
+
+  TestClock_Enable(100000);
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 2, 0);
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 1);
+  TestClock_Advance(4999);
+  BoxAnswer box;
+  AnswerNextBox(&box);
+  page.PostMessage(WM_LIVE_BAR_COMMAND, 3, 0);
+  host->PostMessage(CFileHost::kAdvanceClock, 10, 0);  // lets the box's answer come once the box is up
+  ASSERT_TRUE(PumpAfxUntil([&] { return box.shown && ScriptDone(); }));
+  EXPECT_EQ(codepage::GbkToUtf8(box.text), "抓录时间不能小于5秒");
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 1);
+  // A new start, and its stop exactly 5000 ms later goes out.
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 2, 0);
+  TestClock_Advance(5000);
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 3, 0);
+  TestClock_Disable();
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 0);
+  ASSERT_TRUE(PumpAfxUntil([&] { return host->files.size() == 2; }, 15000));
+  EXPECT_EQ(host->files[1].clipFlag, 1);
+  EXPECT_EQ(CountInWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=200 action=1"), 1);
+  EXPECT_EQ(CountInWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=200 action=0"), 2);
 }
 
 TEST(LiveStreamServiceTest, TheServiceTypeChoosesKindPortAndHttpsFlag) {

@@ -15,6 +15,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   static constexpr UINT kGridId = 4103;
   static constexpr UINT kGridTrackClosed = 11064;
   static constexpr int kMaxCells = 25;
+  static constexpr int kFirstCellKey = 200;
+  static constexpr const char* kLiveRightCode = "quelt_010100";
 
   CPlayRealMainWnd() = default;
   ~CPlayRealMainWnd() override;
@@ -38,6 +40,12 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   int GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) override;
   void SetCellTalkState(int cell, int state, int extra) override;
 
+  void Snapshot(int cell, bool series);
+  void Fun_OnSnapBtnClick(const SNAPSHOT_PARAM& request) override;
+  void ClipRecord(int cell, bool start);
+  void Fun_OnRecordBtnClick(const CLIP_RECORD_PARAM& request) override;
+  void OnBarCommand(int code, int cell);
+
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
   int GetLayoutKey() const { return m_nLayoutKey; }
   int IsStartLogPending(int cell) const { return cell >= 0 && cell < kMaxCells ? m_startLogPending[cell] : 0; }
@@ -52,11 +60,19 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void OnLayoutChosen(int key);
   void OnCellsSwapped(int source, int target);
   void WriteStopLog(int cell, bool withTalk);
-  void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& content) const;
+  void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& utf8Content,
+                     const char* business) const;
+  int ResolveCell(int cell);
+  HWND MainDialog() const;
+  void RefuseIdleCell(const char* utf8Format, int cell, const char* function);
+  void SendSnapshot(int cell, SNAPSHOT_PARAM& snapshot);
+  void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void Relayout();
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
 
   CPlayMultiWnd m_playMultiWnd;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
+  // One for the page: a stop within 5 s of any clip start is refused.
+  DWORD m_dwClipStartTick = 0;
 };
