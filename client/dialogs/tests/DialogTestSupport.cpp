@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -113,6 +114,8 @@ void SaveArtifact(HWND hwnd, const std::string& name) {
 
 WorkerClient& SharedWorker() {
   static WorkerClient* client = [] {
+    // No platform behind these tests: every live start shows the worker's test picture.
+    setenv("VELLICOR_TEST_PICTURE", "1", 1);
     auto* c = new WorkerClient(TestRoot() / "client");
     c->WriteTable(WorkerClient::Item(1, true));
     CWorkProcessMgr::GetInstance()->InitProcess(c->Wnd(), c->Folder());

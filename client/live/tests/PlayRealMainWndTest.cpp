@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <cstdlib>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
@@ -70,9 +69,6 @@ std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString(
 class PlayRealMainWndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Every start of this program's worker succeeds and draws its test picture
-    // (ctest runs each test in a process of its own, so the worker starts here).
-    setenv("VELLICOR_TEST_PICTURE", "1", 1);
     SharedWorker();
     OpenLiveSkin();
     InitPlayErrorMsg();
