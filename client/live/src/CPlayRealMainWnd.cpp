@@ -139,8 +139,9 @@ int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoW
   SetStreamService(start.camera, service);
   if (oneShot) CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
   const int sent = CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
-  if (sent <= 0) {
-    // A start the worker never got would otherwise read "in progress" for ever.
+  if (sent != 1) {
+    // Lost (2) or no such worker (0): a start the worker never got would
+    // otherwise read "in progress" for ever.
     status = Gbk("开始播放失败！");
     return 0;
   }
