@@ -58,6 +58,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_hPageWnd = m_hWnd;
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
+  CreateFullScreenHost();
   Relayout();
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
@@ -70,6 +71,7 @@ void CPlayRealMainWnd::DestroyPage() {
     m_startLogPending[i] = 0;
     WriteStopLog(i, true);
   }
+  DestroyFullScreenHost();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;
@@ -298,6 +300,11 @@ int CPlayRealMainWnd::GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) {
 
 void CPlayRealMainWnd::SetCellTalkState(int cell, int state, int extra) {
   if (HasGrid()) m_playMultiWnd.SetCellTalkState(cell, state, extra);
+}
+
+void CPlayRealMainWnd::ProcHotKey(int action, int released) {
+  // Hot key 7 (full screen) acts on the key's press only.
+  if (action == 7 && !released) ToggleFullScreen();
 }
 
 LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,8 @@
 #include "core/PlayErrorMsg.h"
 #include "core/TaskInfoMgr.h"
 #include "core/ClientConfigMgr.h"
+#include "core/IMainUIApp.h"
+#include "core/SystemHelpers.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr UINT kLayoutChosen = 11027;
+constexpr UINT kReinitMainUI = 11077;
 
 // The page with the notices it posts to itself kept for the test.
 class CRecordingLivePage : public CPlayRealMainWnd {
@@ -305,6 +308,53 @@ TEST_F(PlayRealMainWndTest, SnapshotsAndClipsComeBackAsFilesAndShortClipsAreRefu
   EXPECT_EQ(host->files[1].clipFlag, 1);
   EXPECT_EQ(CountInWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=200 action=1"), 1);
   EXPECT_EQ(CountInWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=200 action=0"), 2);
+}
+
+TEST_F(PlayRealMainWndTest, FullScreenCoversTheMonitorAndEscLeavesAfterTheGuard) {
+  TestClock_Enable(50000);
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  RECT monitor{};
+  GetMonitorRect(monitor, &cursor);
+  page.ProcHotKey(7, 0);
+  ASSERT_EQ(page.IsFullScreen(), 1);
+  HWND fullHost = ::GetParent(page.GetSafeHwnd());
+  EXPECT_NE(fullHost, host->GetSafeHwnd());
+  RECT r;
+  page.GetWindowRect(&r);
+  EXPECT_EQ(r.right - r.left, monitor.right - monitor.left);
+  EXPECT_EQ(r.bottom - r.top, monitor.bottom - monitor.top);
+  const struct {
+    DWORD advance;
+    WPARAM key;
+    int fullScreenAfter;
+  } keys[] = {
+      {499, VK_ESCAPE, 1},  // within the guard: swallowed
+      {600, 'A', 1},        // other keys pass
+      {0, VK_ESCAPE, 0},    // outside the guard: leaves
+  };
+  for (const auto& k : keys) {
+    TestClock_Advance(k.advance);
+    page.Grid().PostMessage(WM_KEYDOWN, k.key, 0);
+    PumpLive();
+    EXPECT_EQ(page.IsFullScreen(), k.fullScreenAfter) << k.key << " +" << k.advance;
+  }
+  EXPECT_EQ(::GetParent(page.GetSafeHwnd()), host->GetSafeHwnd());
+  page.GetWindowRect(&r);
+  RECT hostRect;
+  host->GetWindowRect(&hostRect);
+  EXPECT_EQ(r.left, hostRect.left);
+  EXPECT_EQ(r.right - r.left, 644);
+  EXPECT_TRUE(host->Of(kReinitMainUI).empty());
+  // Embedded, leaving full screen re-initialises the saved parent.
+  SetEmbeddedMode(1);
+  TestClock_Advance(1000);
+  page.ToggleFullScreen();
+  TestClock_Advance(1000);
+  page.ToggleFullScreen();
+  SetEmbeddedMode(0);
+  TestClock_Disable();
+  EXPECT_EQ(host->Of(kReinitMainUI).size(), 1u);
 }
 
 TEST(LiveStreamServiceTest, TheServiceTypeChoosesKindPortAndHttpsFlag) {

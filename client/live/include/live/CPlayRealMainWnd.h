@@ -45,6 +45,10 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void ClipRecord(int cell, bool start);
   void Fun_OnRecordBtnClick(const CLIP_RECORD_PARAM& request) override;
   void OnBarCommand(int code, int cell);
+  // Enters full screen on the monitor under the cursor, or leaves it.
+  void ToggleFullScreen();
+  int IsFullScreen() const { return m_nFullScreen; }
+  void ProcHotKey(int action, int released) override;
 
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
   int GetLayoutKey() const { return m_nLayoutKey; }
@@ -62,6 +66,9 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void WriteStopLog(int cell, bool withTalk);
   void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& utf8Content,
                      const char* business) const;
+  static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
+  void CreateFullScreenHost();
+  void DestroyFullScreenHost();
   int ResolveCell(int cell);
   HWND MainDialog() const;
   void RefuseIdleCell(const char* utf8Format, int cell, const char* function);
@@ -71,6 +78,11 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
 
   CPlayMultiWnd m_playMultiWnd;
+  CWnd m_fullScreenHost;
+  RECT m_savedRect{};
+  HWND m_hSavedParent = 0;
+  int m_nFullScreen = 0;
+  DWORD m_dwToggleTick = 0;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
   // One for the page: a stop within 5 s of any clip start is refused.
