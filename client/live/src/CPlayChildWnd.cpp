@@ -159,7 +159,11 @@ void CPlayChildWnd::SetBarButtons(const int* flags, int count) {
 
 void CPlayChildWnd::SetBarState(int liveCode, int playbackType, int value) {
   if (m_pLiveBar) {
-    if (liveCode == 14 && value == 0) m_selectInfo.Reset();
+    if (liveCode == 14 && value == 0) {
+      HWND cellWnd = m_selectInfo.cellWnd;
+      m_selectInfo.Reset();
+      m_selectInfo.cellWnd = cellWnd;
+    }
     m_pLiveBar->SetButtonState(liveCode, value);
   } else if (m_pPlaybackBar) {
     m_pPlaybackBar->SetButtonState(playbackType, value);

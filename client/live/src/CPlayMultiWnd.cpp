@@ -244,7 +244,8 @@ LRESULT CPlayMultiWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: {
       LRESULT r = CWnd::WindowProc(message, wParam, lParam);
       SetArrangeMode(1);
-      OnSelect(0, 0);
+      m_nSelected = 0;
+      SetSelectedWnd(m_cells[0].get());
       return r;
     }
     case WM_SIZE: {

@@ -195,6 +195,16 @@ TEST_F(PlayChildWndTest, OverlayArrowSendsOnePressAndOneRelease) {
   for (int i = 0; i < 5; ++i) InjectMouseInput(WM_MOUSEMOVE, r.left + 8 + i, r.top + 8);
   PumpLive();
   EXPECT_TRUE(up->IsHovered());
+  // Hovered, the button fills with colour 16; left again, with colour 15.
+  auto corner = [&] {
+    RedrawWindow(up->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    const std::string png = ArtifactPath("ptz_button.png");
+    SaveWindowPng(page->GetSafeHwnd(), png.c_str());
+    POINT pt{r.left, r.top};
+    page->ScreenToClient(&pt);
+    return PngPixel(png, pt.x, pt.y);
+  };
+  EXPECT_EQ(corner(), CColorMgr::GetInstance()->GetColor(16));
   InjectMouseInput(WM_LBUTTONUP, r.left + 8, r.top + 8);
   PumpLive();
   EXPECT_TRUE(WaitWorkerLog(release));
@@ -202,6 +212,7 @@ TEST_F(PlayChildWndTest, OverlayArrowSendsOnePressAndOneRelease) {
   EXPECT_EQ(CountInWorkerLog(release), releasesBefore + 1);
   InjectMouseInput(WM_MOUSEMOVE, r.left + 100, r.top + 100);
   EXPECT_TRUE(PumpAfxUntil([&] { return !up->IsHovered(); }));
+  EXPECT_EQ(corner(), CColorMgr::GetInstance()->GetColor(15));
 }
 
 TEST_F(PlayChildWndTest, APressWithoutPtzPrivilegeIsToldAndOnlyTheStopIsSent) {
@@ -247,6 +258,17 @@ TEST_F(PlayChildWndTest, PtzPanelFlagsLandInTheSelectionRecord) {
   }
   cell->SendMessage(WM_CELL_PTZ_FLAG, 13, 7);
   EXPECT_EQ(GetLivePtzSpeed(), 7);
+  // The page's stop-all resets the record but keeps the cell's window.
+  grid->SetCellInfo(0, Camera("cam-sel", "Hall"));
+  cell->SendMessage(WM_CELL_PTZ_FLAG, 1, 0);
+  grid->SetCellFlag(0, 2);
+  grid->SetCellBarState(0, 14, 6, 0);
+  CELL_SELECT_INFO* info = grid->GetCellState(0);
+  EXPECT_EQ(info->key, -1);
+  EXPECT_STREQ(info->indexCode, "");
+  EXPECT_EQ(info->ptzLock, 0);
+  EXPECT_EQ(info->cascadeLevel, 0);
+  EXPECT_EQ(info->cellWnd, cell->GetSafeHwnd());
 }
 
 TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {

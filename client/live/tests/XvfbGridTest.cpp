@@ -100,6 +100,9 @@ TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
   EXPECT_EQ(swapped.back().lParam, 5);
   grid.DestroyWindow();
   page.DestroyWindow();
+  PumpAfx();
+  // The display layer would look for the stopped server again.
+  unsetenv("DISPLAY");
 }
 
 }  // namespace
