@@ -144,6 +144,7 @@ void CMainUIApp::RunDialog() {
   CPlayRealMainWnd live;
   MAINUI_PAGES pages;
   pages.live = &live;
+  live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;
   };

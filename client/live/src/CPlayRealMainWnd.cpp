@@ -317,6 +317,7 @@ LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PLAY_CELL_FLAG:
       if (CellOfKey(wParam) >= 0 && HasGrid()) m_playMultiWnd.SetCellFlag(CellOfKey(wParam), static_cast<int>(lParam));
       return 0;
+    case WM_INSTANT_PLAYBACK_PROGRESS: OnInstantProgress(wParam, lParam); return 0;
     case kLayoutChosen: OnLayoutChosen(static_cast<int>(wParam)); return 0;
     case WM_LIVE_BAR_COMMAND: OnBarCommand(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;

@@ -153,13 +153,3 @@ void CPlayRealMainWnd::SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip) {
   PostCameraLog(camera, start ? "开始" : "停止", content, kClipRight);
   SendMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(m_nLayoutKey), 0);
 }
-
-void CPlayRealMainWnd::OnBarCommand(int code, int cell) {
-  switch (code) {
-    case 1: Snapshot(cell, false); return;
-    case 2: ClipRecord(cell, true); return;
-    case 3: ClipRecord(cell, false); return;
-    case 19: StopPlayReal(ResolveCell(cell), true); return;
-    default: return;
-  }
-}

@@ -357,6 +357,54 @@ TEST_F(PlayRealMainWndTest, FullScreenCoversTheMonitorAndEscLeavesAfterTheGuard)
   EXPECT_EQ(host->Of(kReinitMainUI).size(), 1u);
 }
 
+TEST_F(PlayRealMainWndTest, EveryBarCodeReachesTheWorkerWithItsRecord) {
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-bar-1"), 0), 1);
+  ASSERT_TRUE(WaitStatus(0, ""));
+  char instantStart[120], instantStop[120], impact[120];
+  std::snprintf(instantStart, sizeof instantStart, "PLAY_CMD_INSTANT_PLAYBACK (28 bytes) key=200 start=1 result=%u video=%u",
+                page.GetSafeHwnd(), page.Grid().GetCell(0)->VideoWnd().GetSafeHwnd());
+  std::snprintf(instantStop, sizeof instantStop, "PLAY_CMD_INSTANT_PLAYBACK (28 bytes) key=200 start=0 result=%u",
+                page.GetSafeHwnd());
+  std::snprintf(impact, sizeof impact, "PLAY_CMD_ADD_IMPACT (40 bytes) key=200 main=%u code=live-bar-1",
+                host->GetSafeHwnd());
+  const struct {
+    int code;
+    std::string line;
+  } codes[] = {
+      {6, "PLAY_CMD_DIGITAL_ZOOM (28 bytes) key=200 mode=0 "},
+      {7, "PLAY_CMD_DIGITAL_ZOOM (28 bytes) key=200 mode=1 "},
+      {8, "PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=0 "},
+      {9, "PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=1 "},
+      {11, instantStart},
+      {14, "PLAY_CMD_INSTANT_PAUSE (8 bytes) key=200 value=1"},
+      {15, "PLAY_CMD_INSTANT_PAUSE (8 bytes) key=200 value=0"},
+      {16, "PLAY_CMD_FRAME_STEP (16 bytes)"},
+      {17, "PLAY_CMD_FRAME_STEP (16 bytes)"},
+      {12, instantStop},
+      {25, impact},
+      {26, "PLAY_CMD_REALPLAY_START (1956 bytes) key=200 kind=1"},
+  };
+  for (const auto& c : codes) {
+    const int before = CountInWorkerLog(c.line);
+    page.PostMessage(WM_LIVE_BAR_COMMAND, static_cast<WPARAM>(c.code), 0);
+    EXPECT_TRUE(SharedWorker().PumpUntil([&] { return CountInWorkerLog(c.line) == before + 1; }, 15000)) << c.code;
+  }
+  // 3D on needs the PTZ right and says so through the main dialog's notice; off needs none.
+  SetVersionTag("DOLVEX1.0");
+  CTaskInfoMgr::GetInstance()->SetPrivilege("live-bar-1", "quelt_010100");
+  std::vector<std::string> errors;
+  page.SetErrorNotify([&](const std::string& text) { errors.push_back(codepage::GbkToUtf8(text)); });
+  const int on = CountInWorkerLog("PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=0 ");
+  const int off = CountInWorkerLog("PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=1 ");
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 8, 0);
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 9, 0);
+  EXPECT_TRUE(SharedWorker().PumpUntil(
+      [&] { return CountInWorkerLog("PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=1 ") == off + 1; }, 15000));
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_ZOOM3D (28 bytes) key=200 mode=0 "), on);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "\n\n错误:没有监控点(南门)的云台控制权限");
+}
+
 TEST(LiveStreamServiceTest, TheServiceTypeChoosesKindPortAndHttpsFlag) {
   const struct {
     const char* type;

@@ -4,6 +4,7 @@
 // operation-log records of starting and stopping.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/IPlayRealPage.h"
@@ -45,6 +46,16 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void ClipRecord(int cell, bool start);
   void Fun_OnRecordBtnClick(const CLIP_RECORD_PARAM& request) override;
   void OnBarCommand(int code, int cell);
+  void SetDigitalZoom(int cell, bool on);
+  void Set3DZoom(int cell, bool on);
+  void InstantPlayback(int cell, bool start);
+  void InstantPause(int cell, int paused);
+  void FrameStep(int cell, int value);
+  void AddImpact(int cell);
+  void RestartCell(int cell);
+  // The main dialog's text notice, called in the process (GBK text).
+  void SetErrorNotify(std::function<void(const std::string&)> notify) { m_showError = std::move(notify); }
+  void ShowError(const std::string& gbkText);
   // Enters full screen on the monitor under the cursor, or leaves it.
   void ToggleFullScreen();
   int IsFullScreen() const { return m_nFullScreen; }
@@ -69,6 +80,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
   void CreateFullScreenHost();
   void DestroyFullScreenHost();
+  void OnInstantProgress(WPARAM keyOrCell, LPARAM progress);
   int ResolveCell(int cell);
   HWND MainDialog() const;
   void RefuseIdleCell(const char* utf8Format, int cell, const char* function);
@@ -83,6 +95,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   HWND m_hSavedParent = 0;
   int m_nFullScreen = 0;
   DWORD m_dwToggleTick = 0;
+  std::function<void(const std::string&)> m_showError;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
   // One for the page: a stop within 5 s of any clip start is refused.
