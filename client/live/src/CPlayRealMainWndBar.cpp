@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "codepage/codepage.h"
+#include "core/ClientConfigMgr.h"
 #include "core/PlayCtrlParams.h"
+#include "core/VoiceTalkParam.h"
+#include "dialogs/MyMessageBox.h"
 #include "core/TaskInfoMgr.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
@@ -12,6 +15,7 @@
 namespace {
 
 constexpr char kPtzRight[] = "quelt_010200";
+constexpr char kTalkRight[] = "quelt_010500";
 
 std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
 
@@ -40,6 +44,8 @@ void CPlayRealMainWnd::OnBarCommand(int code, int cell) {
     case 19: StopPlayReal(ResolveCell(cell), true); return;
     case 25: AddImpact(cell); return;
     case 26: RestartCell(cell); return;
+    case 27: VoiceTalk(cell, true); return;
+    case 28: VoiceTalk(cell, false); return;
     default: return;
   }
 }
@@ -127,4 +133,44 @@ void CPlayRealMainWnd::RestartCell(int cell) {
 
 void CPlayRealMainWnd::ShowError(const std::string& gbkText) {
   if (m_showError) m_showError(codepage::Utf8ToGbk("\n\n错误:") + gbkText);
+}
+
+// Only one cell talks: a start in one cell stops the cell that talks first.
+void CPlayRealMainWnd::VoiceTalk(int cell, bool on) {
+  cell = ResolveCell(cell);
+  if (cell < 0) return;
+  TASK_BEGIN_INFO camera;
+  m_playMultiWnd.GetCellInfo(cell, camera);
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(Field(camera.indexCode, sizeof camera.indexCode), kTalkRight)) {
+    m_playMultiWnd.SetCellTalkState(cell, 0, 0);
+    char text[400];
+    std::snprintf(text, sizeof text, "没有监控点(%s)的设备对讲权限",
+                  codepage::GbkToUtf8(Field(camera.cameraName, sizeof camera.cameraName)).c_str());
+    CMyMessageBox::Show(codepage::Utf8ToGbk(text), 0, this);
+    return;
+  }
+  VOICE_CONFIG_INFO voice;
+  CClientConfigMgr::GetInstance()->GetVoiceConfig(voice);
+  VOICE_TALK_PARAM talk;
+  talk.windowKey = kFirstCellKey + cell;
+  talk.mainWnd = MainDialog();
+  talk.action = on ? 0 : 1;
+  codepage::CopyField(talk.cameraName, Field(camera.cameraName, sizeof camera.cameraName));
+  codepage::CopyField(talk.entrySubCode, Field(camera.entrySubCode, sizeof camera.entrySubCode));
+  talk.voiceSetting = voice.value;
+  codepage::CopyField(talk.recordFolder, Field(voice.folder, sizeof voice.folder));
+  if (on) {
+    m_playMultiWnd.SetCellTalkState(cell, 1, talk.entrySubCode[0] != '\0' ? 1 : 0);
+    const int other = m_playMultiWnd.FindTalkingCell(cell);
+    if (other != -1) {
+      m_playMultiWnd.SetCellTalkState(other, 0, 0);
+      VOICE_TALK_PARAM stop;
+      stop.windowKey = kFirstCellKey + other;
+      stop.action = 1;
+      Send(PLAY_CMD_VOICE_TALK, stop);
+    }
+  } else {
+    m_playMultiWnd.SetCellTalkState(cell, 0, 0);
+  }
+  Send(PLAY_CMD_VOICE_TALK, talk);
 }

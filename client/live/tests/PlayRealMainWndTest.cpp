@@ -405,6 +405,34 @@ TEST_F(PlayRealMainWndTest, EveryBarCodeReachesTheWorkerWithItsRecord) {
   EXPECT_EQ(errors[0], "\n\n错误:没有监控点(南门)的云台控制权限");
 }
 
+TEST_F(PlayRealMainWndTest, ATalkStartStopsTheOtherTalkingCellFirst) {
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-talk-0"), 0), 1);
+  ASSERT_EQ(page.Fun_PlayRealStart(Camera("live-talk-1"), 1), 1);
+  ASSERT_TRUE(WaitStatus(1, ""));
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 27, 0);
+  EXPECT_TRUE(page.Grid().IsCellTalking(0));
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 27, 1);
+  EXPECT_FALSE(page.Grid().IsCellTalking(0));
+  EXPECT_TRUE(page.Grid().IsCellTalking(1));
+  page.SendMessage(WM_LIVE_BAR_COMMAND, 28, 1);
+  EXPECT_FALSE(page.Grid().IsCellTalking(1));
+  // The worker's log keeps the order: start 0, stop 0 (a bare record), start 1, stop 1.
+  const char* prefix = "PLAY_CMD_VOICE_TALK (436 bytes) ";
+  char order[4][80];
+  std::snprintf(order[0], sizeof order[0], "%skey=200 main=%u action=0", prefix, host->GetSafeHwnd());
+  std::snprintf(order[1], sizeof order[1], "%skey=200 main=0 action=1", prefix);
+  std::snprintf(order[2], sizeof order[2], "%skey=201 main=%u action=0", prefix, host->GetSafeHwnd());
+  std::snprintf(order[3], sizeof order[3], "%skey=201 main=%u action=1", prefix, host->GetSafeHwnd());
+  ASSERT_TRUE(WaitWorkerLog(order[3]));
+  const std::string log = ReadWorkerLog();
+  size_t at = 0;
+  for (const char* line : order) {
+    at = log.find(line, at);
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at == std::string::npos) break;
+  }
+}
+
 TEST(LiveStreamServiceTest, TheServiceTypeChoosesKindPortAndHttpsFlag) {
   const struct {
     const char* type;

@@ -53,6 +53,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void FrameStep(int cell, int value);
   void AddImpact(int cell);
   void RestartCell(int cell);
+  void VoiceTalk(int cell, bool on);
   // The main dialog's text notice, called in the process (GBK text).
   void SetErrorNotify(std::function<void(const std::string&)> notify) { m_showError = std::move(notify); }
   void ShowError(const std::string& gbkText);
