@@ -21,6 +21,7 @@
 #include "dialogs/ExpndInfoWnd.h"
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
+#include "live/CPlayRealMainWnd.h"
 #include "mirrel/mirrel.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/gdiplus.h"
@@ -140,7 +141,10 @@ void CMainUIApp::RunDialog() {
   CConfigDlg config;
   CAutoNotifyWnd toast;
   CExpndInfoWnd expand;
+  CPlayRealMainWnd live;
   MAINUI_PAGES pages;
+  pages.live = &live;
+  live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;
   };

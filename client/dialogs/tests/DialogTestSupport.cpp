@@ -1,5 +1,6 @@
 #include "DialogTestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>

@@ -1,0 +1,327 @@
+#include "live/CPlayRealMainWnd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "codepage/codepage.h"
+#include "core/JEXLOMgr.h"
+#include "core/LaunchPlatformData.h"
+#include "core/PlatLogMgr.h"
+#include "core/PlayCmdBuilder.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PlayErrorMsg.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/TaskInfoMgr.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
+#include "core/WorkResultMsg.h"
+#include "live/LiveMessages.h"
+#include "live/LiveStreamService.h"
+#include "mirrel/mirrel.h"
+#include "winapi/winuser.h"
+
+namespace {
+
+constexpr UINT kLayoutChosen = 11027;
+
+std::string Gbk(const char* utf8) { return codepage::Utf8ToGbk(utf8); }
+
+std::string Format(const char* utf8Format, const char* value) {
+  char text[512];
+  std::snprintf(text, sizeof text, utf8Format, value);
+  return text;
+}
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+std::string CameraName(const TASK_BEGIN_INFO& camera) {
+  return codepage::GbkToUtf8(Text(camera.cameraName, sizeof camera.cameraName));
+}
+
+// The cell of a worker result's window key, or -1 for a key that is not a
+// live cell's.
+int CellOfKey(WPARAM key) {
+  const auto value = static_cast<intptr_t>(key);
+  constexpr int first = CPlayRealMainWnd::kFirstCellKey;
+  return value >= first && value < first + CPlayRealMainWnd::kMaxCells ? static_cast<int>(value - first) : -1;
+}
+
+}  // namespace
+
+CPlayRealMainWnd::~CPlayRealMainWnd() { DestroyPage(); }
+
+HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
+  mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat begin", __LINE__,
+               "CPlayRealMainWnd::OnCreate");
+  RECT r{0, 0, 10, 10};
+  if (!CreateEx(0, nullptr, name, WS_CHILD | WS_CLIPCHILDREN, r, CWnd::FromHandle(parent), id)) return 0;
+  m_hPageWnd = m_hWnd;
+  m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
+                        r, this, kGridId);
+  CreateFullScreenHost();
+  Relayout();
+  mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
+               "CPlayRealMainWnd::OnCreate");
+  return m_hPageWnd;
+}
+
+void CPlayRealMainWnd::DestroyPage() {
+  if (!GetSafeHwnd()) return;
+  for (int i = 0; i < kMaxCells; ++i) {
+    m_startLogPending[i] = 0;
+    WriteStopLog(i, true);
+  }
+  DestroyFullScreenHost();
+  if (HasGrid()) m_playMultiWnd.DestroyWindow();
+  DestroyWindow();
+  m_hPageWnd = 0;
+}
+
+void CPlayRealMainWnd::Relayout() {
+  if (!HasGrid()) return;
+  RECT client;
+  GetClientRect(&client);
+  m_playMultiWnd.MoveWindow(client);
+}
+
+int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell) {
+  // A plain copy: the platform address may fill its field to the end.
+  TASK_BEGIN_INFO camera = record;
+  mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayReal %s(%s) in Wnd %d Start", __LINE__,
+               "CPlayRealMainWnd::Fun_PlayRealStart", Text(camera.cameraName, sizeof camera.cameraName).c_str(),
+               Text(camera.indexCode, sizeof camera.indexCode).c_str(), cell);
+  HWND videoWnd = 0;
+  if (!HasGrid()) return 0;
+  if (!m_playMultiWnd.GetPlayWnd(cell, videoWnd) || cell < 0 || cell >= kMaxCells) return 0;
+  m_playMultiWnd.SetCellPlaying(cell, 1, 1);
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(Text(camera.indexCode, sizeof camera.indexCode), kLiveRightCode)) {
+    m_playMultiWnd.SetCellText(cell, Gbk(Format("没有监控点(%s)的预览权限", CameraName(camera).c_str()).c_str()));
+    return 0;
+  }
+  std::string status;
+  const int result = StartInCell(camera, cell, videoWnd, status);
+  m_playMultiWnd.SetCellInfo(cell, camera);
+  m_playMultiWnd.SetCellText(cell, status);
+  m_playMultiWnd.ShowCellNumber(m_nLayoutKey == 3 ? 1 : 0, cell);
+  return result;
+}
+
+// Builds and sends the start record; `status` gets the cell's text (GBK).
+int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoWnd, std::string& status) {
+  REALPLAY_START_INFO start;
+  start.windowKey = kFirstCellKey + cell;
+  start.resultWnd = m_hWnd;
+  const std::string cameraName = CameraName(camera);
+  STREAM_SERVICE_INFO service;
+  if (GetPreviousVersionTag() == "KETMO1.X") {
+    start.platformKind = 1;
+    service = GatewayStreamService(camera);
+  } else {
+    app_server_s server{};
+    CJEXLOMgr* jexlo = CJEXLOMgr::GetInstance();
+    if (!jexlo->Fun_FindStreamAppService(Text(camera.indexCode, sizeof camera.indexCode), &server)) {
+      server = app_server_s{};
+      if (!jexlo->GetAppServerByCode(Text(camera.appCode, sizeof camera.appCode), &server)) {
+        mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
+                     Gbk(("获取监控点(" + cameraName + "）对应的平台信息" + Text(camera.appCode, sizeof camera.appCode) +
+                          "失败").c_str()).c_str());
+        status = Gbk(Format("获取监控点(%s）对应的平台信息失败", cameraName.c_str()).c_str());
+        return 0;
+      }
+    }
+    if (!StreamServiceOf(server, service, start.platformKind)) {
+      mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
+                   Gbk(Format("获取监控点(%s）对应的平台类型未知", Text(camera.indexCode, sizeof camera.indexCode).c_str()).c_str()).c_str());
+      status = Gbk("获取监控点对应的平台类型未知");
+      return 0;
+    }
+  }
+  const bool oneShot = camera.entryExtra[0] != '\0';
+  FillRealPlayCamera(start.camera, camera, videoWnd);
+  SetStreamService(start.camera, service);
+  if (oneShot) CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  const int sent = CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
+  if (sent != 1) {
+    // Lost (2) or no such worker (0): a start the worker never got would
+    // otherwise read "in progress" for ever.
+    status = Gbk("开始播放失败！");
+    return 0;
+  }
+  status = Gbk("开始预览，正在取流...");
+  m_startLogPending[cell] = 1;
+  return 1;
+}
+
+void CPlayRealMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
+  const int cell = CellOfKey(key);
+  if (cell < 0 || !HasGrid()) return;
+  std::string status;
+  const int code = static_cast<int>(error);
+  if (code != 0) {
+    std::string text = Gbk("开始播放失败！");
+    GetPlayErrorMsg(code, text);
+    status = text;
+  } else {
+    TASK_BEGIN_INFO camera;
+    m_playMultiWnd.GetCellInfo(cell, camera);
+    if (m_startLogPending[cell] == 1) {
+      m_startLogPending[cell] = 0;
+      PostCameraLog(camera, "开始", Format("监控点%s开始预览成功", Text(camera.indexCode, sizeof camera.indexCode).c_str()),
+                    kLiveRightCode);
+    }
+    if (camera.entryNumber != -1) {
+      GotoPreset(cell, camera.entryNumber);
+      camera.entryNumber = -1;
+      m_playMultiWnd.SetCellInfo(cell, camera);
+      TASK_BEGIN_INFO stored;
+      if (CTaskInfoMgr::GetInstance()->GetTaskInfoByCode(Text(camera.indexCode, sizeof camera.indexCode), stored)) {
+        stored.entryNumber = -1;
+        CTaskInfoMgr::GetInstance()->AddTaskInfo(stored);
+      }
+    }
+  }
+  m_playMultiWnd.SetCellText(cell, status);
+}
+
+void CPlayRealMainWnd::GotoPreset(int cell, int preset) {
+  PTZ_CTRL_PARAM ptz;
+  ptz.windowKey = kFirstCellKey + cell;
+  ptz.info.command = 39;
+  ptz.info.action = 0;
+  ptz.info.param = preset;
+  ptz.info.speed = GetLivePtzSpeed();
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_PTZ, &ptz, sizeof ptz);
+}
+
+void CPlayRealMainWnd::StopPlayReal(int cell, bool clearText) {
+  if (cell < -1 || cell >= kMaxCells) return;
+  REALPLAY_STOP_PARAM stop{cell == -1 ? PLAY_WND_KEY_ALL : kFirstCellKey + cell};
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
+  if (!HasGrid()) return;
+  if (clearText) m_playMultiWnd.SetCellText(cell, CString());
+  for (int i = 0; i < kMaxCells; ++i) {
+    if (cell != -1 && cell != i) continue;
+    m_startLogPending[i] = 0;
+    WriteStopLog(i, false);
+    m_playMultiWnd.ShowCellNumber(0, i);
+  }
+  m_playMultiWnd.SetCellPlaying(cell, 0, 1);
+  m_playMultiWnd.SetCellBarState(cell, 14, 10, 0);
+  SendMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(m_nLayoutKey), 0);
+}
+
+void CPlayRealMainWnd::StopAllCells(int cell) {
+  if (cell != -1) {
+    StopPlayReal(cell, true);
+    return;
+  }
+  for (int i = 0; i < m_playMultiWnd.GetCreatedCount(); ++i) StopPlayReal(i, true);
+}
+
+void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
+  if (!HasGrid() || !m_playMultiWnd.IsCellPlaying(cell)) return;
+  TASK_BEGIN_INFO camera;
+  m_playMultiWnd.GetCellInfo(cell, camera);
+  if (withTalk && m_playMultiWnd.IsCellTalking(cell)) PostCameraLog(camera, "语音对讲", "结束语音对讲", kLiveRightCode);
+  PostCameraLog(camera, "停止", Format("监控点%s停止预览", Text(camera.indexCode, sizeof camera.indexCode).c_str()),
+                kLiveRightCode);
+}
+
+void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
+                                     const std::string& utf8Content, const char* business) const {
+  const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
+  PLAT_LOG_INFO log;
+  log.strIndexCode = Text(camera.indexCode, sizeof camera.indexCode);
+  log.strWsIp = Text(launch.wsAddress, sizeof launch.wsAddress);
+  log.nWsPort = launch.wsPort;
+  log.strUser = Text(launch.platformUser, sizeof launch.platformUser);
+  log.strOperatorObjectType = Gbk("监控点");
+  log.strContent = Gbk(utf8Content.c_str());
+  log.strBusiness = business;
+  log.strAct = Gbk(act);
+  log.bObjectGiven = false;
+  log.nOperateResult = 0;
+  CPlatLogMgr::GetInstance()->PostPlatLog(log);
+}
+
+void CPlayRealMainWnd::OnLayoutChosen(int key) {
+  if (key < 0 || key > 16) return;
+  if (HasGrid()) {
+    m_playMultiWnd.SetArrangeMode(static_cast<uint16_t>(key));
+    m_playMultiWnd.Invalidate();
+  }
+  if (m_nLayoutKey == 3 && key != 3) PostMessage(kGridTrackClosed, static_cast<WPARAM>(key), 0);
+  PostMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(key), 0);
+  m_nLayoutKey = key;
+}
+
+void CPlayRealMainWnd::OnCellsSwapped(int source, int target) {
+  const int32_t value = MakeSwapWndParam(kFirstCellKey + source, kFirstCellKey + target);
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_SWAP_WND, &value, sizeof value);
+}
+
+void CPlayRealMainWnd::ClearSelection() {
+  if (HasGrid()) m_playMultiWnd.PostMessage(WM_CELL_MAXIMIZE, static_cast<WPARAM>(-1), static_cast<LPARAM>(-1));
+}
+
+int CPlayRealMainWnd::FindIdleCell() {
+  int cell = -1;
+  HWND videoWnd = 0;
+  return HasGrid() && m_playMultiWnd.FindIdleCell(cell, videoWnd) ? cell : -1;
+}
+
+int CPlayRealMainWnd::GetSelectedCell() {
+  int cell = -1;
+  HWND videoWnd = 0;
+  return HasGrid() && m_playMultiWnd.GetPlayWnd(cell, videoWnd) ? cell : -1;
+}
+
+void CPlayRealMainWnd::ShowWndNum(int cell, bool show) {
+  if (HasGrid()) m_playMultiWnd.ShowCellNumber(show ? 1 : 0, cell);
+}
+
+void CPlayRealMainWnd::SetCellTaskInfo(int cell, const TASK_BEGIN_INFO& record) {
+  if (HasGrid()) m_playMultiWnd.SetCellInfo(cell, record);
+}
+
+void CPlayRealMainWnd::SetCellStatusText(int cell, const std::string& text) {
+  if (HasGrid()) m_playMultiWnd.SetCellText(cell, text);
+}
+
+void CPlayRealMainWnd::SetCellPlaying(int cell, bool playing) {
+  if (HasGrid()) m_playMultiWnd.SetCellPlaying(cell, playing ? 1 : 0, 0);
+}
+
+int CPlayRealMainWnd::GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) {
+  if (!HasGrid() || !m_playMultiWnd.GetCell(cell)) return 0;
+  m_playMultiWnd.GetCellInfo(cell, out);
+  return out.indexCode[0] != '\0' ? 1 : 0;
+}
+
+void CPlayRealMainWnd::SetCellTalkState(int cell, int state, int extra) {
+  if (HasGrid()) m_playMultiWnd.SetCellTalkState(cell, state, extra);
+}
+
+void CPlayRealMainWnd::ProcHotKey(int action, int released) {
+  // Hot key 7 (full screen) acts on the key's press only.
+  if (action == 7 && !released) ToggleFullScreen();
+}
+
+LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE: Relayout(); return 0;
+    case WM_PLAY_START_RESULT: OnPlayStartResult(wParam, lParam); return 0;
+    case WM_PLAY_CELL_REDRAW:
+      if (CellOfKey(wParam) >= 0 && HasGrid()) m_playMultiWnd.RedrawCell(CellOfKey(wParam));
+      return 0;
+    case WM_PLAY_CELL_FLAG:
+      if (CellOfKey(wParam) >= 0 && HasGrid()) m_playMultiWnd.SetCellFlag(CellOfKey(wParam), static_cast<int>(lParam));
+      return 0;
+    case WM_INSTANT_PLAYBACK_PROGRESS: OnInstantProgress(wParam, lParam); return 0;
+    case kLayoutChosen: OnLayoutChosen(static_cast<int>(wParam)); return 0;
+    case WM_LIVE_BAR_COMMAND: OnBarCommand(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    default: break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
