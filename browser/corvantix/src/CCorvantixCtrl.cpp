@@ -125,8 +125,10 @@ LRESULT CCorvantixCtrl::OnWndNotify(WPARAM kind, HWND window) {
     std::fprintf(stderr, "Start m_hVDMain Succeed ======> %u\n", static_cast<unsigned>(window));
     return 0;
   }
-  if (previousParent_ == 0) previousParent_ = GetParent(window);
-  SetParent(window, hwnd_);
+  // Another process's parent is known to SetParent, not to GetParent.
+  const HWND parentBefore = GetParent(window);
+  const HWND replaced = SetParent(window, hwnd_);
+  if (previousParent_ == 0) previousParent_ = parentBefore != 0 ? parentBefore : replaced;
   FillClientArea(window);
   ShowWindow(window, SW_SHOW);
   if (kind == 0) {

@@ -164,4 +164,18 @@ TEST(CCorvantixCtrl, LaunchTextsOfTheInitCases) {
   }
 }
 
+TEST(CCorvantixCtrl, DestroyingTheControlClosesTheHostedClient) {
+  RegisterStandIn();
+  fs::remove(g_folder.path / "record.txt");
+  auto control = std::make_unique<CCorvantixCtrl>();
+  ASSERT_TRUE(control->Create(0, RECT{0, 0, 320, 200}));
+  EXPECT_EQ(control->ContainOCX_Init("reqtype:playreal;"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return control->ContainOCX_GetInitState() == 0; }));
+  EXPECT_EQ(control->pageMode(), 1);
+  EXPECT_TRUE(IsWindow(control->realPlayWindow()));
+  control.reset();
+  ASSERT_TRUE(PumpUntil([&] { return Recorded().size() >= 2; }));
+  EXPECT_EQ(Recorded()[1], "closed");
+}
+
 }  // namespace
