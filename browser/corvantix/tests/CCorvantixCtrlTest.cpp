@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -55,10 +56,12 @@ void RegisterStandIn() {
   RegisterClient("\"" + standIn.string() + "\" \"%1\"");
 }
 
-std::vector<std::string> Recorded() {
+// The stand-in's launch texts and "closed"; its paints only when asked.
+std::vector<std::string> Recorded(bool paints = false) {
   std::ifstream in(g_folder.path / "record.txt");
   std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);)
+    if (paints || line.rfind("painted ", 0) != 0) lines.push_back(line);
   return lines;
 }
 
@@ -120,6 +123,7 @@ TEST(CCorvantixCtrl, HostsTheClientsPageRaisesItsSnapshotsAndClosesItOnExit) {
   EXPECT_EQ(sink.texts[0], R"({"bIsRecord":"0", "AssoCamera":"cam1", "PargossTag":"tag", "FilePath":"D:/pic/1.jpg"})");
   EXPECT_EQ(sink.keys[0], 3);
 
+
   SetWindowPos(control.window(), 0, 0, 0, 800, 500, SWP_NOMOVE | SWP_NOZORDER);
   CSkinTestDriver::Pump();
   RECT client{}, placed{};
@@ -127,12 +131,19 @@ TEST(CCorvantixCtrl, HostsTheClientsPageRaisesItsSnapshotsAndClosesItOnExit) {
   GetClientRect(page, &placed);
   EXPECT_EQ(placed.right, client.right);
   EXPECT_EQ(placed.bottom, client.bottom);
+  const std::string painted = "painted " + std::to_string(client.right) + "x" + std::to_string(client.bottom);
+  ASSERT_TRUE(PumpUntil([&] {
+    std::vector<std::string> lines = Recorded(true);
+    return std::find(lines.begin(), lines.end(), painted) != lines.end();
+  }));
+  CSkinTestDriver::Pump();
   fs::create_directories(CORVANTIX_TEST_OUTPUT);
   EXPECT_TRUE(CSkinTestDriver(control.window()).SavePng(std::string(CORVANTIX_TEST_OUTPUT) + "/corvantix_host.png"));
 
   // The page may not name the host window or the version itself.
   EXPECT_EQ(control.ContainOCX_Do("Reqtype:playreal;PARENTWND:1;"), -2);
   EXPECT_EQ(control.ContainOCX_Do("exit:10;"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return Recorded().size() >= 2; }));
   ASSERT_TRUE(PumpUntil([&] { return Recorded().size() >= 2; }));
   EXPECT_EQ(Recorded()[1], "qorkavrel://VersionTag:ketmo2.0;ParentWnd:" + host + ";exit:10;");
   EXPECT_EQ(control.ContainOCX_Do("EXIT:1"), 0);

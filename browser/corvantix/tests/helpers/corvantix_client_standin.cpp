@@ -5,7 +5,8 @@
 // (0x864 with the page kind), posts its main window (0x864, 3), sends a
 // snapshot text by WM_COPYDATA 3 and runs until its main window or the
 // page's former parent gets WM_CLOSE ("closed" is recorded then). Later
-// instances only record their text and end, as the running client takes
+// instances only record their text and end; each paint of the page is
+// recorded as "painted <width>x<height>", as the running client takes
 // their requests.
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,7 @@ LRESULT PageProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     DeleteObject(cell);
     EndPaint(hwnd, &ps);
+    Record("painted " + std::to_string(rc.right) + "x" + std::to_string(rc.bottom));
     return 0;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
