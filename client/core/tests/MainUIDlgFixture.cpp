@@ -18,9 +18,16 @@ void MainUIDlgFixture::SetUp() {
 }
 
 void MainUIDlgFixture::TearDown() {
+  CloseDialog();
+  dlg_.reset();
+  SetMainUIApp(nullptr);
+  PlatformTestBed::TearDown();
+}
+
+void MainUIDlgFixture::CloseDialog() {
   if (dlg_ && dlg_->IsWindow()) {
     // Lets the task thread finish what it runs: the singletons it uses are
-    // released below, after the dialog.
+    // released after the dialog (a test's next dialog or its tear-down).
     dlg_->ClearTasks();
     const size_t before = cameraList_.calls.size();
     dlg_->PostTask(nullptr, 1);
@@ -32,9 +39,6 @@ void MainUIDlgFixture::TearDown() {
     });
     dlg_->DestroyWindow();
   }
-  dlg_.reset();
-  SetMainUIApp(nullptr);
-  PlatformTestBed::TearDown();
 }
 
 void MainUIDlgFixture::MakeDialog() {

@@ -32,6 +32,8 @@ class MainUIDlgFixture : public platformtest::PlatformTestBed {
   void TearDown() override;
   // Makes the dialog's window; its posted start-up messages are handled.
   void MakeDialog();
+  // Destroys the dialog once its task thread has finished what it runs.
+  void CloseDialog();
   std::string Line(const std::string& tag, const std::string& items) const;
   bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000);
   void Pump(int ms);

@@ -116,7 +116,7 @@ TEST_F(MainUIDlgLinkTest, TheResumeIsOfferedOnceAndItsCamerasAreQueuedOnce) {
     // The offer is made once.
     dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:playback;camlist:r3_100_200;"), 0);
     EXPECT_EQ(boxes_.size(), 1u);
-    dlg_->DestroyWindow();
+    CloseDialog();
   }
 }
 

@@ -271,7 +271,7 @@ TEST_F(MainUIDlgTest, KeysReachTheCurrentPagesHotKeyHandler) {
 }
 
 TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
-  dlg_->DestroyWindow();
+  CloseDialog();
   dlg_.reset();
   HWND popup = 0;
   MAINUI_PAGES pages;
@@ -353,7 +353,7 @@ TEST_F(MainUIDlgTest, ATalkResultResetsTheTalkButtonAndShowsItsMessage) {
 }
 
 TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
-  dlg_->DestroyWindow();
+  CloseDialog();
   dlg_.reset();
   app_.multiMini = 1;
   MakeDialog();
@@ -373,7 +373,7 @@ TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
 }
 
 TEST_F(MainUIDlgTest, RefusedStartsAndFailuresStopTheCellInTheRealWorker) {
-  dlg_->DestroyWindow();
+  CloseDialog();
   dlg_.reset();
   launchtest::TempFolder program;
   const fs::path folder = program.Path();
@@ -398,7 +398,7 @@ TEST_F(MainUIDlgTest, RefusedStartsAndFailuresStopTheCellInTheRealWorker) {
   dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:playback;camlist:p1_100_200;"), 0);
   ASSERT_TRUE(PumpUntil([&] { return workerSays("Cmd 4 "); }));
   EXPECT_NE(playback_.rec.statusText[0].find(Utf8ToAnsi("查询监控点(p1)信息失败")), npos);
-  dlg_->DestroyWindow();
+  CloseDialog();
   EXPECT_NE(launchtest::LogText().find("QuitProcess 1 Cmd Sended"), npos);
 }
 
