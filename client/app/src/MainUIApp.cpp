@@ -28,6 +28,7 @@
 #include "winapi/process.h"
 #include "winapi/sharedmem.h"
 #include "winapi/windows.h"
+#include "wobrel/Wobrel.h"
 
 #define APP_LOG(level, where, fmt, ...) \
   mirrel_write(level, "MainUI", "<%d>\t<%s>," fmt, __LINE__, where __VA_OPT__(, ) __VA_ARGS__)
@@ -166,10 +167,16 @@ void CMainUIApp::RunDialog() {
     m_pMsgList = std::make_unique<CMsgListWnd>();
     m_pMsgList->CreateMsgList(owner);
   };
+  // The tool-check channel to the page's control; a notice with no control listening is dropped.
+  const int channel = Client_GetHandle();
+  pages.toolCheckWrite = [channel](const std::string& text) {
+    return channel >= 0 && Client_WriteToActiveX(static_cast<unsigned>(channel), text.c_str()) ? 0 : -1;
+  };
   CMainUIDlg dialog(pages);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
+  if (channel >= 0) Client_FreeHandle(static_cast<unsigned>(channel));
   m_pMsgList.reset();
 }
 
