@@ -282,8 +282,9 @@ void CLayoutWnd::RelayCruise(UINT msg, CCruiseWnd* wnd, LayoutNotifyRecord* reco
     delete record;
     return;
   }
-  record->first = wnd->GetKey();
-  if (!::PostMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record))) delete record;
+  const int cell = record->second;
+  delete record;
+  Notify(msg, wnd->GetKey(), cell);
 }
 
 void CLayoutWnd::OnCruiseClick(CCruiseWnd* wnd, LayoutNotifyRecord* record) {
