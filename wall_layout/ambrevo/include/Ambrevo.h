@@ -91,6 +91,11 @@ using CruiseWndMap = std::map<int, CruiseWndList>;
 // The same sources also build the earlier library (LAYOUT_EARLIER_BUILD):
 // it publishes eleven functions only under their decorated names, through
 // the name table, and splits windows into square grids of n x n.
+// Its notifications pack their subject into lParam (LayoutPayload): id or
+// key in the high 16 bits, cruise index in the low 16. No id above 65535 is
+// ever sent: windows from 65 on are not split (their sub-cells would start
+// at 66000) and a grid has at most 1000 windows; a key or index outside 16 bits
+// would arrive cut to its low 16 bits.
 #ifdef LAYOUT_EARLIER_BUILD
 #define LAYOUT_DECORATED_API extern "C" __attribute__((visibility("hidden")))
 #else

@@ -28,6 +28,13 @@ struct FenloweApi {
   decltype(&::Layout_GetWndByPos) GetWndByPos = nullptr;
   decltype(&::Layout_SetOperMode) SetOperMode = nullptr;
   decltype(&::Layout_OpenWnd) OpenWnd = nullptr;
+  decltype(&::Layout_SwapWnd) SwapWnd = nullptr;
+  decltype(&::Layout_BindWndID) BindWndID = nullptr;
+  decltype(&::Layout_GetWndBindID) GetWndBindID = nullptr;
+  decltype(&::Layout_SetWndState) SetWndState = nullptr;
+  decltype(&::Layout_GetWndState) GetWndState = nullptr;
+  decltype(&::Layout_SetWndAlarmKeywords) SetWndAlarmKeywords = nullptr;
+  decltype(&::Layout_GetWndAlarmKeywords) GetWndAlarmKeywords = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -51,7 +58,12 @@ struct FenloweApi {
            Bind(SetGrid, "Layout_SetGrid") && Bind(SplitWnd, "Layout_SplitWnd") &&
            Bind(GetSplitInfo, "Layout_GetSplitInfo") && Bind(SetLayout, "Layout_SetLayout") &&
            Bind(GetLayout, "Layout_GetLayout") && Bind(GetWndByPos, "Layout_GetWndByPos") &&
-           Bind(SetOperMode, "Layout_SetOperMode") && Bind(OpenWnd, "Layout_OpenWnd");
+           Bind(SetOperMode, "Layout_SetOperMode") && Bind(OpenWnd, "Layout_OpenWnd") &&
+           Bind(SwapWnd, "Layout_SwapWnd") && Bind(BindWndID, "Layout_BindWndID") &&
+           Bind(GetWndBindID, "Layout_GetWndBindID") && Bind(SetWndState, "Layout_SetWndState") &&
+           Bind(GetWndState, "Layout_GetWndState") &&
+           Bind(SetWndAlarmKeywords, "_Layout_SetWndAlarmKeywords@12") &&
+           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12");
   }
 };
 

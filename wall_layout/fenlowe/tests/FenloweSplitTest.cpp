@@ -1,5 +1,6 @@
 // Square splits through the exports: the split itself, layout records and
 // split queries.
+#include <string>
 #include <vector>
 
 #include "FenloweApi.h"
@@ -90,6 +91,32 @@ TEST_F(FenloweSplitTest, SplitQueriesAppendAndLeaveTheRecordAloneWithoutASplit) 
   EXPECT_EQ(std::vector<int>(info.subIds.begin(), info.subIds.end()), twice);
   EXPECT_EQ(info.wnd, 7);
   EXPECT_EQ(info.rows, 2);
+}
+
+TEST_F(FenloweSplitTest, SwappedGridWindowsExchangeBindIdStateAlarmAndKeywords) {
+  const std::string kw2 = "door", kw5 = "gate";
+  ASSERT_TRUE(a.BindWndID(h, 2, 102));
+  ASSERT_TRUE(a.BindWndID(h, 5, 105));
+  ASSERT_TRUE(a.SetWndState(h, 2, 0x11, 0x301));
+  ASSERT_TRUE(a.SetWndState(h, 5, 0x21, 0x302));
+  ASSERT_TRUE(a.SetWndAlarmKeywords(h, 2, &kw2));
+  ASSERT_TRUE(a.SetWndAlarmKeywords(h, 5, &kw5));
+  ASSERT_TRUE(a.SwapWnd(h, 2, -1, 5, -1));
+  struct Expect {
+    int wnd, bind, state, alarm;
+    std::string keywords;
+  };
+  for (const Expect& e : {Expect{2, 105, 0x21, 0x302, kw5}, Expect{5, 102, 0x11, 0x301, kw2}}) {
+    int bind = 0, state = 0, alarm = 0;
+    std::string keywords;
+    ASSERT_TRUE(a.GetWndBindID(h, e.wnd, &bind));
+    ASSERT_TRUE(a.GetWndState(h, e.wnd, &state, &alarm));
+    ASSERT_TRUE(a.GetWndAlarmKeywords(h, e.wnd, &keywords));
+    EXPECT_EQ(bind, e.bind) << e.wnd;
+    EXPECT_EQ(state, e.state) << e.wnd;
+    EXPECT_EQ(alarm, e.alarm) << e.wnd;
+    EXPECT_EQ(keywords, e.keywords) << e.wnd;
+  }
 }
 
 }  // namespace
