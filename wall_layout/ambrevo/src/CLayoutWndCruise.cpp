@@ -3,6 +3,7 @@
 #include "CCruiseWnd.h"
 #include "CLayoutWnd.h"
 #include "GlobalCyclePlan.h"
+#include "LayoutVariant.h"
 
 bool CLayoutWnd::ParentRect(int key, RECT& out) const {
   if (key == -1) {
@@ -234,7 +235,7 @@ bool CLayoutWnd::OpenDrawnCruise(int key, const RECT* drawn) {
   if (m_owner && SendNotify(WM_LAYOUT_CRUISE_OPEN, key, id) >= 0) {
     m_top = wnd;
     wnd->ShowWindow(SW_SHOW);
-    m_suppressSelection = true;
+    m_suppressSelection = LayoutVariant::kDrawSuppressesSelection;
     return true;
   }
   auto& list = m_cruise[key];

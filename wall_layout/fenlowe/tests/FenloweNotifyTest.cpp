@@ -19,7 +19,7 @@ TEST_F(FenloweNotifyTest, AGridWindowArrivesPackedInTheHighWord) {
   EXPECT_EQ(seen[0].lParam, 0);
 }
 
-TEST_F(FenloweNotifyTest, ADrawnWindowMustBeAnEighthOfTheLayoutAndASmallerOneSendsNothing) {
+TEST_F(FenloweNotifyTest, ADrawnWindowMustBeAnEighthOfTheLayoutASmallerOneSendsNothingAndTheReleaseSelects) {
   a.SetOperMode(h, 1);
   struct Case {
     int x1, y1;  // from (10, 10), inside window 0 (200 x 200)
@@ -34,6 +34,8 @@ TEST_F(FenloweNotifyTest, ADrawnWindowMustBeAnEighthOfTheLayoutAndASmallerOneSen
     const std::vector<UINT> msgs = Messages();
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_LAYOUT_CRUISE_OPEN), c.drawn ? 1 : 0) << c.x1 << "," << c.y1;
     EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_LAYOUT_DRAW_TOO_SMALL), 0);
+    // An accepted drawn window does not swallow the release's selection.
+    EXPECT_EQ(std::count(msgs.begin(), msgs.end(), WM_LAYOUT_SELECTED), 1) << c.x1 << "," << c.y1;
   }
 }
 
