@@ -8,14 +8,11 @@
 #include <cstdint>
 
 #include "Ambrevo.h"
+#include "LayoutVariant.h"
 
 class LayoutPayload {
  public:
-#ifdef LAYOUT_EARLIER_BUILD
-  static constexpr bool kOnHeap = false;
-#else
-  static constexpr bool kOnHeap = true;
-#endif
+  static constexpr bool kOnHeap = !LayoutVariant::kEarlier;
 
   static LPARAM Make(int first, int second) {
     if (kOnHeap) return reinterpret_cast<LPARAM>(new LayoutNotifyRecord{first, second});
