@@ -88,6 +88,20 @@ using CruiseWndMap = std::map<int, CruiseWndList>;
 
 #define AMBREVO_API extern "C" __attribute__((visibility("default")))
 
+// The same sources also build the earlier library (LAYOUT_EARLIER_BUILD):
+// it publishes eleven functions only under their decorated names, through
+// the name table, and splits windows into square grids of n x n.
+// Its notifications pack their subject into lParam (LayoutPayload): id or
+// key in the high 16 bits, cruise index in the low 16. No id above 65535 is
+// ever sent: windows from 65 on are not split (their sub-cells would start
+// at 66000) and a grid has at most 1000 windows; a key or index outside 16 bits
+// would arrive cut to its low 16 bits.
+#ifdef LAYOUT_EARLIER_BUILD
+#define LAYOUT_DECORATED_API extern "C" __attribute__((visibility("hidden")))
+#else
+#define LAYOUT_DECORATED_API AMBREVO_API
+#endif
+
 // --- handles ---
 AMBREVO_API LayoutHandle Layout_CreateHandle(HWND parent, bool framed, const RECT* rect);
 AMBREVO_API void Layout_DestroyHandle(LayoutHandle* handle);
@@ -96,7 +110,13 @@ AMBREVO_API HWND Layout_GetLayoutWnd(LayoutHandle h);
 
 // --- grid, splits, joints ---
 AMBREVO_API bool Layout_PreSplitWnd(LayoutHandle h);
+#ifdef LAYOUT_EARLIER_BUILD
+// n from 1 (remove the split) to 4; windows from 65 on are refused, since
+// their sub-cell ids do not fit the 16 bits a notification gives them.
+AMBREVO_API bool Layout_SplitWnd(LayoutHandle h, int wnd, int n);
+#else
 AMBREVO_API bool Layout_SplitWnd(LayoutHandle h, int wnd, int rows, int cols);
+#endif
 AMBREVO_API bool Layout_IsSpliceWnd(LayoutHandle h, int wnd);
 AMBREVO_API bool Layout_GetSpliceWnd(LayoutHandle h, int wnd, std::vector<int>* out);
 AMBREVO_API bool Layout_GetSpliceWndPos(LayoutHandle h, LayoutWndInfo* out);
@@ -111,7 +131,7 @@ AMBREVO_API bool Layout_SetWndPos(LayoutHandle h, int x, int y, int width, int h
 AMBREVO_API bool Layout_GetWndPos(LayoutHandle h, int* x, int* y, int* width, int* height);
 AMBREVO_API void Layout_Refresh(LayoutHandle h);
 AMBREVO_API void Layout_SetVisibleAreaWnd(LayoutHandle h, HWND wnd);
-AMBREVO_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub);
+LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub);
 
 // --- selection and lookups ---
 AMBREVO_API bool Layout_SetCurSelWnd(LayoutHandle h, int wnd, int cell);
@@ -121,14 +141,14 @@ AMBREVO_API bool Layout_GetWndByBindID(LayoutHandle h, int* wndOrKey, int* cell,
 AMBREVO_API bool Layout_GetWndByPos(LayoutHandle h, int x, int y, int* wndOrKey, int* cell);
 AMBREVO_API bool Layout_GetSwapWnd(LayoutHandle h, int* src, int* srcCell, int* dst, int* dstCell);
 AMBREVO_API bool Layout_SwapWnd(LayoutHandle h, int key1, int cell1, int key2, int cell2);
-AMBREVO_API int Layout_ConvertToLogicIndex(LayoutHandle h, int cell);
-AMBREVO_API int Layout_ConvertToRealIndex(LayoutHandle h, int ordinal);
+LAYOUT_DECORATED_API int Layout_ConvertToLogicIndex(LayoutHandle h, int cell);
+LAYOUT_DECORATED_API int Layout_ConvertToRealIndex(LayoutHandle h, int ordinal);
 
 // --- modes and editing ---
 AMBREVO_API bool Layout_SetOperMode(LayoutHandle h, int mode);
 AMBREVO_API bool Layout_GetOperMode(LayoutHandle h, int* mode);
-AMBREVO_API bool Layout_SetAlarmMode(LayoutHandle h, int mode);
-AMBREVO_API bool Layout_GetAlarmMode(LayoutHandle h, int* mode);
+LAYOUT_DECORATED_API bool Layout_SetAlarmMode(LayoutHandle h, int mode);
+LAYOUT_DECORATED_API bool Layout_GetAlarmMode(LayoutHandle h, int* mode);
 AMBREVO_API bool Layout_IsMergeble(LayoutHandle h, int* rows, int* cols);
 AMBREVO_API bool Layout_IsUnMergeble(LayoutHandle h, int wnd);
 AMBREVO_API bool Layout_MergeArea(LayoutHandle h);
@@ -139,8 +159,8 @@ AMBREVO_API bool Layout_CyclePlan(LayoutHandle h, bool on);
 AMBREVO_API void Layout_Undo(LayoutHandle h);
 
 // --- grid window records ---
-AMBREVO_API bool Layout_SetWndAlarmKeywords(LayoutHandle h, int wnd, const std::string* keywords);
-AMBREVO_API bool Layout_GetWndAlarmKeywords(LayoutHandle h, int wnd, std::string* out);
+LAYOUT_DECORATED_API bool Layout_SetWndAlarmKeywords(LayoutHandle h, int wnd, const std::string* keywords);
+LAYOUT_DECORATED_API bool Layout_GetWndAlarmKeywords(LayoutHandle h, int wnd, std::string* out);
 AMBREVO_API bool Layout_SetWndState(LayoutHandle h, int wnd, int state, int alarm);
 AMBREVO_API bool Layout_GetWndState(LayoutHandle h, int wnd, int* state, int* alarm);
 AMBREVO_API bool Layout_SetPlayState(LayoutHandle h, int wnd, bool playing);
@@ -169,8 +189,8 @@ AMBREVO_API bool Layout_SetCruiseWndList(LayoutHandle h, int key, const CruiseWn
 AMBREVO_API bool Layout_GetCruiseWndList(LayoutHandle h, int key, CruiseWndList* out);
 AMBREVO_API bool Layout_SetAllCruiseWnd(LayoutHandle h, const CruiseWndMap* all);
 AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, CruiseWndMap* out);
-AMBREVO_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords);
-AMBREVO_API bool Layout_GetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, std::string* out);
+LAYOUT_DECORATED_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords);
+LAYOUT_DECORATED_API bool Layout_GetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, std::string* out);
 AMBREVO_API bool Layout_SetCruiseWndState(LayoutHandle h, int key, int cell, int state, int alarm);
 AMBREVO_API bool Layout_GetCruiseWndState(LayoutHandle h, int key, int cell, int* state, int* alarm);
 AMBREVO_API bool Layout_SetCruiseWndPlayState(LayoutHandle h, int key, int cell, bool playing);
@@ -184,8 +204,8 @@ AMBREVO_API bool Layout_GetCruiseWndBindID(LayoutHandle h, int key, int cell, in
 AMBREVO_API bool Layout_BindCruiseWndAreaID(LayoutHandle h, int key, int cell, int id);
 AMBREVO_API bool Layout_GetCruiseWndAreaID(LayoutHandle h, int key, int cell, int* id);
 // False when the window cannot be made: a bad split, too few ids or no window.
-AMBREVO_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info);
-AMBREVO_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell);
+LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info);
+LAYOUT_DECORATED_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell);
 AMBREVO_API bool Layout_SetCruiseWndSplit(LayoutHandle h, int key, int cell, const CruiseWndInfo* info);
 // Fills key, rows, cols, cell count and the per-cell vectors.
 AMBREVO_API bool Layout_GetCruiseWndSplit(LayoutHandle h, int key, int cell, CruiseWndInfo* out);

@@ -1,6 +1,7 @@
 #include "CDuiLayoutWnd.h"
 
 #include "LayoutHandles.h"
+#include "LayoutPayload.h"
 #include "solvind32/Solvind32.h"
 
 namespace {
@@ -119,7 +120,7 @@ LRESULT CDuiLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       // that cannot travel on is freed here.
       if (IsPostedRelay(message)) {
         if (m_owner == 0 || !::PostMessageA(m_owner, message, reinterpret_cast<WPARAM>(this), lParam)) {
-          if (CarriesRecord(message)) delete reinterpret_cast<LayoutNotifyRecord*>(lParam);
+          if (CarriesRecord(message)) LayoutPayload::Drop(lParam);
         }
         return 0;
       }
@@ -127,7 +128,7 @@ LRESULT CDuiLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_owner != 0 && IsWindow(m_owner)) {
           return ::SendMessageA(m_owner, message, reinterpret_cast<WPARAM>(this), lParam);
         }
-        if (CarriesRecord(message)) delete reinterpret_cast<LayoutNotifyRecord*>(lParam);
+        if (CarriesRecord(message)) LayoutPayload::Drop(lParam);
         return -1;
       }
       break;

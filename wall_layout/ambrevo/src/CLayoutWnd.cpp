@@ -7,6 +7,7 @@
 #include "CSpliceWnd.h"
 #include "CToolbar.h"
 #include "GlobalCyclePlan.h"
+#include "LayoutPayload.h"
 #include "LayoutSettings.h"
 #include "StateTip.h"
 #include "wall_layout/LayoutDragInfo.h"
@@ -30,7 +31,12 @@ std::set<CLayoutWnd*>& LiveWindows() {
 
 }  // namespace
 
-CLayoutWnd::CLayoutWnd() { LiveWindows().insert(this); }
+CLayoutWnd::CLayoutWnd() {
+  LiveWindows().insert(this);
+#ifdef LAYOUT_EARLIER_BUILD
+  m_model.SetDrawNewWndRule(true, false);
+#endif
+}
 
 CLayoutWnd::~CLayoutWnd() {
   LiveWindows().erase(this);
@@ -81,14 +87,13 @@ bool CLayoutWnd::IsJoinedToCyclePlan() const { return GlobalCyclePlan::Instance(
 
 void CLayoutWnd::Notify(UINT msg, int first, int second) {
   if (m_owner == 0) return;
-  auto* record = new LayoutNotifyRecord{first, second};
-  if (!::PostMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record))) delete record;
+  const LPARAM payload = LayoutPayload::Make(first, second);
+  if (!::PostMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), payload)) LayoutPayload::Drop(payload);
 }
 
 LRESULT CLayoutWnd::SendNotify(UINT msg, int first, int second) {
   if (m_owner == 0 || !IsWindow(m_owner)) return -1;
-  auto* record = new LayoutNotifyRecord{first, second};
-  return ::SendMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record));
+  return ::SendMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), LayoutPayload::Make(first, second));
 }
 
 UINT CLayoutWnd::NotifyMergeState() {

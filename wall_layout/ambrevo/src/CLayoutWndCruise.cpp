@@ -3,6 +3,7 @@
 #include "CCruiseWnd.h"
 #include "CLayoutWnd.h"
 #include "GlobalCyclePlan.h"
+#include "LayoutVariant.h"
 
 bool CLayoutWnd::ParentRect(int key, RECT& out) const {
   if (key == -1) {
@@ -234,7 +235,7 @@ bool CLayoutWnd::OpenDrawnCruise(int key, const RECT* drawn) {
   if (m_owner && SendNotify(WM_LAYOUT_CRUISE_OPEN, key, id) >= 0) {
     m_top = wnd;
     wnd->ShowWindow(SW_SHOW);
-    m_suppressSelection = true;
+    m_suppressSelection = LayoutVariant::kDrawSuppressesSelection;
     return true;
   }
   auto& list = m_cruise[key];
@@ -282,8 +283,9 @@ void CLayoutWnd::RelayCruise(UINT msg, CCruiseWnd* wnd, LayoutNotifyRecord* reco
     delete record;
     return;
   }
-  record->first = wnd->GetKey();
-  if (!::PostMessageA(m_owner, msg, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record))) delete record;
+  const int cell = record->second;
+  delete record;
+  Notify(msg, wnd->GetKey(), cell);
 }
 
 void CLayoutWnd::OnCruiseClick(CCruiseWnd* wnd, LayoutNotifyRecord* record) {

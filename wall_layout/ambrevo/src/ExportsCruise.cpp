@@ -21,6 +21,7 @@ AMBREVO_API bool Layout_GetCruiseWndParentID(LayoutHandle h, int cell, int* key)
   if (key) *key = c->GetKey();
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_GetCruiseWndContainerID(LayoutHandle h, int cell, int* id) {
   CRUISE_ANY(h, cell, false);
   if (id) *id = c->GetContainerId();
@@ -31,6 +32,7 @@ AMBREVO_API bool Layout_SetCruiseWndContainerID(LayoutHandle h, int cell, int id
   c->SetContainerId(id);
   return true;
 }
+#endif
 AMBREVO_API HWND Layout_GetCruiseWnd(LayoutHandle h, int key, int cell) {
   CRUISE_AT(h, key, cell, 0);
   return c->GetHWND();
@@ -40,6 +42,7 @@ AMBREVO_API bool Layout_GetCruiseWndPos(LayoutHandle h, int key, int cell, Cruis
   if (out) *out = c->GetRelativeRect();
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_SetCruiseWndPos(LayoutHandle h, int key, int cell, const CruiseWndPos* pos) {
   CRUISE_AT(h, key, cell, false);
   if (pos == nullptr) return false;
@@ -47,6 +50,7 @@ AMBREVO_API bool Layout_SetCruiseWndPos(LayoutHandle h, int key, int cell, const
   c->ApplyRelativeRect();
   return true;
 }
+#endif
 AMBREVO_API bool Layout_GetCruiseWndSizeMovePos(LayoutHandle h, int key, int cell, CruiseWndPos* out) {
   CRUISE_AT(h, key, cell, false);
   return out && c->GetDragRelativeRect(*out);
@@ -69,13 +73,13 @@ AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, CruiseWndMap* out) {
   w->GetAllCruiseWnd(*out);
   return true;
 }
-AMBREVO_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords) {
+LAYOUT_DECORATED_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords) {
   CRUISE_AT(h, key, cell, false);
   if (keywords == nullptr) return false;
   c->SetAlarmKeywords(cell, *keywords);
   return true;
 }
-AMBREVO_API bool Layout_GetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, std::string* out) {
+LAYOUT_DECORATED_API bool Layout_GetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, std::string* out) {
   CRUISE_AT(h, key, cell, false);
   if (out) *out = c->GetAlarmKeywords(cell);
   return true;
@@ -113,12 +117,14 @@ AMBREVO_API bool Layout_SetCruiseWndText(LayoutHandle h, int key, int cell, cons
   c->SetTexts(cell, *first, second);
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_SetCruiseWndName(LayoutHandle h, int key, int cell, const std::string* name) {
   CRUISE_AT(h, key, cell, false);
   if (name == nullptr) return false;
   c->SetName(cell, *name);
   return true;
 }
+#endif
 AMBREVO_API bool Layout_BindCruiseWndID(LayoutHandle h, int key, int cell, int id) {
   CRUISE_AT(h, key, cell, false);
   c->SetBindId(cell, id);
@@ -129,6 +135,7 @@ AMBREVO_API bool Layout_GetCruiseWndBindID(LayoutHandle h, int key, int cell, in
   if (id) *id = c->GetBindId(cell);
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_BindCruiseWndAreaID(LayoutHandle h, int key, int cell, int id) {
   CRUISE_AT(h, key, cell, false);
   c->SetAreaId(cell, id);
@@ -139,16 +146,18 @@ AMBREVO_API bool Layout_GetCruiseWndAreaID(LayoutHandle h, int key, int cell, in
   if (id) *id = c->GetAreaId(cell);
   return true;
 }
-AMBREVO_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info) {
+#endif
+LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info) {
   CLayoutWnd* w = LayoutHandles::Wnd(h);
   return w && info && w->AddCruiseWnd(key, *info);
 }
-AMBREVO_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell) {
+LAYOUT_DECORATED_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell) {
   CRUISE_AT(h, key, cell, false);
   c->BringToTop();
   w->PostMessageA(WM_LAYOUT_CRUISE_TOP, reinterpret_cast<WPARAM>(c), 0);
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_SetCruiseWndSplit(LayoutHandle h, int key, int cell, const CruiseWndInfo* info) {
   CLayoutWnd* w = LayoutHandles::Wnd(h);
   return w && info && w->SetCruiseWndSplit(key, cell, *info);
@@ -157,3 +166,4 @@ AMBREVO_API bool Layout_GetCruiseWndSplit(LayoutHandle h, int key, int cell, Cru
   CLayoutWnd* w = LayoutHandles::Wnd(h);
   return w && out && w->GetCruiseWndSplit(key, cell, *out);
 }
+#endif

@@ -6,6 +6,10 @@
 #include "LayoutHandles.h"
 #include "winapi/exports.h"
 
+#ifdef LAYOUT_EARLIER_BUILD
+#include "SquareSplit.h"
+#endif
+
 #define LAYOUT_WND(h, fail)                     \
   CLayoutWnd* w = LayoutHandles::Wnd(h);        \
   if (w == nullptr) return fail;                \
@@ -26,9 +30,15 @@ AMBREVO_API bool Layout_PreSplitWnd(LayoutHandle h) {
   LAYOUT_WND(h, false);
   return m.PreSplit();
 }
+#ifdef LAYOUT_EARLIER_BUILD
+AMBREVO_API bool Layout_SplitWnd(LayoutHandle h, int wnd, int n) {
+  LAYOUT_WND(h, false);
+  const bool ok = SquareSplit::Apply(m, wnd, n);
+#else
 AMBREVO_API bool Layout_SplitWnd(LayoutHandle h, int wnd, int rows, int cols) {
   LAYOUT_WND(h, false);
   const bool ok = m.SplitWnd(wnd, rows, cols);
+#endif
   w->Invalidate();
   return ok;
 }
@@ -40,10 +50,12 @@ AMBREVO_API bool Layout_GetSpliceWnd(LayoutHandle h, int wnd, std::vector<int>* 
   LAYOUT_WND(h, false);
   return out && m.GetSpliceWnd(wnd, *out);
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_GetSpliceWndPos(LayoutHandle h, LayoutWndInfo* out) {
   LAYOUT_WND(h, false);
   return out && w->GetSpliceWndPos(*out);
 }
+#endif
 AMBREVO_API bool Layout_GetMergeWnd(LayoutHandle h, int wnd, std::vector<int>* out) {
   LAYOUT_WND(h, false);
   return out && m.GetMergeWnd(wnd, *out);
@@ -56,7 +68,11 @@ AMBREVO_API bool Layout_GetParentID(LayoutHandle h, int id, int* parent) {
 AMBREVO_API bool Layout_SetLayout(LayoutHandle h, const LayoutInfo* info) {
   LAYOUT_WND(h, false);
   if (info == nullptr) return false;
+#ifdef LAYOUT_EARLIER_BUILD
+  const bool ok = m.SetLayout(SquareSplit::ToModel(*info));
+#else
   const bool ok = m.SetLayout(*info);
+#endif
   w->Invalidate();
   return ok;
 }
@@ -95,7 +111,7 @@ AMBREVO_API void Layout_SetVisibleAreaWnd(LayoutHandle h, HWND wnd) {
   LAYOUT_WND(h, );
   w->m_visibleArea = wnd;
 }
-AMBREVO_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub) {
+LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub) {
   LAYOUT_WND(h, false);
   LayoutRect r;
   if (out == nullptr || !m.GetWndPosForFloat(wnd, sub, r)) return false;
@@ -148,11 +164,11 @@ AMBREVO_API bool Layout_SwapWnd(LayoutHandle h, int key1, int cell1, int key2, i
   LAYOUT_WND(h, false);
   return w->SwapWnd(key1, cell1, key2, cell2);
 }
-AMBREVO_API int Layout_ConvertToLogicIndex(LayoutHandle h, int cell) {
+LAYOUT_DECORATED_API int Layout_ConvertToLogicIndex(LayoutHandle h, int cell) {
   LAYOUT_WND(h, -1);
   return m.ConvertToLogicIndex(cell);
 }
-AMBREVO_API int Layout_ConvertToRealIndex(LayoutHandle h, int ordinal) {
+LAYOUT_DECORATED_API int Layout_ConvertToRealIndex(LayoutHandle h, int ordinal) {
   LAYOUT_WND(h, -1);
   return m.ConvertToRealIndex(ordinal);
 }
@@ -167,12 +183,12 @@ AMBREVO_API bool Layout_GetOperMode(LayoutHandle h, int* mode) {
   if (mode) *mode = m.GetOperMode();
   return true;
 }
-AMBREVO_API bool Layout_SetAlarmMode(LayoutHandle h, int mode) {
+LAYOUT_DECORATED_API bool Layout_SetAlarmMode(LayoutHandle h, int mode) {
   LAYOUT_WND(h, false);
   w->m_alarmMode = mode;
   return true;
 }
-AMBREVO_API bool Layout_GetAlarmMode(LayoutHandle h, int* mode) {
+LAYOUT_DECORATED_API bool Layout_GetAlarmMode(LayoutHandle h, int* mode) {
   LAYOUT_WND(h, false);
   if (mode) *mode = w->m_alarmMode;
   return true;
@@ -213,11 +229,11 @@ AMBREVO_API void Layout_Undo(LayoutHandle h) {
   w->Invalidate();
 }
 
-AMBREVO_API bool Layout_SetWndAlarmKeywords(LayoutHandle h, int wnd, const std::string* keywords) {
+LAYOUT_DECORATED_API bool Layout_SetWndAlarmKeywords(LayoutHandle h, int wnd, const std::string* keywords) {
   LAYOUT_WND(h, false);
   return keywords && m.SetWndAlarmKeywords(wnd, *keywords);
 }
-AMBREVO_API bool Layout_GetWndAlarmKeywords(LayoutHandle h, int wnd, std::string* out) {
+LAYOUT_DECORATED_API bool Layout_GetWndAlarmKeywords(LayoutHandle h, int wnd, std::string* out) {
   LAYOUT_WND(h, false);
   return out && m.GetWndAlarmKeywords(wnd, *out);
 }
@@ -261,10 +277,12 @@ AMBREVO_API bool Layout_SetWndText(LayoutHandle h, int wnd, const std::string* f
   LAYOUT_WND(h, false);
   return first && m.SetWndText(wnd, *first, second);
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_SetWndName(LayoutHandle h, int wnd, const std::string* name) {
   LAYOUT_WND(h, false);
   return name && m.SetWndName(wnd, *name);
 }
+#endif
 AMBREVO_API bool Layout_ShowBindID(LayoutHandle h, bool show) {
   LAYOUT_WND(h, false);
   w->ShowFlags().bindIds = show;
@@ -282,6 +300,7 @@ AMBREVO_API bool Layout_GetWndBindID(LayoutHandle h, int wnd, int* id) {
   if (id) *id = v;
   return true;
 }
+#ifndef LAYOUT_EARLIER_BUILD
 AMBREVO_API bool Layout_ShowAreaID(LayoutHandle h, bool show) {
   LAYOUT_WND(h, false);
   w->ShowFlags().areaIds = show;
@@ -299,6 +318,7 @@ AMBREVO_API bool Layout_GetWndAreaID(LayoutHandle h, int wnd, int* id) {
   if (id) *id = v;
   return true;
 }
+#endif
 
 AMBREVO_API bool Layout_SetCyclePlan(LayoutHandle h, const CyclePlanInfo* plan) {
   LAYOUT_WND(h, false);
@@ -344,9 +364,27 @@ AMBREVO_API std::list<CyclePlanEntry>* Layout_GetGlobalPreviewList(std::list<Cyc
   return out;
 }
 
+#ifdef LAYOUT_EARLIER_BUILD
+// The eleven functions this library publishes only under decorated names.
+KAVREL_ORDINAL_TABLE(
+    KAVREL_ORDINAL_EXPORT{1, "_Layout_AddCruiseWnd@12", reinterpret_cast<void*>(&Layout_AddCruiseWnd)},
+    KAVREL_ORDINAL_EXPORT{2, "_Layout_ConvertToLogicIndex@8", reinterpret_cast<void*>(&Layout_ConvertToLogicIndex)},
+    KAVREL_ORDINAL_EXPORT{3, "_Layout_ConvertToRealIndex@8", reinterpret_cast<void*>(&Layout_ConvertToRealIndex)},
+    KAVREL_ORDINAL_EXPORT{4, "_Layout_GetAlarmMode@8", reinterpret_cast<void*>(&Layout_GetAlarmMode)},
+    KAVREL_ORDINAL_EXPORT{5, "_Layout_SetAlarmMode@8", reinterpret_cast<void*>(&Layout_SetAlarmMode)},
+    KAVREL_ORDINAL_EXPORT{6, "_Layout_GetWndAlarmKeywords@12", reinterpret_cast<void*>(&Layout_GetWndAlarmKeywords)},
+    KAVREL_ORDINAL_EXPORT{7, "_Layout_SetWndAlarmKeywords@12", reinterpret_cast<void*>(&Layout_SetWndAlarmKeywords)},
+    KAVREL_ORDINAL_EXPORT{8, "_Layout_GetCruiseWndAlarmKeywords@16",
+                          reinterpret_cast<void*>(&Layout_GetCruiseWndAlarmKeywords)},
+    KAVREL_ORDINAL_EXPORT{9, "_Layout_SetCruiseWndAlarmKeywords@16",
+                          reinterpret_cast<void*>(&Layout_SetCruiseWndAlarmKeywords)},
+    KAVREL_ORDINAL_EXPORT{10, "_Layout_GetWndPosForFloat@16", reinterpret_cast<void*>(&Layout_GetWndPosForFloat)},
+    KAVREL_ORDINAL_EXPORT{11, "_Layout_SetWndTop@12", reinterpret_cast<void*>(&Layout_SetWndTop)})
+#else
 // The names under which four of the functions were published.
 KAVREL_ORDINAL_TABLE(
     KAVREL_ORDINAL_EXPORT{1, "_Layout_GetSpliceWndPos@8", reinterpret_cast<void*>(&Layout_GetSpliceWndPos)},
     KAVREL_ORDINAL_EXPORT{2, "_Layout_SetCruiseWndPos@16", reinterpret_cast<void*>(&Layout_SetCruiseWndPos)},
     KAVREL_ORDINAL_EXPORT{3, "_Layout_SetWndName@12", reinterpret_cast<void*>(&Layout_SetWndName)},
     KAVREL_ORDINAL_EXPORT{4, "_Layout_SetCruiseWndName@16", reinterpret_cast<void*>(&Layout_SetCruiseWndName)})
+#endif

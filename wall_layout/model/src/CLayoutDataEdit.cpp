@@ -322,8 +322,8 @@ void CLayoutData::DrawNewWnd(const LayoutDragInfo& drag) {
   if (!start || !end || start->info.IsDisabled() || end->info.IsDisabled()) return;
   const LayoutRect gesture = drag.Rect();
   RECT bounds = {gesture.x, gesture.y, gesture.Right(), gesture.Bottom()};
-  int minW = EighthOf(m_cellWidth);
-  int minH = EighthOf(m_cellHeight);
+  int minW = EighthOf(m_drawEighthOfLayout ? m_width : m_cellWidth);
+  int minH = EighthOf(m_drawEighthOfLayout ? m_height : m_cellHeight);
   int key = -1;
   if (start == end) {
     if (m_preSplit && m_joints.count(start->info.id) != 0) {
@@ -334,7 +334,7 @@ void CLayoutData::DrawNewWnd(const LayoutDragInfo& drag) {
     }
   }
   if (gesture.width < minW || gesture.height < minH) {
-    Send(WM_LAYOUT_DRAW_TOO_SMALL, 0, 0);
+    if (m_drawReportsTooSmall) Send(WM_LAYOUT_DRAW_TOO_SMALL, 0, 0);
     return;
   }
   if (start != end && m_preSplit) {

@@ -60,6 +60,13 @@ class CLayoutData {
   // --- splits and joints ---
   bool PreSplit();
   bool IsPreSplit() const { return m_preSplit; }
+  // How a drawn floating window is measured: by default against an eighth
+  // of a cell, the owner told when it is too small; the earlier build
+  // measures against an eighth of the whole layout and drops it silently.
+  void SetDrawNewWndRule(bool eighthOfLayout, bool reportTooSmall) {
+    m_drawEighthOfLayout = eighthOfLayout;
+    m_drawReportsTooSmall = reportTooSmall;
+  }
   bool SplitWnd(int wnd, int rows, int cols);
   bool IsSpliceWnd(int wnd) const;
   bool GetSpliceWnd(int wnd, std::vector<int>& ids) const;
@@ -174,6 +181,8 @@ class CLayoutData {
 
   LayoutOwner* m_owner = nullptr;
   bool m_preSplit = false;
+  bool m_drawEighthOfLayout = false;
+  bool m_drawReportsTooSmall = true;
   int m_width = 800;
   int m_height = 800;
   int m_rows = 1;

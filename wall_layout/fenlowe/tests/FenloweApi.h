@@ -1,0 +1,91 @@
+// The earlier library loaded by name as its callers load it, with the
+// functions these tests call bound by GetProcAddress.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Ambrevo.h"
+#include "winapi/windows.h"
+
+// Mouse and message helpers of the engine's test support.
+void PumpMessages();
+void PostMouse(HWND wnd, UINT msg, int x, int y);
+void Drag(HWND wnd, int x0, int y0, int x1, int y1);
+
+struct FenloweApi {
+  HMODULE module = 0;
+  decltype(&::Layout_CreateHandle) CreateHandle = nullptr;
+  decltype(&::Layout_DestroyHandle) DestroyHandle = nullptr;
+  decltype(&::Layout_GetHwnd) GetHwnd = nullptr;
+  decltype(&::Layout_PreSplitWnd) PreSplitWnd = nullptr;
+  decltype(&::Layout_SetGrid) SetGrid = nullptr;
+  decltype(&::Layout_SplitWnd) SplitWnd = nullptr;
+  decltype(&::Layout_GetSplitInfo) GetSplitInfo = nullptr;
+  decltype(&::Layout_SetLayout) SetLayout = nullptr;
+  decltype(&::Layout_GetLayout) GetLayout = nullptr;
+  decltype(&::Layout_GetWndByPos) GetWndByPos = nullptr;
+  decltype(&::Layout_SetOperMode) SetOperMode = nullptr;
+  decltype(&::Layout_OpenWnd) OpenWnd = nullptr;
+  decltype(&::Layout_SwapWnd) SwapWnd = nullptr;
+  decltype(&::Layout_BindWndID) BindWndID = nullptr;
+  decltype(&::Layout_GetWndBindID) GetWndBindID = nullptr;
+  decltype(&::Layout_SetWndState) SetWndState = nullptr;
+  decltype(&::Layout_GetWndState) GetWndState = nullptr;
+  decltype(&::Layout_SetWndAlarmKeywords) SetWndAlarmKeywords = nullptr;
+  decltype(&::Layout_GetWndAlarmKeywords) GetWndAlarmKeywords = nullptr;
+
+  static FenloweApi& Get() {
+    static FenloweApi api;
+    if (api.module == 0) {
+      EXPECT_TRUE(api.Load());
+    }
+    return api;
+  }
+
+ private:
+  template <typename F>
+  bool Bind(F& fn, const char* name) {
+    fn = reinterpret_cast<F>(GetProcAddress(module, name));
+    return fn != nullptr;
+  }
+  bool Load() {
+    module = LoadLibraryA("Fenlowe.dll");
+    if (module == 0) return false;
+    return Bind(CreateHandle, "Layout_CreateHandle") && Bind(DestroyHandle, "Layout_DestroyHandle") &&
+           Bind(GetHwnd, "Layout_GetHwnd") && Bind(PreSplitWnd, "Layout_PreSplitWnd") &&
+           Bind(SetGrid, "Layout_SetGrid") && Bind(SplitWnd, "Layout_SplitWnd") &&
+           Bind(GetSplitInfo, "Layout_GetSplitInfo") && Bind(SetLayout, "Layout_SetLayout") &&
+           Bind(GetLayout, "Layout_GetLayout") && Bind(GetWndByPos, "Layout_GetWndByPos") &&
+           Bind(SetOperMode, "Layout_SetOperMode") && Bind(OpenWnd, "Layout_OpenWnd") &&
+           Bind(SwapWnd, "Layout_SwapWnd") && Bind(BindWndID, "Layout_BindWndID") &&
+           Bind(GetWndBindID, "Layout_GetWndBindID") && Bind(SetWndState, "Layout_SetWndState") &&
+           Bind(GetWndState, "Layout_GetWndState") &&
+           Bind(SetWndAlarmKeywords, "_Layout_SetWndAlarmKeywords@12") &&
+           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12");
+  }
+};
+
+// A 4 x 4 layout of 800 x 800 over an owner window that records every
+// notification it receives (message and lParam) and answers 0.
+class FenloweTest : public ::testing::Test {
+ protected:
+  struct Seen {
+    UINT msg;
+    LPARAM lParam;
+  };
+
+  void SetUp() override;
+  void TearDown() override;
+  std::vector<UINT> Messages() const;
+
+  static std::vector<Seen> seen;
+  FenloweApi& a = FenloweApi::Get();
+  HWND owner = 0;
+  HWND wnd = 0;
+  LayoutHandle h = nullptr;
+
+ private:
+  static LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+};
