@@ -166,6 +166,11 @@ HALVORING_API int32_t ManualRecordDestroyInstance(void* handle);         /* 17: 
 HALVORING_API int32_t ManualRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 18 */
 HALVORING_API const char* ManualRecord_GetLastErrorInfo(void* handle);   /* 85: "" */
+/* NVR commands: 0, -1, -2 (network), -3 (bad input); the fault text through 85. */
+HALVORING_API int32_t ManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 20 */
+HALVORING_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 113 */
+HALVORING_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 114 */
 
 /* Record lock: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t LockRecord_CreateInstance(void** out);             /* 22 */

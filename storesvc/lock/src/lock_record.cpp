@@ -2,6 +2,7 @@
 // context of this call, print the answer for the caller.
 #include "storesvc/lock_record.h"
 
+#include "AddressCheck.h"
 #include "storesvc/LogMask.h"
 #include "storesvc/SearchLog.h"
 #include "storesvc/TextHelpers.h"
@@ -19,14 +20,6 @@ int realizeFailed(LockRecordContext& c, std::string& errorText, int rc, const ch
   errorText = c.lastFaultText();
   HALV_LOG_ERR(fn, 1001, "%s fail, lockXml=%s, ip=%s, port=%d", fn, masked(xml).c_str(), ip.c_str(), port);
   return rc;
-}
-
-// The address becomes the host of the endpoint URL: nothing in it may move
-// the request elsewhere. An empty one is left to the connection attempt.
-bool hostRefused(const std::string& ip, const char* fn) {
-  if (ip.empty() || isHostText(ip)) return false;
-  HALV_LOG_ERR(fn, 1001, "drumtalip is not a host, fail, drumtalIp=%s", ip.c_str());
-  return true;
 }
 
 // Entry line, address check and the condition list of a Multi operation;
