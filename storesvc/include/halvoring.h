@@ -166,6 +166,11 @@ HALVORING_API int32_t ManualRecordDestroyInstance(void* handle);         /* 17: 
 HALVORING_API int32_t ManualRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 18 */
 HALVORING_API const char* ManualRecord_GetLastErrorInfo(void* handle);   /* 85: "" */
+/* NVR commands: 0, -1, -2 (network), -3 (bad input); the fault text through 85. */
+HALVORING_API int32_t ManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 20 */
+HALVORING_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 113 */
+HALVORING_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 114 */
 
 /* Record lock: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t LockRecord_CreateInstance(void** out);             /* 22 */
@@ -173,6 +178,40 @@ HALVORING_API int32_t LockRecord_DestroyInstance(void* handle);          /* 23: 
 HALVORING_API int32_t LockRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                             int32_t sendTimeOut, int32_t recvTimeOut); /* 24 */
 HALVORING_API const char* LockRecord_GetLastErrorInfo(void* handle);     /* 86: "" */
+/* Lock operations: 0, -1, -2 (network), -3 (bad input); the result points
+   at the handle's text until its next operation. */
+HALVORING_API int32_t LockRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 25 */
+HALVORING_API int32_t UnlockRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 26 */
+HALVORING_API int32_t LockMultiRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 27 */
+HALVORING_API int32_t UnlockMultiRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 28 */
+HALVORING_API int32_t QueryLockRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 29 */
+HALVORING_API int32_t QueryLockMultiRecordByTime_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 30 */
+HALVORING_API int32_t LockRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 31 */
+HALVORING_API int32_t UnlockRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 32 */
+HALVORING_API int32_t LockMultiRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 33 */
+HALVORING_API int32_t UnlockMultiRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 34 */
+HALVORING_API int32_t QueryLockRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 35 */
+HALVORING_API int32_t QueryLockMultiRecordByTime_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 36 */
+HALVORING_API int32_t LockRecordByTime_Device(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 81 */
+HALVORING_API int32_t UnlockRecordByTime_Device(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 82 */
+HALVORING_API int32_t QueryLockRecordByTime_Device(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml,
+                              const char** queryResult); /* 83 */
+HALVORING_API int32_t LockMultiRecordByTime_Oskelm(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml); /* 37 */
+HALVORING_API int32_t UnLockMultiRecordByTime_Oskelm(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* lockXml); /* 38 */
 
 /* Backup: defaults 0 / 6 / 6 / 30 s. */
 HALVORING_API int32_t BackRecord_CreateInstance(void** out);             /* 39 */

@@ -3,6 +3,7 @@
 
 #include "storesvc/HandleErrorText.h"
 #include "storesvc/HandleExports.h"
+#include "storesvc/LogMask.h"
 #include "storesvc/manual_record.h"
 #include "winapi/exports.h"
 
@@ -23,4 +24,42 @@ KAVREL_API int32_t ManualRecord_SetTimeOut(void* handle, int32_t linkType, int32
 
 KAVREL_API const char* ManualRecord_GetLastErrorInfo(void* handle) {
   return errorTextExport(handle, "ManualRecord_GetLastErrorInfo", false);
+}
+
+namespace {
+
+using Command = int (manual_record::*)(const std::string&, const std::string&, int);
+
+// The family's argument checks, the call and the code folded to 0, -1, -2, -3.
+int32_t runManual(void* handle, const char* ip, int32_t port, const char* xml, const char* fn, Command op) {
+  return exportGuard(-1, [&]() -> int32_t {
+    if (ip == nullptr || port < 0 || xml == nullptr) {
+      HALV_LOG_ERR(fn, -1, "intput is error,drumtalAddress= %s, drumtalPort=%d, inputXml=%s", ip ? ip : "(null)",
+                   port, xml ? maskSecretsForLog(xml).c_str() : "(null)");
+      return -3;
+    }
+    if (handle == nullptr) {
+      HALV_LOG_ERR(fn, 2, "input instance == NULL");
+      return -3;
+    }
+    HALV_LOG(MIRREL_TRACE, fn, "drumtalAddress=%s, drumtalPort=%d, inputXml=%s", ip, port,
+             maskSecretsForLog(xml).c_str());
+    const int r = (static_cast<manual_record*>(handleOf(handle))->*op)(xml, ip, port);
+    return r == 0 || r == -2 || r == -3 ? r : -1;
+  });
+}
+
+}  // namespace
+
+KAVREL_API int32_t ManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "ManualRecord_Nvr", &manual_record::nvrManualRecord);
+}
+
+KAVREL_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "BackupRecord_Nvr", &manual_record::backupRecord);
+}
+
+KAVREL_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                       const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "PreManualRecord_Nvr", &manual_record::preManualRecord);
 }

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "mirrel/mirrel.h"
 #include "storesvc/FaultDetail.h"
 #include "storesvc/LogMask.h"
 #include "storesvc/PlayUrlRewrite.h"
 #include "storesvc/TimeHelpers.h"
+#include "storesvc/lock_record.h"
+#include "storesvc/manual_record.h"
 #include "storesvc/search_record.h"
 #include "storesvc/storeservice_manage.h"
 
@@ -62,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   storeservice_manage::_parsePcnvrSearchXml(text, s6, ip, port);
   storeservice_monthly_param s7;
   storeservice_manage::_parseMonthlyXml(text, s7);
+
+  lock_record_param l1;
+  lock_record::_parseUrlXml(text, l1);
+  std::vector<lock_record_param> l2;
+  lock_record::_parseMultiUrlXml(text, l2);
+  manual_condition_param m1;
+  manual_record::_parseUrlXml(text, m1);
+  pre_manual_condition_param m2;
+  manual_record::_parsepreRecordUrlXml(text, m2);
+  backup_condition_param m3;
+  manual_record::_parsebackupRecordUrlXml(text, m3);
 
   search_record handle;
   std::string result;
