@@ -3,60 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <filesystem>
 #include <string>
-#include <vector>
 
-#include "core/ColorMgr.h"
+#include "LiveTestSupport.h"
 #include "playback/CPlayBackTimeBar.h"
-#include "solvind32/CSkinTestDriver.h"
-#include "winapi/Canvas.h"
-#include "winapi/gdiplus.h"
 
 namespace {
-
-struct Message {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-
-class CBarOwner : public CWnd {
- public:
-  std::vector<Message> received;
-  BOOL CreateOwner(int width, int height) {
-    RECT r{0, 0, width, height};
-    return CreateEx(0, nullptr, "PlayBackPage", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, r, nullptr, 0);
-  }
-  std::vector<Message> Of(UINT message) const {
-    std::vector<Message> out;
-    for (const Message& m : received)
-      if (m.message == message) out.push_back(m);
-    return out;
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message >= 11000 && message < 12000) {
-      received.push_back({message, wParam, lParam});
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
-std::string Artifact(const std::string& name) {
-  std::filesystem::create_directories(PLAYBACK_TEST_OUTPUT);
-  return std::string(PLAYBACK_TEST_OUTPUT) + "/" + name;
-}
-
-COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}
 
 uint32_t TodayAt(int hour) {
   const time_t now = std::time(nullptr);
@@ -73,7 +25,7 @@ class TimeBarWindow : public ::testing::TestWithParam<int> {
   void SetUp() override {
     CColorMgr::GetInstance()->InitColorTable();
     CColorMgr::GetInstance()->SetSkinMode(GetParam());
-    ASSERT_TRUE(owner.CreateOwner(815, 110));
+    ASSERT_TRUE(owner.CreatePage(0, 0, 815, 110));
     ASSERT_TRUE(bar.CreateBar(&owner, RECT{0, 0, 815, 95}, 1001));
     CSkinTestDriver::Pump();
   }
@@ -85,12 +37,12 @@ class TimeBarWindow : public ::testing::TestWithParam<int> {
   std::string Shot(const std::string& name) {
     bar.Invalidate(FALSE);
     CSkinTestDriver::Pump();
-    const std::string path = Artifact(name + "_mode" + std::to_string(GetParam()) + ".png");
+    const std::string path = ArtifactPath(name + "_mode" + std::to_string(GetParam()) + ".png");
     EXPECT_TRUE(SaveWindowPng(owner.GetSafeHwnd(), path.c_str()));
     return path;
   }
 
-  CBarOwner owner;
+  CTestPage owner;
   CPlayBackTimeBar bar;
 };
 
