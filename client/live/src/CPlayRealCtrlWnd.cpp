@@ -230,23 +230,13 @@ void CPlayRealCtrlWnd::OnClick(CSkinCtrl* ctrl) {
   }
 }
 
-// The compact window is dragged by its bar: the main window follows the
-// button and the moves while the bar holds the mouse.
-void CPlayRealCtrlWnd::MiniUIMouse(UINT message) {
-  if (!live::MiniUIEnabled()) return;
-  if (message == WM_SKIN_PRESSED) SetCapture(GetSafeHwnd());
-  if (message == WM_SKIN_CLICKED) ReleaseCapture();
-  UINT forward = message == WM_SKIN_PRESSED ? WM_LBUTTONDOWN : message == WM_SKIN_CLICKED ? WM_LBUTTONUP : WM_MOUSEMOVE;
-  if (HWND main = live::MainWnd()) ::PostMessageA(main, forward, 0, 0);
-}
-
 LRESULT CPlayRealCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SKIN_PRESSED:
-      MiniUIMouse(message);
+      live::ForwardMiniUIMouse(GetSafeHwnd(), message);
       break;
     case WM_SKIN_CLICKED:
-      MiniUIMouse(message);
+      live::ForwardMiniUIMouse(GetSafeHwnd(), message);
       OnClick(reinterpret_cast<CSkinCtrl*>(wParam));
       return 0;
     case WM_SKIN_SLIDER_MOVED:
@@ -255,7 +245,7 @@ LRESULT CPlayRealCtrlWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (CWnd* parent = GetParent()) parent->PostMessage(WM_LIVE_BAR_SLIDER, WPARAM(lParam), 0);
       return 0;
     case WM_MOUSEMOVE:
-      MiniUIMouse(message);
+      live::ForwardMiniUIMouse(GetSafeHwnd(), message);
       break;
     case WM_DESTROY:
       // The form and its controls end with the window.

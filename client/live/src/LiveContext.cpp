@@ -3,6 +3,8 @@
 #include "core/ClientConfigMgr.h"
 #include "core/LaunchPlatformData.h"
 #include "mfc/CWinAppEx.h"
+#include "solvind32/Solvind32.h"
+#include "winapi/winuser.h"
 
 namespace live {
 
@@ -15,6 +17,14 @@ bool MiniUIEnabled() {
   MINIUI_CONFIG_INFO info;
   CClientConfigMgr::GetInstance()->GetMiniUIConfig(info);
   return info.miniUIEnable != 0;
+}
+
+void ForwardMiniUIMouse(HWND bar, UINT message) {
+  if (!MiniUIEnabled()) return;
+  if (message == WM_SKIN_PRESSED) SetCapture(bar);
+  if (message == WM_SKIN_CLICKED) ReleaseCapture();
+  UINT forward = message == WM_SKIN_PRESSED ? WM_LBUTTONDOWN : message == WM_SKIN_CLICKED ? WM_LBUTTONUP : WM_MOUSEMOVE;
+  if (HWND main = MainWnd()) ::PostMessageA(main, forward, 0, 0);
 }
 
 bool EmbeddedInHost() { return GetLaunchPlatformData().hostWindow != 0; }

@@ -50,7 +50,6 @@ class CPlayRealCtrlWnd : public CWnd {
   void LayoutNormal(int x);
   void LayoutInstant(int x, int width);
   int Place(int ctrl, int x, int gap);
-  void MiniUIMouse(UINT message);
 
   CSkinForm* m_pForm = nullptr;
   CSkinCtrl* m_ctrls[kCtrlCount] = {};

@@ -8,6 +8,11 @@ namespace live {
 
 HWND MainWnd();
 bool MiniUIEnabled();
+// In compact mode a cell's bar hands the mouse to the main window, so the
+// window is dragged by the bar: a skin press captures the mouse for the bar
+// and becomes a button press, a skin click releases it and becomes a button
+// release, a move stays a move.
+void ForwardMiniUIMouse(HWND bar, UINT message);
 bool EmbeddedInHost();
 bool PelmoraApp();
 
