@@ -146,13 +146,30 @@ void AddTextElement(TiXmlElement& parent, const char* name, const std::string& t
   parent.InsertEndChild(child);
 }
 
+TiXmlElement* ParseRoot(TiXmlDocument& doc, const std::string& text) {
+  doc.Parse(text.c_str());
+  return doc.Error() ? nullptr : doc.RootElement();
+}
+
+// The two services spell the gateway's attributes differently.
+template <typename Record>
+void ReadCascade(XmlCursor& top, Record& record, const char* ipName, const char* portName) {
+  TiXmlElement* cascade = top.Find("Cascade");
+  if (cascade == nullptr) return;
+  XmlCursor inside(cascade);
+  if (TiXmlElement* id = inside.Find("Id")) record.cascadeId = std::atoi(Text(id));
+  if (TiXmlElement* addr = inside.Find("Addr")) {
+    Copy(record.cascadeAddress, Attr(addr, ipName));
+    record.cascadePort = std::atoi(Attr(addr, portName));
+  }
+}
+
 }  // namespace
 
 int CXmlMgr::ParsePlayBackParam(VmsPlayBackParam& record, const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || root == nullptr) return 0;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr) return 0;
   XmlCursor top(root);
   if (top.Find("Camera") == nullptr) return 0;
   XmlCursor camera(top.Last());
@@ -169,14 +186,7 @@ int CXmlMgr::ParsePlayBackParam(VmsPlayBackParam& record, const std::string& tex
       record.recordServerPort = std::atoi(Attr(server, "port"));
     }
   }
-  if (TiXmlElement* cascade = top.Find("Cascade")) {
-    XmlCursor inside(cascade);
-    if (TiXmlElement* id = inside.Find("Id")) record.cascadeId = std::atoi(Text(id));
-    if (TiXmlElement* addr = inside.Find("Addr")) {
-      Copy(record.cascadeAddress, Attr(addr, "ip"));
-      record.cascadePort = std::atoi(Attr(addr, "port"));
-    }
-  }
+  ReadCascade(top, record, "ip", "port");
   return 1;
 }
 
@@ -197,9 +207,8 @@ std::string CXmlMgr::BuildQueryCondition(const VmsPlayBackParam& record, const P
 
 void CXmlMgr::ParseRecordSegment(const std::string& text, VmsRecordLocation& record) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || root == nullptr || std::strcmp(root->Value(), "QueryResult") != 0) return;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr || std::strcmp(root->Value(), "QueryResult") != 0) return;
   XmlCursor top(root);
   if (TiXmlElement* url = top.Find("SegmentListPlayUrl")) record.playUrl = Text(url);
   TiXmlElement* list = top.Find("SegmentList");
@@ -216,9 +225,8 @@ void CXmlMgr::ParseRecordSegment(const std::string& text, VmsRecordLocation& rec
 
 int CXmlMgr::ParsePlayRealParam(VmsPlayRealParam& record, const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || root == nullptr) return 0;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr) return 0;
   XmlCursor top(root);
   if (top.Find("Camera") == nullptr) return 0;
   ReadCamera(top, record);
@@ -232,14 +240,7 @@ int CXmlMgr::ParsePlayRealParam(VmsPlayRealParam& record, const std::string& tex
     const char* encode = Text(inside.Find("Encode"));
     if (std::strcmp(encode, "null") != 0) record.voiceEncoding = std::atoi(encode);
   }
-  if (TiXmlElement* cascade = top.Find("Cascade")) {
-    XmlCursor inside(cascade);
-    if (TiXmlElement* id = inside.Find("Id")) record.cascadeId = std::atoi(Text(id));
-    if (TiXmlElement* addr = inside.Find("Addr")) {
-      Copy(record.cascadeAddress, Attr(addr, "IP"));
-      record.cascadePort = std::atoi(Attr(addr, "Port"));
-    }
-  }
+  ReadCascade(top, record, "IP", "Port");
   if (TiXmlElement* media = top.Find("Media")) ReadMedia(media, record);
   return 1;
 }
