@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "TarrowenLog.h"
+#include "TarrowenText.h"
 #include "codepage/codepage.h"
 #include "plugin/CameraInfo.h"
 
@@ -103,16 +104,6 @@ int64_t ReadLocalTime(const char* text) {
 int64_t ReadTime(const TiXmlElement* e, int location) {
   if (e == nullptr) return 0;
   return location == 3 ? ReadLocalTime(Text(e)) : std::atoll(Text(e));
-}
-
-std::string LocalText(int64_t seconds) {
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                tm.tm_hour, tm.tm_min, tm.tm_sec);
-  return text;
 }
 
 PLAYBACK_SEGMENT_INFO ReadSegment(TiXmlElement* element, int location) {
@@ -217,8 +208,8 @@ void CXmlMgr::ParseRecordSegment(const std::string& text, VmsRecordLocation& rec
   while (TiXmlElement* element = inside.Find("RecordSegment")) {
     record.segments.push_back(ReadSegment(element, record.location));
     const PLAYBACK_SEGMENT_INFO& s = record.segments.back();
-    TARROWEN_LOG(3, "CXmlMgr::ParseRecordSegment", "RecordSegment %s-%s, len:%d", LocalText(s.begin).c_str(),
-                 LocalText(s.end).c_str(), s.mediaLength);
+    TARROWEN_LOG(3, "CXmlMgr::ParseRecordSegment", "RecordSegment %s-%s, len:%d", LocalTimeText(s.begin).c_str(),
+                 LocalTimeText(s.end).c_str(), s.mediaLength);
   }
   TrimAndSpan(record);
 }
