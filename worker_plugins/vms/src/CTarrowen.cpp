@@ -8,18 +8,14 @@
 #include "CPlayRealOperPargoss.h"
 #include "CXmlMgr.h"
 #include "TarrowenLog.h"
+#include "TarrowenText.h"
 #include "codepage/codepage.h"
 #include "gemmroth/gemmroth.h"
 
 using codepage::CopyField;
 
-namespace {
-
-std::string Field(const char* text, size_t width) { return std::string(text, strnlen(text, width)); }
-
-}  // namespace
-
 CTarrowen::~CTarrowen() {
+  Fun_PlayBack_StopQuery();
   if (m_realOper != nullptr) m_realOper->StopRealStream();
   m_realOper.reset();
 }
@@ -42,10 +38,6 @@ void CTarrowen::SendMsg(int msg, int param, const void* data) const {
   if (m_msgCallback != nullptr) m_msgCallback(msg, param, static_cast<const char*>(data), m_msgUser);
 }
 
-int CTarrowen::Fun_PlayBack_StartQuery(PLAYBACK_CAMERA_INFO* info) {
-  return info == nullptr ? PLUGIN_ERR_NULL_RECORD : PLUGIN_ERR_STATE;
-}
-
 int CTarrowen::Fun_PlayBack_StartPlay(int) {
   SendMsg(PLUGIN_MSG_PLAYBACK_START, PLUGIN_ERR_STATE, nullptr);
   return PLUGIN_ERR_STATE;
@@ -54,15 +46,13 @@ int CTarrowen::Fun_PlayBack_StartPlay(int) {
 int CTarrowen::ReadPlayRealParam(const REALPLAY_CAMERA_INFO& info) {
   const char* method = "CTarrowen::Fun_PlayReal_StartPlay";
   m_realParam.Init();
-  char endpoint[512];
-  std::snprintf(endpoint, sizeof endpoint, info.httpsFlag != 0 ? "https://%s:%d/vms/services/CuService"
-                                                               : "http://%s:%d/vms/services/CuService",
-                Field(info.serviceAddress, sizeof info.serviceAddress).c_str(), info.servicePort);
-  const std::string camera = Field(info.indexCode, sizeof info.indexCode);
-  const std::string channel = Field(info.domainCode, sizeof info.domainCode);
+  const std::string endpoint =
+      CuServiceEndpoint(FieldText(info.serviceAddress, sizeof info.serviceAddress), info.servicePort, info.httpsFlag != 0);
+  const std::string camera = FieldText(info.indexCode, sizeof info.indexCode);
+  const std::string channel = FieldText(info.domainCode, sizeof info.domainCode);
   char* answer = nullptr;
-  const int ret = VmsCuClient_GetPlayRealParam(endpoint, camera.c_str(), channel.c_str(), &answer);
-  TARROWEN_LOG(3, method, "%s GetPlayRealParam %s %d", camera.c_str(), endpoint, ret);
+  const int ret = VmsCuClient_GetPlayRealParam(endpoint.c_str(), camera.c_str(), channel.c_str(), &answer);
+  TARROWEN_LOG(3, method, "%s GetPlayRealParam %s %d", camera.c_str(), endpoint.c_str(), ret);
   if (ret != 0 || answer == nullptr) {
     if (answer != nullptr) VmsCuClient_FreeBuf(answer);
     return PLUGIN_ERR_NO_REALPLAY_ANSWER;
@@ -106,7 +96,7 @@ int CTarrowen::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   }
   info->gateway.value4 = m_realParam.gatewayPort;
   CopyField(info->gateway.text8, 16, m_realParam.gatewayAddress);
-  CopyField(m_realParam.channel, Field(info->domainCode, sizeof info->domainCode));
+  CopyField(m_realParam.channel, FieldText(info->domainCode, sizeof info->domainCode));
   m_realParam.stream = info->value144;
 
   m_realOper.reset();  // a live-view object stops its stream when it goes

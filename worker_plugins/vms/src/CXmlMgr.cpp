@@ -2,10 +2,15 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "TarrowenLog.h"
+#include "TarrowenText.h"
 #include "codepage/codepage.h"
+#include "plugin/CameraInfo.h"
 
 namespace {
 
@@ -81,13 +86,138 @@ void ReadMedia(TiXmlElement* media, VmsPlayRealParam& record) {
   }
 }
 
+// Pool storage answers local times; the zone's own daylight-saving rule
+// decides the offset, so a summer time is not read an hour off.
+int64_t ReadLocalTime(const char* text) {
+  std::tm tm{};
+  if (std::sscanf(text, "%04d-%02d-%02dT%02d:%02d:%02d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour, &tm.tm_min,
+                  &tm.tm_sec) != 6) {
+    return 0;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_isdst = -1;
+  const std::time_t t = std::mktime(&tm);
+  return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
+}
+
+int64_t ReadTime(const TiXmlElement* e, int location) {
+  if (e == nullptr) return 0;
+  return location == 3 ? ReadLocalTime(Text(e)) : std::atoll(Text(e));
+}
+
+PLAYBACK_SEGMENT_INFO ReadSegment(TiXmlElement* element, int location) {
+  PLAYBACK_SEGMENT_INFO segment;
+  XmlCursor inside(element);
+  segment.begin = ReadTime(inside.Find("BeginTime"), location);
+  segment.end = ReadTime(inside.Find("EndTime"), location);
+  if (TiXmlElement* type = inside.Find("RecordType")) segment.recordType = std::atoi(Text(type));
+  if (TiXmlElement* length = inside.Find("MediaDataLen")) segment.mediaLength = std::atoi(Text(length));
+  segment.location = location;
+  return segment;
+}
+
+void TrimAndSpan(VmsRecordLocation& record) {
+  auto& segments = record.segments;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (i + 1 < segments.size() && segments[i].end > segments[i + 1].begin) segments[i].end = segments[i + 1].begin;
+    if (record.begin == 0 || segments[i].begin < record.begin) record.begin = segments[i].begin;
+    if (segments[i].end > record.end) record.end = segments[i].end;
+  }
+}
+
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return std::string(field, strnlen(field, N));
+}
+
+void AddTextElement(TiXmlElement& parent, const char* name, const std::string& text) {
+  TiXmlElement child(name);
+  child.InsertEndChild(TiXmlText(text.c_str()));
+  parent.InsertEndChild(child);
+}
+
+TiXmlElement* ParseRoot(TiXmlDocument& doc, const std::string& text) {
+  doc.Parse(text.c_str());
+  return doc.Error() ? nullptr : doc.RootElement();
+}
+
+// The two services spell the gateway's attributes differently.
+template <typename Record>
+void ReadCascade(XmlCursor& top, Record& record, const char* ipName, const char* portName) {
+  TiXmlElement* cascade = top.Find("Cascade");
+  if (cascade == nullptr) return;
+  XmlCursor inside(cascade);
+  if (TiXmlElement* id = inside.Find("Id")) record.cascadeId = std::atoi(Text(id));
+  if (TiXmlElement* addr = inside.Find("Addr")) {
+    Copy(record.cascadeAddress, Attr(addr, ipName));
+    record.cascadePort = std::atoi(Attr(addr, portName));
+  }
+}
+
 }  // namespace
+
+int CXmlMgr::ParsePlayBackParam(VmsPlayBackParam& record, const std::string& text) {
+  TiXmlDocument doc;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr) return 0;
+  XmlCursor top(root);
+  if (top.Find("Camera") == nullptr) return 0;
+  XmlCursor camera(top.Last());
+  camera.Find("Id");
+  Copy(record.cameraIndexCode, Text(camera.Find("IndexCode")));
+  if (TiXmlElement* type = camera.Find("DetailDevType")) record.deviceType = std::atoi(Text(type));
+  if (TiXmlElement* query = top.Find("Query")) {
+    XmlCursor inside(query);
+    inside.Find("ZoneId");
+    if (TiXmlElement* server = inside.Find("Drumtal")) {
+      const char* ip = Attr(server, "ip");
+      if (ip[0] == '\0') return 0;
+      codepage::CopyField(record.recordServerAddress, 16, ip);
+      record.recordServerPort = std::atoi(Attr(server, "port"));
+    }
+  }
+  ReadCascade(top, record, "ip", "port");
+  return 1;
+}
+
+std::string CXmlMgr::BuildQueryCondition(const VmsPlayBackParam& record, const PLAYBACK_CAMERA_INFO* request) {
+  if (request == nullptr) return std::string();
+  TiXmlElement root("QueryCondition");
+  AddTextElement(root, "Guid", FieldText(record.cameraIndexCode));
+  AddTextElement(root, "BeginTime", std::to_string(request->beginTime));
+  AddTextElement(root, "EndTime", std::to_string(request->endTime));
+  AddTextElement(root, "NetZoneID", FieldText(record.netZone));
+  TiXmlElement types("RecTypes");
+  for (int type : {1, 2, 4, 16}) AddTextElement(types, "RecType", std::to_string(type));
+  root.InsertEndChild(types);
+  TiXmlPrinter printer;
+  root.Accept(&printer);
+  return printer.Str();
+}
+
+void CXmlMgr::ParseRecordSegment(const std::string& text, VmsRecordLocation& record) {
+  TiXmlDocument doc;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr || std::strcmp(root->Value(), "QueryResult") != 0) return;
+  XmlCursor top(root);
+  if (TiXmlElement* url = top.Find("SegmentListPlayUrl")) record.playUrl = Text(url);
+  TiXmlElement* list = top.Find("SegmentList");
+  if (list == nullptr) return;
+  XmlCursor inside(list);
+  while (TiXmlElement* element = inside.Find("RecordSegment")) {
+    record.segments.push_back(ReadSegment(element, record.location));
+    const PLAYBACK_SEGMENT_INFO& s = record.segments.back();
+    TARROWEN_LOG(3, "CXmlMgr::ParseRecordSegment", "RecordSegment %s-%s, len:%d", LocalTimeText(s.begin).c_str(),
+                 LocalTimeText(s.end).c_str(), s.mediaLength);
+  }
+  TrimAndSpan(record);
+}
 
 int CXmlMgr::ParsePlayRealParam(VmsPlayRealParam& record, const std::string& text) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
-  TiXmlElement* root = doc.RootElement();
-  if (doc.Error() || root == nullptr) return 0;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr) return 0;
   XmlCursor top(root);
   if (top.Find("Camera") == nullptr) return 0;
   ReadCamera(top, record);
@@ -101,14 +231,7 @@ int CXmlMgr::ParsePlayRealParam(VmsPlayRealParam& record, const std::string& tex
     const char* encode = Text(inside.Find("Encode"));
     if (std::strcmp(encode, "null") != 0) record.voiceEncoding = std::atoi(encode);
   }
-  if (TiXmlElement* cascade = top.Find("Cascade")) {
-    XmlCursor inside(cascade);
-    if (TiXmlElement* id = inside.Find("Id")) record.cascadeId = std::atoi(Text(id));
-    if (TiXmlElement* addr = inside.Find("Addr")) {
-      Copy(record.cascadeAddress, Attr(addr, "IP"));
-      record.cascadePort = std::atoi(Attr(addr, "Port"));
-    }
-  }
+  ReadCascade(top, record, "IP", "Port");
   if (TiXmlElement* media = top.Find("Media")) ReadMedia(media, record);
   return 1;
 }

@@ -3,10 +3,20 @@
 
 #include <string>
 
+#include "VmsPlayBackParam.h"
 #include "VmsPlayRealParam.h"
+#include "VmsRecordLocation.h"
+
+struct PLAYBACK_CAMERA_INFO;
 
 class CXmlMgr {
  public:
   // 1 when the document was read, 0 otherwise (the record may be partly filled).
   static int ParsePlayRealParam(VmsPlayRealParam& record, const std::string& text);
+  static int ParsePlayBackParam(VmsPlayBackParam& record, const std::string& text);
+  // The record query sent to every record location; empty without a request.
+  static std::string BuildQueryCondition(const VmsPlayBackParam& record, const PLAYBACK_CAMERA_INFO* request);
+  // Fills the play URL, the segments and the span of a location record whose
+  // location is set. Overlapping segments are cut at the next one's begin.
+  static void ParseRecordSegment(const std::string& text, VmsRecordLocation& record);
 };

@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plugin/ClientPlugIn.h"
+#include "soaptestbed/SearchServer.h"
 #include "testbed/LivePlatform.h"
 #include "winapi/exports.h"
 #include "winapi/registry.h"
@@ -34,6 +36,8 @@ struct Seen {
   std::vector<int> messageParams;
   std::vector<PTZ_RESULT_INFO> ptz;
   std::vector<CRUISE_RESULT_INFO> cruise;
+  std::vector<PLAYBACK_SEGMENT_INFO> segments;
+  std::string locationList;
   int mediaBlocks = 0;
   int tsBlocks = 0;  // blocks that start with the MPEG-TS sync byte: RTP headers removed
   int notices = 0;
@@ -43,6 +47,8 @@ struct Seen {
     messageParams.clear();
     ptz.clear();
     cruise.clear();
+    segments.clear();
+    locationList.clear();
     mediaBlocks = tsBlocks = notices = 0;
   }
 
@@ -61,6 +67,8 @@ void OnMsg(int msg, int param, const char* data, int) {
   g_seen.messageParams.push_back(param);
   if (msg == PLUGIN_MSG_PTZ_RESULT) g_seen.ptz.push_back(*reinterpret_cast<const PTZ_RESULT_INFO*>(data));
   if (msg == PLUGIN_MSG_CRUISE_RESULT) g_seen.cruise.push_back(*reinterpret_cast<const CRUISE_RESULT_INFO*>(data));
+  if (msg == PLUGIN_MSG_SEGMENT) g_seen.segments.push_back(*reinterpret_cast<const PLAYBACK_SEGMENT_INFO*>(data));
+  if (msg == PLUGIN_MSG_LOCATIONS) g_seen.locationList = data;
   g_seen.changed.notify_all();
 }
 
@@ -396,6 +404,111 @@ TEST_F(TarrowenPluginTest, SlotsWithoutALiveView) {
   EXPECT_EQ(object_->Fun_Record(nullptr), 0);
   EXPECT_EQ(object_->Fun_PlayBack_StartQuery(nullptr), PLUGIN_ERR_NULL_RECORD);
   free_(nullptr);
+}
+
+// The playback parameters of "cam-1": its recordings are searched at the
+// record server `port`; a cascade id of 0 or more hands it over.
+std::string PlayBackParam(int port, int cascadeId = -1) {
+  return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
+         std::to_string(port) + "\"/></Query><Cascade><Id>" + std::to_string(cascadeId) +
+         "</Id><Addr ip=\"192.0.2.7\" port=\"7100\"/></Cascade></Root>";
+}
+
+class TarrowenQueryTest : public TarrowenPluginTest {
+ protected:
+  int Query(const char* locations, int port = 0) {
+    object_ = get_(0);
+    object_->Fun_SetMsgCallBack(OnMsg, 7);
+    PLAYBACK_CAMERA_INFO info;
+    info.beginTime = kBegin;
+    info.endTime = kBegin + 3600;
+    std::strcpy(info.recordLocation, locations);
+    std::strcpy(info.indexCode, "cam-1");
+    std::strcpy(info.serviceAddress, "127.0.0.1");
+    info.servicePort = port != 0 ? port : service_.Port();
+    std::strcpy(info.domainCode, "5");
+    const int result = object_->Fun_PlayBack_StartQuery(&info);
+    last_ = info;
+    return result;
+  }
+
+  static constexpr int kBegin = 1700000000;
+  soaptestbed::SearchServer search_;
+  PLAYBACK_CAMERA_INFO last_;
+};
+
+TEST_F(TarrowenQueryTest, RecordingsAreReportedByLocation) {
+  ASSERT_TRUE(search_.Start());
+  service_.SetResult(PlayBackParam(search_.Port()));
+  search_.SetResult(soaptestbed::RecordList("127.0.0.1", media_.Port(), "cam-1", kBegin, 3));
+  struct Case {
+    const char* locations;
+    std::vector<int> groups;  // location of each reported segment
+    const char* list;         // the 1009 text, empty when not sent
+    int chosen;
+  } cases[] = {
+      {"2", {1, 1, 1}, "", 1},
+      {"1", {2, 2, 2}, "", 2},
+      {"35", {0, 0, 0}, "", 0},
+      {"12", {1, 1, 1, 2, 2, 2}, "12", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locations);
+    g_seen.Clear();
+    // The actions after a query are not carried: the findings stand.
+    EXPECT_EQ(Query(c.locations), PLUGIN_ERR_STATE);
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    std::vector<int> groups;
+    for (const auto& segment : g_seen.segments) groups.push_back(segment.location);
+    EXPECT_EQ(groups, c.groups);
+    ASSERT_FALSE(g_seen.segments.empty());
+    EXPECT_EQ(g_seen.segments[0].begin, kBegin);
+    EXPECT_EQ(g_seen.segments[0].end, kBegin + 60);
+    EXPECT_EQ(g_seen.locationList, c.list);
+    ASSERT_FALSE(g_seen.messages.empty());
+    EXPECT_EQ(g_seen.messages.front(), PLUGIN_MSG_DEVICE_TYPE);
+    EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_LOCATION);
+    EXPECT_EQ(g_seen.messageParams.back(), c.chosen);
+    free_(object_);
+    object_ = nullptr;
+  }
+  // The query carried the span asked for.
+  EXPECT_NE(search_.LastBody().find("<search:endTime>2023-11-14T23:13:20Z<"), std::string::npos) << search_.LastBody();
+}
+
+TEST_F(TarrowenQueryTest, ErrorsOfTheQuery) {
+  ASSERT_TRUE(search_.Start());
+  search_.SetResult(std::string("<QueryResult><SegmentList/></QueryResult>"));
+  struct Case {
+    const char* name;
+    std::optional<std::string> service;
+    int servicePort;  // 0: the testbed's
+    int result;
+  } cases[] = {
+      {"no service", std::nullopt, 1, PLUGIN_ERR_NO_PLAYBACK_ANSWER},
+      {"not a document", std::string("not a document"), 0, PLUGIN_ERR_NOTICE_CONNECT},
+      {"empty record server address", std::string("<R><Camera/><Query><Drumtal ip=\"\"/></Query></R>"), 0,
+       PLUGIN_ERR_NOTICE_CONNECT},
+      {"no recordings", PlayBackParam(search_.Port()), 0, PLUGIN_ERR_NO_RECORDING},
+      {"no location answers", PlayBackParam(1), 0, PLUGIN_ERR_NO_LOCATION},
+      {"cascade", PlayBackParam(search_.Port(), 0), 0, PLUGIN_ERR_CASCADE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen.Clear();
+    if (c.service) service_.SetResult(*c.service);
+    EXPECT_EQ(Query("", c.servicePort), c.result);
+    free_(object_);
+    object_ = nullptr;
+  }
+  // The hand-over block of the cascade camera.
+  EXPECT_EQ(last_.streamExt.value0, 1);
+  EXPECT_STREQ(last_.streamExt.text, "192.0.2.7");
+  EXPECT_EQ(last_.streamExt.value36, 7100);
+  EXPECT_EQ(last_.streamExt.value44, 1);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  EXPECT_TRUE(g_seen.segments.empty());
 }
 
 }  // namespace
