@@ -58,6 +58,52 @@ class CTvwallClient {
   bool GetAllCycleInfo(int wall, std::vector<vms::CycleInfo*>& plans);
   bool GetWndInfoLocal(int wall, std::string uri, vms::Wnd& wnd, std::string& error);
 
+  // Walls, display areas, screens, monitor groups and decoders.
+  vms::Tvwall* AddTvwall(const std::string& name, std::string& error);
+  bool DeleteTvwall(int wall, std::string& error);
+  vms::Tvwall* SaveTvwall(int wall, bool save, std::string& error);
+  vms::Tvwall* StopALlDecode(int wall, std::string& error);
+  bool SwitchScene(int wall, int scene, std::string& error);
+  vms::DlpInfo* AddDlp(int wall, vms::DlpInfo dlp, std::string& error);
+  vms::DlpInfo* ModifyDlp(int wall, int dlp, int left, int top, int width, int height, std::string& error);
+  bool DeleteDlp(int wall, int dlp, std::string& error);
+  vms::Monitor* AttachMonitor(int wall, int dlp, int pos, int decoder, int monitor, std::string& error);
+  bool DetachMonitor(int wall, int dlp, int pos, std::string& error);
+  vms::Monitor* SetDiv(int wall, int dlp, int pos, int div, std::string& error);
+  vms::Monitor* SetResolution(int wall, int dlp, int pos, int resolution, std::string& error);
+  vms::Monitor* SetFormat(int wall, int dlp, int pos, int format, std::string& error);
+  int MakeMonitorGroup(int wall, int dlp, std::vector<int> positions, std::string& error);
+  bool DelMonitorGroup(int wall, int dlp, int group, std::string& error);
+  vms::DecoderInfo* AddDecoder(int wall, vms::DecoderInfo decoder, std::string& error);
+  bool DeleteDecoder(int wall, int decoder, std::string& error);
+  vms::DecoderInfo* GetDecoderServer(int wall, int decoder, std::string& error);
+
+  // Sub-windows of screens.
+  vms::SubWnd* StartRealPlayOnSubWnd(int wall, int dlp, int pos, int sub, const std::string& url,
+                                     std::string& error, const std::string& name);
+  vms::SubWnd* StopRealPlayOnSubWnd(int wall, int dlp, int pos, int sub, std::string& error);
+  vms::SubWnd* SetAlarmSubWnd(int wall, int dlp, int pos, int sub, bool alarm, std::string& error);
+  vms::SubWnd* StartPlayBackOnSubWnd(int wall, int dlp, int pos, int sub, std::string& error);
+  vms::SubWnd* StopPlayBackOnSubWnd(int wall, int dlp, int pos, int sub, std::string& error);
+
+  // Joint windows and their sub-windows.
+  vms::JointWnd* CreateJointWnd(int wall, int dlp, int first, int last, std::string& error);
+  vms::JointWnd* CreateJointWnd(int wall, int dlp, std::vector<int>& positions, int row, int col,
+                                std::string& error);
+  bool DelJointWnd(int wall, int dlp, int joint, std::string& error);
+  vms::Wnd* OpenWnd(int wall, int dlp, int joint, int left, int top, int width, int height,
+                    std::string& error);
+  vms::JointSubWnd* ModifyJointSub(int wall, int dlp, int joint, int sub, int left, int top, int width,
+                                   int height, std::string& error);
+  vms::JointSubWnd* SetJointSubWndLayer(int wall, int dlp, int joint, int sub, std::string& error);
+  bool DelJointSubWnd(int wall, int dlp, int joint, int sub, std::string& error);
+  vms::JointSubWnd* StartRealPlayOnJoint(int wall, int dlp, int joint, int sub, const std::string& url,
+                                         std::string& error, const std::string& name);
+  vms::JointSubWnd* StoptRealPlayOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
+  vms::JointSubWnd* SetAlarmJointSubWnd(int wall, int dlp, int joint, int sub, bool alarm, std::string& error);
+  vms::JointSubWnd* StartPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
+  vms::JointSubWnd* StoptPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
+
   // Windows addressed by number or by URI.
   vms::Wnd StartRealPlayOnWnd(int wall, int wnd, std::string& code, std::string& error, int kind);
   bool StopRealPlayOnWnd(const char* address, int port, int wall, int wnd);
@@ -91,6 +137,16 @@ class CTvwallClient {
                std::string& error) {
     return Send(server, verb, path, params, expected, answer, error) == Outcome::Ok;
   }
+  // Sends the request with the cached element as the answer's target and
+  // copies the answer into it on success.
+  template <class M>
+  M* Replace(M* cached, const char* verb, const std::string& path, const ploxen::Params& params,
+             int expected, std::string& error);
+  vms::SubWnd* SubWndRequest(int wall, int dlp, int pos, int sub, const ploxen::Params& params,
+                             std::string& error);
+  vms::JointWnd* AddJoint(int wall, int dlp, const ploxen::Params& params, std::string& error);
+  vms::JointSubWnd* JointSubRequest(int wall, int dlp, int joint, int sub, const std::string& tail,
+                                    const ploxen::Params& params, std::string& error);
   bool StopByUri(const Server& server, const std::string& path, const std::string& uri,
                  std::string& error);
   static void SetErrorMsg(const std::string& body, std::string& error, bool convert);
