@@ -1,7 +1,9 @@
 #include "WallServer.h"
 
+#include <algorithm>
 #include <chrono>
-#include <regex>
+#include <cctype>
+#include <sstream>
 
 #include "testbed/ListenInBackground.h"
 
@@ -75,15 +77,24 @@ bool WallServer::BuiltIn(const httplib::Request& req, httplib::Response& res) {
     res.set_content(model_.SerializeAsString(), "application/protobuf");
     return true;
   }
-  static const std::regex byNumber(R"(/api/tvwall/(\d+)/wnd/(\d+)/realplay)");
-  static const std::regex byUri(R"(/api/tvwall/(\d+)/wnd/(realplay|playback|pbheartbeat|)/?)");
-  std::smatch m;
+  // "/api/tvwall/{wall}/wnd/..." split at its slashes.
+  std::vector<std::string> parts;
+  std::stringstream in(req.path);
+  for (std::string part; std::getline(in, part, '/');) parts.push_back(part);
+  auto number = [](const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+  };
+  if (parts.size() < 5 || parts[1] != "api" || parts[2] != "tvwall" || !number(parts[3]) || parts[4] != "wnd")
+    return false;
+  const std::string tail = parts.size() > 5 ? parts[5] : "";
   vms::Wnd wnd;
-  if (std::regex_match(req.path, m, byNumber) && (req.method == "PUT" || req.method == "DELETE")) {
-    wnd.set_wnd_id(std::stoi(m[2]));
+  if (parts.size() == 7 && number(tail) && parts[6] == "realplay" &&
+      (req.method == "PUT" || req.method == "DELETE")) {
+    wnd.set_wnd_id(std::stoi(tail));
     wnd.set_status(req.method == "PUT" ? 1 : 0);
     if (req.has_param("url")) wnd.set_stream_url(req.get_param_value("url"));
-  } else if (std::regex_match(req.path, m, byUri) && req.has_param("wnd_uri")) {
+  } else if (parts.size() <= 6 && (tail.empty() || tail == "realplay" || tail == "playback" || tail == "pbheartbeat") &&
+             req.has_param("wnd_uri")) {
     wnd.set_wnd_uri(req.get_param_value("wnd_uri"));
     wnd.set_status(req.method == "DELETE" ? 0 : 1);
   } else {
