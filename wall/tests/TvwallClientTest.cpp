@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 
 #include "WallServer.h"
@@ -294,6 +295,42 @@ TEST_F(TvwallClientTest, APlaybackKeepsItsOwnServer) {
   ASSERT_EQ(server.Records().size(), 2u);
   EXPECT_EQ(server.Records()[0].path, "/api/tvwall/11/wnd/pbheartbeat");
   EXPECT_EQ(server.Records()[1].path, "/api/tvwall/11/wnd/playback");
+}
+
+// The wall switch thread, a playback's heartbeat thread and the dialog's
+// requests at once: every heartbeat reaches the playback's own server.
+TEST_F(TvwallClientTest, SwitchHeartbeatsAndDialogRunTogether) {
+  ASSERT_EQ(client.SwitcTvwall(0), 11);
+  const CTvwallClient::Server own = client.CurrentServer();
+  server.ClearRecords();
+  other.ClearRecords();
+  constexpr int kRounds = 20;
+  std::thread switcher([&] {
+    for (int i = 0; i < kRounds; ++i) client.SwitcTvwall(i % 2 == 0 ? 2 : 0);
+  });
+  std::thread heartbeat([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      std::string error;
+      EXPECT_TRUE(client.StartHB(own, 11, "w1", error)) << error;
+    }
+  });
+  // The dialog reads copies: pointers into the cache belong to the thread
+  // that owns the model's refreshes.
+  for (int i = 0; i < kRounds; ++i) {
+    vms::Wnd wnd;
+    std::string error;
+    if (client.GetWndInfoLocal(11, "w1", wnd, error)) {
+      EXPECT_EQ(wnd.wnd_id(), 1);
+    }
+    std::string code = "c";
+    EXPECT_EQ(client.StartRealPlayOnWnd(11, 5, code, error, 0).wnd_id(), 5) << error;
+  }
+  switcher.join();
+  heartbeat.join();
+  int beats = 0;
+  for (const auto& r : server.Records()) beats += r.path == "/api/tvwall/11/wnd/pbheartbeat" ? 1 : 0;
+  EXPECT_EQ(beats, kRounds);
+  for (const auto& r : other.Records()) EXPECT_NE(r.path, "/api/tvwall/11/wnd/pbheartbeat");
 }
 
 }  // namespace
