@@ -65,6 +65,27 @@ vms::JointWnd Joint(int virtualId) {
   return j;
 }
 
+vms::CycleInfo Plan(int index) {
+  vms::CycleInfo c;
+  c.set_cycle_name("p");
+  c.set_space(5);
+  c.set_cycle_index(index);
+  c.set_tvwall_id(1);
+  c.set_scene_id(5);
+  c.set_state(1);
+  return c;
+}
+
+vms::SceneInfo Scene(int id) {
+  vms::SceneInfo s;
+  s.set_tvwall_id(1);
+  s.set_scene_id(id);
+  s.set_scene_name("s");
+  s.set_default_(false);
+  s.set_alarm(false);
+  return s;
+}
+
 vms::TvwallList Model() {
   vms::TvwallList list;
   auto* wall = list.add_tvwall_list();
@@ -72,6 +93,9 @@ vms::TvwallList Model() {
   for (int id : {10, 20, 30}) *wall->add_dlp_list() = Dlp(id);
   for (int pos : {0, 1, 2}) *wall->mutable_dlp_list(0)->add_monitor_list() = Screen(pos, 1);
   *wall->mutable_dlp_list(0)->add_joint_list() = Joint(50);
+  auto* scene = wall->add_scene_list();
+  *scene = Scene(5);
+  *scene->add_cycle_list() = Plan(1);
   *list.add_tvwall_list() = Wall(2, "B");
   *list.add_tvwall_list() = Wall(3, "C");
   return list;
@@ -203,6 +227,52 @@ TEST_F(TvwallClientModelTest, RequestsAndTheirExpectedStatus) {
        "/api/tvwall/1/dlp/10/jointwnd/50/subwnd/2", {}, 200, ""},
       {"delete joint", [&] { return client.DelJointWnd(1, 10, 50, error); }, "DELETE",
        "/api/tvwall/1/dlp/10/jointwnd/50", {}, 200, ""},
+      {"new scene",
+       [&] {
+         vms::SceneInfo s;
+         s.set_scene_name("夜");
+         return client.NewScene(1, s, error) != nullptr && s.scene_id() == 6;
+       },
+       "POST", "/api/tvwall/1/scene/new", {{"scene_name", "夜"}, {"new", "1"}}, 201, Scene(6).SerializeAsString()},
+      {"save scene as",
+       [&] {
+         vms::SceneInfo s;
+         s.set_scene_name("n");
+         s.set_start_time("08:00");
+         return client.SaveSceneAs(1, s, error) == 7 && client.GetTvwall(1)->curscene_id() == 7;
+       },
+       "POST", "/api/tvwall/1/scene", {{"scene_name", "n"}, {"start_time", "08:00"}}, 201,
+       Scene(7).SerializeAsString()},
+      {"save scene",
+       [&] {
+         vms::SceneInfo s;
+         s.set_scene_id(5);
+         return client.SaveScene(1, s, error);
+       },
+       "PUT", "/api/tvwall/1/scene/5/save/", {{"keep_cycle", "1"}}, 200, Model().tvwall_list(0).scene_list(0).SerializeAsString()},
+      {"add plan",
+       [&] {
+         vms::CycleInfo p;
+         p.set_cycle_name("q");
+         return client.AddCyclePlan(1, 5, p, error) != nullptr;
+       },
+       "POST", "/api/tvwall/1/scene/5/cycle", {{"cycle_name", "q"}, {"wnd", ""}, {"camera", ""}}, 201,
+       Plan(2).SerializeAsString()},
+      {"modify plan",
+       [&] {
+         vms::CycleInfo p = Plan(1);
+         p.clear_cycle_name();
+         return client.ModifyCyclePlan(1, 5, p, error) != nullptr;
+       },
+       "PUT", "/api/tvwall/1/scene/5/cycle/1", {{"space", "5"}, {"wnd", ""}, {"camera", ""}}, 200,
+       Plan(1).SerializeAsString()},
+      {"control plan", [&] { return client.CtrlCyclePlan(1, 5, 1, 2, error); }, "PUT",
+       "/api/tvwall/1/scene/5/cycle/1/ctrl/", {{"cycle_ctrl", "2"}}, 200, Plan(1).SerializeAsString()},
+      {"plan status", [&] { return client.GetCyclePlanStatus(1, 5, 1, error); }, "GET", "/api/tvwall/1/scene/5/cycle/1",
+       {}, 200, Plan(1).SerializeAsString()},
+      {"delete plan", [&] { return client.DelCyclePlan(1, 5, 1, error); }, "DELETE", "/api/tvwall/1/scene/5/cycle/1",
+       {}, 200, ""},
+      {"delete scene", [&] { return client.DeleteScene(1, 6, error); }, "DELETE", "/api/tvwall/1/scene/6", {}, 200, ""},
       {"detach", [&] { return client.DetachMonitor(1, 10, 2, error); }, "DELETE",
        "/api/tvwall/1/dlp/10/monitor/2/attach", {{"monitor_pos", "2"}}, 200, ""},
       {"delete area", [&] { return client.DeleteDlp(1, 10, error); }, "DELETE", "/api/tvwall/1/dlp/10", {}, 200, ""},

@@ -104,6 +104,18 @@ class CTvwallClient {
   vms::JointSubWnd* StartPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
   vms::JointSubWnd* StoptPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
 
+  // Scenes and cycle plans.
+  vms::SceneInfo* NewScene(int wall, vms::SceneInfo& scene, std::string& error);
+  int SaveSceneAs(int wall, vms::SceneInfo& scene, std::string& error);
+  bool SaveScene(int wall, vms::SceneInfo& scene, std::string& error);
+  bool DeleteScene(int wall, int scene, std::string& error);
+  vms::CycleInfo* AddCyclePlan(int wall, int scene, vms::CycleInfo& plan, std::string& error);
+  vms::CycleInfo* ModifyCyclePlan(int wall, int scene, vms::CycleInfo& plan, std::string& error);
+  bool DelCyclePlan(int wall, int scene, int cycle, std::string& error);
+  bool CtrlCyclePlan(int wall, int scene, int cycle, int ctrl, std::string& error);
+  // Returns whether the plan's status was read (the answer itself is not kept).
+  bool GetCyclePlanStatus(int wall, int scene, int cycle, std::string& error);
+
   // Windows addressed by number or by URI.
   vms::Wnd StartRealPlayOnWnd(int wall, int wnd, std::string& code, std::string& error, int kind);
   bool StopRealPlayOnWnd(const char* address, int port, int wall, int wnd);
