@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
@@ -242,6 +243,56 @@ TEST_F(PTZWndTest, ACellThatDoesNotPlayDisablesThePanel) {
   page.sent.clear();
   Driver().Click("CHKPTZLight");
   EXPECT_TRUE(page.sent.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PTZWndTest, ACruiseRunsAndStopsByItsNumberAndAFailedCommandIsUndone) {
+  CSkinCtrl* combo = Driver().Control("CMBCruise");
+  ASSERT_NE(combo, nullptr);
+  SkinCombo_SetItemData(combo, SkinCombo_AddItem(combo, "Path 16", 65001), 16);
+  Driver().Click("RDOCruise");
+  Driver().Select("CMBCruise", 0);
+  EXPECT_EQ(Driver().Text("EDTCruise"), "Path 16");
+  EXPECT_FALSE(Driver().Enabled("EDTCruise"));
+  CSkinCtrl* run = SkinCtrl_FindChild(Driver().Control("UIFCruise"), "BTNPTZExcute");
+  ASSERT_NE(run, nullptr);
+  auto clickRun = [&] {
+    panel.SendMessageA(WM_SKIN_CLICKED, WPARAM(run), 0);
+    PumpAfx();
+  };
+  const struct {
+    void (*step)(CPTZWnd&, const std::function<void()>&);
+    int sent;  // 0: nothing sent
+    const char* caption;
+  } steps[] = {
+      {[](CPTZWnd&, const std::function<void()>& click) { click(); }, 37, "停止"},
+      {[](CPTZWnd& p, const std::function<void()>&) { p.SendMessageA(WM_PTZ_REVERT, 37, 0); }, 0, "调用"},
+      {[](CPTZWnd&, const std::function<void()>& click) { click(); }, 37, "停止"},
+      {[](CPTZWnd&, const std::function<void()>& click) { click(); }, 38, "调用"},
+      {[](CPTZWnd& p, const std::function<void()>&) { p.SendMessageA(WM_PTZ_REVERT, 38, 0); }, 0, "停止"},
+  };
+  for (const auto& s : steps) {
+    page.sent.clear();
+    s.step(panel, clickRun);
+    if (s.sent) {
+      ASSERT_EQ(page.sent.size(), 1u);
+      EXPECT_EQ(page.sent[0].command, s.sent);
+      EXPECT_EQ(page.sent[0].param, 16);
+    } else {
+      EXPECT_TRUE(page.sent.empty());
+    }
+    EXPECT_EQ(SkinCtrl_GetText(run, 65001), s.caption);
+    EXPECT_EQ(Driver().Enabled("CMBCruise"), std::string(s.caption) == "调用");
+  }
+  // The running path stays with its camera.
+  panel.ApplyPanelState(StateOf("CAM004", cell.GetSafeHwnd()));
+  EXPECT_EQ(SkinCtrl_GetText(run, 65001), "调用");
+  panel.ApplyPanelState(StateOf("CAM001", cell.GetSafeHwnd()));
+  EXPECT_EQ(SkinCtrl_GetText(run, 65001), "停止");
+  SaveArtifact(panel.GetHWND(), "ptz_panel_cruise");
 }
 
 }  // namespace
