@@ -324,6 +324,11 @@ TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
 #if defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the thread sanitizer does not run threads started after a multi-threaded fork";
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check at the normal end of the child can wait for ever on a lock
+  // another thread of the parent held at the fork.
+  GTEST_SKIP() << "the leak checker may hang in a child forked from a multi-threaded process";
+#endif
   Handler h;
   HWND ours = MakeWindow(&h);
   std::string socket = g_directory.path + "/p" + std::to_string(getpid()) + ".sock";
