@@ -167,14 +167,5 @@ BOOL SaveWindowPng(HWND hwnd, const char* path) {
   bool ok = gdi::EncodeImage(shot, gdi::ImageFormat::Png, 0, bytes);
   cairo_surface_destroy(shot);
   if (!ok) return FALSE;
-  std::string tmp = std::string(path) + ".part";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return FALSE;
-  ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp.c_str(), path) != 0) {
-    std::remove(tmp.c_str());
-    return FALSE;
-  }
-  return TRUE;
+  return gdi::WriteFileWhole(path, bytes) ? TRUE : FALSE;
 }

@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+
+#include <atomic>
 
 namespace gdi {
 namespace {
@@ -314,6 +317,20 @@ bool EncodeImage(cairo_surface_t* surface, ImageFormat format, int quality, std:
     case ImageFormat::Bmp: return EncodeBmp(surface, out);
     default: return false;
   }
+}
+
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+  static std::atomic<unsigned> serial{0};
+  const std::string tmp = path + ".part" + std::to_string(getpid()) + "_" + std::to_string(serial++);
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace gdi

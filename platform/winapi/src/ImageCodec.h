@@ -22,5 +22,9 @@ cairo_surface_t* DecodeImage(const uint8_t* data, size_t size);
 
 // Encodes an image surface; quality (0..100) is for JPEG. False on failure.
 bool EncodeImage(cairo_surface_t* surface, ImageFormat format, int quality, std::vector<uint8_t>& out);
+// Writes the bytes beside `path` under a name of this writer's own and renames
+// them over it, so a reader never sees half a picture and two writers of the
+// same picture never share a half-written file.
+bool WriteFileWhole(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace gdi

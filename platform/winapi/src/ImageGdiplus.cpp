@@ -171,17 +171,7 @@ Status Image::Save(const wchar_t* filename, const CLSID* encoder, const EncoderP
   if (path.empty() || !surface_ || f == gdi::ImageFormat::Unknown) return InvalidParameter;
   std::vector<uint8_t> bytes;
   if (!gdi::EncodeImage(Access::Surface(*this), f, QualityOf(params), bytes)) return GenericError;
-  // Written beside the target and renamed over it, so a reader never sees half a picture.
-  std::string tmp = path + ".part";
-  FILE* out = std::fopen(tmp.c_str(), "wb");
-  if (!out) return AccessDenied;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  ok = (std::fclose(out) == 0) && ok;
-  if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return Win32Error;
-  }
-  return Ok;
+  return gdi::WriteFileWhole(path, bytes) ? Ok : Win32Error;
 }
 
 Bitmap::Bitmap(INT width, INT height, PixelFormat format) {
