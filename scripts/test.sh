@@ -33,13 +33,21 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug 
   -DKAVREL_FUZZ=ON -DKAVREL_SANITIZE=address -DKAVREL_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$JOBS" --target fuzz_all
 shopt -s nullglob
-for f in build-fuzz/bin/fuzz_*; do
+# The targets are independent: run them side by side, a core each.
+fuzz_one() {
+  local f=$1 name corpus seeds
   name=$(basename "$f")
   corpus="build-fuzz/corpus/$name"
   mkdir -p "$corpus"
   seeds=$(find "$ROOT" -path "*/fuzz_seeds/$name" -type d -not -path "$ROOT/build*" | head -n 1)
-  echo "-- $name"
-  "$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=0 "$corpus" ${seeds:+"$seeds"} \
-     >"build-fuzz/$name.log" 2>&1 || { tail -n 60 "build-fuzz/$name.log"; exit 1; }
-done
+  if "$f" -max_total_time="$FUZZ_SECONDS" -timeout=10 -print_final_stats=0 "$corpus" ${seeds:+"$seeds"} \
+       >"build-fuzz/$name.log" 2>&1; then
+    echo "-- $name"
+  else
+    echo "-- $name FAILED"; tail -n 60 "build-fuzz/$name.log"; return 1
+  fi
+}
+export -f fuzz_one
+export ROOT FUZZ_SECONDS
+printf '%s\n' build-fuzz/bin/fuzz_* | xargs -r -P "$JOBS" -I{} bash -c 'fuzz_one "$1"' _ {}
 echo "== all tests passed"
