@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/log.h>
 }
 
 #include "orlinde/orlinde.h"
@@ -25,6 +26,12 @@ const VoiceCodecSpec kCodecs[] = {
 }  // namespace
 
 const VoiceCodecSpec* FindVoiceCodec(int number) {
+  // The codecs' statistics on closing are no news to the host's output.
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+  }();
+  (void)quiet;
   for (const auto& codec : kCodecs) {
     if (codec.number == number) return &codec;
   }
