@@ -339,8 +339,9 @@ void CTalkManage::StartRecord() {
     codec = strVoiceType;
   }
   m_audioCap.Init(FieldText(m_request.szRecordPath, 512), FieldText(m_request.szDeviceName, 512), codec);
-  m_audioCap.Open();
+  // Audio from now on is kept; until the file is open the recorder drops it.
   m_bRecording = true;
+  m_audioCap.Open();
 }
 
 void CTalkManage::StopRecord() {

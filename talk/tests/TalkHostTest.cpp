@@ -104,7 +104,6 @@ TEST_F(TalkHost, AccessGatewayTalkCarriesTheToneBothWays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codec);
     const auto device = ToneFrames(c.voiceType, 0.5);
-    access_->SetTalkAudio(c.voiceType, device);
     const int id = CreateParluneInstance();
     const size_t before = Results().size();
     const size_t framesBefore = access_->TalkFrames().size();
@@ -114,6 +113,9 @@ TEST_F(TalkHost, AccessGatewayTalkCarriesTheToneBothWays) {
     EXPECT_EQ(0, started.status);
     EXPECT_EQ("", started.text);
     EXPECT_EQ(id, started.id);
+    // The device speaks once the recording runs.
+    ASSERT_TRUE(WaitUntil([&] { return !Recordings().empty(); }));
+    access_->SendTalkAudio(c.voiceType, device);
     // The recording's name: the device name made safe, the tick and the codec.
     std::vector<std::string> files;
     ASSERT_TRUE(WaitUntil([&] {
@@ -162,6 +164,7 @@ TEST_F(TalkHost, CascadeTalkCarriesTheToneBothWays) {
     ASSERT_EQ(0, StartParlune(&r));
     EXPECT_EQ(0, WaitResult(before + 1).status);
     const auto device = ToneFrames(c.voiceType, 0.5);
+    ASSERT_TRUE(WaitUntil([&] { return !Recordings().empty(); }));
     cascade_->SendTalkAudio(cascade_->LastTalkSession(), 1, device);
     std::vector<std::string> files;
     ASSERT_TRUE(WaitUntil([&] {

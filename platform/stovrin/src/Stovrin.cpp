@@ -263,7 +263,8 @@ int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
   std::unique_lock<std::shared_mutex> hold(CCascTalks::Instance().Lock());
   std::string rest;
   const int code = Request(login, line.str(), &rest);
-  if (code != 0) return code;
+  // The gateway's own codes are positive, as sessions are.
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
   int session = 0;
   if (std::sscanf(rest.c_str(), "%d", &session) != 1 || session <= 0) return CASC_ERR_REFUSED;
   CCascTalks::Instance().AddLocked(login, session, *request);

@@ -1,5 +1,5 @@
-// The stand-in's device talks: the device answers a talk request, sends its
-// prepared audio and keeps what the client says until the client hangs up.
+// The stand-in's device talks: the device answers a talk request and keeps
+// what the client says until the client hangs up; the test makes it speak.
 #include <algorithm>
 #include <cstring>
 
@@ -17,27 +17,19 @@ constexpr int kQuietMs = 60000;
 }  // namespace
 
 void AccessGatewayServer::ServeTalk(int fd, const std::string& body) {
-  std::vector<std::string> audio;
-  int voiceType = 0;
   int error = 0;
   {
     std::lock_guard<std::mutex> hold(lock_);
     const char* code = body.data();
     talkRequests_.emplace_back(code, strnlen(code, std::min<size_t>(body.size(), 128)));
     error = talkError_;
-    audio = talkAudio_;
-    voiceType = talkVoiceType_;
-    if (error == 0) ++activeTalks_;
+    std::string status;
+    PutInt(status, error);
+    if (!SendFrame(fd, PGW_TALK | PGW_ANSWER, status, 5000) || error != 0) return;
+    ++activeTalks_;
+    talks_.push_back(fd);
   }
   changed_.notify_all();
-  std::string status;
-  PutInt(status, error);
-  if (!SendFrame(fd, PGW_TALK | PGW_ANSWER, status, 5000) || error != 0) return;
-  for (const std::string& frame : audio) {
-    std::string block;
-    PutInt(block, voiceType);
-    if (!SendFrame(fd, PGW_DATA, block + frame, 5000)) break;
-  }
   uint32_t kind = 0;
   std::string said;
   while (!stopping_ && RecvFrame(fd, kind, said, kQuietMs)) {
@@ -49,6 +41,7 @@ void AccessGatewayServer::ServeTalk(int fd, const std::string& body) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     --activeTalks_;
+    std::erase(talks_, fd);
   }
   changed_.notify_all();
 }
@@ -58,10 +51,15 @@ void AccessGatewayServer::SetTalkError(int error) {
   talkError_ = error;
 }
 
-void AccessGatewayServer::SetTalkAudio(int voiceType, std::vector<std::string> frames) {
+void AccessGatewayServer::SendTalkAudio(int voiceType, const std::vector<std::string>& frames) {
   std::lock_guard<std::mutex> hold(lock_);
-  talkVoiceType_ = voiceType;
-  talkAudio_ = std::move(frames);
+  for (int fd : talks_) {
+    for (const std::string& frame : frames) {
+      std::string block;
+      PutInt(block, voiceType);
+      if (!SendFrame(fd, PGW_DATA, block + frame, 5000)) break;
+    }
+  }
 }
 
 std::vector<std::string> AccessGatewayServer::TalkRequests() const {

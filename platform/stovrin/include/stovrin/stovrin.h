@@ -152,7 +152,8 @@ int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request
 int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream);
 /* 0 when the gateway took the command, else its answer code. */
 int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command);
-/* A talk session (greater than 0) or a CASC_ERR_* value. The gateway's
+/* A talk session (greater than 0) or a CASC_ERR_* value (a refusal of the
+ * gateway is CASC_ERR_REFUSED). The gateway's
  * messages for the talk (16: the voice type as decimal text) and the
  * camera's audio (type 1) then arrive on the login's reader thread until
  * CASC_StopYSVoiceTalk returns; neither may be called from them. */

@@ -65,10 +65,10 @@ class AccessGatewayServer {
   // The searches, detections and pictures of the gateway.
   AccessGatewaySearches& Searches() { return searches_; }
   // Device talks: the error number a talk request is answered with (0
-  // success), the device audio sent on every talk right after its answer,
-  // the index code of every talk request, the audio frames the clients sent.
+  // success), device audio sent on every running talk, the index code of
+  // every talk request, the audio frames the clients sent.
   void SetTalkError(int error);
-  void SetTalkAudio(int voiceType, std::vector<std::string> frames);
+  void SendTalkAudio(int voiceType, const std::vector<std::string>& frames);
   std::vector<std::string> TalkRequests() const;
   std::vector<std::string> TalkFrames() const;
   int ActiveTalks() const;
@@ -109,8 +109,7 @@ class AccessGatewayServer {
   int openLogins_ = 0;
   AccessGatewaySearches searches_;
   int talkError_ = 0;
-  int talkVoiceType_ = 0;
-  std::vector<std::string> talkAudio_;
+  std::vector<int> talks_;  // the running talks' connections
   std::vector<std::string> talkRequests_;
   std::vector<std::string> talkFrames_;
   int activeTalks_ = 0;
