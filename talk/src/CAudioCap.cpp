@@ -75,18 +75,22 @@ void WriteHead(int fd, const WavFormat& format, uint32_t dataBytes) {
 
 void CAudioCap::Init(const std::string& folder, const std::string& deviceName, const std::string& codecName) {
   std::lock_guard<std::mutex> hold(m_lock);
+  // Hosts name folders with either separator; here both mean "/".
   m_folder = folder;
+  for (char& c : m_folder) {
+    if (c == '\\') c = '/';
+  }
   m_device = deviceName;
   m_codec = codecName;
   if (folder.empty() || deviceName.empty()) {
     TALK_LOG(MIRREL_ERROR, "CAudioCap::Init", Gbk("初始化AudioCap失败，保存路径名称为空或设备名称为空！"));
   }
-  if (!folder.empty() && !talk::MakeDirs(folder)) {
+  if (!m_folder.empty() && !talk::MakeDirs(m_folder)) {
     const int error = errno;
     if (error == EACCES) {
-      TALK_LOG(MIRREL_ERROR, "CAudioCap::Init", Format("对讲录音路径:%s,文件夹无写入权限！", folder.c_str()));
+      TALK_LOG(MIRREL_ERROR, "CAudioCap::Init", Format("对讲录音路径:%s,文件夹无写入权限！", m_folder.c_str()));
     } else if (error != EEXIST) {
-      TALK_LOG(MIRREL_ERROR, "CAudioCap::Init", Format("对讲录音路径:%s,创建文件失败:错误码:%d", folder.c_str(), error));
+      TALK_LOG(MIRREL_ERROR, "CAudioCap::Init", Format("对讲录音路径:%s,创建文件失败:错误码:%d", m_folder.c_str(), error));
     }
   }
   BuildName();
