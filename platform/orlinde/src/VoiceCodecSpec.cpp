@@ -5,6 +5,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "VoiceContext.h"
 #include "orlinde/orlinde.h"
 
 namespace orlinde {
@@ -36,6 +37,14 @@ const VoiceCodecSpec* FindVoiceCodec(int number) {
     if (codec.number == number) return &codec;
   }
   return nullptr;
+}
+
+AVCodecContext* NewVoiceContext(const VoiceCodecSpec& spec, const AVCodec* codec) {
+  AVCodecContext* context = avcodec_alloc_context3(codec);
+  if (context == nullptr) return nullptr;
+  context->sample_rate = spec.sampleRate;
+  av_channel_layout_default(&context->ch_layout, 1);
+  return context;
 }
 
 }  // namespace orlinde

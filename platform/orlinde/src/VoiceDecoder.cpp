@@ -1,3 +1,4 @@
+#include "VoiceContext.h"
 #include "orlinde/VoiceCodec.h"
 
 extern "C" {
@@ -55,10 +56,8 @@ bool VoiceDecoder::Open(int codecNumber) {
   const AVCodec* codec = spec != nullptr ? avcodec_find_decoder(static_cast<AVCodecID>(spec->codecId)) : nullptr;
   if (codec == nullptr) return false;
   auto state = std::make_unique<State>();
-  state->context = avcodec_alloc_context3(codec);
+  state->context = NewVoiceContext(*spec, codec);
   AVCodecContext* c = state->context;
-  c->sample_rate = spec->sampleRate;
-  av_channel_layout_default(&c->ch_layout, 1);
   if (spec->codecId == AV_CODEC_ID_ADPCM_G726) c->bits_per_coded_sample = spec->bitRate / spec->sampleRate;
   if (avcodec_open2(c, codec, nullptr) < 0) return false;
   // Frame-based codecs are cut into their frames whatever the data's cuts.

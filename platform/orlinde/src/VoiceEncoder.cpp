@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "VoiceContext.h"
 #include "orlinde/VoiceCodec.h"
 
 extern "C" {
@@ -58,10 +59,8 @@ bool VoiceEncoder::Open(int codecNumber) {
   const AVCodec* codec = spec != nullptr ? avcodec_find_encoder(static_cast<AVCodecID>(spec->codecId)) : nullptr;
   if (codec == nullptr) return false;
   auto state = std::make_unique<State>();
-  state->context = avcodec_alloc_context3(codec);
+  state->context = NewVoiceContext(*spec, codec);
   AVCodecContext* c = state->context;
-  c->sample_rate = spec->sampleRate;
-  av_channel_layout_default(&c->ch_layout, 1);
   c->sample_fmt = spec->codecId == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
   if (spec->bitRate != 0) c->bit_rate = spec->bitRate;
   // 20 ms frames for the codecs that take any size.

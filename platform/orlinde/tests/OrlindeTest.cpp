@@ -57,6 +57,35 @@ void OnFrame(const ORLINDE_FRAME* frame, void* user) {
   captured->changed.notify_all();
 }
 
+// Registers and starts capture in the codec, waits for `count` frames, and
+// releases the handle again.
+void CaptureFrames(const ORLINDE_SOUNDCARD_INFO& card, int codec, size_t count, Captured& captured) {
+  int32_t capture = -1;
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreateCaptureHandle(&capture, &card));
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_RegisterOutputDataCallBack(capture, codec, OnFrame, &captured));
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartCapture(capture));
+  {
+    std::unique_lock<std::mutex> hold(captured.lock);
+    ASSERT_TRUE(captured.changed.wait_for(hold, std::chrono::seconds(20), [&] { return captured.frames.size() >= count; }));
+  }
+  EXPECT_EQ(ORLINDE_OK, ORLINDE_StopCapture(capture));
+  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleaseCaptureHandle(capture));
+  EXPECT_EQ(ORLINDE_FAIL, ORLINDE_StartCapture(capture));
+  EXPECT_EQ(ORLINDE_ERR_BAD_HANDLE, ORLINDE_GetLastError(capture));
+}
+
+void PlayFrames(const ORLINDE_SOUNDCARD_INFO& card, int codec, const std::vector<std::string>& frames) {
+  int32_t play = -1;
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreatePlayHandle(&play, &card));
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_OpenStream(play, codec));
+  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartPlay(play));
+  for (const std::string& frame : frames) {
+    EXPECT_EQ(ORLINDE_OK, ORLINDE_InputStreamData(play, frame.data(), static_cast<int32_t>(frame.size())));
+  }
+  EXPECT_EQ(ORLINDE_OK, ORLINDE_StopPlay(play));
+  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleasePlayHandle(play));
+}
+
 ORLINDE_SOUNDCARD_INFO FirstCard() {
   int32_t count = 0;
   EXPECT_EQ(ORLINDE_OK, ORLINDE_GetSoundCardNum(&count));
@@ -88,6 +117,13 @@ TEST(OrlindeCodec, EveryVoiceTypeCarriesTheTone) {
   }
 }
 
+TEST(OrlindeCodec, TheFrequencyCheckTellsTonesApart) {
+  for (double frequency : {300.0, 1000.0, 2500.0}) {
+    EXPECT_NEAR(frequency, testbed::ToneFrequency(testbed::ToneSamples(frequency, 8000, 0.3), 8000), 5.0);
+  }
+  EXPECT_EQ(0.0, testbed::ToneFrequency(std::vector<int16_t>(800, 0), 8000));
+}
+
 TEST(OrlindeCodec, UnknownCodecNumbersAreRefused) {
   for (int number : {0, 6, 8, 10, -1}) {
     orlinde::VoiceEncoder encoder;
@@ -108,30 +144,10 @@ TEST(OrlindeFiles, CaptureFromTheFileAndPlayIntoTheOutputFile) {
   const ORLINDE_SOUNDCARD_INFO card = FirstCard();
   EXPECT_STREQ("file", card.device);
 
-  int32_t capture = -1;
-  int32_t play = -1;
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreateCaptureHandle(&capture, &card));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreatePlayHandle(&play, &card));
+  // 0.6 s at 20 ms a frame.
   Captured captured;
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_RegisterOutputDataCallBack(capture, ORLINDE_CODEC_G711U, OnFrame, &captured));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartCapture(capture));
-  {
-    // 0.6 s at 20 ms a frame.
-    std::unique_lock<std::mutex> hold(captured.lock);
-    ASSERT_TRUE(captured.changed.wait_for(hold, std::chrono::seconds(20), [&] { return captured.frames.size() >= 30; }));
-  }
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_StopCapture(capture));
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleaseCaptureHandle(capture));
-  EXPECT_EQ(ORLINDE_FAIL, ORLINDE_StartCapture(capture));
-  EXPECT_EQ(ORLINDE_ERR_BAD_HANDLE, ORLINDE_GetLastError(capture));
-
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_OpenStream(play, ORLINDE_CODEC_G711U));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartPlay(play));
-  for (const std::string& frame : captured.frames) {
-    EXPECT_EQ(ORLINDE_OK, ORLINDE_InputStreamData(play, frame.data(), static_cast<int32_t>(frame.size())));
-  }
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_StopPlay(play));
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleasePlayHandle(play));
+  CaptureFrames(card, ORLINDE_CODEC_G711U, 30, captured);
+  PlayFrames(card, ORLINDE_CODEC_G711U, captured.frames);
 
   std::vector<int16_t> heard;
   int rate = 0;
@@ -163,22 +179,7 @@ TEST(OrlindeAlsa, NamedDeviceCapturesAndPlays) {
   setenv("KAVREL_SOUND_DEVICE", "null", 1);
   const ORLINDE_SOUNDCARD_INFO card = FirstCard();
   EXPECT_STREQ("null", card.device);
-  int32_t capture = -1;
-  int32_t play = -1;
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreateCaptureHandle(&capture, &card));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_CreatePlayHandle(&play, &card));
   Captured captured;
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_RegisterOutputDataCallBack(capture, ORLINDE_CODEC_G711A, OnFrame, &captured));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartCapture(capture));
-  {
-    std::unique_lock<std::mutex> hold(captured.lock);
-    EXPECT_TRUE(captured.changed.wait_for(hold, std::chrono::seconds(20), [&] { return captured.frames.size() >= 3; }));
-  }
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleaseCaptureHandle(capture));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_OpenStream(play, ORLINDE_CODEC_G711A));
-  ASSERT_EQ(ORLINDE_OK, ORLINDE_StartPlay(play));
-  for (const std::string& frame : captured.frames) {
-    EXPECT_EQ(ORLINDE_OK, ORLINDE_InputStreamData(play, frame.data(), static_cast<int32_t>(frame.size())));
-  }
-  EXPECT_EQ(ORLINDE_OK, ORLINDE_ReleasePlayHandle(play));
+  CaptureFrames(card, ORLINDE_CODEC_G711A, 3, captured);
+  PlayFrames(card, ORLINDE_CODEC_G711A, captured.frames);
 }
