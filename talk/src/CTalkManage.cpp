@@ -243,7 +243,7 @@ void CTalkManage::SendLocalDataToPargoss(const void* data, int length) {
   if (PARGOSS_SendTalkData(iPargossHandle, &talkData) != 0) {
     TALK_LOG(MIRREL_ERROR, "CTalkManage::SendLocalDataToPargoss",
              Format("SendLocalDataToPargoss PARGOSS_SendTalkData error[%d], clientHandle[%d], TalkHandle[%d],data[%p] len[%d]",
-                    PARGOSS_GetLastError(), iPargossHandle, m_talkHandle, data, length));
+                    PARGOSS_GetLastError(), iPargossHandle.load(), m_talkHandle.load(), data, length));
     return;
   }
   TALK_LOG(MIRREL_INFO, "CTalkManage::SendLocalDataToPargoss", "SendLocalDataToPargoss end");
@@ -304,7 +304,7 @@ int CTalkManage::StopTalk() {
 
 void CTalkManage::StopTalk_PARGOSS() {
   const char* method = "CTalkManage::StopTalk_PARGOSS";
-  TALK_LOG(MIRREL_INFO, method, Format("StopTalk_PARGOSS iPargossHandle[%d]", iPargossHandle));
+  TALK_LOG(MIRREL_INFO, method, Format("StopTalk_PARGOSS iPargossHandle.load()[%d]", iPargossHandle.load()));
   if (iPargossHandle != -1 && m_talkHandle != -1) {
     if (PARGOSS_StopParlune(iPargossHandle, m_talkHandle) == -1) {
       const int code = PARGOSS_GetLastError();

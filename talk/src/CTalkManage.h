@@ -59,8 +59,9 @@ class CTalkManage {
   REQ_PARLUNE m_request;
   std::atomic<int> m_playHandle{-1};
   std::atomic<int> m_captureHandle{-1};
-  int m_talkHandle = -1;
-  int iPargossHandle = -1;
+  // Read by the capture thread while the task thread logs in.
+  std::atomic<int> m_talkHandle{-1};
+  std::atomic<int> iPargossHandle{-1};
   int iVoiceType = -1;
   bool m_bStreamOpened = false;  // the gateway's thread only
   std::atomic<bool> m_bTalking{false};
@@ -70,8 +71,8 @@ class CTalkManage {
   std::atomic<bool> m_bRecording{false};
   void* m_userData = nullptr;
   std::string m_localIp;
-  int iCascClientHandle = -1;
-  int CascTalkSessionID = -1;
+  std::atomic<int> iCascClientHandle{-1};
+  std::atomic<int> CascTalkSessionID{-1};
   std::atomic<int> m_cascVoiceType{-1};
   std::string strVoiceType = "G722";
   int emEncodeType = ORLINDE_CODEC_G722;

@@ -41,13 +41,13 @@ int CTalkManage::StartTalk_WEMBAR(const std::string& address, int port) {
   if (CascTalkSessionID <= 0) {
     TALK_LOG(MIRREL_ERROR, method,
              Format("StartTalk_WEMBAR CASC_StartYSVoiceTalk error[%s] uiPort[%d] SessionID[%d]", address.c_str(), port,
-                    CascTalkSessionID));
+                    CascTalkSessionID.load()));
     ReportError(Format("监控点[%s]级联对讲调用开始接口失败！", camera));
     return -1;
   }
   TALK_LOG(MIRREL_INFO, method,
-           Format("StartTalk_WEMBAR WembarIP[%s] uiPort[%d] iCascClientHandle[%d] CascTalkSessionID[%d] LocalIp[%s]",
-                  address.c_str(), port, iCascClientHandle, CascTalkSessionID, m_localIp.c_str()));
+           Format("StartTalk_WEMBAR WembarIP[%s] uiPort[%d] iCascClientHandle.load()[%d] CascTalkSessionID.load()[%d] LocalIp[%s]",
+                  address.c_str(), port, iCascClientHandle.load(), CascTalkSessionID.load(), m_localIp.c_str()));
   return 0;
 }
 
@@ -74,7 +74,7 @@ int CTalkManage::ConnectToWembar(const std::string& address, int port) {
     return -1;
   }
   TALK_LOG(MIRREL_INFO, method,
-           Format("CASC_Login %s:%d return CascHandle %d", address.c_str(), port, iCascClientHandle));
+           Format("CASC_Login %s:%d return CascHandle %d", address.c_str(), port, iCascClientHandle.load()));
   return 0;
 }
 
@@ -142,7 +142,7 @@ void CTalkManage::SendLocalDataToWembar(const void* data, int length) {
   if (result != 0) {
     TALK_LOG(MIRREL_ERROR, "CTalkManage::SendLocalDataToWembar",
              Format("SendLocalDataToWembar CASC_SendYSVoiceTalk error, iRet[%d], clientHandle[%d], sessionid[%d],data[%p] len[%d]",
-                    result, iCascClientHandle, CascTalkSessionID, data, length));
+                    result, iCascClientHandle.load(), CascTalkSessionID.load(), data, length));
     return;
   }
   TALK_LOG(MIRREL_INFO, "CTalkManage::SendLocalDataToWembar", "SendLocalDataToWembar end");
@@ -156,6 +156,6 @@ void CTalkManage::StopTalk_WEMBAR() {
     TALK_LOG(MIRREL_ERROR, method, Format("StopTalk_WEMBAR error[%d]", result));
     ReportError(Format("监控点[%s]级联对讲调用停止接口失败！", m_request.wembarinfo.szCameraCode));
   }
-  TALK_LOG(MIRREL_INFO, method, Format("StopTalk_WEMBAR client[%d] session[%d]", iCascClientHandle, CascTalkSessionID));
+  TALK_LOG(MIRREL_INFO, method, Format("StopTalk_WEMBAR client[%d] session[%d]", iCascClientHandle.load(), CascTalkSessionID.load()));
   CascTalkSessionID = -1;
 }
