@@ -92,7 +92,13 @@ int CTalkManage::StartTalk(const REQ_PARLUNE& request) {
   const int result = m_bCascade ? StartTalk_WEMBAR(FieldText(m_request.wembarinfo.szWembarIp, 16),
                                                    m_request.wembarinfo.iWembarPort)
                                 : StartTalk_PARGOSS(m_request.iVoiceType);
-  const std::string line = Format("Start talk local voiceType [%d] G722_3 G711U_2 G711A_1", emEncodeType);
+  int encodeType = 0;
+  {
+    // The cascade gateway's thread may be setting it meanwhile.
+    std::lock_guard<std::recursive_mutex> hold(m_audioLock);
+    encodeType = emEncodeType;
+  }
+  const std::string line = Format("Start talk local voiceType [%d] G722_3 G711U_2 G711A_1", encodeType);
   if (result != 0) {
     TALK_LOG(MIRREL_ERROR, "CTalkManage::StartTalk", line);
     StopTalk();
