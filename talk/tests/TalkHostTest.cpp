@@ -2,6 +2,7 @@
 // and talks through the two gateway stand-ins with a 1 kHz tone both ways.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -173,8 +174,16 @@ TEST_F(TalkHost, CascadeTalkCarriesTheToneBothWays) {
     }));
     EXPECT_NE(std::string::npos, files.back().find(std::string("(") + c.codec + ")")) << files.back();
     ASSERT_TRUE(WaitUntil([&] { return cascade_->TalkFrames().size() >= framesBefore + 5; }));
+    const int logouts = cascade_->Logouts();
     EXPECT_EQ(0, StopParlune(id));
-    ASSERT_TRUE(WaitUntil([&] { return GetParluneingNumber() == 0 && cascade_->ActiveTalks() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return cascade_->ActiveTalks() == 0 && cascade_->Logouts() == logouts + 1; }));
+    EXPECT_EQ(0, GetParluneingNumber());
+    // The stop's order: the microphone ends before the talk, the login last.
+    const auto lines = cascade_->Requests();
+    const auto stop = std::find_if(lines.rbegin(), lines.rend(), [](const std::string& l) { return l.rfind("TALKSTOP", 0) == 0; });
+    ASSERT_NE(lines.rend(), stop);
+    EXPECT_TRUE(std::none_of(lines.rbegin(), stop, [](const std::string& l) { return l.rfind("VOICE", 0) == 0; }));
+    EXPECT_EQ("BYE", lines.back());
     auto said = cascade_->TalkFrames();
     said.erase(said.begin(), said.begin() + static_cast<std::ptrdiff_t>(framesBefore));
     EXPECT_NEAR(1000.0, FramesFrequency(c.voiceType, said), 30.0);
