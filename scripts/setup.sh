@@ -16,7 +16,9 @@ PACKAGES=(
   libx11-dev libxtst-dev libxext-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev zlib1g-dev
   # video: decoding and remuxing, the RTSP client and the test media server
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  # sound: the talk library's sound cards
+  libasound2-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-plugins-ugly gstreamer1.0-tools gstreamer1.0-x

@@ -183,6 +183,24 @@ int PargossLibrary::Call(int login, uint32_t kind, const std::string& body, std:
   return Exchange(found->fd, kind, body, answer);
 }
 
+int PargossLibrary::OpenChannel(int login, uint32_t kind, const std::string& body) {
+  auto found = FindLogin(login);
+  if (found == nullptr) {
+    SetLastError(PARGOSS_ERR_BAD_HANDLE);
+    return -1;
+  }
+  const int fd = Connect(found->address, found->port);
+  if (fd < 0) {
+    SetLastError(PARGOSS_ERR_CONNECT);
+    return -1;
+  }
+  if (Exchange(fd, kind, body, nullptr) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 int PargossLibrary::StartStream(int login, const PARGOSS_STREAM_INFO& request) {
   auto found = FindLogin(login);
   if (found == nullptr) {

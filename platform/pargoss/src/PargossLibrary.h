@@ -24,6 +24,9 @@ class PargossLibrary {
   // One request on the login's connection: the answer body after the status,
   // or -1 with the last error set.
   int Call(int login, uint32_t kind, const std::string& body, std::string* answer);
+  // A new connection to the login's gateway that carried one request with
+  // its answer: the socket, or -1 with the last error set.
+  int OpenChannel(int login, uint32_t kind, const std::string& body);
 
   static void SetLastError(int error);
   static int LastError();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PargossLibrary.h"
+#include "PargossTalks.h"
 #include "pargoss/PargossWire.h"
 
 namespace {
@@ -68,5 +69,17 @@ int32_t PARGOSS_SetPtzConfig(int32_t login, const PARGOSS_CRUISE_CONFIG* request
   }
   return Lib().Call(login, pargoss_wire::PGW_SET_CRUISE, Bytes(*request), nullptr);
 }
+
+int32_t PARGOSS_StartParlune(int32_t login, const PARGOSS_TALK_INFO* request) {
+  if (request == nullptr) return BadArgument();
+  return PargossTalks::Instance().Start(login, *request);
+}
+
+int32_t PARGOSS_SendTalkData(int32_t login, const PARGOSS_TALK_DATA* data) {
+  if (data == nullptr) return BadArgument();
+  return PargossTalks::Instance().Send(login, *data);
+}
+
+int32_t PARGOSS_StopParlune(int32_t login, int32_t talk) { return PargossTalks::Instance().Stop(login, talk); }
 
 }  // extern "C"

@@ -50,6 +50,15 @@ void CCascConnection::Read() {
         if (m_onMessage) m_onMessage(type, code);
         continue;
       }
+      if (line.rfind("TMSG ", 0) == 0 || line.rfind("TAUDIO ", 0) == 0) {
+        TalkHandler onTalk;
+        {
+          std::lock_guard<std::mutex> hold(m_lock);
+          onTalk = m_onTalk;
+        }
+        if (onTalk) onTalk(line);
+        continue;
+      }
       std::lock_guard<std::mutex> hold(m_lock);
       m_answers.push_back(line);
       m_answered.notify_all();
@@ -58,6 +67,11 @@ void CCascConnection::Read() {
   std::lock_guard<std::mutex> hold(m_lock);
   m_closed = true;
   m_answered.notify_all();
+}
+
+void CCascConnection::SetTalkHandler(TalkHandler onTalk) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_onTalk = std::move(onTalk);
 }
 
 bool CCascConnection::Ask(const std::string& line, std::string& answer) {

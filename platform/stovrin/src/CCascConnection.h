@@ -14,12 +14,15 @@
 class CCascConnection {
  public:
   using MessageHandler = std::function<void(int type, int code)>;
+  // Talk lines of the gateway ("TMSG ...", "TAUDIO ...") as they came.
+  using TalkHandler = std::function<void(const std::string& line)>;
 
   ~CCascConnection();
   bool Open(const std::string& address, int port, int timeoutMs, MessageHandler onMessage);
   // Sends `line` and returns the answer line without its end, or false when
   // the connection failed or no answer came in time.
   bool Ask(const std::string& line, std::string& answer);
+  void SetTalkHandler(TalkHandler onTalk);
   // Ends the reader; must not be called from the message handler.
   void Close();
 
@@ -34,5 +37,6 @@ class CCascConnection {
   int m_fd = -1;
   int m_timeoutMs = 0;
   MessageHandler m_onMessage;
+  TalkHandler m_onTalk;  // under m_lock
   std::thread m_reader;
 };

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CCascConnection.h"
+#include "CCascTalks.h"
 #include "fendrow/fendrow.h"
 #include "stovrin/stovrin.h"
 
@@ -144,6 +145,7 @@ int32_t CASC_Login(const CASC_LOGIN_INFO* info) {
   const int handle = NewHandle();
   auto onMessage = [handle](int type, int code) { OnGatewayMessage(handle, type, code); };
   if (!connection->Open(address, info->port, kAnswerWaitMs, onMessage)) return CASC_ERR_CONNECT;
+  connection->SetTalkHandler([handle](const std::string& line) { CCascTalks::Instance().OnLine(handle, line); });
   std::string answer;
   if (!connection->Ask("LOGIN " + clientId + " " + version + " " + fourth, answer)) return CASC_ERR_CONNECT;
   if (answer.rfind("OK", 0) != 0) return CASC_ERR_REFUSED;
@@ -230,4 +232,52 @@ int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command) {
     line += kHex[bytes[i] & 0x0F];
   }
   return Request(login, line);
+}
+
+namespace {
+
+std::string Hex(const void* data, int32_t length) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(static_cast<size_t>(length) * 2);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (int32_t i = 0; i < length; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0x0F];
+  }
+  return out;
+}
+
+}  // namespace
+
+int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
+  if (request == nullptr) return CASC_ERR_ARGUMENT;
+  const std::string camera(request->cameraCode, strnlen(request->cameraCode, sizeof request->cameraCode));
+  const std::string local(request->localAddress, strnlen(request->localAddress, sizeof request->localAddress));
+  const std::string vendor(request->vendor, strnlen(request->vendor, sizeof request->vendor));
+  if (!IsWord(camera.c_str()) || !IsWord(local.c_str()) || !IsWord(vendor.c_str())) return CASC_ERR_ARGUMENT;
+  std::ostringstream line;
+  line << "TALK " << camera << ' ' << local << ' ' << vendor << ' ' << request->timeoutMs;
+  // The talk's first lines may follow its answer at once: they wait for the
+  // entry. A login carries one talk request at a time.
+  std::unique_lock<std::shared_mutex> hold(CCascTalks::Instance().Lock());
+  std::string rest;
+  const int code = Request(login, line.str(), &rest);
+  // The gateway's own codes are positive, as sessions are.
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
+  int session = 0;
+  if (std::sscanf(rest.c_str(), "%d", &session) != 1 || session <= 0) return CASC_ERR_REFUSED;
+  CCascTalks::Instance().AddLocked(login, session, *request);
+  return session;
+}
+
+int32_t CASC_SendYSVoiceTalk(int32_t login, int32_t session, const CASC_TALK_DATA* audio) {
+  if (audio == nullptr || audio->data == nullptr || audio->length <= 0) return CASC_ERR_ARGUMENT;
+  if (!CCascTalks::Instance().Has(login, session)) return CASC_ERR_HANDLE;
+  return Request(login, "VOICE " + std::to_string(session) + " " + Hex(audio->data, audio->length));
+}
+
+int32_t CASC_StopYSVoiceTalk(int32_t login, int32_t session) {
+  if (!CCascTalks::Instance().Remove(login, session)) return CASC_ERR_HANDLE;
+  return Request(login, "TALKSTOP " + std::to_string(session));
 }

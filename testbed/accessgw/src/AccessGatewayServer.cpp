@@ -171,6 +171,7 @@ void AccessGatewayServer::ServeProtocol(int fd) {
       if (!SendFrame(fd, kind | PGW_ANSWER, Status(0), 5000)) return;
       return Relay(fd);
     }
+    if (kind == PGW_TALK) return ServeTalk(fd, body);
     if (!SendFrame(fd, kind | PGW_ANSWER, Answer(kind, body, loggedIn), 5000)) break;
     changed_.notify_all();
   }

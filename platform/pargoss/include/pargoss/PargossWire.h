@@ -31,6 +31,12 @@ enum Kind : uint32_t {
   PGW_SEARCH_CLOSE = 9,
   PGW_DETECT = 10,       // 64 pairs of picture words, the parameter text; answer: the result text
   PGW_PICTURE = 11,      // the parameter text; answer: the picture bytes
+  // A device talk on a connection of its own: device index code[128]. After
+  // the answer the client sends PGW_TALK_DATA frames (the encoded audio) and
+  // the gateway PGW_DATA frames (a big-endian voice type and the device's
+  // audio) until the client closes the connection.
+  PGW_TALK = 12,
+  PGW_TALK_DATA = 13,
   PGW_DATA = 0x100,
   PGW_ANSWER = 0x80,
 };

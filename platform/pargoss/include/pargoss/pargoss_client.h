@@ -30,6 +30,8 @@ extern "C" {
 #define PARGOSS_ERR_TRANSPORT 6
 #define PARGOSS_ERR_PTZ_LOCK 1202
 #define PARGOSS_ERR_PTZ_LOCKED 1203
+/* The gateway could not reach the device for a talk. */
+#define PARGOSS_ERR_TALK_DEVICE 1301
 
 #pragma pack(push, 1)
 
@@ -112,6 +114,27 @@ typedef struct PARGOSS_CRUISE_CONFIG {
   PARGOSS_CRUISE_POINT points[PARGOSS_CRUISE_POINTS];
 } PARGOSS_CRUISE_CONFIG;
 
+/* Device talk. The device's audio goes to the talk's callback on a thread of
+ * the library until PARGOSS_StopParlune returns: its voice type, the encoded
+ * bytes (valid during the call only), their length and the user value. The
+ * callback and user value are native pointers, so the talk records are
+ * wider than on a 32-bit build. */
+typedef int32_t (*PARGOSS_TalkDataCallBack)(int32_t voiceType, const void* data, int32_t length, void* user);
+
+typedef struct PARGOSS_TALK_INFO {
+  char deviceIndexCode[128];
+  int32_t value128; /* 1 */
+  PARGOSS_TalkDataCallBack callback;
+  void* user;
+} PARGOSS_TALK_INFO;
+
+typedef struct PARGOSS_TALK_DATA {
+  int32_t talk;   /* the talk handle */
+  int32_t length; /* bytes at data */
+  const void* data;
+  uint8_t reserved[148];
+} PARGOSS_TALK_DATA;
+
 #pragma pack(pop)
 
 PARGOSS_API int32_t PARGOSS_Init(void);
@@ -131,6 +154,12 @@ PARGOSS_API int32_t PARGOSS_GetPtzConfig(int32_t login, const PARGOSS_CRUISE_QUE
                                          PARGOSS_CRUISE_ANSWER* answer);
 /* 0 on success, -1 otherwise. */
 PARGOSS_API int32_t PARGOSS_SetPtzConfig(int32_t login, const PARGOSS_CRUISE_CONFIG* request);
+/* A talk handle, or -1. */
+PARGOSS_API int32_t PARGOSS_StartParlune(int32_t login, const PARGOSS_TALK_INFO* request);
+/* 0 when the audio was sent, -1 otherwise. */
+PARGOSS_API int32_t PARGOSS_SendTalkData(int32_t login, const PARGOSS_TALK_DATA* data);
+/* 0, or -1 for an unknown talk. */
+PARGOSS_API int32_t PARGOSS_StopParlune(int32_t login, int32_t talk);
 
 #ifdef __cplusplus
 }
@@ -164,6 +193,9 @@ static_assert(offsetof(PARGOSS_CRUISE_CONFIG, cameraIndexCode) == 4);
 static_assert(offsetof(PARGOSS_CRUISE_CONFIG, command) == 132);
 static_assert(offsetof(PARGOSS_CRUISE_CONFIG, cruiseNumber) == 140);
 static_assert(offsetof(PARGOSS_CRUISE_CONFIG, points) == 320);
+static_assert(offsetof(PARGOSS_TALK_INFO, value128) == 128);
+static_assert(offsetof(PARGOSS_TALK_INFO, callback) == 132);
+static_assert(offsetof(PARGOSS_TALK_DATA, data) == 8);
 #endif
 
 #endif

@@ -78,8 +78,31 @@ struct CASC_PTZ_CTRL {
   int32_t value80 = 0;
 };
 
+/* Voice talk with a camera. Its callbacks take native pointers (user value,
+ * data), so these records are wider than on a 32-bit build. */
+using CASC_TALK_MSG_CALLBACK = int (*)(int32_t session, int32_t type, int32_t code, const char* text, void* user);
+using CASC_TALK_STREAM_CALLBACK = int (*)(int32_t session, int32_t type, const void* data, int32_t length, void* user);
+
+struct CASC_TALK_REQ {
+  char cameraCode[32] = "11111111100000001";
+  char localAddress[32] = "127.0.0.1";
+  char vendor[32] = "quorvane";
+  int32_t timeoutMs = 60000;
+  CASC_TALK_MSG_CALLBACK msgCallback = nullptr;
+  CASC_TALK_STREAM_CALLBACK streamCallback = nullptr;
+  void* user = nullptr;
+};
+
+struct CASC_TALK_DATA {
+  const void* data = nullptr;
+  int32_t length = 0;
+};
+
 #pragma pack(pop)
 
+static_assert(offsetof(CASC_TALK_REQ, timeoutMs) == 96);
+static_assert(offsetof(CASC_TALK_REQ, msgCallback) == 100);
+static_assert(offsetof(CASC_TALK_DATA, length) == sizeof(void*));
 static_assert(offsetof(CASC_LOGIN_INFO, port) == 32);
 static_assert(offsetof(CASC_LOGIN_INFO, clientId) == 36);
 static_assert(offsetof(CASC_LOGIN_INFO, clientVersion) == 68);
@@ -129,3 +152,14 @@ int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request
 int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream);
 /* 0 when the gateway took the command, else its answer code. */
 int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command);
+/* A talk session (greater than 0) or a CASC_ERR_* value (a refusal of the
+ * gateway is CASC_ERR_REFUSED). The gateway's
+ * messages for the talk (16: the voice type as decimal text) and the
+ * camera's audio (type 1) then arrive on the login's reader thread until
+ * CASC_StopYSVoiceTalk returns; neither may be called from them. */
+int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request);
+/* 0 when the gateway took the audio, else its answer code. */
+int32_t CASC_SendYSVoiceTalk(int32_t login, int32_t session, const CASC_TALK_DATA* audio);
+/* 0 when the gateway ended the talk, else its answer code; the talk's
+ * callbacks end either way. */
+int32_t CASC_StopYSVoiceTalk(int32_t login, int32_t session);

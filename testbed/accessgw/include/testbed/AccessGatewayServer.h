@@ -64,6 +64,14 @@ class AccessGatewayServer {
   int OpenLogins() const;
   // The searches, detections and pictures of the gateway.
   AccessGatewaySearches& Searches() { return searches_; }
+  // Device talks: the error number a talk request is answered with (0
+  // success), device audio sent on every running talk, the index code of
+  // every talk request, the audio frames the clients sent.
+  void SetTalkError(int error);
+  void SendTalkAudio(int voiceType, const std::vector<std::string>& frames);
+  std::vector<std::string> TalkRequests() const;
+  std::vector<std::string> TalkFrames() const;
+  int ActiveTalks() const;
   // Waits until the predicate over this server holds, up to the time.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs) const;
 
@@ -74,6 +82,7 @@ class AccessGatewayServer {
   void ServeProtocol(int fd);
   void Relay(int fd);
   std::string Answer(uint32_t kind, const std::string& body, bool& loggedIn);
+  void ServeTalk(int fd, const std::string& body);
 
   int listen_ = -1;
   int port_ = 0;
@@ -99,6 +108,11 @@ class AccessGatewayServer {
   int logins_ = 0;
   int openLogins_ = 0;
   AccessGatewaySearches searches_;
+  int talkError_ = 0;
+  std::vector<int> talks_;  // the running talks' connections
+  std::vector<std::string> talkRequests_;
+  std::vector<std::string> talkFrames_;
+  int activeTalks_ = 0;
 };
 
 }  // namespace testbed

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,21 @@ class CascadeGatewayServer {
   // Logins are refused with this code while it is not 0.
   void RefuseLogins(int code);
 
+  // Voice talks: sessions from 1. The voice type announced (message 16)
+  // right after a talk's answer, -1 for none; talk starts and stops are
+  // refused with the code while it is not 0.
+  void SetTalkVoiceType(int voiceType);
+  void RefuseTalks(int code);
+  void RefuseTalkStops(int code);
+  // Message 16 with the voice type, and camera audio (type 1 data, 0 head),
+  // to the talk's client.
+  void AnnounceVoiceType(int session, int voiceType);
+  void SendTalkAudio(int session, int type, const std::vector<std::string>& frames);
+  int LastTalkSession() const;
+  int ActiveTalks() const;
+  int TalkStops() const;
+  std::vector<std::string> TalkFrames() const;  // the audio the clients sent
+
   int Logins() const;
   int Logouts() const;
   int ActiveStreams() const;
@@ -39,6 +55,8 @@ class CascadeGatewayServer {
   void Serve();
   void Talk(int fd);
   std::string Answer(const std::string& line);
+  std::string AnswerTalk(const std::string& verb, std::istringstream& words);
+  void SendLine(const std::string& line);
 
   std::function<std::string(const std::string&)> m_streamUrl;
   int m_listen = -1;
@@ -55,6 +73,13 @@ class CascadeGatewayServer {
   int m_streams = 0;
   std::vector<std::string> m_requests;
   std::vector<std::vector<unsigned char>> m_ptz;
+  int m_talkVoiceType = -1;
+  int m_refuseTalks = 0;
+  int m_refuseTalkStops = 0;
+  int m_lastTalk = 0;
+  int m_activeTalks = 0;
+  int m_talkStops = 0;
+  std::vector<std::string> m_talkFrames;
 };
 
 }  // namespace testbed
