@@ -175,7 +175,13 @@ arrow client/core/res/ptz_downright134.png 135
 arrow client/core/res/ptz_upright135.png 45
 arrow client/core/res/ptz_up136.png 0
 
+# The debug tool's icon (32 x 32): a magnifier on a blue tile.
+mkdir -p skin/Brisquel/images
+convert -size 32x32 xc:none -fill '#2B6CC4' -stroke none -draw "roundrectangle 1,1 30,30 6,6" \
+  -fill none -stroke white -strokewidth 2.6 -draw "circle 13.5,13.5 13.5,7" -draw "line 18.5,18.5 25,25" \
+  skin/Brisquel/images/icon.png
+
 # Plain 8-bit RGBA files without a page offset, as every PNG reader takes them.
-for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png; do
+for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png skin/Brisquel/images/*.png; do
   convert "$f" +repage -depth 8 "PNG32:$f"
 done
