@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DebugRecords.h"
+#include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "solvind32/Solvind32.h"
 

@@ -3,7 +3,6 @@
 
 #include "mfc/CDC.h"
 #include "mfc/CDialog.h"
-#include "mfc/CListCtrl.h"
 #include "mfc/CMap.h"
 #include "mfc/CMapWordToPtr.h"
 #include "mfc/CPaintDC.h"
