@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,30 +118,37 @@ bool ShowsFourPaintedCells(HWND window, int width, int height) {
          std::all_of(colours.begin(), colours.end(), [first](COLORREF c) { return c == first; });
 }
 
+// The sandbox's client registered as the handler of its URL scheme, as
+// the installer leaves it, and a control that has started it and adopted
+// its live page; the client's process id.
+DWORD HostTheClient(KavrelSandbox& box, CCorvantixCtrl& control) {
+  const std::string command = "\"" + (box.ProgramFolder() / "Kavrel.exe").string() + "\" \"%1\"";
+  HKEY key = 0;
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "qorkavrel\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return 0;
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  RegCloseKey(key);
+  if (!control.Create(0, RECT{40, 40, 840, 540})) return 0;
+  if (control.ContainOCX_Init("ReqType:PlayReal;WndCount:4;") != 1) return 0;
+  if (!PumpUntil([&] { return control.ContainOCX_GetInitState() == 0 && IsWindow(control.realPlayWindow()); }))
+    return 0;
+  DWORD clientPid = 0;
+  GetWindowThreadProcessId(box.MainWindow(), &clientPid);
+  return clientPid;
+}
+
 }  // namespace
 
 TEST(PeerProgramsTest, ThePlayerContainerAdoptsTheRealClientsLivePageAndClosesIt) {
   KavrelSandbox box;
-  const std::string command = "\"" + (box.ProgramFolder() / "Kavrel.exe").string() + "\" \"%1\"";
-  HKEY key = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "qorkavrel\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
-  RegCloseKey(key);
-
   CCorvantixCtrl control;
   HostSink sink;
   control.SetEventSink(&sink);
-  ASSERT_TRUE(control.Create(0, RECT{40, 40, 840, 540}));
-  ASSERT_EQ(control.ContainOCX_Init("ReqType:PlayReal;WndCount:4;"), 1);
-  ASSERT_TRUE(PumpUntil([&] { return control.ContainOCX_GetInitState() == 0 && IsWindow(control.realPlayWindow()); }));
-  const HWND main = box.MainWindow();
-  ASSERT_NE(main, 0u);
-  DWORD clientPid = 0;
-  GetWindowThreadProcessId(main, &clientPid);
+  const DWORD clientPid = HostTheClient(box, control);
   ASSERT_NE(clientPid, 0u);
+  const HWND main = box.MainWindow();
   EXPECT_FALSE(IsWindowVisible(main)) << "started hidden: the host shows its page";
 
   // The live page is a child of the control now, sized to it, across processes.
@@ -172,5 +180,14 @@ TEST(PeerProgramsTest, ThePlayerContainerAdoptsTheRealClientsLivePageAndClosesIt
 
   // "exit:1" in any case closes the client.
   EXPECT_EQ(control.ContainOCX_Do("EXIT:1"), 0);
+  EXPECT_TRUE(PumpUntil([&] { return !KavrelSandbox::IsAlive(static_cast<pid_t>(clientPid)); }));
+}
+
+TEST(PeerProgramsTest, DestroyingThePlayerContainerClosesTheRealClient) {
+  KavrelSandbox box;
+  auto control = std::make_unique<CCorvantixCtrl>();
+  const DWORD clientPid = HostTheClient(box, *control);
+  ASSERT_NE(clientPid, 0u);
+  control.reset();
   EXPECT_TRUE(PumpUntil([&] { return !KavrelSandbox::IsAlive(static_cast<pid_t>(clientPid)); }));
 }
