@@ -17,6 +17,7 @@
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
 #include "testbed/WebSocketTestServer.h"
+#include "wobrel/Wobrel.h"
 
 namespace {
 
@@ -67,6 +68,12 @@ TEST(PeerProgramsTest, AnImpactNoticeReachesTheToolCheckControlInAnotherProcessA
   long started = 0;
   ASSERT_EQ(control.StartupAppAccpetor(&started), 0);
   ASSERT_EQ(started, 1);
+  // The listener is up once its thread has made the notice event.
+  ASSERT_TRUE(box.WaitFor([] {
+    HANDLE event = OpenEventA(SYNCHRONIZE, FALSE, wobrel::kEventName);
+    if (event != 0) CloseHandle(event);
+    return event != 0;
+  }));
   SendImpact(main, "cam-7");
   ASSERT_TRUE(box.WaitFor([&] { return !sink.Texts().empty(); }));
   EXPECT_EQ(sink.Texts()[0], u"Type:DOLVEX1_0_impact;IndexCode:cam-7;OsdTime:;");
