@@ -524,8 +524,12 @@ bool CSkinForm::OpenSystemMenuAt(POINT client) {
   if (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) return false;
   // The title bar, or the form itself where no control lies.
   CSkinCtrl* over = HitTest(root_.get(), client);
+  // A form without a title bar of its own (the desktop's frame shows its
+  // caption) opens it where no control lies.
   bool bare = over == nullptr;
-  for (auto& child : root_->children) bare = bare && !(child->shown && child->Contains(client));
+  for (auto& child : root_->children) {
+    bare = bare && !(child->shown && child->Contains(client)) && child->kind != SkinKind::TitleBar;
+  }
   bool title = over != nullptr && (over->kind == SkinKind::TitleBar ||
                                    (over->kind == SkinKind::Label && over->parent && over->parent->kind == SkinKind::TitleBar));
   if (!bare && !title) return false;

@@ -50,7 +50,8 @@ class CSkinForm {
   RECT SliderThumb(const CSkinCtrl* slider) const;
 
   // The window's system menu, at its top left (Alt+Space) or at a right
-  // click on the title bar or the bare form; false when not opened there.
+  // click on the title bar (on a form without one: where no control lies);
+  // false when not opened there.
   bool OpenSystemMenu();
   bool OpenSystemMenuAt(POINT client);
 
