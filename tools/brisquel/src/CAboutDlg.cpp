@@ -12,6 +12,7 @@ BOOL CAboutDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   ::SetWindowTextA(m_hWnd, Caption().c_str());
   Skin_AttachForm("BrisquelAbout", m_hWnd);
+  CenterWindow(m_pParentWnd);
   return TRUE;
 }
 

@@ -8,6 +8,7 @@
 
 class CAboutDlg : public CDialog {
  public:
+  explicit CAboutDlg(CWnd* owner) : CDialog(100, owner) {}
   static const std::string& Caption();  // GBK
 
  protected:

@@ -45,8 +45,8 @@ CBrisquelDlg::CBrisquelDlg() {
   openPath = [this](const std::string& path) {
     ShellExecuteA(m_hWnd, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   };
-  showAbout = [] {
-    CAboutDlg about;
+  showAbout = [this] {
+    CAboutDlg about(this);
     about.SetInitialRect(RECT{0, 0, 320, 130});
     about.DoModal();
   };
