@@ -175,7 +175,48 @@ arrow client/core/res/ptz_downright134.png 135
 arrow client/core/res/ptz_upright135.png 45
 arrow client/core/res/ptz_up136.png 0
 
+# The debug tool's icon (32 x 32): a magnifier on a blue tile.
+mkdir -p skin/Brisquel/images
+convert -size 32x32 xc:none -fill '#2B6CC4' -stroke none -draw "roundrectangle 1,1 30,30 6,6" \
+  -fill none -stroke white -strokewidth 2.6 -draw "circle 13.5,13.5 13.5,7" -draw "line 18.5,18.5 25,25" \
+  skin/Brisquel/images/icon.png
+
+# The wall layout engine's 17 pictures, resources of its library by id:
+# 24 x 24 state icons (a tile for the active state, a frame for the passive
+# one, one colour per kind), the close mark, three check marks and the ring
+# of a cycle-plan number. Hard edges, so every pixel has the kind's colour.
+AMB=wall_layout/ambrevo/res
+mkdir -p "$AMB"
+tile() {  # tile <out> <colour>
+  convert -size 24x24 xc:none +antialias -fill "$2" -draw "rectangle 3,3 20,20" "$1"
+}
+frame() {  # frame <out> <colour>: two pixels wide, from 4 to 19
+  convert -size 24x24 xc:none +antialias -fill none -stroke "$2" -strokewidth 1 \
+    -draw "rectangle 4,4 19,19" -draw "rectangle 5,5 18,18" "$1"
+}
+check() {  # check <out> <side> <stroke>
+  local s=$2
+  convert -size "${s}x${s}" xc:none +antialias -fill none -stroke '#3983F3' -strokewidth "$3" \
+    -draw "line $((s / 8)),$((s / 2)) $((s * 3 / 8)),$((s * 6 / 8))" \
+    -draw "line $((s * 3 / 8)),$((s * 6 / 8)) $((s * 7 / 8)),$((s / 4))" "$1"
+}
+frame "$AMB/alarm_outline104.png" '#E04848'; tile "$AMB/alarm108.png" '#E04848'
+frame "$AMB/preview_outline103.png" '#48C060'; tile "$AMB/preview111.png" '#48C060'
+frame "$AMB/playback_outline106.png" '#4890E0'; tile "$AMB/playback110.png" '#4890E0'
+frame "$AMB/cycle_outline105.png" '#40C8C8'; tile "$AMB/cycle109.png" '#40C8C8'
+tile "$AMB/desktop107.png" '#B0B4BA'
+tile "$AMB/sound118.png" '#E0C040'
+tile "$AMB/lamp119.png" '#F08030'
+tile "$AMB/plan_playback124.png" '#B060E0'
+convert -size 16x16 xc:none +antialias -stroke white -strokewidth 2 -draw "line 4,4 12,12" -draw "line 12,4 4,12" \
+  "$AMB/close101.png"
+check "$AMB/check_large112.png" 50 3
+check "$AMB/check_medium120.png" 25 3
+check "$AMB/check_small121.png" 12 2
+convert -size 40x40 xc:none +antialias -fill none -stroke '#3983F3' -strokewidth 2 -draw "circle 19.5,19.5 19.5,1" \
+  "$AMB/ring113.png"
+
 # Plain 8-bit RGBA files without a page offset, as every PNG reader takes them.
-for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png; do
+for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png skin/Brisquel/images/*.png wall_layout/ambrevo/res/*.png; do
   convert "$f" +repage -depth 8 "PNG32:$f"
 done

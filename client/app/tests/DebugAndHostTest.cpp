@@ -84,6 +84,14 @@ TEST(DebugAndHostTest, TheHostGetsThePageAndTheSnapshotNoticesAndItsEndEndsTheCl
   GetWindowTextA(main, title, sizeof title);
   EXPECT_EQ(AnsiToUtf8(title), MAINUI_TITLE_UTF8);
   EXPECT_FALSE(IsWindowVisible(main));  // the host shows the adopted page
+  // The host adopts the page across the processes and sizes it to itself.
+  const HWND page = static_cast<HWND>(host.messages[0].lParam);
+  EXPECT_NE(SetParent(page, host.Wnd()), 0u);
+  EXPECT_EQ(GetParent(page), host.Wnd());
+  EXPECT_TRUE(MoveWindow(page, 0, 0, 10, 10, TRUE));
+  RECT placed{};
+  GetClientRect(page, &placed);
+  EXPECT_EQ(placed.right, 10);
 
   // A snapshot as the worker reports it reaches the host as JSON.
   SNAP_FILE_INFO file;

@@ -17,21 +17,6 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
-// Where the window titled `title` stands on the root window, once it is mapped.
-bool MappedOrigin(const std::string& display, const std::string& title, int& x, int& y) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (dpy == nullptr) return false;
-  bool found = false;
-  for (int attempt = 0; attempt < 400 && !found; ++attempt) {
-    const Window win = FindMapped(dpy, title);
-    Window child = 0;
-    found = win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    if (!found) usleep(50 * 1000);
-  }
-  XCloseDisplay(dpy);
-  return found;
-}
-
 }  // namespace
 
 TEST(KavrelX11Test, TheMainDialogShowsOnTheDisplayAndItsCloseButtonEndsTheProgram) {

@@ -95,6 +95,25 @@ TEST(CDialogTest, ModelessIsCreatedHiddenAndHidesOnOk) {
   EXPECT_TRUE(dlg.IsWindow());
 }
 
+TEST(CDialogTest, EnterAndEscOfAPopupItOwnsAreThePopupsOwn) {
+  CEndingDialog dlg;
+  ASSERT_TRUE(dlg.Create(104, nullptr));
+  dlg.ShowWindow(SW_SHOW);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "OwnedPopupOfATestDialog";
+  RegisterClassA(&wc);
+  HWND popup = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, dlg.m_hWnd, 0, 0, nullptr);
+  ASSERT_EQ(::GetParent(popup), dlg.m_hWnd) << "an owned pop-up reads its owner as parent";
+  for (WPARAM key : {WPARAM(VK_RETURN), WPARAM(VK_ESCAPE)}) {
+    MSG msg{popup, WM_KEYDOWN, key, 0, 0, {}};
+    EXPECT_FALSE(AfxPreTranslateMessage(&msg)) << key;
+  }
+  EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog did not end";
+  DestroyWindow(popup);
+  dlg.DestroyWindow();
+}
+
 TEST(CDialogTest, DerivedMapIsSearchedFirst) {
   CChildDialog dlg;
   ASSERT_TRUE(dlg.Create(0));

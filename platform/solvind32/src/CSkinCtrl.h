@@ -1,7 +1,6 @@
 // One control of a form: its kind, place, look and state, and its children.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -97,8 +96,6 @@ class CSkinCtrl {
   int scrollX = 0;  // pixels the rows are scrolled to the left
   int selected = -1;  // the current row (the last clicked)
   bool multiSelect = false;
-  std::array<SKIN_LIST_NOTIFY, 64> notices{};
-  size_t nextNotice = 0;
 
   // Month calendar: the selected date and the month shown.
   int year = 2024, month = 1, day = 1;

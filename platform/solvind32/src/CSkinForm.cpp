@@ -9,6 +9,7 @@
 #include "CSkinTooltip.h"
 #include "SkinCalendar.h"
 #include "SkinEdit.h"
+#include "SkinMenuPopup.h"
 #include "SkinRegistry.h"
 #include "SkinScrollBar.h"
 #include "winapi/Canvas.h"
@@ -76,7 +77,7 @@ void CSkinForm::Notify(UINT message, CSkinCtrl* ctrl, LPARAM lParam) {
 }
 
 void CSkinForm::NotifyList(CSkinCtrl* list, int32_t kind, int row, int column, CSkinCtrl* ctrl) {
-  SKIN_LIST_NOTIFY& n = list->notices[list->nextNotice++ % list->notices.size()];
+  SKIN_LIST_NOTIFY& n = *notices_.Add(list);
   n = SKIN_LIST_NOTIFY{kind, row, column, list, ctrl, {}};
   std::strncpy(n.name, list->name.c_str(), sizeof n.name - 1);
   Notify(WM_SKIN_LIST_NOTIFY, list, reinterpret_cast<LPARAM>(&n));
@@ -450,6 +451,9 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONUP:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
+      if (message == WM_RBUTTONDOWN && form->OpenSystemMenuAt(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+        return 0;
+      [[fallthrough]];
     case WM_MOUSEMOVE:
     case WM_MOUSEWHEEL:
       form->OnMouse(message, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -457,7 +461,11 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CHAR:
       if (form->OnChar(static_cast<unsigned char>(wParam))) return 0;
       return passOn();
+    case WM_SYSKEYDOWN:
+      if (wParam == WPARAM(VK_SPACE) && form->OpenSystemMenu()) return 0;
+      return passOn();
     case WM_KEYDOWN:
+      if (wParam == WPARAM(VK_SPACE) && GetKeyState(VK_MENU) < 0 && form->OpenSystemMenu()) return 0;
       // While a drop list is open the keys are its own.
       if (form->dropList_ != 0) return SendMessageA(form->dropList_, message, wParam, lParam);
       if (form->OnKeyDown(static_cast<int>(wParam))) return 0;
@@ -483,6 +491,12 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_SKIN_LIST_NOTIFY: {
+      LRESULT result = passOn();
+      // The handler may have ended the window and with it the form.
+      if (CSkinForm* still = SkinRegistry_FindForm(hwnd)) still->notices_.Handled(reinterpret_cast<SKIN_LIST_NOTIFY*>(lParam));
+      return result;
+    }
     case WM_NCDESTROY: {
       LRESULT result = passOn();
       SkinRegistry_RemoveForm(hwnd);
@@ -496,6 +510,33 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
       }
       return passOn();
   }
+}
+
+bool CSkinForm::OpenSystemMenu() {
+  if (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) return false;
+  CloseDropList();
+  RECT window{};
+  GetWindowRect(hwnd_, &window);
+  return SkinMenuPopup_OpenSystem(hwnd_, POINT{window.left, window.top});
+}
+
+bool CSkinForm::OpenSystemMenuAt(POINT client) {
+  if (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) return false;
+  // The title bar, or the form itself where no control lies.
+  CSkinCtrl* over = HitTest(root_.get(), client);
+  // A form without a title bar of its own (the desktop's frame shows its
+  // caption) opens it where no control lies.
+  bool bare = over == nullptr;
+  for (auto& child : root_->children) {
+    bare = bare && !(child->shown && child->Contains(client)) && child->kind != SkinKind::TitleBar;
+  }
+  bool title = over != nullptr && (over->kind == SkinKind::TitleBar ||
+                                   (over->kind == SkinKind::Label && over->parent && over->parent->kind == SkinKind::TitleBar));
+  if (!bare && !title) return false;
+  CloseDropList();
+  POINT screen = client;
+  ClientToScreen(hwnd_, &screen);
+  return SkinMenuPopup_OpenSystem(hwnd_, screen);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "CSkin.h"
 #include "CSkinCtrl.h"
+#include "SkinListNotices.h"
 
 class CSkinForm {
  public:
@@ -48,6 +49,12 @@ class CSkinForm {
   static int ListOverflow(const CSkinCtrl* list);
   RECT SliderThumb(const CSkinCtrl* slider) const;
 
+  // The window's system menu, at its top left (Alt+Space) or at a right
+  // click on the title bar (on a form without one: where no control lies);
+  // false when not opened there.
+  bool OpenSystemMenu();
+  bool OpenSystemMenuAt(POINT client);
+
   static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -82,6 +89,7 @@ class CSkinForm {
   std::set<UINT> registered_;
   std::vector<std::pair<uint64_t, std::unique_ptr<CSkinCtrl>>> retired_;  // with their serials
   uint64_t retiredSerial_ = 0;
+  SkinListNotices notices_;
 
   CSkinCtrl* focus_ = nullptr;
   CSkinCtrl* pressed_ = nullptr;

@@ -9,3 +9,6 @@ bool SkinMenuPopup_Open(CSkinMenu* menu, int screenX, int screenY, HWND owner, i
 HWND SkinMenuPopup_Current();
 // The client point of item `id` in an open pop-up; false when it has none.
 bool SkinMenuPopup_ItemPoint(HWND popup, UINT id, POINT* pt);
+// Opens the window's system menu (GetSystemMenu) at the screen point; the
+// chosen command reaches the window as WM_SYSCOMMAND.
+bool SkinMenuPopup_OpenSystem(HWND window, POINT at);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CSkinCtrl.h"
+#include "SkinListNotices.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
@@ -82,6 +83,18 @@ TEST_F(SkinFixture, CtrlAndShiftClicksSelectSeveralRows) {
   EXPECT_EQ(selected(), (std::vector<int>{2})) << "a plain list keeps one row";
 }
 
+// A window of a page's own procedure with the sample form; its camera list.
+HWND MakePageWindow(const char* className, WNDPROC proc, CSkinCtrl** list) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, className, "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  CSkinForm* form = Skin_AttachForm("Sample", hwnd);
+  *list = SkinForm_FindControl(form, SKIN_FIND_CONTROL, "ListCamera", true);
+  return hwnd;
+}
+
 // The page's handler reads the controls of the notifications it gets.
 std::vector<std::string> g_seen;
 LRESULT ReadingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -94,13 +107,8 @@ LRESULT ReadingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(SkinFixture, ARowRemovedWhileItsNotificationsAreQueuedLivesUntilTheyAreHandled) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = ReadingProc;
-  wc.lpszClassName = "SkinReadingWnd";
-  RegisterClassA(&wc);
-  HWND hwnd = CreateWindowExA(0, "SkinReadingWnd", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
-  CSkinForm* form = Skin_AttachForm("Sample", hwnd);
-  CSkinCtrl* list = SkinForm_FindControl(form, SKIN_FIND_CONTROL, "ListCamera", true);
+  CSkinCtrl* list = nullptr;
+  HWND hwnd = MakePageWindow("SkinReadingWnd", ReadingProc, &list);
   for (int i = 0; i < 3; ++i) SkinList_InsertItem(list, -1);
   CSkinCtrl* play = SkinCell_GetControl(SkinList_GetCell(list, 1, 1), "CellPlay");
   RECT r{};
@@ -121,6 +129,56 @@ TEST_F(SkinFixture, ARowRemovedWhileItsNotificationsAreQueuedLivesUntilTheyAreHa
   }
   CSkinTestDriver::Pump();
   DestroyWindow(hwnd);
+}
+
+// The page's handler notes the rows of the releases it is told of.
+std::vector<int> g_releasedRows;
+LRESULT ReleaseProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SKIN_LIST_NOTIFY) {
+    auto* note = reinterpret_cast<SKIN_LIST_NOTIFY*>(lParam);
+    if (note->kind == SKIN_LIST_BUTTON_UP) g_releasedRows.push_back(note->row);
+  }
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SkinFixture, ManyListEventsQueuedBeforeTheyAreHandledKeepTheirOwnRecords) {
+  CSkinCtrl* list = nullptr;
+  HWND hwnd = MakePageWindow("SkinReleaseWnd", ReleaseProc, &list);
+  constexpr int kRows = 4;
+  for (int i = 0; i < kRows; ++i) SkinList_InsertItem(list, -1);
+  // Three records per click (selection, press, release), far more than the
+  // records kept after handling, all queued before the page sees the first.
+  std::vector<int> expected;
+  for (int click = 0; click < 150; ++click) {
+    const int row = click % kRows;
+    RECT r{};
+    SkinCtrl_GetRect(SkinList_GetRow(list, row), &r);
+    LPARAM at = MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2);
+    SendMessageA(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(hwnd, WM_LBUTTONUP, 0, at);
+    expected.push_back(row);
+  }
+  g_releasedRows.clear();
+  CSkinTestDriver::Pump();
+  EXPECT_EQ(g_releasedRows, expected);
+  DestroyWindow(hwnd);
+}
+
+TEST(SkinListNoticesTest, HandledRecordsAreKeptForTheirListsLaterRecordsOnly) {
+  SkinListNotices notices;
+  const auto* listA = reinterpret_cast<const CSkinCtrl*>(0x10);
+  const auto* listB = reinterpret_cast<const CSkinCtrl*>(0x20);
+  SKIN_LIST_NOTIFY* first = notices.Add(listA);
+  notices.Handled(first);
+  std::vector<SKIN_LIST_NOTIFY*> queued;
+  for (uint64_t i = 0; i < 2 * SkinListNotices::kKeptAfterHandling; ++i) queued.push_back(notices.Add(listB));
+  EXPECT_EQ(notices.Count(), 1 + queued.size()) << "another list's records free none of A's, queued ones stay";
+  for (SKIN_LIST_NOTIFY* record : queued) notices.Handled(record);
+  EXPECT_EQ(notices.Count(), 1 + SkinListNotices::kKeptAfterHandling);
+  SKIN_LIST_NOTIFY stranger{};
+  notices.Handled(&stranger);  // a record the form did not make is not its to free
+  for (uint64_t i = 0; i < SkinListNotices::kKeptAfterHandling; ++i) notices.Handled(notices.Add(listA));
+  EXPECT_EQ(notices.Count(), 2 * SkinListNotices::kKeptAfterHandling) << "A's first record went after 64 more of A";
 }
 
 TEST_F(SkinFixture, TheChecksThirdStateStaysUntilTheProgramResolvesIt) {

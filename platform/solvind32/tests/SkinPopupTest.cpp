@@ -137,3 +137,36 @@ TEST_F(SkinFixture, ATopLevelFormCoversItsWindowAfterAResize) {
 }
 
 }  // namespace
+
+TEST_F(SkinFixture, TheSystemMenuOpensOnTheTitleBarAndByAltSpaceAndCarriesOutItsCommand) {
+  CSkinTestDriver driver(hwnd_);
+  RECT button{};
+  SkinCtrl_GetRect(Ctrl("BtnOK"), &button);
+  struct Case {
+    POINT client;
+    bool opens;
+  } cases[] = {{{200, 16}, true},                                    // the title bar's text
+               {{button.left + 5, button.top + 5}, false},           // a button
+               {{5, 390}, false}};  // the bare form, which has a title bar of its own
+  for (const Case& c : cases) {
+    POINT at = c.client;
+    ClientToScreen(hwnd_, &at);
+    InjectMouseInput(WM_RBUTTONDOWN, at.x, at.y);
+    InjectMouseInput(WM_RBUTTONUP, at.x, at.y);
+    CSkinTestDriver::Pump();
+    EXPECT_EQ(SkinMenu_GetOpenPopup() != 0, c.opens) << c.client.x << "," << c.client.y;
+    if (HWND popup = SkinMenu_GetOpenPopup()) {
+      RECT r{};
+      GetWindowRect(popup, &r);
+      EXPECT_EQ(r.left, at.x) << "at the click";
+      CSkinTestDriver(popup).Key(VK_ESCAPE);
+    }
+  }
+  PostKeyInput(hwnd_, WM_SYSKEYDOWN, VK_SPACE, "");
+  CSkinTestDriver::Pump();
+  ASSERT_NE(SkinMenu_GetOpenPopup(), 0u);
+  ASSERT_TRUE(driver.ChooseMenuItem(SC_MINIMIZE));
+  CSkinTestDriver::Pump();
+  EXPECT_TRUE(IsIconic(hwnd_));
+  ShowWindow(hwnd_, SW_RESTORE);
+}

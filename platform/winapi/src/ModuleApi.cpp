@@ -1,6 +1,8 @@
 // LoadLibraryA, GetProcAddress, FreeLibrary and GetModuleFileNameA.
 #include <dlfcn.h>
+#include <limits.h>
 #include <link.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -137,4 +139,30 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     return size;
   }
   return static_cast<DWORD>(length);
+}
+
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module) {
+  if (module == nullptr || (flags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *module = 0;
+  Dl_info info{};
+  if (dladdr(moduleName, &info) == 0 || info.dli_fname == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  char real[PATH_MAX];
+  const std::string path = realpath(info.dli_fname, real) ? real : info.dli_fname;
+  if (*info.dli_fname == '\0' || path == KernelProgramPath()) return TRUE;
+  void* library = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  bool known = false;
+  *module = ModuleTable::Add(library, &known);
+  // A library loaded some other way keeps the reference the table now holds.
+  if ((flags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) != 0 && known) ModuleTable::Release(*module);
+  return TRUE;
 }

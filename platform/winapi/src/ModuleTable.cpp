@@ -29,10 +29,11 @@ Table& Modules() {
 
 }  // namespace
 
-HMODULE ModuleTable::Add(void* library) {
+HMODULE ModuleTable::Add(void* library, bool* wasKnown) {
   Table& table = Modules();
   std::lock_guard<std::mutex> guard(table.lock);
   auto known = table.byLibrary.find(library);
+  if (wasKnown != nullptr) *wasKnown = known != table.byLibrary.end();
   if (known != table.byLibrary.end()) {
     // dlopen counted this load too; FreeLibrary closes once per load.
     ++table.byHandle[known->second].references;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "InputState.h"
+#include "MenuTable.h"
 #include "MessageHub.h"
 #include "RemoteLink.h"
 #include "ThreadQueue.h"
@@ -109,6 +110,7 @@ void DestroyTree(HWND hwnd) {
   winapi::EndAdoption(hwnd);
   // The final message: the window is still valid while it is handled.
   SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+  MenuTable::Instance().ForgetWindow(hwnd);
   std::lock_guard<std::mutex> lock(hub.mutex);
   hub.AbandonSendsToLocked(hwnd);
   hub.UnlinkWindowLocked(hwnd);
@@ -277,6 +279,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_CLOSE:
       DestroyWindow(hwnd);
+      return 0;
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessageA(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        default: break;  // moving and sizing belong to the desktop's window manager
+      }
       return 0;
     case WM_SETTEXT: {
       std::lock_guard<std::mutex> lock(hub.mutex);

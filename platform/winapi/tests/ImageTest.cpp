@@ -96,6 +96,20 @@ TEST(Images, ALibraryFindsItsOwnResources) {
   EXPECT_EQ(width(301), 16);
   EXPECT_EQ(width(137), -1);  // the program's picture, not the library's
   EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(301), "PNG"), nullptr);  // and the other way round
+  // The library's module as it finds itself from an address of its own.
+  auto ownModule = reinterpret_cast<WidthFn>(GetProcAddress(lib, "GdiResourceLib_PictureWidthOfOwnModule"));
+  ASSERT_NE(ownModule, nullptr);
+  EXPECT_EQ(ownModule(301), 16);
+  EXPECT_EQ(ownModule(137), -1);
+  // The program finds the module of an address the same way.
+  HMODULE found = 0;
+  const DWORD fromAddress = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  ASSERT_TRUE(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(ownModule), &found));
+  EXPECT_EQ(found, lib);
+  ASSERT_TRUE(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(&FindResourceA), &found));
+  EXPECT_EQ(found, 0u) << "an address in the program";
+  EXPECT_NE(FindResource(found, MAKEINTRESOURCE(137), "PNG"), nullptr);
+  EXPECT_FALSE(GetModuleHandleExA(0, "GdiResourceLib.dll", &found)) << "only the address form";
   // The library stays loaded: its copy of the layer keeps its tables for the
   // life of the process, as a deliverable library that is never unloaded does.
 }

@@ -87,6 +87,22 @@ inline Window FindMapped(Display* dpy, const std::string& title) {
   return found;
 }
 
+// Where the window titled `title` stands on the root window of the display
+// named, waiting up to 20 s for it to be mapped.
+inline bool MappedOrigin(const std::string& display, const std::string& title, int& x, int& y) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return false;
+  bool found = false;
+  for (int attempt = 0; attempt < 400 && !found; ++attempt) {
+    const Window win = FindMapped(dpy, title);
+    Window child = 0;
+    found = win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    if (!found) usleep(50 * 1000);
+  }
+  XCloseDisplay(dpy);
+  return found;
+}
+
 // The colour of one pixel of a window as the display shows it (24 bits).
 inline unsigned long PixelAt(Display* dpy, Window win, int x, int y) {
   XImage* img = XGetImage(dpy, win, x, y, 1, 1, AllPlanes, ZPixmap);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "CAboutDlg.h"
 #include "CHelpDocDlg.h"
 #include "ClientWindow.h"
 #include "DebugMsgInfo.h"
@@ -33,7 +34,8 @@ void CopyOver(const std::string& from, const std::string& to) {
 
 BEGIN_MESSAGE_MAP(CBrisquelDlg, CDialog)
   ON_MESSAGE(WM_SKIN_CLICKED, &CBrisquelDlg::OnSkinClicked)
-  ON_MESSAGE(WM_SKIN_LIST_NOTIFY, &CBrisquelDlg::OnListNotify)
+  ON_MESSAGE(WM_NOTIFY, &CBrisquelDlg::OnListNotify)
+  ON_MESSAGE(WM_SYSCOMMAND, &CBrisquelDlg::OnSysCommand)
   ON_MESSAGE(WM_COPYDATA, &CBrisquelDlg::OnCopyData)
   ON_MESSAGE(WM_DESTROY, &CBrisquelDlg::OnDestroyWindow)
   ON_WM_SIZE()
@@ -42,6 +44,11 @@ END_MESSAGE_MAP()
 CBrisquelDlg::CBrisquelDlg() {
   openPath = [this](const std::string& path) {
     ShellExecuteA(m_hWnd, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  };
+  showAbout = [this] {
+    CAboutDlg about(this);
+    about.SetInitialRect(RECT{0, 0, 320, 130});
+    about.DoModal();
   };
   SetInitialRect(RECT{0, 0, 800, 560});
 }
@@ -52,18 +59,20 @@ CSkinCtrl* CBrisquelDlg::Find(const char* name) const {
 
 BOOL CBrisquelDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  // The client knows the tool by this caption.
+  ::SetWindowTextA(m_hWnd, "Brisquel");
   form_ = Skin_AttachForm("Brisquel", m_hWnd);
-  list_ = Find("List1009");
   detail_ = Find("Edit1010");
-  SkinList_InsertColumn(list_, Gbk(u8"序号").c_str(), 40);
-  SkinList_InsertColumn(list_, Gbk(u8"级别").c_str(), 40);
+  HMENU system = ::GetSystemMenu(m_hWnd, FALSE);
+  ::AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+  ::AppendMenuA(system, MF_STRING, kAboutCommand, Gbk(u8"关于 Brisquel(&A)...").c_str());
   RECT client{};
   ::GetClientRect(m_hWnd, &client);
-  SkinList_InsertColumn(list_, Gbk(u8"内容").c_str(), client.right - 100);
-  for (int column = 0; column < 3; ++column) {
-    const std::string name = "Cell" + std::to_string(column);
-    SkinList_SetCellTemplate(list_, column, Find(name.c_str()));
-  }
+  list_.Create(WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS, RECT{0, 30, client.right, 401}, this, 1009);
+  list_.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
+  list_.InsertColumn(0, Gbk(u8"序号").c_str(), LVCFMT_LEFT, 40);
+  list_.InsertColumn(1, Gbk(u8"级别").c_str(), LVCFMT_LEFT, 40);
+  list_.InsertColumn(2, Gbk(u8"内容").c_str(), LVCFMT_LEFT, client.right - 100);
   records_.PutAdvice(2, Gbk(u8"先启动平台播放器Kavrel.exe，在开始调试"));
   toolFolder_ = GetProgramFolder();
   records_.LoadAdviceMap(toolFolder_ + "/" + "DbgCodeConfig.xml", toolFolder_ + "/" + "advice/");
@@ -85,18 +94,13 @@ void CBrisquelDlg::AddMessage(int level, int code, const std::string& text, cons
 }
 
 void CBrisquelDlg::ShowRows() {
-  SkinList_DeleteAllItems(list_);
+  list_.DeleteAllItems();
   for (const DebugRow& row : records_.rows()) {
-    const int index = SkinList_InsertItem(list_, -1);
-    const std::string cells[3] = {row.number, DebugRecords::LevelWord(row.level), row.text};
-    for (int column = 0; column < 3; ++column) {
-      CSkinCtrl* cell = SkinList_GetCell(list_, index, column);
-      const std::string name = "CellText" + std::to_string(column);
-      SetCtrlText(SkinCell_GetControl(cell, name.c_str()), cells[column].c_str());
-    }
-    SkinList_SetItemData(list_, index, row.key);
+    const int index = list_.InsertItem(list_.GetItemCount(), row.number.c_str());
+    list_.SetItemText(index, 1, DebugRecords::LevelWord(row.level).c_str());
+    list_.SetItemText(index, 2, row.text.c_str());
+    list_.SetItemData(index, static_cast<DWORD_PTR>(static_cast<intptr_t>(row.key)));
   }
-  SkinList_Refresh(list_);
 }
 
 LRESULT CBrisquelDlg::OnCopyData(WPARAM, LPARAM data) {
@@ -176,11 +180,21 @@ LRESULT CBrisquelDlg::OnSkinClicked(WPARAM control, LPARAM) {
 }
 
 LRESULT CBrisquelDlg::OnListNotify(WPARAM, LPARAM notify) {
-  const auto* event = reinterpret_cast<const SKIN_LIST_NOTIFY*>(notify);
-  if (event == nullptr || event->kind != SKIN_LIST_DOUBLE_CLICK || event->row < 0) return 0;
-  const int key = static_cast<int>(SkinList_GetItemData(list_, event->row));
+  const auto* event = reinterpret_cast<const NMITEMACTIVATE*>(notify);
+  if (event == nullptr || event->hdr.hwndFrom != list_.m_hWnd || event->hdr.code != NM_DBLCLK || event->iItem < 0)
+    return 0;
+  const int key = static_cast<int>(static_cast<intptr_t>(list_.GetItemData(event->iItem)));
   SkinEdit_SetText(detail_, records_.DetailText(key).c_str());
+  SkinForm_Repaint(form_);
   return 0;
+}
+
+LRESULT CBrisquelDlg::OnSysCommand(WPARAM command, LPARAM lParam) {
+  if ((command & 0xFFF0) == kAboutCommand) {
+    showAbout();
+    return 0;
+  }
+  return DefWindowProc(WM_SYSCOMMAND, command, lParam);
 }
 
 LRESULT CBrisquelDlg::OnDestroyWindow(WPARAM, LPARAM) {
@@ -194,7 +208,8 @@ void CBrisquelDlg::OnSize(UINT, int width, int height) { Layout(width, height); 
 void CBrisquelDlg::Layout(int width, int height) {
   if (form_ == nullptr || width <= 0 || height <= 0) return;
   const int bottom = ListBottom(height);
-  SkinCtrl_SetRect(list_, 0, 30, width, bottom);
+  list_.MoveWindow(0, 30, width, bottom - 30);
+  list_.SetColumnWidth(2, width - 100);
   SkinCtrl_SetRect(detail_, 0, bottom + 30, width, height);
   CSkinCtrl* gatewayLog = Find("Btn1017");
   CSkinCtrl* errorCodes = Find("Btn1018");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DebugRecords.h"
+#include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "solvind32/Solvind32.h"
 
@@ -18,6 +19,11 @@ class CBrisquelDlg : public CDialog {
   std::function<void(const std::string&)> openPath;
 
   const DebugRecords& records() const { return records_; }
+  CListCtrl& list() { return list_; }
+  // The system menu's about entry; commands 16 to 31 open the about box.
+  static constexpr UINT kAboutCommand = 16;
+  // Runs the about box; tests answer it instead of a person.
+  std::function<void()> showAbout;
   const std::string& baseFolder() const { return baseFolder_; }
   bool connected() const { return connected_; }
   bool capturing() const { return capture_; }
@@ -28,6 +34,7 @@ class CBrisquelDlg : public CDialog {
   BOOL OnInitDialog() override;
   LRESULT OnSkinClicked(WPARAM control, LPARAM);
   LRESULT OnListNotify(WPARAM, LPARAM notify);
+  LRESULT OnSysCommand(WPARAM command, LPARAM);
   LRESULT OnCopyData(WPARAM, LPARAM data);
   LRESULT OnDestroyWindow(WPARAM, LPARAM);
   void OnSize(UINT type, int width, int height);
@@ -45,7 +52,7 @@ class CBrisquelDlg : public CDialog {
   CSkinCtrl* Find(const char* name) const;
 
   CSkinForm* form_ = nullptr;
-  CSkinCtrl* list_ = nullptr;
+  CListCtrl list_;
   CSkinCtrl* detail_ = nullptr;
   DebugRecords records_;
   std::string toolFolder_;

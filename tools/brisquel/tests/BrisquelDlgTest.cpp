@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "CAboutDlg.h"
 #include "CBrisquelDlg.h"
 #include "DebugMsgInfo.h"
 #include "Gbk.h"
 #include "solvind32/CSkinTestDriver.h"
+#include "winapi/Input.h"
 
 extern char** environ;
 
@@ -112,10 +114,16 @@ struct Dialog {
     dlg.Create(102);
     dlg.ShowWindow(SW_SHOW);
   }
-  std::string Cell(int row, int column) {
-    CSkinCtrl* list = SkinForm_FindControl(SkinForm_FromWindow(dlg.m_hWnd), SKIN_FIND_CONTROL, "List1009", true);
-    const std::string name = "CellText" + std::to_string(column);
-    return SkinCtrl_GetText(SkinCell_GetControl(SkinList_GetCell(list, row, column), name.c_str()));
+  std::string Cell(int row, int column) { return dlg.list().GetItemText(row, column); }
+  // Two presses of the mouse on a row of the list, as a person double-clicks.
+  bool DoubleClickRow(int row) {
+    RECT r{};
+    if (!dlg.list().GetItemRect(row, &r)) return false;
+    POINT at{r.left + 60, (r.top + r.bottom) / 2};
+    ClientToScreen(dlg.list().m_hWnd, &at);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP})
+      if (InjectMouseInput(message, at.x, at.y) != dlg.list().m_hWnd) return false;
+    return CSkinTestDriver::Pump();
   }
   CBrisquelDlg dlg;
   std::vector<std::string> opened;
@@ -145,8 +153,8 @@ TEST(BrisquelDlg, TheDebugLinkWithTheClientFromStartToClose) {
   ASSERT_TRUE(PumpUntil([&] { return dlg.records().rows().size() == 3; }));
   EXPECT_EQ(client.Line(), "sent 7");
   EXPECT_EQ(dialog->Cell(0, 1), Gbk(u8"错误"));
-  SKIN_LIST_NOTIFY notify{SKIN_LIST_DOUBLE_CLICK, 0, 2, nullptr, nullptr, "List1009"};
-  SendMessageA(dlg.m_hWnd, WM_SKIN_LIST_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  ASSERT_TRUE(dialog->DoubleClickRow(0));
+  EXPECT_EQ(dlg.list().GetNextItem(-1, LVNI_SELECTED), 0);
   const std::string detail = driver.Text("Edit1010");
   EXPECT_NE(detail.find("casc_error_code.txt"), std::string::npos) << detail;
   EXPECT_NE(detail.find("\r\n\r\ngateway error 0x1234"), std::string::npos) << detail;
@@ -214,12 +222,92 @@ TEST(BrisquelDlg, ResizingKeepsTheListAtSevenTenthsAndTheButtonsAtItsFoot) {
   GetClientRect(dialog.dlg.m_hWnd, &client);
   CSkinForm* form = SkinForm_FromWindow(dialog.dlg.m_hWnd);
   const int bottom = CBrisquelDlg::ListBottom(client.bottom);
-  SKIN_RECT list = SkinCtrl_GetRectangle(SkinForm_FindControl(form, SKIN_FIND_CONTROL, "List1009", true));
+  RECT list{};
+  GetWindowRect(dialog.dlg.list().m_hWnd, &list);
+  POINT corners[2] = {{list.left, list.top}, {list.right, list.bottom}};
+  ScreenToClient(dialog.dlg.m_hWnd, &corners[0]);
+  ScreenToClient(dialog.dlg.m_hWnd, &corners[1]);
   SKIN_RECT log = SkinCtrl_GetRectangle(SkinForm_FindControl(form, SKIN_FIND_CONTROL, "Btn1017", true));
-  EXPECT_EQ(list.rc.bottom, bottom);
-  EXPECT_EQ(list.rc.right, client.right);
+  EXPECT_EQ(corners[0].y, 30);
+  EXPECT_EQ(corners[1].y, bottom);
+  EXPECT_EQ(corners[1].x, client.right);
+  EXPECT_EQ(dialog.dlg.list().GetColumnWidth(2), client.right - 100);
   EXPECT_EQ(log.rc.right, client.right - 5);
   EXPECT_EQ(log.rc.bottom, bottom + 25);
+  dialog.dlg.DestroyWindow();
+}
+
+TEST(BrisquelDlg, TheSystemMenuEndsWithTheAboutEntryBelowASeparator) {
+  Dialog dialog;
+  HMENU menu = GetSystemMenu(dialog.dlg.m_hWnd, FALSE);
+  const int count = GetMenuItemCount(menu);
+  ASSERT_GE(count, 2);
+  EXPECT_EQ(GetMenuItemID(menu, count - 1), CBrisquelDlg::kAboutCommand);
+  char text[64] = {};
+  GetMenuStringA(menu, CBrisquelDlg::kAboutCommand, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text), Gbk(u8"关于 Brisquel(&A)..."));
+  EXPECT_TRUE(GetMenuState(menu, UINT(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(GetMenuItemID(menu, 0), SC_RESTORE) << "the standard entries stay above";
+  dialog.dlg.DestroyWindow();
+}
+
+TEST(BrisquelDlg, SystemCommandsSixteenToThirtyOneOpenTheAboutBox) {
+  struct Case {
+    WPARAM command;
+    bool about;
+  } cases[] = {{16, true}, {17, true}, {31, true}, {15, false}, {32, false}, {SC_RESTORE, false}};
+  for (const Case& c : cases) {
+    Dialog dialog;
+    int shown = 0;
+    dialog.dlg.showAbout = [&] { ++shown; };
+    SendMessageA(dialog.dlg.m_hWnd, WM_SYSCOMMAND, c.command, 0);
+    EXPECT_EQ(shown, c.about ? 1 : 0) << c.command;
+    dialog.dlg.DestroyWindow();
+  }
+  // The standard entries keep their meaning.
+  Dialog dialog;
+  SendMessageA(dialog.dlg.m_hWnd, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(dialog.dlg.m_hWnd));
+  SendMessageA(dialog.dlg.m_hWnd, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(dialog.dlg.m_hWnd));
+  dialog.dlg.DestroyWindow();
+}
+
+bool g_aboutAnswered = false;
+void AnswerAbout(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  HWND about = FindWindowA(nullptr, CAboutDlg::Caption().c_str());
+  if (about == 0 || !IsWindowVisible(about)) return;  // not up yet: the timer comes again
+  KillTimer(hwnd, id);
+  CSkinTestDriver box(about);
+  EXPECT_TRUE(box.SavePng(std::string(BRISQUEL_TEST_OUTPUT) + "/brisquel_about.png"));
+  EXPECT_EQ(box.Text("AboutText"), Gbk(u8"Brisquel，1.0 版"));
+  g_aboutAnswered = box.PostClick("BtnOk");
+}
+
+TEST(BrisquelDlg, ARightClickBesideTheButtonsOpensTheSystemMenuAndItsAboutEntryTheAboutBox) {
+  Dialog dialog;
+  fs::create_directories(BRISQUEL_TEST_OUTPUT);
+  RECT window{};
+  GetWindowRect(dialog.dlg.m_hWnd, &window);
+  // Right of the last button of the top row no control lies.
+  InjectMouseInput(WM_RBUTTONDOWN, window.left + 720, window.top + 10);
+  InjectMouseInput(WM_RBUTTONUP, window.left + 720, window.top + 10);
+  ASSERT_TRUE(CSkinTestDriver::Pump());
+  HWND popup = SkinMenu_GetOpenPopup();
+  ASSERT_NE(popup, 0u);
+  EXPECT_TRUE(CSkinTestDriver(popup).SavePng(std::string(BRISQUEL_TEST_OUTPUT) + "/brisquel_system_menu.png"));
+  g_aboutAnswered = false;
+  SetTimer(CSkinTestDriver::TimerWindow(), 1, 10, AnswerAbout);
+  CSkinTestDriver driver(dialog.dlg.m_hWnd);
+  ASSERT_TRUE(driver.ChooseMenuItem(CBrisquelDlg::kAboutCommand));
+  EXPECT_TRUE(PumpUntil([] { return g_aboutAnswered && FindWindowA(nullptr, CAboutDlg::Caption().c_str()) == 0; }));
+  // Alt+Space opens it from the keyboard too; Esc closes it.
+  SetForegroundWindow(dialog.dlg.m_hWnd);
+  PostKeyInput(dialog.dlg.m_hWnd, WM_SYSKEYDOWN, VK_SPACE, "");
+  ASSERT_TRUE(CSkinTestDriver::Pump());
+  EXPECT_NE(SkinMenu_GetOpenPopup(), 0u);
+  CSkinTestDriver(SkinMenu_GetOpenPopup()).Key(VK_ESCAPE);
+  EXPECT_EQ(SkinMenu_GetOpenPopup(), 0u);
   dialog.dlg.DestroyWindow();
 }
 

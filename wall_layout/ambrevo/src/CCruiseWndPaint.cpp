@@ -55,7 +55,7 @@ void CCruiseWnd::Paint() {
       render.DrawLabels(g, r, c.firstText, c.name, c.bindId, c.areaId, m_layout->ShowFlags());
       if (c.cycleNumber >= 0) render.DrawNumber(g, r, c.cycleNumber, true);
       if (m_selected && pos + 1 == m_selectedCell && mode == CLayoutData::kViewMode && !cycle) {
-        render.DrawCheckMark(g, r, kSelectedView);
+        render.DrawCheckMark(g, r);
       }
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "PngCache.h"
+
 using namespace Gdiplus;
 
 namespace {
@@ -30,6 +32,14 @@ CLayoutRender::CLayoutRender()
   m_nearFar.SetAlignment(StringAlignmentNear);
   m_nearFar.SetLineAlignment(StringAlignmentFar);
   m_top.SetAlignment(StringAlignmentCenter);
+  for (int id : PngCache::kIds) m_images[id] = PngCache::GetImage(id);
+}
+
+void CLayoutRender::DrawPicture(Graphics& g, int id, int x, int y) const {
+  auto it = m_images.find(id);
+  if (it == m_images.end() || it->second == nullptr) return;  // a missing picture: nothing in its place
+  Image* image = it->second;
+  g.DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
 }
 
 CLayoutRender::~CLayoutRender() = default;
@@ -101,25 +111,14 @@ namespace {
 
 // One state icon: a filled tile for the active kind, an outline for the
 // passive one.
-void DrawIcon(Graphics& g, int x, int y, uint32_t colour, bool filled) {
-  constexpr int kInset = 3;
-  constexpr int kSide = CLayoutRender::kIconSize - 2 * kInset;
-  if (filled) {
-    SolidBrush brush{Color(colour)};
-    g.FillRectangle(&brush, x + kInset, y + kInset, kSide, kSide);
-  } else {
-    Pen pen{Color(colour), 2};
-    g.DrawRectangle(&pen, x + kInset + 1, y + kInset + 1, kSide - 2, kSide - 2);
-  }
-}
-
 }  // namespace
 
 void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state, bool cruise) {
   struct Kind {
     int filledBit;
     int outlineBit;
-    uint32_t colour;
+    int filledPicture;
+    int outlinePicture;
     bool fitTest;
     int dy;
     int cruiseDy;
@@ -127,10 +126,10 @@ void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state, bool cruise
     bool cruiseOnly;
   };
   static constexpr Kind kKinds[] = {
-      {0x100, 0x4, kAlarmColour, true, 0, 0, 4, false},     {0x200, 0x8, kPreviewColour, true, 0, 0, 2, false},
-      {0x400, 0x10, kPlaybackColour, true, 0, 0, 2, false}, {0x20, 0, kDesktopColour, true, 2, 2, 2, false},
-      {0x4000, 0, kLampColour, false, 2, 2, 2, true},       {0x1000, 0, kSoundColour, false, 0, 2, 2, false},
-      {0x8000, 0, kPlanColour, false, 0, 2, 2, false},      {0x800, 0x40, kCycleColour, true, 0, 0, 2, false}};
+      {0x100, 0x4, 108, 104, true, 0, 0, 4, false},   {0x200, 0x8, 111, 103, true, 0, 0, 2, false},
+      {0x400, 0x10, 110, 106, true, 0, 0, 2, false},  {0x20, 0, 107, 0, true, 2, 2, 2, false},
+      {0x4000, 0, 119, 0, false, 2, 2, 2, true},      {0x1000, 0, 118, 0, false, 0, 2, 2, false},
+      {0x8000, 0, 124, 0, false, 0, 2, 2, false},     {0x800, 0x40, 109, 105, true, 0, 0, 2, false}};
   int cx = r.X + 2;
   const int cy = r.Y + 2;
   for (const Kind& k : kKinds) {
@@ -140,18 +139,12 @@ void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state, bool cruise
     const int y = cy + (cruise ? k.cruiseDy : k.dy);
     const bool fits = cx + kIconSize <= r.X + r.Width && y + kIconSize <= r.Y + r.Height;
     if (!cruise && k.fitTest && !fits) continue;
-    DrawIcon(g, cx, y, k.colour, filled || k.outlineBit == 0);
+    DrawPicture(g, filled ? k.filledPicture : k.outlinePicture, cx, y);
     cx += kIconSize + (cruise ? 2 : k.gap);
   }
 }
 
-void CLayoutRender::DrawCloseMark(Graphics& g, const Rect& r) {
-  Pen white{Color(0xFFFFFFFF), 2};
-  const int x = r.X + r.Width - kCloseMark;
-  const int y = r.Y + 2;
-  g.DrawLine(&white, x + 4, y + 4, x + 12, y + 12);
-  g.DrawLine(&white, x + 12, y + 4, x + 4, y + 12);
-}
+void CLayoutRender::DrawCloseMark(Graphics& g, const Rect& r) { DrawPicture(g, 101, r.X + r.Width - kCloseMark, r.Y + 2); }
 
 void CLayoutRender::DrawGrid(Graphics& g, const LayoutShowFlags& show) {
   int w = 0, h = 0;
@@ -185,14 +178,10 @@ void CLayoutRender::DrawSplits(Graphics& g, const LayoutShowFlags& show) {
   }
 }
 
-void CLayoutRender::DrawCheckMark(Graphics& g, const Rect& r, uint32_t colour) {
+void CLayoutRender::DrawCheckMark(Graphics& g, const Rect& r) {
   const int size = CheckMarkSize(r.Width, r.Height);
   if (size == 0) return;
-  const int x = r.X + (r.Width - size) / 2;
-  const int y = r.Y + (r.Height - size) / 2;
-  Pen pen{Color(colour), size >= 25 ? 3.0f : 2.0f};
-  g.DrawLine(&pen, x + size / 8, y + size / 2, x + size * 3 / 8, y + size * 6 / 8);
-  g.DrawLine(&pen, x + size * 3 / 8, y + size * 6 / 8, x + size * 7 / 8, y + size / 4);
+  DrawPicture(g, size == 50 ? 112 : size == 25 ? 120 : 121, r.X + (r.Width - size) / 2, r.Y + (r.Height - size) / 2);
 }
 
 void CLayoutRender::DrawSelection(Graphics& g) {
@@ -205,22 +194,13 @@ void CLayoutRender::DrawSelection(Graphics& g) {
     if (!m_model->GetWndRect(id, cr)) continue;
     const Rect r = ToRect(cr);
     g.DrawRectangle(&pen, r.X, r.Y, r.Width - 1, r.Height - 1);
-    if (view) DrawCheckMark(g, r, kPlan);
+    if (view) DrawCheckMark(g, r);
   }
 }
 
 void CLayoutRender::DrawNumber(Graphics& g, const Rect& r, int number, bool ring) {
-  Pen pen{Color(kPlan), 2};
-  if (ring && r.Width >= kRingSize && r.Height >= kRingSize) {
-    const int x = r.X + (r.Width - kRingSize) / 2;
-    const int y = r.Y + (r.Height - kRingSize) / 2;
-    const int c = kRingSize / 4;
-    const int e = kRingSize - 1;
-    // An octagon stands in for the ring: GDI+ here draws no arcs.
-    const POINT p[8] = {{x + c, y}, {x + e - c, y}, {x + e, y + c}, {x + e, y + e - c},
-                        {x + e - c, y + e}, {x + c, y + e}, {x, y + e - c}, {x, y + c}};
-    for (int i = 0; i < 8; ++i) g.DrawLine(&pen, p[i].x, p[i].y, p[(i + 1) % 8].x, p[(i + 1) % 8].y);
-  }
+  if (ring && r.Width >= kRingSize && r.Height >= kRingSize)
+    DrawPicture(g, 113, r.X + (r.Width - kRingSize) / 2, r.Y + (r.Height - kRingSize) / 2);
   SolidBrush blue{Color(kPlan)};
   const RectF box(static_cast<REAL>(r.X), static_cast<REAL>(r.Y), static_cast<REAL>(r.Width),
                   static_cast<REAL>(r.Height));

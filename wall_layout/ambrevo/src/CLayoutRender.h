@@ -5,6 +5,7 @@
 // cruise windows share.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -55,20 +56,12 @@ class CLayoutRender {
   // are drawn without that test). Cruise cells draw every icon they have,
   // the lamp among them, with the lower row of desktop to plan playback.
   static constexpr int kIconSize = 24;
-  static constexpr uint32_t kAlarmColour = 0xFFE04848;
-  static constexpr uint32_t kPreviewColour = 0xFF48C060;
-  static constexpr uint32_t kPlaybackColour = 0xFF4890E0;
-  static constexpr uint32_t kDesktopColour = 0xFFB0B4BA;
-  static constexpr uint32_t kSoundColour = 0xFFE0C040;
-  static constexpr uint32_t kPlanColour = 0xFFB060E0;
-  static constexpr uint32_t kCycleColour = 0xFF40C8C8;
-  static constexpr uint32_t kLampColour = 0xFFF08030;
   void DrawIcons(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int state, bool cruise = false);
 
   // Texts, name and ids of one window or cell rectangle.
   void DrawLabels(Gdiplus::Graphics& g, const Gdiplus::Rect& r, const std::wstring& first, const std::wstring& name,
                   int bindId, int areaId, const LayoutShowFlags& show);
-  void DrawCheckMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r, uint32_t colour);
+  void DrawCheckMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r);
   void DrawNumber(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int number, bool ring);
 
  private:
@@ -77,6 +70,10 @@ class CLayoutRender {
   void DrawSelection(Gdiplus::Graphics& g);
   void DrawCyclePlan(Gdiplus::Graphics& g);
   void DrawCloseMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r);
+
+  // The cache's pictures, taken at construction (none where one is missing).
+  std::map<int, Gdiplus::Image*> m_images;
+  void DrawPicture(Gdiplus::Graphics& g, int id, int x, int y) const;
 
   const CLayoutData* m_model = nullptr;
   Gdiplus::FontFamily m_family;

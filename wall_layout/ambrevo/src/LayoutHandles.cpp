@@ -4,6 +4,7 @@
 #include <new>
 
 #include "CDuiLayoutWnd.h"
+#include "PngCache.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/gdiplus.h"
 
@@ -29,6 +30,7 @@ void TakeDown() {
   if (g_count != 0) return;
   if (g_skin) Skin_Release(g_skin);
   g_skin = nullptr;
+  PngCache::Clear();
   if (g_gdiplusToken == 0) return;
   Gdiplus::GdiplusShutdown(g_gdiplusToken);
   g_gdiplusToken = 0;

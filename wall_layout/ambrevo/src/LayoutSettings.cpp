@@ -50,6 +50,16 @@ std::string LayoutSettings::GetModulePath() {
   return path;
 }
 
+HMODULE LayoutSettings::GetModuleInstance() {
+  static HMODULE module = 0;
+  if (module != 0) return module;
+  HMODULE found = 0;
+  if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCSTR>(&LayoutSettings::GetModuleInstance), &found))
+    module = found;
+  return module;
+}
+
 int LayoutSettings::ReadIniInt(const char* section, const char* key, int def, const char* file) {
   std::string value;
   if (!Find(file, section, key, value)) return def;

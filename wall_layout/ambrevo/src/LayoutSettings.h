@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "winapi/module.h"
+
 class LayoutSettings {
  public:
   static constexpr const char* kFile = "DefCfg.ini";
 
   // The folder of the library's file, with a trailing separator.
   static std::string GetModulePath();
+  // The library's own module (its resources are found there).
+  static HMODULE GetModuleInstance();
   static int ReadIniInt(const char* section, const char* key, int def, const char* file = kFile);
   static std::string ReadIniString(const char* section, const char* key, const char* def = "",
                                    const char* file = kFile);

@@ -8,6 +8,7 @@
 // lives on the heap may delete itself there.
 #pragma once
 
+#include "winapi/commctrl.h"
 #include "winapi/windows.h"
 
 class CWndBase {
@@ -64,4 +65,3 @@ class CWndBase {
   bool* modalEnded_ = nullptr;
 };
 
-constexpr UINT WM_NOTIFY = 0x004E;

@@ -52,8 +52,9 @@ constexpr int32_t SKIN_LIST_BUTTON_DOWN = 3;
 constexpr int32_t SKIN_LIST_RIGHT_CLICK = 5;
 constexpr int32_t SKIN_LIST_DOUBLE_CLICK = 17;
 
-// The record of message 3200. It stays valid until the list has sent 64
-// further records or is destroyed; the receiver does not free it.
+// The record of message 3200. It stays valid while its message is queued and,
+// once handled, until the list has sent 64 further records, or until the
+// window is destroyed; the receiver does not free it.
 struct SKIN_LIST_NOTIFY {
   int32_t kind;
   int32_t row;     // -1 when the event is not on a row

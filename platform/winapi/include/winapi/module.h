@@ -33,3 +33,11 @@ BOOL FreeLibrary(HMODULE module);
 // The full path of a loaded library, or of the program for module 0; cut
 // to size - 1 bytes and zero-terminated. Returns its length, 0 on failure.
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+// With GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS (the one form taken here): the
+// module that holds the address, so a library finds itself and its own
+// resources. A library counts one more reference unless
+// GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT is given; an address in the
+// program gives module 0, which the module calls take as the program.
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT = 0x2;
+constexpr DWORD GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS = 0x4;
+BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleName, HMODULE* module);

@@ -9,6 +9,7 @@
 #include "winapi/registry.h"
 #include "winapi/sharedmem.h"
 #include "winapi/winuser.h"
+#include "winapi/menu.h"
 #include "winapi/gdi.h"
 #include "winapi/Resource.h"
 #include "winapi/Canvas.h"
