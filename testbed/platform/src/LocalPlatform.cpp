@@ -85,6 +85,7 @@ std::string LocalPlatform::StartServices() {
   apps_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{
       Server("CAS01", "cas", sso_.Port()), Server("VMS01", "vms", live_->service.Port()),
       Server("SEARCH01", "search", search_.Port())});
+  apps_.SetStreamServer(Server("VMS01", "vms", live_->service.Port()));
   users_.SetUser(soaptestbed::Fields{
       {"id", "u-1"}, {"name", "operator"}, {"orgIndexCode", "org-1"}, {"code", "uc-1"}});
   users_.SetAuthCodes(std::string("codes"));
