@@ -132,9 +132,9 @@ std::vector<std::string> LocalPlatform::NewEvents() {
   const std::vector<PARGOSS_PTZ_INFO> ptz = live_->gateway.PtzCalls();
   for (; ptzSeen_ < ptz.size(); ++ptzSeen_) {
     const PARGOSS_PTZ_INFO& call = ptz[ptzSeen_];
-    events.push_back("ptz camera=" + std::string(call.cameraIndexCode, strnlen(call.cameraIndexCode, sizeof call.cameraIndexCode)) +
-                     " command=" + std::to_string(call.command) + " stop=" + std::to_string(call.stopFlag) +
-                     " speed=" + std::to_string(call.speed));
+    const std::string camera(call.cameraIndexCode, strnlen(call.cameraIndexCode, sizeof call.cameraIndexCode));
+    events.push_back("ptz camera=" + camera + " command=" + std::to_string(call.command) +
+                     " stop=" + std::to_string(call.stopFlag) + " speed=" + std::to_string(call.speed));
   }
   const std::vector<StorageRequest> storage = storage_->Requests();
   for (; storageSeen_ < storage.size(); ++storageSeen_) {

@@ -151,7 +151,8 @@ TEST_F(e2ePlatformRoadTest, LaterLinksAreHandedToTheRunningClient) {
   // the running client carries it out.
   const auto pictureTaken = [&] {
     for (const auto& entry : fs::directory_iterator(pictures)) {
-      if (entry.path().extension() == ".jpg") return RunTool("identify -format '%m %w %h' '" + entry.path().string() + "'") == "JPEG 640 360";
+      if (entry.path().extension() != ".jpg") continue;
+      return RunTool("identify -format '%m %w %h' '" + entry.path().string() + "'") == "JPEG 640 360";
     }
     return false;
   };
