@@ -141,6 +141,10 @@ std::vector<std::string> LocalPlatform::NewEvents() {
     const StorageRequest& request = storage[storageSeen_];
     if (!request.fileName.empty()) events.push_back("storage upload file=" + request.fileName);
   }
+  while (websocket_->WaitConnections(websocketSeen_ + 1, 0)) {
+    ++websocketSeen_;
+    events.push_back("websocket client joined");
+  }
   return events;
 }
 

@@ -46,7 +46,8 @@ class LocalPlatform {
   std::string Start();
   std::vector<ENDPOINT> Endpoints() const;
   // What reached the stand-ins since the last call, one line each: PTZ
-  // requests at the access gateway, uploads to the storage server.
+  // requests at the access gateway, uploads to the storage server, clients
+  // joining the WebSocket endpoint.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -74,6 +75,7 @@ class LocalPlatform {
   std::unique_ptr<WebSocketTestServer> websocket_;
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;
+  int websocketSeen_ = 0;
 };
 
 }  // namespace testbed

@@ -60,9 +60,14 @@ class e2ePlatformRoadTest : public ::testing::Test {
                                       (box_.ProgramFolder() / "Kavrel").string()});
     ASSERT_EQ(box_.WaitExit(install, 60000), 0);
     ASSERT_TRUE(platform_.Start());
+    // The client joins the platform's WebSocket endpoint, not one on the default port.
+    setenv("KAVREL_WEBSOCKET_PORT", platform_.Value("websocket_port").c_str(), 1);
     fs::create_directories(KAVREL_ARTIFACTS);
   }
-  void TearDown() override { unsetenv("DISPLAY"); }
+  void TearDown() override {
+    unsetenv("DISPLAY");
+    unsetenv("KAVREL_WEBSOCKET_PORT");
+  }
 
   // Opens a launch link of the platform as a browser would.
   pid_t Open(const std::string& link, const std::string& name) {
@@ -131,6 +136,7 @@ TEST_F(e2ePlatformRoadTest, FourLiveCellsMoveInTheClientsWindowUntilItIsClosed) 
       10000));
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_live4_2.png"));
   EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 12") == 4; }, kLimitMs));
+  EXPECT_TRUE(box_.WaitFor([&] { return platform_.Journal().find("websocket client joined") != npos; }, kLimitMs));
   ASSERT_FALSE(box_.Workers().empty());
 
   CloseByClick();
