@@ -119,6 +119,7 @@ StorageServer::~StorageServer() { Stop(); }
 bool StorageServer::Start() {
   server_ = std::make_unique<httplib::Server>();
   Route();
+  testbed::ListenAlone(*server_);
   port_ = options_.port == 0 ? server_->bind_to_any_port("127.0.0.1")
                              : (server_->bind_to_port("127.0.0.1", options_.port) ? options_.port : -1);
   if (port_ <= 0) {

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "PlatformFront.h"
 #include "core/TaskBeginInfo.h"
 #include "soaptestbed/DremmickServer.h"
 #include "soaptestbed/GemmrothServer.h"
@@ -17,6 +16,7 @@
 #include "soaptestbed/KestrowServer.h"
 #include "soaptestbed/PellwickServer.h"
 #include "soaptestbed/TrosselServer.h"
+#include "testbed/PlatformFront.h"
 
 namespace platformtest {
 
@@ -47,7 +47,7 @@ class PlatformTestBed : public ::testing::Test {
   soaptestbed::KestrowServer operLog_;
   soaptestbed::PellwickServer sso_;
   soaptestbed::GemmrothServer vms_;
-  PlatformFront front_;
+  testbed::PlatformFront front_;
 };
 
 // The child elements of the first `record` element of a SOAP body, in order.

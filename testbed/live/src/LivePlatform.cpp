@@ -6,9 +6,9 @@ namespace testbed {
 
 LivePlatform::LivePlatform() : LivePlatform(MediaServer::Options{}) {}
 
-LivePlatform::LivePlatform(const MediaServer::Options& options) : media(options) {
+LivePlatform::LivePlatform(const MediaServer::Options& options, uint16_t mediaPort) : media(options) {
   service.Start();
-  media.Start(0);
+  mediaStarted_ = media.Start(mediaPort);
   gateway.SetCredentials(kGatewayUser, kGatewayPassword);
   gateway.SetRelayPipeline("rtspsrc location=" + media.Url("/gateway/relay") +
                            " protocols=tcp ! application/x-rtp ! appsink name=out sync=false");

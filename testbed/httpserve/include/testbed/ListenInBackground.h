@@ -8,6 +8,16 @@
 
 namespace testbed {
 
+// httplib's default socket options add SO_REUSEPORT, which lets a second
+// server bind a port that one already listens on: a server on a port a
+// person chose must find out that the port is taken.
+inline void ListenAlone(httplib::Server& server) {
+  server.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&yes), sizeof yes);
+  });
+}
+
 // Runs the accept loop of `server`, already bound to its port, on a new
 // thread, and returns that thread once the loop runs: stop() only ends a
 // server that already runs it.

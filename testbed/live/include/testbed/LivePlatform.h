@@ -29,8 +29,11 @@ class LivePlatform {
   static constexpr const char* kGatewayPassword = "s3cret";
 
   LivePlatform();
-  explicit LivePlatform(const MediaServer::Options& media);
+  // The media server on 127.0.0.1:mediaPort (0: a free port).
+  explicit LivePlatform(const MediaServer::Options& media, uint16_t mediaPort = 0);
   ~LivePlatform();
+  // False when the media server could not take its port.
+  bool MediaStarted() const { return mediaStarted_; }
 
   // The service's answer for the next live start of camera "cam-1".
   void Answer(const LIVE_CAMERA& camera);
@@ -38,6 +41,9 @@ class LivePlatform {
   soaptestbed::GemmrothServer service;
   MediaServer media;
   AccessGatewayServer gateway;
+
+ private:
+  bool mediaStarted_ = false;
 };
 
 }  // namespace testbed

@@ -1,7 +1,7 @@
-// The platform's one address for the tests: an HTTP server on 127.0.0.1
-// that passes each request on to the testbed server of its service, chosen
-// by the request's path (and, where one path serves several kinds, by a
-// text in its body), and relays the answer.
+// The platform's one address for the tests and the local platform: an HTTP
+// server on 127.0.0.1 that passes each request on to the testbed server of
+// its service, chosen by the request's path (and, where one path serves
+// several kinds, by a text in its body), and relays the answer.
 #pragma once
 
 #include <memory>
@@ -14,11 +14,13 @@ namespace httplib {
 class Server;
 }
 
-namespace platformtest {
+namespace testbed {
 
 class PlatformFront {
  public:
-  PlatformFront();
+  // Listens on 127.0.0.1:port, 0 for a free port; Port() is 0 when the
+  // port could not be had.
+  explicit PlatformFront(int port = 0);
   ~PlatformFront();
   PlatformFront(const PlatformFront&) = delete;
   PlatformFront& operator=(const PlatformFront&) = delete;
@@ -43,4 +45,4 @@ class PlatformFront {
   std::vector<std::string> paths_;
 };
 
-}  // namespace platformtest
+}  // namespace testbed

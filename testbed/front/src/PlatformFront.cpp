@@ -1,12 +1,12 @@
-#include "PlatformFront.h"
+#include "testbed/PlatformFront.h"
 
 #include <httplib.h>
 
 #include "testbed/ListenInBackground.h"
 
-namespace platformtest {
+namespace testbed {
 
-PlatformFront::PlatformFront() : server_(std::make_unique<httplib::Server>()) {
+PlatformFront::PlatformFront(int port) : server_(std::make_unique<httplib::Server>()) {
   server_->Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     int port = 0;
     {
@@ -19,7 +19,8 @@ PlatformFront::PlatformFront() : server_(std::make_unique<httplib::Server>()) {
         }
       }
     }
-    if (port == 0) {
+    ListenAlone(*server_);
+  if (port == 0) {
       res.status = 404;
       return;
     }
@@ -34,8 +35,13 @@ PlatformFront::PlatformFront() : server_(std::make_unique<httplib::Server>()) {
     res.status = answer->status;
     res.set_content(answer->body, answer->get_header_value("Content-Type"));
   });
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  thread_ = testbed::ListenInBackground(*server_);
+  ListenAlone(*server_);
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else if (server_->bind_to_port("127.0.0.1", port)) {
+    port_ = port;
+  }
+  if (port_ > 0) thread_ = ListenInBackground(*server_);
 }
 
 PlatformFront::~PlatformFront() {
@@ -53,4 +59,4 @@ std::vector<std::string> PlatformFront::Paths() const {
   return paths_;
 }
 
-}  // namespace platformtest
+}  // namespace testbed

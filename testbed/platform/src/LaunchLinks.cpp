@@ -1,0 +1,73 @@
+#include "LaunchLinks.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "LocalPlatform.h"
+
+namespace testbed {
+
+namespace {
+
+std::string HtmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) {
+  // Browsers hand the scheme over in lower case. Play requests name the
+  // platform; requests for a running cell (PTZ, snapshot) are read in the
+  // gateway generation's form, which carries no platform.
+  const std::string head =
+      "qorkavrel://VersionTag:KETMO2.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) + ";";
+  const std::string cell = "qorkavrel://VersionTag:pelmora;";
+  const std::string storage = "fennowip:127.0.0.1;fennowport:" + std::to_string(platform.StoragePort()) +
+                              ";fennowuser:" + platform.Settings().storageUser +
+                              ";fennowpwd:" + platform.Settings().storagePassword + ";";
+  const std::string from = std::to_string(now - 3600), to = std::to_string(now - 1800);
+  return {
+      {"live4", "Live view of four cameras",
+       head + "reqtype:PlayReal;wndcount:4;camlist:cam-1,cam-2,cam-3,cam-4;"},
+      {"playback2", "Playback of two cameras, the half hour an hour ago",
+       head + storage + "reqtype:PlayBack;wndcount:4;camlist:cam-1_" + from + "_" + to + ",cam-2_" + from + "_" + to +
+           ";"},
+      {"compact", "The compact player with one camera", head + "MiniUI:1;reqtype:PlayReal;camlist:cam-1;"},
+      {"ptz_up", "PTZ: the first cell's camera turns up",
+       cell + "reqtype:ptzcontrol;ptzcmd:21;ptzaction:0;ptzspeed:5;wndselect:0;"},
+      {"ptz_stop", "PTZ: the first cell's camera stops turning",
+       cell + "reqtype:ptzcontrol;ptzcmd:21;ptzaction:1;ptzspeed:5;wndselect:0;"},
+      {"snapshot", "A snapshot of the first cell", cell + "reqtype:snap;playtype:0;wndselect:0;"},
+  };
+}
+
+bool WriteLinkPage(const std::string& path, const std::vector<LAUNCH_LINK>& links) {
+  const std::string partial = path + ".new";
+  {
+    std::ofstream page(partial, std::ios::trunc);
+    page << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Kavrel: local platform</title></head>\n"
+            "<body>\n<h1>Kavrel on the local platform</h1>\n"
+            "<p>Each link starts the client through its URL handler (scripts/install-url-protocol.sh), "
+            "or hands the request to the client that runs.</p>\n<ul>\n";
+    for (const LAUNCH_LINK& link : links) {
+      page << "<li><a href=\"" << HtmlEscaped(link.url) << "\">" << HtmlEscaped(link.title) << "</a></li>\n";
+    }
+    page << "</ul>\n</body></html>\n";
+    if (!page.flush()) return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
+  return !ec;
+}
+
+}  // namespace testbed

@@ -1,0 +1,155 @@
+#include "LocalPlatform.h"
+
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+
+#include "StorageServer.h"
+#include "WallServer.h"
+#include "testbed/CascadeGatewayServer.h"
+#include "testbed/LivePlatform.h"
+#include "testbed/PlatformFront.h"
+#include "testbed/WebSocketTestServer.h"
+
+namespace testbed {
+
+namespace {
+
+constexpr char kServices[] = "/brovisk-web/services/";
+
+soaptestbed::AppServer Server(const std::string& code, const std::string& type, int port) {
+  return soaptestbed::AppServer{{{"code", code + "-id"},
+                                 {"appCode", code},
+                                 {"appTypeCode", type},
+                                 {"domainCode", "D01"},
+                                 {"ip", "127.0.0.1"},
+                                 {"httpPort", std::to_string(port)},
+                                 {"serverPort", "7000"}},
+                                {{"https", "-1"}}};
+}
+
+std::string InUse(const char* what, const char* key, int port) {
+  return std::string(what) + " cannot listen on 127.0.0.1:" + std::to_string(port) +
+         " (is the port in use?): free it or change \"" + key + "\" in the settings file";
+}
+
+}  // namespace
+
+LocalPlatform::LocalPlatform(const PlatformSettings& settings, const std::string& storageFolder)
+    : settings_(settings), storageFolder_(storageFolder) {}
+
+LocalPlatform::~LocalPlatform() {
+  if (websocket_) websocket_->Stop();
+  if (cascade_) cascade_->Stop();
+  for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
+           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_}) {
+    s->Stop();
+  }
+}
+
+std::string LocalPlatform::Start() {
+  std::string error = StartFixedPorts();
+  if (error.empty()) error = StartServices();
+  if (error.empty()) Route();
+  return error;
+}
+
+// What a person or the launch links reach: taken first, so that a port in
+// use is reported before anything else starts.
+std::string LocalPlatform::StartFixedPorts() {
+  front_ = std::make_unique<PlatformFront>(settings_.frontPort);
+  if (front_->Port() == 0) return InUse("The platform address", "front_port", settings_.frontPort);
+  live_ = std::make_unique<LivePlatform>(MediaServer::Options{}, static_cast<uint16_t>(settings_.mediaPort));
+  if (!live_->MediaStarted()) return InUse("The media server", "media_port", settings_.mediaPort);
+  std::filesystem::create_directories(storageFolder_);
+  StorageServerOptions storage;
+  storage.root = storageFolder_;
+  storage.port = settings_.storagePort;
+  storage.user = settings_.storageUser;
+  storage.password = settings_.storagePassword;
+  storage_ = std::make_unique<StorageServer>(storage);
+  if (!storage_->Start()) return InUse("The storage server", "storage_port", settings_.storagePort);
+  websocket_ = std::make_unique<WebSocketTestServer>();
+  if (!websocket_->Start(static_cast<unsigned short>(settings_.websocketPort))) {
+    return InUse("The WebSocket endpoint", "websocket_port", settings_.websocketPort);
+  }
+  return std::string();
+}
+
+std::string LocalPlatform::StartServices() {
+  for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
+           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_}) {
+    if (!s->Start()) return "A platform service could not start on 127.0.0.1";
+  }
+  apps_.SetDomainCode(std::string("D01"));
+  apps_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{
+      Server("CAS01", "cas", sso_.Port()), Server("VMS01", "vms", live_->service.Port()),
+      Server("SEARCH01", "search", search_.Port())});
+  apps_.SetStreamServer(Server("VMS01", "vms", live_->service.Port()));
+  users_.SetUser(soaptestbed::Fields{
+      {"id", "u-1"}, {"name", "operator"}, {"orgIndexCode", "org-1"}, {"code", "uc-1"}});
+  users_.SetAuthCodes(std::string("codes"));
+  operLog_.SetResult(std::string("ok"));
+  cameras_.SetResult(std::string(R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera"}]})"));
+  // Every camera plays the media server's moving test pattern; recordings
+  // for playback are served by the media server's recording stand-in once
+  // it exists, and the search service then answers their records.
+  live_->Answer(LIVE_CAMERA{});
+  live_->gateway.SetCredentials(settings_.gatewayUser, settings_.gatewayPassword);
+  cascade_ = std::make_unique<CascadeGatewayServer>(
+      [this](const std::string&) { return live_->media.Url("/cascade/live"); });
+  if (!cascade_->Start()) return "The cascade gateway could not start on 127.0.0.1";
+  wall_ = std::make_unique<WallServer>();
+  return std::string();
+}
+
+// The platform address serves the services a client finds there.
+void LocalPlatform::Route() {
+  const std::string services = kServices;
+  front_->Route(services + "remoteAppSystemService", apps_.Port());
+  front_->Route(services + "rmpService", devices_.Port(), "DEVICE_INFO");
+  front_->Route(services + "rmpService", cameras_.Port());
+  front_->Route(services + "remoteUserService", users_.Port());
+  front_->Route(services + "userAuthWebService", users_.Port());
+  front_->Route(services + "remoteOperLogService", operLog_.Port());
+}
+
+std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
+  return {{"front_port", "platform address (application system, resources, users, operation log)", FrontPort()},
+          {"media_port", "RTSP media server (live cameras)", live_->media.Port()},
+          {"storage_port", "storage REST server", StoragePort()},
+          {"websocket_port", "WebSocket endpoint", websocket_->Port()},
+          {"vms_port", "video-management service", live_->service.Port()},
+          {"sso_port", "single sign-on service", sso_.Port()},
+          {"search_port", "search service", search_.Port()},
+          {"gateway_port", "access gateway (PTZ, cruise, relayed streams)", live_->gateway.Port()},
+          {"cascade_port", "cascade gateway", cascade_->Port()},
+          {"wall_port", "wall server", wall_->Port()}};
+}
+
+std::vector<std::string> LocalPlatform::NewEvents() {
+  std::vector<std::string> events;
+  const std::vector<PARGOSS_PTZ_INFO> ptz = live_->gateway.PtzCalls();
+  for (; ptzSeen_ < ptz.size(); ++ptzSeen_) {
+    const PARGOSS_PTZ_INFO& call = ptz[ptzSeen_];
+    const std::string camera(call.cameraIndexCode, strnlen(call.cameraIndexCode, sizeof call.cameraIndexCode));
+    events.push_back("ptz camera=" + camera + " command=" + std::to_string(call.command) +
+                     " stop=" + std::to_string(call.stopFlag) + " speed=" + std::to_string(call.speed));
+  }
+  const std::vector<StorageRequest> storage = storage_->Requests();
+  for (; storageSeen_ < storage.size(); ++storageSeen_) {
+    const StorageRequest& request = storage[storageSeen_];
+    if (!request.fileName.empty()) events.push_back("storage upload file=" + request.fileName);
+  }
+  while (websocket_->WaitConnections(websocketSeen_ + 1, 0)) {
+    ++websocketSeen_;
+    events.push_back("websocket client joined");
+  }
+  return events;
+}
+
+int LocalPlatform::FrontPort() const { return front_->Port(); }
+
+int LocalPlatform::StoragePort() const { return storage_->port(); }
+
+}  // namespace testbed

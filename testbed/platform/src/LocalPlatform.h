@@ -1,0 +1,81 @@
+// Every stand-in the client needs, together on 127.0.0.1, as a platform a
+// person can try the client on: the platform address (which routes the
+// application system, resource, user, operation-log and single-sign-on
+// services), video management with the media server's live cameras, the
+// search service, the storage REST server, the access and cascade
+// gateways, the wall server and the WebSocket endpoint.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlatformSettings.h"
+#include "soaptestbed/DremmickServer.h"
+#include "soaptestbed/KelvarnServer.h"
+#include "soaptestbed/KestrowServer.h"
+#include "soaptestbed/PellwickServer.h"
+#include "soaptestbed/SearchServer.h"
+#include "soaptestbed/TrosselServer.h"
+
+class StorageServer;
+class WebSocketTestServer;
+
+namespace testbed {
+
+class CascadeGatewayServer;
+class LivePlatform;
+class PlatformFront;
+class WallServer;
+
+class LocalPlatform {
+ public:
+  struct ENDPOINT {
+    std::string key;   // "front_port", ...
+    std::string what;  // what listens there
+    int port = 0;
+  };
+
+  // `storageFolder` keeps the storage server's files (made when missing).
+  LocalPlatform(const PlatformSettings& settings, const std::string& storageFolder);
+  ~LocalPlatform();
+  LocalPlatform(const LocalPlatform&) = delete;
+  LocalPlatform& operator=(const LocalPlatform&) = delete;
+
+  // Starts every stand-in; empty when all run, else why one did not.
+  std::string Start();
+  std::vector<ENDPOINT> Endpoints() const;
+  // What reached the stand-ins since the last call, one line each: PTZ
+  // requests at the access gateway, uploads to the storage server, clients
+  // joining the WebSocket endpoint.
+  std::vector<std::string> NewEvents();
+  int FrontPort() const;
+  int StoragePort() const;
+  const PlatformSettings& Settings() const { return settings_; }
+
+ private:
+  std::string StartServices();
+  std::string StartFixedPorts();
+  void Route();
+
+  PlatformSettings settings_;
+  std::string storageFolder_;
+  soaptestbed::KelvarnServer apps_;
+  soaptestbed::DremmickServer cameras_;
+  soaptestbed::DremmickServer devices_;
+  soaptestbed::TrosselServer users_;
+  soaptestbed::KestrowServer operLog_;
+  soaptestbed::PellwickServer sso_;
+  soaptestbed::SearchServer search_;
+  std::unique_ptr<LivePlatform> live_;
+  std::unique_ptr<PlatformFront> front_;
+  std::unique_ptr<StorageServer> storage_;
+  std::unique_ptr<CascadeGatewayServer> cascade_;
+  std::unique_ptr<WallServer> wall_;
+  std::unique_ptr<WebSocketTestServer> websocket_;
+  size_t ptzSeen_ = 0;
+  size_t storageSeen_ = 0;
+  int websocketSeen_ = 0;
+};
+
+}  // namespace testbed

@@ -1,0 +1,26 @@
+// The local platform's settings: the ports a person reaches (the others are
+// chosen at run time and named by the platform's own answers) and the
+// access gateway's login. Read from a text file of "name = value" lines;
+// "#" starts a comment, names not given keep their defaults.
+#pragma once
+
+#include <string>
+
+namespace testbed {
+
+struct PlatformSettings {
+  int frontPort = 18080;      // the platform address of the launch links
+  int mediaPort = 18554;      // the RTSP media server with the live cameras
+  int storagePort = 18090;    // the storage REST server
+  int websocketPort = 18000;  // the WebSocket endpoint the client joins
+  std::string gatewayUser;    // the access gateway's login (empty: none)
+  std::string gatewayPassword;
+  std::string storageUser = "admin";
+  std::string storagePassword = "admin";
+
+  // False with `error` set when the file cannot be read or holds a line
+  // that is not a known setting with a valid value.
+  static bool Load(const std::string& path, PlatformSettings& out, std::string& error);
+};
+
+}  // namespace testbed

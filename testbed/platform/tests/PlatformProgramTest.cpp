@@ -1,0 +1,179 @@
+// The local platform program as a person starts it: its settings file, a
+// port that is taken, the page and state file it writes, and its end.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlatformSettings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t npos = std::string::npos;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class PlatformProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kavrel-platform-test-XXXXXX";
+    root_ = mkdtemp(pattern);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(root_);
+  }
+
+  fs::path Settings(const std::string& text) {
+    const fs::path path = root_ / "platform.ini";
+    std::ofstream(path) << text;
+    return path;
+  }
+
+  // Starts the program with its output going to files of the test's folder.
+  void Start(const std::vector<std::string>& args) {
+    const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "kavrel_platform").string();
+    std::vector<std::string> store{program};
+    store.insert(store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, (root_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, (root_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // The exit code once the program has ended, -1 after limitMs.
+  int Exit(int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  fs::path root_;
+  pid_t pid_ = -1;
+};
+
+// A listening socket on a free port of 127.0.0.1, held for the test.
+struct TakenPort {
+  TakenPort() {
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd, 1);
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    port = ntohs(a.sin_port);
+  }
+  ~TakenPort() { close(fd); }
+  int fd = -1;
+  int port = 0;
+};
+
+}  // namespace
+
+TEST(PlatformSettingsTest, ReadsPortsAndTextsAndRefusesWhatItDoesNotKnow) {
+  const fs::path path = fs::temp_directory_path() / ("platform-settings-" + std::to_string(getpid()) + ".ini");
+  const struct {
+    const char* text;
+    bool ok;
+    const char* errorHolds;
+  } cases[] = {
+      {"# comment\n\nfront_port = 19080  # trailing\nmedia_port=0\ngateway_user = viewer\n", true, ""},
+      {"front_port = 70000\n", false, ":1: \"70000\" is not a port"},
+      {"media_port = 12a\n", false, "is not a port"},
+      {"\nfrontport = 1\n", false, ":2: unknown setting \"frontport\""},
+      {"front_port\n", false, "unknown setting"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path) << c.text;
+    testbed::PlatformSettings settings;
+    std::string error;
+    EXPECT_EQ(testbed::PlatformSettings::Load(path.string(), settings, error), c.ok) << c.text;
+    EXPECT_NE(error.find(c.errorHolds), npos) << error;
+    if (c.ok) {
+      EXPECT_EQ(settings.frontPort, 19080);
+      EXPECT_EQ(settings.mediaPort, 0);
+      EXPECT_EQ(settings.storagePort, 18090);  // the default stays
+      EXPECT_EQ(settings.gatewayUser, "viewer");
+    }
+  }
+  fs::remove(path);
+  testbed::PlatformSettings settings;
+  std::string error;
+  EXPECT_FALSE(testbed::PlatformSettings::Load(path.string(), settings, error));
+  EXPECT_NE(error.find("cannot read"), npos);
+}
+
+TEST_F(PlatformProgramTest, APortInUseIsNamedWithItsSetting) {
+  const TakenPort taken;
+  for (const char* key : {"front_port", "media_port", "storage_port", "websocket_port"}) {
+    std::string text = "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
+    text += std::string(key) + " = " + std::to_string(taken.port) + "\n";
+    Start({"--settings", Settings(text).string(), "--out", (root_ / "out").string()});
+    EXPECT_EQ(Exit(30000), 1) << key;
+    const std::string error = ReadAll(root_ / "stderr");
+    EXPECT_NE(error.find("127.0.0.1:" + std::to_string(taken.port) + " (is the port in use?)"), npos) << error;
+    EXPECT_NE(error.find("change \"" + std::string(key) + "\" in the settings file"), npos) << error;
+    EXPECT_FALSE(fs::exists(root_ / "out" / "platform.state")) << key;
+  }
+}
+
+TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
+  const fs::path page = root_ / "links.html";
+  Start({"--settings", Settings("front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n").string(),
+         "--out", (root_ / "out").string(), "--page", page.string()});
+  const fs::path state = root_ / "out" / "platform.state";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const std::string values = ReadAll(state);
+  for (const char* key : {"front_port=", "media_port=", "storage_port=", "websocket_port=", "vms_port=",
+                          "gateway_port=", "cascade_port=", "wall_port=", "link.live4=qorkavrel://",
+                          "link.playback2=", "link.compact=", "link.ptz_up=", "link.snapshot="}) {
+    EXPECT_NE(values.find(key), npos) << key << "\n" << values;
+  }
+  EXPECT_EQ(values.find("front_port=0\n"), npos);
+  const std::string html = ReadAll(page);
+  EXPECT_NE(html.find("<a href=\"qorkavrel://VersionTag:KETMO2.0;jexloip:127.0.0.1;jexloport:"), npos) << html;
+  EXPECT_NE(html.find("camlist:cam-1,cam-2,cam-3,cam-4;\">Live view of four cameras</a>"), npos) << html;
+  EXPECT_NE(ReadAll(root_ / "stdout").find("Launch links"), npos);
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(Exit(20000), 0);
+}

@@ -1,0 +1,49 @@
+#include "PlatformProcess.h"
+
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "KavrelSandbox.h"
+
+namespace fs = std::filesystem;
+
+PlatformProcess::PlatformProcess(KavrelSandbox& box) : box_(box), out_(box.Root() / "platform") {}
+
+PlatformProcess::~PlatformProcess() {
+  if (pid_ > 0 && KavrelSandbox::IsAlive(pid_)) {
+    kill(pid_, SIGTERM);
+    if (box_.WaitExit(pid_, 10000) < 0) kill(pid_, SIGKILL);
+  }
+}
+
+bool PlatformProcess::Start() {
+  fs::create_directories(out_);
+  const fs::path settings = out_ / "platform.ini";
+  std::ofstream(settings) << "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
+  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "kavrel_platform";
+  pid_ = box_.Spawn(program, "platform", {"--settings", settings.string(), "--out", out_.string()});
+  const fs::path state = out_ / "platform.state";
+  if (pid_ < 0 || !box_.WaitFor([&] { return fs::exists(state) || !KavrelSandbox::IsAlive(pid_); }, 30000)) {
+    return false;
+  }
+  std::ifstream in(state);
+  for (std::string line; std::getline(in, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) state_[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return !state_.empty();
+}
+
+std::string PlatformProcess::Value(const std::string& name) const {
+  const auto found = state_.find(name);
+  return found == state_.end() ? std::string() : found->second;
+}
+
+std::string PlatformProcess::Journal() const {
+  std::ifstream in(out_ / "platform.log");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}

@@ -1,0 +1,35 @@
+// The play cells as the X display shows them: the screen read back, the
+// cells found by the test pattern's yellow bars (the bounding box of every
+// yellow pixel split in four), and what each cell shows compared over time.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class ScreenCells {
+ public:
+  // Reads the root window of `display`; empty when it cannot.
+  static ScreenCells Read(const std::string& display);
+
+  bool Empty() const { return pixels_.empty(); }
+  // Yellow pixels of the test pattern in each quarter of the yellow area
+  // (0 top left, 1 top right, 2 bottom left, 3 bottom right).
+  std::array<int, 4> YellowPerCell() const;
+  // Pixels of each cell's clock area (found on this screen) that differ in `later`.
+  std::array<int, 4> ChangedPerCell(const ScreenCells& later) const;
+
+ private:
+  struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  uint32_t At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  static bool YellowColour(uint32_t rgb);
+  bool Yellow(int x, int y) const;
+  Box YellowBox() const;
+  static int Quarter(const Box& box, int x, int y);
+
+  int width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+};
