@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "FfmpegLog.h"
 #include "GorsuthPort.h"
 #include "gorsuth/gorsuth.h"
 
@@ -37,6 +38,7 @@ extern "C" {
 
 int32_t DB33_Tuvesk_GetPort(int32_t* port) {
   if (port == nullptr) return 0;
+  RouteFfmpegLog();
   std::lock_guard<std::mutex> lock(Table().mutex);
   for (int32_t i = 0; i < DB33_TUVESK_MAX_PORTS; ++i) {
     if (Table().ports[i] == nullptr) {
