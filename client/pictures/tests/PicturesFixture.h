@@ -21,8 +21,13 @@ class PicturesFixture : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     setenv("KAVREL_REGISTRY", (dir_ / "registry").c_str(), 1);
-    setenv("KAVREL_WINAPI_DIR", (dir_ / "winapi").c_str(), 1);
-    setenv("KAVREL_OBJECTS_DIR", (dir_ / "objects").c_str(), 1);
+    // The window layer reads its folders once per process.
+    static const std::string shared = [] {
+      char folder[] = "/tmp/pictures_windows_XXXXXX";
+      return std::string(mkdtemp(folder) != nullptr ? folder : "/tmp");
+    }();
+    setenv("KAVREL_WINAPI_DIR", (shared + "/winapi").c_str(), 0);
+    setenv("KAVREL_OBJECTS_DIR", (shared + "/objects").c_str(), 0);
     setenv("ELMSCAR_ROOT", (dir_ / "elmscar").c_str(), 1);
     std::filesystem::create_directories(dir_ / "shots");
     TASK_BEGIN_INFO camera;

@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
   data.dwData = 1;
   data.cbData = static_cast<DWORD>(doc.size());
   data.lpData = doc.data();
-  SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  LRESULT answer = SendMessageA(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  if (log != nullptr) {
+    if (FILE* file = std::fopen(log, "ab")) {
+      std::fprintf(file, "answer:%ld\n", static_cast<long>(answer));
+      std::fclose(file);
+    }
+  }
   return 0;
 }
