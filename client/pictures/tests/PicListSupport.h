@@ -16,6 +16,7 @@
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Input.h"
+#include "winapi/gdiplus.h"
 
 extern char** environ;
 
@@ -119,6 +120,14 @@ class PicListFixture : public PicturesFixture {
   std::string Artifact(const std::string& name) {
     std::filesystem::create_directories(PICTURES_TEST_OUTPUT);
     return std::string(PICTURES_TEST_OUTPUT) + "/" + name;
+  }
+
+  static COLORREF PngPixel(const std::string& path, int x, int y) {
+    std::wstring wide(path.begin(), path.end());
+    Gdiplus::Bitmap shot(wide.c_str());
+    Gdiplus::Color c;
+    if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
+    return c.ToCOLORREF();
   }
 
   CPicListInfoDlg pane_;

@@ -57,6 +57,7 @@ class PicturesFixture : public ::testing::Test {
     return path.string();
   }
 
+ public:
   static std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -64,6 +65,7 @@ class PicturesFixture : public ::testing::Test {
     return text.str();
   }
 
+ protected:
   // Writes the default value of a registry key.
   static void RegisterValue(HKEY root, const char* key, const char* name, const std::string& value) {
     HKEY handle = 0;
