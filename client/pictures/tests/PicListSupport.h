@@ -112,6 +112,17 @@ class PicListFixture : public PicturesFixture {
     if (rowIds.size() > 1) PostKeyInput(pane_.GetSafeHwnd(), WM_KEYUP, VK_CONTROL, nullptr);
     CSkinTestDriver::Pump();
   }
+  // A press and release over a button of a row, where the user clicks it.
+  bool ClickRowButton(int rowId, const char* name) {
+    CSkinCtrl* button = pane_.RowCtrl(rowId, name);
+    if (button == nullptr || !SkinCtrl_IsVisible(button)) return false;
+    RECT r;
+    SkinCtrl_GetRect(button, &r);
+    LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    pane_.PostMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    pane_.PostMessage(WM_LBUTTONUP, 0, at);
+    return CSkinTestDriver::Pump();
+  }
   std::string ShotPath(const char* name) { return (dir_ / "shots" / name).string(); }
   std::string CopyShot(const char* data, const char* name) {
     std::filesystem::copy_file(DataFile(data), ShotPath(name), std::filesystem::copy_options::overwrite_existing);
