@@ -95,12 +95,7 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
   c.value228 = static_cast<int32_t>(request.end);
   if (request.type == 3) CopyUtf8Field(c.requestText, sizeof c.requestText, BuildAnalyzeParam(camera));
   else Copy(c.requestText, camera.cameraName);
-  if (tag == "KETMO1.X") {
-    out.platformKind = 1;
-    Copy(c.serviceAddress, camera.platformAddress);
-    c.servicePort = camera.platformPort;
-    return true;
-  }
+  if (tag == "KETMO1.X") return FillStreamSource(tag, launch.appType, camera, nullptr, out);
   app_server_s server;
   std::memset(&server, 0, sizeof(server));
   if (!CJEXLOMgr::GetInstance()->GetAppServerByCode(camera.appCode, &server)) {
@@ -108,23 +103,37 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
                  camera.indexCode, camera.platformAddress, camera.appCode);
     return false;
   }
-  Copy(c.serviceAddress, server.ip);
-  Copy(c.domainCode, server.domainCode);
-  if (launch.appType == "wembar") {
+  return FillStreamSource(tag, launch.appType, camera, &server, out);
+}
+
+bool FillStreamSource(const std::string& tag, const std::string& appType, const TASK_BEGIN_INFO& camera,
+                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out) {
+  PLAYBACK_CAMERA_INFO& c = out.camera;
+  if (tag == "KETMO1.X") {
     out.platformKind = 1;
-    c.servicePort = std::atoi(server.serverPort);
-  } else if (launch.appType == "vms") {
+    Copy(c.serviceAddress, camera.platformAddress);
+    c.servicePort = camera.platformPort;
+    return true;
+  }
+  if (server == nullptr) return false;
+  Copy(c.serviceAddress, server->ip);
+  Copy(c.domainCode, server->domainCode);
+  if (appType == "wembar") {
+    out.platformKind = 1;
+    c.servicePort = std::atoi(server->serverPort);
+  } else if (appType == "vms") {
     out.platformKind = 0;
-    int https = std::atoi(server.https);
-    if (server.https[0] != '\0' && https != -1) {
+    // A server without an HTTPS port (empty text, or -1) is reached over HTTP.
+    const int https = std::atoi(server->https);
+    if (server->https[0] != '\0' && https != -1) {
       c.servicePort = https;
       c.httpsFlag = 1;
     } else {
-      c.servicePort = std::atoi(server.httpPort);
+      c.servicePort = std::atoi(server->httpPort);
     }
   } else {
     mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,UnDefined AppType %s", __LINE__, "SendDownloadRrquest",
-                 launch.appType.c_str());
+                 appType.c_str());
     return false;
   }
   return true;

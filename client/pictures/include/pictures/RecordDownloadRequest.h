@@ -7,6 +7,7 @@
 
 #include "core/PlaybackStartInfo.h"
 #include "core/TaskBeginInfo.h"
+#include "kelvarn/kelvarn.h"
 
 struct DOWNLOAD_REQUEST {
   int64_t begin = 0;
@@ -25,6 +26,11 @@ std::string DownloadFileName(const std::string& cameraName, int64_t begin);
 // Copies text into a field of `width` bytes, cut after the last whole
 // UTF-8 character that fits.
 void CopyUtf8Field(char* field, size_t width, const std::string& text);
+// The stream address and port by platform: the camera's gateway on
+// "KETMO1.X", else the application server of the camera; false (logged) for
+// an application type other than "wembar" and "vms".
+bool FillStreamSource(const std::string& tag, const std::string& appType, const TASK_BEGIN_INFO& camera,
+                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out);
 // Fills the record; false (logged) when no stream source is known.
 bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_INFO& camera,
                              RECORD_DOWNLOAD_INFO& out);
