@@ -116,10 +116,11 @@ int CPicListInfoDlg::AddSnapInfo(const SNAP_FILE_INFO& file) {
   item.time = file.beginTime;
   item.secondTime = file.value532;
   item.indexCode = std::string(file.camera, strnlen(file.camera, sizeof file.camera));
-  item.thumbnailPath = std::string(file.fileName, strnlen(file.fileName, sizeof file.fileName));
   item.extra = std::string(file.gatewayTag, strnlen(file.gatewayTag, sizeof file.gatewayTag));
   if (item.kind == 1) item.duration = file.endTime - file.beginTime;
-  const std::string full(file.folder, strnlen(file.folder, sizeof file.folder));
+  std::string full;
+  SnapRecordPaths(std::string(file.folder, strnlen(file.folder, sizeof file.folder)),
+                  std::string(file.fileName, strnlen(file.fileName, sizeof file.fileName)), full, item.thumbnailPath);
   if (!SplitFilePath(full, item.folder, item.fileName)) {
     mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,====> [%s] is not a path value", __LINE__,
                  "CPicListInfoDlg::Fun_AddSnapInfo", full.c_str());

@@ -31,15 +31,18 @@ CSkinCtrl* CPopuoPicThumbNail::FindCtrl(const char* name) const {
 
 void CPopuoPicThumbNail::Fun_Show(const SNAP_FILE_INFO* file) {
   if (file == nullptr) return;
+  std::string full;
+  std::string thumb;
+  SnapRecordPaths(std::string(file->folder, strnlen(file->folder, sizeof file->folder)),
+                  std::string(file->fileName, strnlen(file->fileName, sizeof file->fileName)), full, thumb);
   std::string folder;
   std::string name;
-  if (!SplitFilePath(std::string(file->folder, strnlen(file->folder, sizeof file->folder)), folder, name)) return;
+  if (!SplitFilePath(full, folder, name)) return;
   AddFileToWorkArchive(folder, name, file->clipFlag, file->beginTime,
                        std::string(file->camera, strnlen(file->camera, sizeof file->camera)),
                        "CPopuoPicThumbNail::Fun_Show");
   m_strFolder = folder;
   CSkinCtrl* area = FindCtrl("MiniPicShowArea");
-  const std::string thumb(file->fileName, strnlen(file->fileName, sizeof file->fileName));
   if (area != nullptr) SkinCtrl_SetImageFile(area, LocalPath(thumb).c_str());
   if (CSkinCtrl* label = FindCtrl("StaticMiniPicName")) SetCtrlText(label, name.c_str());
   CSkinCtrl* mark = FindCtrl("MiniRecIcon");

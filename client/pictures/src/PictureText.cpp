@@ -54,3 +54,13 @@ std::string XmlEscape(const std::string& text) {
   }
   return out;
 }
+
+void SnapRecordPaths(const std::string& a, const std::string& b, std::string& full, std::string& thumbnail) {
+  if (!b.empty() && b.find_first_of("\\/") == std::string::npos) {
+    full = a.empty() || a.back() == '/' || a.back() == '\\' ? a + b : a + "/" + b;
+    thumbnail = full;
+    return;
+  }
+  full = a;
+  thumbnail = b;
+}

@@ -2,6 +2,8 @@
 // the rows follow their uploads to the stand-in storage server.
 #include <soaptestbed/Plindor14Server.h>
 
+#include <set>
+
 #include "PicListSupport.h"
 #include "StorageServer.h"
 #include "TestbedProcess.h"
@@ -56,8 +58,9 @@ TEST_F(PicListUploadTest, SelectedPictureAndClipAreUploadedWithTheCaseNumber) {
   EXPECT_EQ(pane_.Items().at(clipRow).uploading, 0);
   auto ids = storage_->FileIds();
   ASSERT_EQ(ids.size(), 2u);
-  EXPECT_EQ(ReadFile(storage_->FilePath(ids[0])), ReadFile(picture));
-  EXPECT_EQ(ReadFile(storage_->FilePath(ids[1])), clipBytes);
+  // The two run side by side: either may be stored first.
+  std::set<std::string> stored = {ReadFile(storage_->FilePath(ids[0])), ReadFile(storage_->FilePath(ids[1]))};
+  EXPECT_TRUE(stored == (std::set<std::string>{ReadFile(picture), clipBytes})) << "the same bytes arrived";
   EXPECT_EQ(tool_.RequestCount(), 2u);
   ASSERT_TRUE(driver.SavePng(Artifact("piclist_uploaded.png")));
   ASSERT_TRUE(driver.Click("PiclistUploadCancel"));
@@ -99,7 +102,7 @@ TEST_F(PicListUploadTest, ServerCutShowsFailureThenRetryUploadsAndCancelIdles) {
   Launch(storage_->port());
   ASSERT_TRUE(ClickRowButton(row, "PiclistItemBtnReTry"));
   ASSERT_TRUE(WaitRow(row, "PiclistItemUpload"));
-  EXPECT_EQ(ReadFile(storage_->FilePath(storage_->FileIds().at(0))), bytes);
+  EXPECT_TRUE(ReadFile(storage_->FilePath(storage_->FileIds().at(0))) == bytes) << "the same bytes arrived";
 
   // A slow upload cancelled from its row goes back to idle.
   StorageSwitches slow;

@@ -64,8 +64,8 @@ TEST_F(UploadTest, PictureAndClipReachStorageAndTheOlderToolService) {
   ASSERT_TRUE(WaitResult(2));
   EXPECT_EQ(watcher_.Results(1), std::vector<int>{0});
   EXPECT_EQ(watcher_.Results(2), std::vector<int>{0});
-  EXPECT_EQ(StoredBytes(0), picture);
-  EXPECT_EQ(StoredBytes(1), clip);
+  EXPECT_TRUE(StoredBytes(0) == picture);
+  EXPECT_TRUE(StoredBytes(1) == clip);
   std::vector<int> progress = watcher_.Progress(2);
   ASSERT_FALSE(progress.empty());
   for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
@@ -141,7 +141,7 @@ TEST_F(UploadTest, ServerKilledMidUploadFailsAndRetryWorks) {
   ASSERT_EQ(CUploadMgr::GetInstance()->RetryUpload(7), 0);
   ASSERT_TRUE(WaitResult(7, 2));
   EXPECT_EQ(watcher_.Results(7), (std::vector<int>{3, 0}));
-  EXPECT_EQ(StoredBytes(0), data);
+  EXPECT_TRUE(StoredBytes(0) == data);
 }
 
 TEST_F(UploadTest, AnswerWithoutFileIdReportsOnlyTheFailure) {

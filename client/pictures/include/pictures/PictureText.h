@@ -15,6 +15,11 @@ std::string LocalPath(std::string path);
 // folder up to and including the separator (doubled backslashes reduced),
 // and the rest. False when there is neither.
 bool SplitFilePath(const std::string& full, std::string& folder, std::string& name);
+// The file and thumbnail paths of a snapshot record. The worker reports the
+// folder and the bare file name (the picture is its own thumbnail); a
+// record whose second text holds a path carries the file's full path and
+// its thumbnail's.
+void SnapRecordPaths(const std::string& first, const std::string& second, std::string& full, std::string& thumbnail);
 // folder and name joined with one backslash, doubled backslashes reduced.
 std::string JoinFilePath(const std::string& folder, const std::string& name);
 // The name up to its last ".", the whole name when it has none.
