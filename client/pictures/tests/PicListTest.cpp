@@ -1,5 +1,7 @@
 // The picture list: rows from a second process playing the worker, groups,
 // partners, filters, states, the menu's enablement and the pane's PNG.
+#include <algorithm>
+
 #include "PicListSupport.h"
 #include "dialogs/AutoNotifyWnd.h"
 #include "pictures/PicListRules.h"
@@ -140,4 +142,47 @@ TEST_F(PicListTest, FilterRadiosAndRowStates) {
   EXPECT_TRUE(RowShows(picture, "PiclistItemUpload"));
   EXPECT_EQ(pane_.Items().at(picture).uploaded, 1);
   pane_.SendMessage(WM_UPLOAD_RESULT, 999, 0);  // no such row: ignored
+}
+
+TEST_F(PicListTest, ClearOpenFoldersAndRecordsOfAnotherSize) {
+  std::filesystem::create_directories(dir_ / "bin");
+  const std::string opened = (dir_ / "opened.txt").string();
+  MakeFile("bin/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + opened + "'\n");
+  std::filesystem::permissions(dir_ / "bin/xdg-open", std::filesystem::perms::owner_all);
+  const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+  setenv("PATH", ((dir_ / "bin").string() + ":" + path).c_str(), 1);
+  int a = Snap(0, CopyShot("shot_gate.png", "a.png"), ShotPath("a.png"), 1700000000);
+  int b = Snap(0, CopyShot("shot_gate.png", "b.png"), ShotPath("b.png"), 1700000001);
+  std::filesystem::create_directories(dir_ / "other");
+  std::filesystem::copy_file(DataFile("shot_yard.png"), dir_ / "other/c.png");
+  int c = Snap(0, (dir_ / "other/c.png").string(), (dir_ / "other/c.png").string(), 1700000002);
+  SelectRows({a, b, c});
+  CSkinTestDriver driver(pane_.GetSafeHwnd());
+  ASSERT_TRUE(driver.Click("PicListOpenDir"));
+  ASSERT_TRUE(CUploadWatcher::WaitFor([&] {
+    std::string text = ReadFile(opened);
+    return std::count(text.begin(), text.end(), '\n') >= 2;
+  }));
+  std::string text = ReadFile(opened);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << "each folder once: " << text;
+  EXPECT_NE(text.find((dir_ / "shots").string() + "/\n"), std::string::npos) << text;
+  EXPECT_NE(text.find((dir_ / "other").string() + "/\n"), std::string::npos) << text;
+  setenv("PATH", path.c_str(), 1);
+
+  SNAP_FILE_INFO wrong;
+  COPYDATASTRUCT data{3, sizeof(wrong) - 4, &wrong};
+  pane_.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(pane_.Items().size(), 3u) << "a record of another size is ignored";
+
+  SetUploadLaunch("KETMO1.X", "wembar", 0, 0);
+  int row = pane_.AddDownloadRow("cam-1", 1700000000, 1700000060, a, 1);
+  ASSERT_TRUE(driver.Click("PicListClear"));
+  EXPECT_TRUE(pane_.Items().empty());
+  EXPECT_EQ(SkinList_GetItemCount(List()), 0);
+  ASSERT_FALSE(commands_.empty());
+  EXPECT_EQ(commands_.back().cmd, 8) << "the download row's download is ended";
+  EXPECT_EQ(*reinterpret_cast<const int32_t*>(commands_.back().payload.data()), row);
+  // The camera's group comes back for the next file.
+  int next = Snap(0, CopyShot("shot_gate.png", "d.png"), ShotPath("d.png"), 1700000003);
+  EXPECT_EQ(ListOrder(), (std::vector<int>{-1, next}));
 }

@@ -157,6 +157,11 @@ TEST_F(ToolTest, CaseAssistantMissingOrBadlyRegistered) {
   Register("Ebrolt", "\"" + (dir_ / "missing.exe").string() + "\" \"%1\"");
   EXPECT_EQ(CUploadMgr::GetInstance()->StartLabelTool(&picture, nullptr, "", 1, 1), -2);
   EXPECT_EQ(notices_.back(), "未找到栖卷，请确认棠晔是否安装！");
+  // An unquoted registration names its program up to the first blank.
+  Register("Ebrolt", Program("pictures_test_tool") + ".exe %1");
+  EXPECT_EQ(CUploadMgr::GetInstance()->StartLabelTool(&picture, nullptr, "job", 1, 1), 0);
+  ASSERT_TRUE(WaitRuns(1));
+  EXPECT_EQ(ToolRuns(log_)[0][0], "-i:job");
   PICLIST_ITEM_INFO nowhere = Item(1, 0, (dir_ / "no/such/").string(), "p.jpg", 0);
   EXPECT_EQ(CUploadMgr::GetInstance()->StartLabelTool(&nowhere, nullptr, "", 1, 1), -2) << "descriptor not written";
 }

@@ -169,6 +169,24 @@ TEST_F(UploadTest, PlatformWithoutFinishingStepFailsWith5AndRetryRepeatsIt) {
   EXPECT_EQ(watcher_.Results(10), std::vector<int>{5});
 }
 
+TEST_F(UploadTest, LongUserNamesReachTheStorageServerWhole) {
+  StorageServerOptions options;
+  options.root = (dir_ / "server").string();
+  options.user = std::string(40, 'u');
+  options.password = std::string(40, 'p');
+  storage_ = std::make_unique<StorageServer>(options);
+  ASSERT_TRUE(storage_->Start());
+  SetUploadLaunch("KETMO1.4EX", "wembar", storage_->port(), tool14_.Port());
+  {
+    CLaunchPlatformLock lock;
+    std::snprintf(lock.Data().storageUser, sizeof lock.Data().storageUser, "%s", options.user.c_str());
+    std::snprintf(lock.Data().storagePassword, sizeof lock.Data().storagePassword, "%s", options.password.c_str());
+  }
+  ASSERT_EQ(Add(MakeFile("shots/long.jpg", "abc"), 0, 11), 0);
+  ASSERT_TRUE(WaitResult(11));
+  EXPECT_EQ(watcher_.Results(11), std::vector<int>{0});
+}
+
 TEST_F(UploadTest, ManagerNotReadyAndMissingFiles) {
   SetUploadLaunch("KETMO1.4EX", "wembar", 0, tool14_.Port());
   EXPECT_EQ(Add("/tmp/none.jpg", 0, 1), 1);
