@@ -242,3 +242,19 @@ TEST_F(DownloadRowTest, AnalysisDocumentInOrderAndCutOnACharacterBoundary) {
   ASSERT_GE(row, 0);
   EXPECT_EQ(std::string(Request(0).camera.requestText), BuildAnalyzeParam(camera));
 }
+
+TEST_F(DownloadRowTest, FailedDownloadAroundAPictureIsRetriedFromItsRow) {
+  int picture = Snap(0, CopyShot("shot_gate.png", "p.png"), ShotPath("p.png"), 1700000000);
+  SelectRows({picture});
+  pane_.SendMessage(WM_SKIN_MENU_COMMAND, 103, 0);
+  const int row = pane_.Items().at(picture).associatedId;
+  pane_.SendMessage(WM_DOWNLOAD_PROGRESS, row, -1);
+  ASSERT_TRUE(ClickRowButton(row, "PiclistItemBtnReTry"));
+  ASSERT_EQ(commands_.size(), 3u);  // request, end of the failed one, request again
+  RECORD_DOWNLOAD_INFO again = Request(2);
+  EXPECT_EQ(again.rowId, row);
+  EXPECT_EQ(again.partnerRowId, picture);
+  EXPECT_EQ(again.camera.value224, 1699999980);
+  EXPECT_TRUE(RowShows(row, "PorcessPiclistItem"));
+  EXPECT_FALSE(RowShows(row, "PiclistItemBtnReTry"));
+}
