@@ -162,13 +162,7 @@ void CPicListInfoDlg::UploadSelected(int mode) {
   std::string name;
   int total = 0;
   if (mode == 1) {
-    time_t now = time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "Kavrel_%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    name = text;
+    name = LocalTimeStamp("Kavrel_");
     total = CountUploadable(selected);
   }
   int index = 0;

@@ -1,5 +1,6 @@
 #include "pictures/PictureText.h"
 
+#include <cstdio>
 #include <ctime>
 
 std::string FormatLocalTime(int64_t seconds) {
@@ -8,6 +9,16 @@ std::string FormatLocalTime(int64_t seconds) {
   localtime_r(&t, &local);
   char text[32] = {};
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+std::string LocalTimeStamp(const char* prefix) {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char text[96] = {};
+  std::snprintf(text, sizeof text, "%s%04d%02d%02d%02d%02d%02d", prefix, local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
   return text;
 }
 

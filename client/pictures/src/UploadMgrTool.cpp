@@ -23,16 +23,6 @@ constexpr const char* kAssistantKey = "Ebrolt\\shell\\open\\command";
 
 const char* KindText(int kind) { return kind == 0 ? "pic" : "vid"; }
 
-std::string JobStamp() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  char text[64] = {};
-  std::snprintf(text, sizeof text, "YOSTR_%04d%02d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-  return text;
-}
-
 // The storage login without a token is handed over in a file only this
 // user can read, never on the command line. Empty when it cannot be made.
 std::string WriteCredentialFile(const std::string& path, const std::string& user, const std::string& password) {
@@ -91,7 +81,7 @@ int CUploadMgr::StartLabelTool(const PICLIST_ITEM_INFO* item, const PICLIST_ITEM
   if (file == nullptr) return -2;
   std::fwrite(text.data(), 1, text.size(), file);
   std::fclose(file);
-  if (jobName.empty()) jobName = JobStamp();
+  if (jobName.empty()) jobName = LocalTimeStamp("YOSTR_");
   return RunUploadTool(LabelToolArguments(jobName, *item, partner, descriptor, index, total));
 }
 

@@ -5,6 +5,8 @@
 
 namespace {
 
+// xdotool run while this thread serves its windows (it waits for the
+// pointer to arrive, which the window layer reports as it pumps).
 bool XdoTool(const std::vector<std::string>& args) {
   std::vector<std::string> all{"xdotool"};
   all.insert(all.end(), args.begin(), args.end());

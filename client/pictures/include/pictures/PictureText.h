@@ -7,6 +7,8 @@
 
 // "%Y-%m-%d %H:%M:%S" of a time in local time.
 std::string FormatLocalTime(int64_t seconds);
+// prefix followed by "%04d%02d%02d%02d%02d%02d" of the local time now.
+std::string LocalTimeStamp(const char* prefix);
 // Every doubled backslash reduced to one.
 std::string ReduceDoubledBackslashes(std::string text);
 // The path as the file calls of this system take it ("\" separates like "/").
