@@ -11,6 +11,7 @@
 
 #include "PicturesFixture.h"
 #include "UploadWaiter.h"
+#include "core/PlatLogMgr.h"
 #include "pictures/CPicListInfoDlg.h"
 #include "pictures/PicturesNotice.h"
 #include "solvind32/CSkinTestDriver.h"
@@ -43,6 +44,8 @@ class PicListFixture : public PicturesFixture {
   }
   void TearDown() override {
     pane_.DestroyList();
+    // Its log thread must not outlive the test (a finished download posts a record).
+    CPlatLogMgr::ReleaseInstance();
     SetPicturesNoticeHook(nullptr);
     PicturesFixture::TearDown();
   }
