@@ -2,7 +2,6 @@
 // their arguments; command lines, descriptor files and the tool's answer.
 #include <sys/stat.h>
 
-#include <regex>
 
 #include "PicListSupport.h"
 #include "pictures/PicListRules.h"
@@ -32,6 +31,12 @@ std::vector<std::vector<std::string>> ToolRuns(const std::string& log) {
     }
   }
   return runs;
+}
+
+// prefix followed by the 14 digits of a local time stamp.
+bool IsStamp(const std::string& text, const std::string& prefix) {
+  return text.size() == prefix.size() + 14 && text.rfind(prefix, 0) == 0 &&
+         text.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
 }
 
 class ToolTest : public PicListFixture {
@@ -130,7 +135,7 @@ TEST_F(ToolTest, CaseAssistantGetsEachArgumentWholeAndItsDescriptor) {
       got.empty() ? "" : got[0].substr(3), picture, &clip, folder + "\\gate 1.jpg.xml", 1, 1);
   EXPECT_EQ(got, expected);
   ASSERT_FALSE(got.empty());
-  EXPECT_TRUE(std::regex_match(got[0], std::regex("-i:YOSTR_[0-9]{14}"))) << got[0];
+  EXPECT_TRUE(IsStamp(got[0], "-i:YOSTR_")) << got[0];
   std::string descriptor = ReadFile(folder + "gate 1.jpg.xml");
   EXPECT_EQ(descriptor,
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><lableToolParam><resourceType>pic</resourceType>"
@@ -179,7 +184,7 @@ TEST_F(ToolTest, UploadingAPictureWithItsClipStartsTheAssistantOnce) {
   ASSERT_TRUE(WaitRuns(2));
   auto runs = ToolRuns(log_);
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_TRUE(std::regex_match(runs[0][0], std::regex("-i:Kavrel_[0-9]{14}"))) << runs[0][0];
+  EXPECT_TRUE(IsStamp(runs[0][0], "-i:Kavrel_")) << runs[0][0];
   // List order: the newest picture first, then the picture and its clip as one unit.
   EXPECT_EQ(runs[0][2], "-s:" + (dir_ / "shots").string() + "/\\y.png");
   EXPECT_EQ(runs[0][runs[0].size() - 2], "-n:1/2");
