@@ -4,6 +4,7 @@
 
 #include "PicListSupport.h"
 #include "dialogs/AutoNotifyWnd.h"
+#include "core/MainUIMessages.h"
 #include "pictures/PicListRules.h"
 
 TEST(PicListRulesTest, MenuEnablementByTheKindsSelected) {
@@ -185,4 +186,79 @@ TEST_F(PicListTest, ClearOpenFoldersAndRecordsOfAnotherSize) {
   // The camera's group comes back for the next file.
   int next = Snap(0, CopyShot("shot_gate.png", "d.png"), ShotPath("d.png"), 1700000003);
   EXPECT_EQ(ListOrder(), (std::vector<int>{-1, next}));
+}
+
+// The main dialog's part: it receives the record of the clip to play.
+class CPlayOwner : public CWnd {
+ public:
+  std::vector<PICLIST_ITEM_INFO> opened;
+  BOOL Make() {
+    RECT r{0, 0, 320, 500};
+    return CreateEx(0, nullptr, "PicListOwner", WS_POPUP | WS_VISIBLE, r, nullptr, 0);
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_OPEN_LOCAL_FILE) {
+      std::unique_ptr<PICLIST_ITEM_INFO> item(reinterpret_cast<PICLIST_ITEM_INFO*>(wParam));
+      opened.push_back(*item);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST_F(PicListTest, RightClickMenuOffersWhatTheSelectionAllows) {
+  CPlayOwner owner;
+  ASSERT_TRUE(owner.Make());
+  CPicListInfoDlg child;
+  ASSERT_NE(child.CreateList(owner.GetSafeHwnd()), 0u);
+  child.ShowWindow(SW_SHOW);
+  child.SetWorkerSender([this](int cmd, const void* payload, int size) {
+    commands_.push_back({cmd, std::string(static_cast<const char*>(payload), static_cast<size_t>(size))});
+    return 0;
+  });
+  MakeFile("shots/c.mp4", "MP4");
+  SNAP_FILE_INFO clip;
+  clip.clipFlag = 1;
+  std::snprintf(clip.folder, sizeof clip.folder, "%s", ShotPath("c.mp4").c_str());
+  std::snprintf(clip.fileName, sizeof clip.fileName, "%s", ShotPath("c.mp4").c_str());
+  clip.beginTime = 1700000000;
+  clip.endTime = 1700000030;
+  std::snprintf(clip.camera, sizeof clip.camera, "cam-1");
+  const int row = child.AddSnapInfo(clip);
+  SNAP_FILE_INFO picture = clip;
+  picture.clipFlag = 0;
+  std::snprintf(picture.folder, sizeof picture.folder, "%s", CopyShot("shot_gate.png", "p.png").c_str());
+  std::snprintf(picture.fileName, sizeof picture.fileName, "%s", ShotPath("p.png").c_str());
+  const int pictureRow = child.AddSnapInfo(picture);
+  CSkinTestDriver::Pump();
+  CSkinTestDriver driver(child.GetSafeHwnd());
+  CSkinCtrl* list = child.FindCtrl("PicInfoList");
+  auto rightClick = [&](int id) {
+    int index = -1;
+    for (int i = 0; i < SkinList_GetItemCount(list); ++i) {
+      if (SkinRow_GetId(SkinList_GetRow(list, i)) == id) index = i;
+    }
+    ASSERT_TRUE(driver.ClickRow("PicInfoList", index));
+    RECT r;
+    SkinCtrl_GetRect(child.RowCtrl(id, "StaticPicName"), &r);
+    child.PostMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    CSkinTestDriver::Pump();
+    ASSERT_NE(SkinMenu_GetOpenPopup(), 0u) << "the menu opened";
+  };
+  // A picture: "play" is disabled, so choosing it hands nothing over.
+  rightClick(pictureRow);
+  driver.ChooseMenuItem(104);
+  CSkinTestDriver::Pump();
+  EXPECT_TRUE(owner.opened.empty());
+  if (SkinMenu_GetOpenPopup() != 0) driver.Key(VK_ESCAPE);
+  // A clip: "play" hands its record to the main dialog.
+  rightClick(row);
+  ASSERT_TRUE(driver.ChooseMenuItem(104));
+  ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return !owner.opened.empty(); }));
+  EXPECT_EQ(owner.opened[0].id, row);
+  EXPECT_EQ(owner.opened[0].fileName, "c.mp4");
+  child.DestroyList();
+  owner.DestroyWindow();
 }
