@@ -23,6 +23,7 @@
 #include "feskarl/Feskarl.h"
 #include "live/CPlayRealMainWnd.h"
 #include "mirrel/mirrel.h"
+#include "pictures/CPicListInfoDlg.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/gdiplus.h"
 #include "winapi/process.h"
@@ -143,8 +144,11 @@ void CMainUIApp::RunDialog() {
   CAutoNotifyWnd toast;
   CExpndInfoWnd expand;
   CPlayRealMainWnd live;
+  CPicListInfoDlg picList;
+  picList.SetMessageSink([this](const std::string& text) { AddMsgToList(text); });
   MAINUI_PAGES pages;
   pages.live = &live;
+  pages.picList = &picList;
   live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;

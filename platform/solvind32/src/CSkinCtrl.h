@@ -56,6 +56,8 @@ class CSkinCtrl {
 
   // State.
   bool shown = true;
+  // A list row the program hid: it takes no place in the list.
+  bool rowHidden = false;
   bool enabled = true;
   bool checked = false;
   // A check's third state (2 or 3, shown as mixed) set by the program: a

@@ -168,14 +168,17 @@ void CSkinForm::SetSliderFromPoint(CSkinCtrl* s, POINT pt) {
 void CSkinForm::LayoutList(CSkinCtrl* list) {
   int y = list->rect.top + list->headerHeight;
   int visibleRows = std::max(1, (list->rect.bottom - y) / std::max(1, list->rowHeight));
-  int rows = static_cast<int>(list->children.size());
+  int rows = 0;
+  for (const auto& row : list->children) rows += row->rowHidden ? 0 : 1;
   list->topRow = std::clamp(list->topRow, 0, std::max(0, rows - visibleRows));
   list->scrollX = std::clamp(list->scrollX, 0, ListOverflow(list));
-  for (int i = 0; i < rows; ++i) {
-    CSkinCtrl* row = list->children[static_cast<size_t>(i)].get();
+  int i = 0;  // place among the rows that are not hidden
+  for (auto& child : list->children) {
+    CSkinCtrl* row = child.get();
     int top = y + (i - list->topRow) * list->rowHeight;
     row->Offset(list->rect.left - list->scrollX - row->rect.left, top - row->rect.top);
-    row->shown = i >= list->topRow && i < list->topRow + visibleRows;
+    row->shown = !row->rowHidden && i >= list->topRow && i < list->topRow + visibleRows;
+    if (!row->rowHidden) ++i;
     for (auto& cell : row->children) LayoutHosted(cell.get());
   }
   Invalidate();

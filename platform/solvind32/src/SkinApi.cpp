@@ -188,6 +188,11 @@ int SkinCtrl_GetCheck(CSkinCtrl* ctrl) { return SkinCheck_GetState(ctrl); }
 
 void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible) {
   if (ctrl == nullptr) return;
+  if (ctrl->parent != nullptr && ctrl->parent->kind == SkinKind::List && ctrl->form != nullptr) {
+    ctrl->rowHidden = !visible;
+    ctrl->form->LayoutList(ctrl->parent);
+    return;
+  }
   ctrl->shown = visible;
   if (ctrl->form) ctrl->form->LayoutHosted(ctrl);
   Changed(ctrl);

@@ -1,5 +1,7 @@
 #include "SkinImageDraw.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -8,18 +10,35 @@
 #include "codepage/codepage.h"
 #include "winapi/gdiplus.h"
 
+// A picture file is read again once it changed on disk: programs show
+// pictures that other tools edit in place.
 Gdiplus::Image* SkinLoadImageFile(const std::string& path) {
+  struct Entry {
+    std::unique_ptr<Gdiplus::Image> image;
+    struct timespec modified {};
+    off_t size = -1;
+  };
   static std::mutex mutex;
-  static auto* cache = new std::map<std::string, std::unique_ptr<Gdiplus::Image>>();
+  static auto* cache = new std::map<std::string, Entry>();
   std::lock_guard<std::mutex> lock(mutex);
+  struct stat info {};
+  const bool exists = stat(path.c_str(), &info) == 0;
   auto it = cache->find(path);
-  if (it == cache->end()) {
+  const bool changed = it != cache->end() && exists &&
+                       (info.st_mtim.tv_sec != it->second.modified.tv_sec ||
+                        info.st_mtim.tv_nsec != it->second.modified.tv_nsec || info.st_size != it->second.size);
+  if (it == cache->end() || changed) {
     std::wstring wide = codepage::ToWide(path, codepage::CP_UTF8);
-    auto img = std::make_unique<Gdiplus::Image>(wide.c_str());
-    if (img->GetLastStatus() != Gdiplus::Ok || img->GetWidth() == 0) img.reset();
-    it = cache->emplace(path, std::move(img)).first;
+    Entry entry;
+    entry.image = std::make_unique<Gdiplus::Image>(wide.c_str());
+    if (entry.image->GetLastStatus() != Gdiplus::Ok || entry.image->GetWidth() == 0) entry.image.reset();
+    if (exists) {
+      entry.modified = info.st_mtim;
+      entry.size = info.st_size;
+    }
+    it = cache->insert_or_assign(path, std::move(entry)).first;
   }
-  return it->second.get();
+  return it->second.image.get();
 }
 
 SIZE SkinImageFrameSize(const CSkinImage* image) {

@@ -11,8 +11,8 @@ namespace Gdiplus {
 class Image;
 }
 
-// The picture of a file, read once per process and kept; null when the
-// file cannot be read.
+// The picture of a file, kept once read and read again when the file
+// changed on disk; null when the file cannot be read.
 Gdiplus::Image* SkinLoadImageFile(const std::string& path);
 // Frame `state` of the image into `dest`; false when the image has no
 // picture (the caller then draws its colour or its own look).

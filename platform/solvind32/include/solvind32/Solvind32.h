@@ -131,6 +131,7 @@ void SkinCtrl_SetCheck(CSkinCtrl* ctrl, int check);
 void SkinRadio_SetCheck(CSkinCtrl* ctrl, int check);
 int SkinCheck_GetState(CSkinCtrl* ctrl);
 int SkinCtrl_GetCheck(CSkinCtrl* ctrl);
+// A list row the program hides takes no place in the list until shown again.
 void SkinCtrl_Show(CSkinCtrl* ctrl, bool visible);
 void SkinCtrl_ShowAndEnable(CSkinCtrl* ctrl, bool visible);
 void SkinCtrl_Enable(CSkinCtrl* ctrl, bool enable);
