@@ -4,6 +4,7 @@
 #include "pendrova/CToWallWnd.h"
 
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "bexmoor/Bexmoor.h"
@@ -190,10 +191,23 @@ bool CToWallWnd::TvWallSelectedChanged(int listIndex) {
   JoinSwitch();
   pendingIndex_ = listIndex;
   CTvwallClient* client = client_;
-  switch_ = std::make_unique<std::thread>([this, client, listIndex] {
-    currentWall_ = client->SwitcTvwall(listIndex);
-    currentIndex_ = listIndex;
-  });
+  EnableControls(false);
+  if (m_hWnd != 0) busy_ = ShowBusyWait(BUSY_WAIT_NORMAL, "");
+  const HWND window = m_hWnd;
+  try {
+    switch_ = std::make_unique<std::thread>([this, client, listIndex, window] {
+      currentWall_ = client->SwitcTvwall(listIndex);
+      currentIndex_ = listIndex;
+      if (window != 0) ::PostMessageA(window, WM_TOWALL_SWITCHED, 0, 0);
+    });
+  } catch (const std::system_error&) {
+    mirrel_write(5, "tvwall", "<%s [%d] - %s> <\xB4\xB4\xBD\xA8\xC7\xD0\xBB\xBB\xB5\xE7\xCA\xD3\xC7\xBD\xCF\xDF"
+                 "\xB3\xCC\xCA\xA7\xB0\xDC\xA3\xA1>", kFile, __LINE__, "CToWallWnd::TvWallSelectedChanged");
+    EnableControls(true);
+    HideBusyWait(busy_);
+    busy_ = nullptr;
+    return false;
+  }
   return true;
 }
 
@@ -214,10 +228,21 @@ void CToWallWnd::OnSwitchDone() {
   pendingIndex_ = -1;
   if (currentWall_ <= 0) {
     selection_ = ToWallSelection{};
-    return;
+    if (Layout() != nullptr) layout_.Clear();
+  } else {
+    result_.wallId = currentWall_;
+    GetServerAddr(currentIndex_);
+    RebuildLayout();
   }
-  result_.wallId = currentWall_;
-  GetServerAddr(currentIndex_);
+  EnableControls(true);
+  if (busy_ != nullptr) HideBusyWait(busy_);
+  busy_ = nullptr;
+}
+
+void CToWallWnd::RebuildLayout() {
+  if (Layout() == nullptr) return;
+  layout_.SetSource(client_, currentWall_, m_hWnd);
+  layout_.ChangeTvwall();
 }
 
 void CToWallWnd::ResetResult() {

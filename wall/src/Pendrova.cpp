@@ -1,10 +1,12 @@
 // The plug-in's exports: its version and the interface table. Every slot
 // runs whole under the plug-in lock, so the client's thread and a caller
 // that pushes recorded video never meet inside the dialog object.
+#include <exception>
 #include <memory>
 
 #include "core/ToWallInstance.h"
 #include "dovane/dovane.h"
+#include "mirrel/mirrel.h"
 #include "pendrova/CToWallWnd.h"
 #include "winapi/exports.h"
 
@@ -14,6 +16,13 @@ namespace {
 
 DOVANE_Mutex g_lock;
 std::unique_ptr<CToWallWnd> g_dialog;
+
+// The window first, then the object: its clean-up stops every wall playback.
+void DropDialog() {
+  if (g_dialog == nullptr) return;
+  if (g_dialog->GetHWND() != 0) g_dialog->DestroyWindow();
+  g_dialog.reset();
+}
 
 class Locked {
  public:
@@ -27,7 +36,7 @@ class Locked {
 
 int Initialize(tagUITvwallListNode* first) {
   Locked locked;
-  g_dialog.reset();
+  DropDialog();
   g_dialog = std::make_unique<CToWallWnd>();
   g_dialog->InitTvwallList(first);
   return 0;
@@ -35,7 +44,7 @@ int Initialize(tagUITvwallListNode* first) {
 
 void Uninitialize() {
   Locked locked;
-  g_dialog.reset();
+  DropDialog();
 }
 
 int SetText(const char* cameraIndexCode) {
@@ -51,11 +60,28 @@ int StopRealPlay(TVWALL_PARAM_INFO wnd) {
   return g_dialog == nullptr ? -1 : g_dialog->StopRealPlay(wnd);
 }
 
-int ShowWndUI(HWND, const RECT*, TVWALL_PARAM_INFO*, int*) {
+int ShowWndUI(HWND parent, const RECT* rect, TVWALL_PARAM_INFO* out, int* playbackHandle) {
   Locked locked;
-  if (g_dialog == nullptr) g_dialog = std::make_unique<CToWallWnd>();
-  // The dialog's window is not part of this build: no target can be chosen.
-  return -1;
+  try {
+    if (g_dialog == nullptr) g_dialog = std::make_unique<CToWallWnd>();
+    if (g_dialog->GetHWND() == 0) {
+      const RECT area = rect != nullptr ? *rect : RECT{0, 0, 800, 600};
+      if (g_dialog->Create(parent, "\xC9\xCF\xC7\xBD", 0x80000000, 0, area) == 0) return -1;
+      g_dialog->CenterWindow();
+    } else {
+      g_dialog->CenterWindow();
+      g_dialog->RebuildLayout();
+    }
+  } catch (const std::exception&) {
+    mirrel_write(5, "", "<%d>\t<%s>,create CTvWallWnd exception", __LINE__, "Pendrova::ShowWndUI");
+    if (g_dialog != nullptr) g_dialog->DestroyWindow();
+    g_dialog.reset();
+    return -1;
+  }
+  if (g_dialog->ShowModal() != CToWallWnd::kConfirmed) return -1;
+  if (out != nullptr) g_dialog->GetResult(out);
+  if (playbackHandle != nullptr) *playbackHandle = g_dialog->PlaybackHandle();
+  return 0;
 }
 
 int InputData(int handle, int type, BYTE* data, DWORD length) {

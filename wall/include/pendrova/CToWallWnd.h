@@ -12,28 +12,27 @@
 #include <vector>
 
 #include "core/TvwallListNode.h"
+#include "grisholt/CWndBase.h"
 #include "core/TvwallParamInfo.h"
+#include "pendrova/CToWallLayout.h"
 #include "pendrova/CTvwallClient.h"
 #include "pendrova/CTvwallPlayBack.h"
+#include "pendrova/ToWallSelection.h"
 #include "pendrova/TvwallRecords.h"
 #include "winapi/wintypes.h"
 
-// What the wall view selected: the wall window id (-1 none), the window
-// key (-1 none) and the view's layout handle that holds it.
-struct ToWallSelection {
-  int wallWindowId = -1;
-  int key = -1;
-  void* layout = nullptr;
-  std::string uri;  // the selected window's URI, as the view recorded it
-};
 
-class CToWallWnd {
+class CSkinCtrl;
+
+class CToWallWnd : public CWndBase {
  public:
   static constexpr int kConfirmed = 1;
   static constexpr int kCancelled = 2;
+  static constexpr UINT WM_TOWALL_INIT_SELECT = 0x1E0;
+  static constexpr UINT WM_TOWALL_SWITCHED = 0x1E1;
 
   CToWallWnd();
-  ~CToWallWnd();
+  ~CToWallWnd() override;
   CToWallWnd(const CToWallWnd&) = delete;
   CToWallWnd& operator=(const CToWallWnd&) = delete;
 
@@ -58,6 +57,14 @@ class CToWallWnd {
   int OnSave();
   int OnCancel();
 
+  LPCSTR GetWindowClassName() const override { return "CToWallWnd"; }
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void OnFinalMessage(HWND hwnd) override;
+  // The wall view, when the form has its host control.
+  CToWallLayout* Layout() { return host_ != nullptr ? &layout_ : nullptr; }
+  void RebuildLayout();
+  static void ShowServerError(std::string text);
+
   const std::vector<tagUITvwallList>& Walls() const { return walls_; }
   CTvwallClient* Client() const { return client_; }
   int CurrentWallId() const { return currentWall_.load(); }
@@ -76,6 +83,12 @@ class CToWallWnd {
     CTvwallPlayBack::DataCallback callback = nullptr;
   };
 
+  void OnCreate();
+  void CreateLayoutWnd();
+  bool AddTvWallList();
+  LRESULT OnInitSelect();
+  void OnButton(CSkinCtrl* control);
+  void EnableControls(bool enable);
   int PB2Wall(int wall, int wnd);
   void ResetResult();
   void GetServerAddr(int listIndex);
@@ -94,7 +107,16 @@ class CToWallWnd {
   std::atomic<int> currentWall_{0};
   std::atomic<int> currentIndex_{0};
   ToWallSelection selection_;
+  CToWallLayout layout_{selection_};
   HWND owner_ = 0;
+  CSkin* skin_ = nullptr;
+  CSkinForm* form_ = nullptr;
+  CSkinCtrl* close_ = nullptr;
+  CSkinCtrl* save_ = nullptr;
+  CSkinCtrl* cancel_ = nullptr;
+  CSkinCtrl* host_ = nullptr;
+  CSkinCtrl* combo_ = nullptr;
+  void* busy_ = nullptr;
   std::unique_ptr<std::thread> switch_;
 };
 
