@@ -64,21 +64,21 @@ int ShowWndUI(HWND parent, const RECT* rect, TVWALL_PARAM_INFO* out, int* playba
   Locked locked;
   try {
     if (g_dialog == nullptr) g_dialog = std::make_unique<CToWallWnd>();
-    if (g_dialog->GetHWND() == 0) {
-      const RECT area = rect != nullptr ? *rect : RECT{0, 0, 800, 600};
-      if (g_dialog->Create(parent, "\xC9\xCF\xC7\xBD", 0x80000000, 0, area) == 0) return -1;
-      g_dialog->CenterWindow();
-    } else {
-      g_dialog->CenterWindow();
-      g_dialog->RebuildLayout();
-    }
+    // Each run makes its window: the window of the previous run ended with it.
+    const RECT area = rect != nullptr ? *rect : RECT{0, 0, 800, 600};
+    if (g_dialog->Create(parent, "\xC9\xCF\xC7\xBD", 0x80000000, 0, area) == 0) return -1;
+    g_dialog->CenterWindow();
   } catch (const std::exception&) {
     mirrel_write(5, "", "<%d>\t<%s>,create CTvWallWnd exception", __LINE__, "Pendrova::ShowWndUI");
     if (g_dialog != nullptr) g_dialog->DestroyWindow();
     g_dialog.reset();
     return -1;
   }
-  if (g_dialog->ShowModal() != CToWallWnd::kConfirmed) return -1;
+  const int code = g_dialog->ShowModal();
+  // Closing posts the window's end; it goes now, so a later call does not
+  // run a window that is about to close. The object and its playbacks stay.
+  g_dialog->DestroyWindow();
+  if (code != CToWallWnd::kConfirmed) return -1;
   if (out != nullptr) g_dialog->GetResult(out);
   if (playbackHandle != nullptr) *playbackHandle = g_dialog->PlaybackHandle();
   return 0;

@@ -3,13 +3,89 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "WallServer.h"
 #include "core/ToWallInstance.h"
+#include "solvind32/CSkinTestDriver.h"
 #include "winapi/module.h"
+#include "wistrel/CInfoBox.h"
 
 namespace {
+
+// What a person does while the modal dialog runs: each step waits for its
+// condition, then acts; a window timer runs them inside the modal loop.
+struct Script {
+  struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+  };
+  std::deque<Step> steps;
+  static Script*& Current() {
+    static Script* current = nullptr;
+    return current;
+  }
+  static void Tick(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+    Script* script = Current();
+    if (script == nullptr || script->steps.empty()) {
+      KillTimer(hwnd, id);
+      return;
+    }
+    if (!script->steps.front().ready()) return;
+    auto act = script->steps.front().act;
+    script->steps.pop_front();
+    act();
+  }
+  void Start() {
+    Current() = this;
+    SetTimer(CSkinTestDriver::TimerWindow(), 7, 5, Tick);
+  }
+};
+
+HWND Dialog() { return CSkinTestDriver::FindOwnWindow("CToWallWnd"); }
+HWND Box() { return CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName); }
+
+// A click at a point of the dialog, given to the window under it.
+void ClickDialogAt(int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(Dialog(), &p);
+  SetCursorPos(p.x, p.y);
+  HWND wnd = WindowFromPoint(p);
+  ScreenToClient(wnd, &p);
+  PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  PostMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+}
+
+vms::TvwallList OneWall() {
+  vms::TvwallList list;
+  vms::Tvwall* wall = list.add_tvwall_list();
+  wall->set_tvwall_id(11);
+  wall->set_tvwall_name("east");
+  wall->set_index_code("wall-east");
+  vms::DlpInfo* area = wall->add_dlp_list();
+  for (auto [set, value] : {std::pair{&vms::DlpInfo::set_row, 1}, {&vms::DlpInfo::set_col, 2},
+                            {&vms::DlpInfo::set_left, 0}, {&vms::DlpInfo::set_top, 0},
+                            {&vms::DlpInfo::set_width, 600}, {&vms::DlpInfo::set_height, 300},
+                            {&vms::DlpInfo::set_dlp_id, 3}})
+    (area->*set)(value);
+  for (int pos : {0, 1}) {
+    vms::Monitor* screen = area->add_monitor_list();
+    screen->set_pos(pos);
+    screen->set_attached(true);
+    vms::Wnd* wnd = screen->add_wnd_list();
+    wnd->set_wnd_id(110 + pos);
+    wnd->set_wnd_uri("w/" + std::to_string(110 + pos));
+  }
+  return list;
+}
+
+int Count(const testbed::WallServer& server, const std::string& method, const std::string& path) {
+  int n = 0;
+  for (const auto& r : server.Records()) n += (r.method == method && r.path == path) ? 1 : 0;
+  return n;
+}
 
 struct PendrovaPluginTest : testing::Test {
   static void SetUpTestSuite() {
@@ -75,6 +151,70 @@ TEST_F(PendrovaPluginTest, InitializedTableStopsOnTheRecordsServer) {
   table->Uninitialize();
   EXPECT_EQ(table->SetText("cam"), -1);
   EXPECT_EQ(table->StopRealPlay(wnd), -1);
+}
+
+TEST_F(PendrovaPluginTest, ALiveCameraGoesToTheWindowTheUserClicks) {
+  testbed::WallServer server(OneWall());
+  vms::Wnd played;
+  played.mutable_camera()->set_index_code("cam-1");
+  server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, played.SerializeAsString());
+  tagUITvwallListNode node{};
+  std::strcpy(node.indexCode, "wall-east");
+  std::strcpy(node.name, "east");
+  std::strcpy(node.serverAddress, "127.0.0.1");
+  node.serverPort = server.Port();
+  ASSERT_EQ(table->Initialize(&node), 0);
+  table->SetText("cam-1");
+
+  int boxes = 0;
+  Script script;
+  auto built = [&] { return Dialog() != 0 && Count(server, "GET", "/api/tvwall/data") >= 2; };
+  script.steps = {
+      {built, [] { CSkinTestDriver(Dialog()).PostClick("BTNSave"); }},
+      {[] { return Box() != 0; }, [&] { ++boxes; CSkinTestDriver(Box()).PostClick("BtnOK"); }},
+      {[] { return Box() == 0; }, [] { ClickDialogAt(16 + 450, 84 + 150); }},
+      {[] { return true; }, [] { CSkinTestDriver(Dialog()).PostClick("BTNSave"); }},
+  };
+  script.Start();
+  TVWALL_PARAM_INFO record;
+  int handle = -5;
+  const RECT rect{0, 0, 800, 600};
+  ASSERT_EQ(table->ShowWndUI(0, &rect, &record, &handle), 0);
+  EXPECT_EQ(boxes, 1) << "save without a window says so and stays open";
+  EXPECT_STREQ(record.serverAddress, "127.0.0.1");
+  EXPECT_EQ(record.port, server.Port());
+  EXPECT_EQ(record.wallId, 11);
+  EXPECT_EQ(record.wallWindowId, 111);
+  EXPECT_EQ(handle, 0);
+  EXPECT_EQ(Count(server, "PUT", "/api/tvwall/11/wnd/111/realplay"), 1);
+
+  // Turning to-wall off: the record's server; a refusal is reported.
+  EXPECT_EQ(table->StopRealPlay(record), 0);
+  EXPECT_EQ(Count(server, "DELETE", "/api/tvwall/11/wnd/111/realplay"), 1);
+  server.Answer("DELETE", "/api/tvwall/11/wnd/111/realplay", 404, "");
+  EXPECT_EQ(table->StopRealPlay(record), -1);
+
+  // A refused start, then cancel: -1 and the caller's record untouched.
+  server.Answer("PUT", "/api/tvwall/11/wnd/110/realplay", 200, vms::Wnd().SerializeAsString());
+  table->SetText("cam-2");
+  server.ClearRecords();
+  Script second;
+  second.steps = {
+      {built, [] { ClickDialogAt(16 + 150, 84 + 150); }},
+      {[] { return true; }, [] { CSkinTestDriver(Dialog()).PostClick("BTNSave"); }},
+      {[] { return Box() != 0; }, [&] { ++boxes; CSkinTestDriver(Box()).PostClick("BtnOK"); }},
+      {[] { return Box() == 0; }, [] { CSkinTestDriver(Dialog()).PostClick("BTNCancel"); }},
+  };
+  second.Start();
+  TVWALL_PARAM_INFO untouched;
+  handle = -5;
+  EXPECT_EQ(table->ShowWndUI(0, &rect, &untouched, &handle), -1);
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(untouched.port, 0);
+  EXPECT_EQ(handle, -5);
+  EXPECT_EQ(Count(server, "PUT", "/api/tvwall/11/wnd/110/realplay"), 1);
+  table->Uninitialize();
+  EXPECT_EQ(Dialog(), 0u);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "WallDecoder.h"
 #include "WallServer.h"
@@ -215,6 +218,48 @@ TEST_F(PlayBackTest, RefusedLoginAndUnreachableDecoderFailInit) {
   fs::remove(file.string() + ".gone");
   EXPECT_FALSE(closedPort.Init("127.0.0.1", port, "null", "null", 1));
   EXPECT_FALSE(closedPort.Init("127.0.0.1", port, "admin", "12345", 1));
+}
+
+// The switch thread flips the client between two walls' servers while a
+// playback's heartbeat thread and the dialog's requests run: the heartbeats
+// and the stop keep to the server the playback started on.
+TEST_F(PlayBackTest, HeartbeatsKeepTheirServerWhileTheDialogSwitches) {
+  testbed::WallServer other;
+  std::vector<tagUITvwallList> walls(2);
+  for (int i = 0; i < 2; ++i) {
+    std::snprintf(walls[i].indexCode, sizeof walls[i].indexCode, "wall-%d", i);
+    std::snprintf(walls[i].serverAddress, sizeof walls[i].serverAddress, "127.0.0.1");
+    walls[i].serverPort = i == 0 ? server.Port() : other.Port();
+  }
+  client.Init(walls);
+  client.SwitcTvwall(0);
+  CTvwallPlayBack playback({2, 3000});
+  ASSERT_TRUE(playback.Init("127.0.0.1", decoder->Port(), "null", "null", 1));
+  playback.StartPlayBackWithHB(&client, 11, "uri/hb");
+
+  std::atomic<bool> done{false};
+  std::thread switcher([&] {
+    for (int i = 1; !done; ++i) client.SwitcTvwall(i % 2);
+  });
+  std::thread dialog([&] {
+    while (!done) {
+      std::string code = "cam", error;
+      client.StartRealPlayOnWnd(11, 4, code, error, 0);
+    }
+  });
+  auto heartbeats = [&](const testbed::WallServer& s) { return Count(s.Records(), "PUT", "/api/tvwall/11/wnd/pbheartbeat"); };
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (heartbeats(server) < 3 && std::chrono::steady_clock::now() < end) server.WaitForRecords(server.Records().size() + 1, 1000);
+  playback.StopPlayBack();
+  done = true;
+  switcher.join();
+  dialog.join();
+  EXPECT_GE(heartbeats(server), 3);
+  EXPECT_EQ(heartbeats(other), 0);
+  EXPECT_EQ(Count(server.Records(), "DELETE", "/api/tvwall/11/wnd/playback"), 1);
+  EXPECT_EQ(Count(other.Records(), "DELETE", "/api/tvwall/11/wnd/playback"), 0);
+  EXPECT_GT(Count(other.Records(), "PUT", "/api/tvwall/11/wnd/4/realplay") +
+                Count(server.Records(), "PUT", "/api/tvwall/11/wnd/4/realplay"), 0);
 }
 
 }  // namespace
