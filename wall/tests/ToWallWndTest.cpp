@@ -230,6 +230,16 @@ TEST_F(ToWallWndTest, PlaybackSavePreparesAHandleThatFeedsTheDecoder) {
   ASSERT_TRUE(decoder.WaitUntil([](const auto& s) { return s.stops == 1 && s.streamsClosed == 1; }, 20000));
   EXPECT_EQ(dialog.StopPBToWall(handle), 0);
   EXPECT_EQ(dialog.InputData(handle, 2, reinterpret_cast<BYTE*>(data.data()), data.size()), 0);
+
+  // A new wall list ends the playbacks made before it.
+  dialog.Selection().wallWindowId = 6;
+  dialog.Selection().uri = "dlp/3/wnd/6";
+  ASSERT_EQ(dialog.OnSave(), CToWallWnd::kConfirmed);
+  const int second = dialog.PlaybackHandle();
+  EXPECT_NE(second, handle) << "handles are not reused";
+  dialog.InitTvwallList(nullptr);
+  ASSERT_TRUE(decoder.WaitUntil([](const auto& s) { return s.stops == 2 && s.streamsClosed == 2; }, 20000));
+  EXPECT_EQ(dialog.PauseToWall(second, 1), -1);
   fs::remove(file);
 }
 
