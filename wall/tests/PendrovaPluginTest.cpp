@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "OneWallModel.h"
+#include "WallFixtures.h"
 #include "WallServer.h"
 #include "core/ToWallInstance.h"
 #include "solvind32/CSkinTestDriver.h"
@@ -133,7 +133,7 @@ TEST_F(PendrovaPluginTest, InitializedTableStopsOnTheRecordsServer) {
 }
 
 TEST_F(PendrovaPluginTest, ALiveCameraGoesToTheWindowTheUserClicks) {
-  testbed::WallServer server(OneWall());
+  testbed::WallServer server(testbed::OneWall());
   vms::Wnd played;
   played.mutable_camera()->set_index_code("cam-1");
   server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, played.SerializeAsString());

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../OneWallModel.h"
+#include "WallFixtures.h"
 #include "WallServer.h"
 #include "XServer.h"
 #include "core/ToWallInstance.h"
@@ -105,7 +105,7 @@ TEST(ToWallX11Test, TheUserClicksAWallWindowAndSaves) {
   ASSERT_NE(get, nullptr);
   ToWallInstance* table = get();
 
-  testbed::WallServer server(OneWall());
+  testbed::WallServer server(testbed::OneWall());
   vms::Wnd played;
   played.mutable_camera()->set_index_code("cam-1");
   server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, played.SerializeAsString());

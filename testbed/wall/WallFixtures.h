@@ -1,10 +1,12 @@
-// A wall model for the plug-in's tests: wall 11 ("wall-east") with one
-// display area of two screens, windows 110 and 111.
+// Wall models for the tests and the wall server program. OneWall: wall 11
+// ("wall-east") with one display area of two screens, windows 110 and 111.
 #pragma once
 
 #include <string>
 
 #include "tvwall.pb.h"
+
+namespace testbed {
 
 inline vms::TvwallList OneWall() {
   vms::TvwallList list;
@@ -28,3 +30,5 @@ inline vms::TvwallList OneWall() {
   }
   return list;
 }
+
+}  // namespace testbed
