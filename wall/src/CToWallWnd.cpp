@@ -56,7 +56,7 @@ void CToWallWnd::InitTvwallList(const tagUITvwallListNode* first) {
   }
   if (client_ == nullptr) client_ = &CTvwallClient::GetInstanse();
   const PendrovaSettings::Http http = PendrovaSettings::ReadHttp();
-  client_->Init(walls_, http.timeoutSeconds, http.https, http.caFile);
+  client_->Init(walls_, http.timeoutSeconds, http.https);
 }
 
 void CToWallWnd::ClearAll() {

@@ -54,16 +54,11 @@ int PendrovaSettings::ReadInt(const char* section, const char* key, int def) {
   return end == value.c_str() ? 0 : static_cast<int>(n);
 }
 
-std::string PendrovaSettings::ReadString(const char* section, const char* key, const char* def) {
-  std::string value;
-  return Lookup(section, key, value) ? value : std::string(def);
-}
-
 PendrovaSettings::Http PendrovaSettings::ReadHttp() {
   Http http;
   const int seconds = ReadInt("APP", "SDKHttpTime", 30);
-  http.timeoutSeconds = seconds > 0 ? static_cast<unsigned>(seconds) : 30;
+  http.timeoutSeconds = seconds >= 0 ? static_cast<unsigned>(seconds) : 30;
+  // With https on, the server is verified against the system's authorities.
   http.https = ReadInt("APP", "Https", 0) != 0;
-  http.caFile = ReadString("APP", "HttpsCaFile");
   return http;
 }

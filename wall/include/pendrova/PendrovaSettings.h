@@ -9,13 +9,11 @@ class PendrovaSettings {
   struct Http {
     unsigned timeoutSeconds = 30;
     bool https = false;
-    std::string caFile;
   };
 
   // The folder of the plug-in's file, normalised, without a trailing '/'.
   static std::string ModuleFolder();
   static int ReadInt(const char* section, const char* key, int def);
-  static std::string ReadString(const char* section, const char* key, const char* def = "");
-  // [APP] SDKHttpTime (seconds), Https (0/1), HttpsCaFile.
+  // [APP] SDKHttpTime (seconds), Https (0/1).
   static Http ReadHttp();
 };
