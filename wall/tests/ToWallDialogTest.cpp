@@ -256,6 +256,13 @@ TEST_F(ToWallDialogTest, ClickingWindowsSelectsThemAndSaveSendsTheCamera) {
   }
   SavePng(dialog.GetHWND(), "towall_dialog_selected.png");
 
+  // A window whose state carries 0x10 is no selection.
+  ASSERT_TRUE(Layout_SetWndState(Area0(), 1, 0x11, -1));
+  ClickAt(0.45, 0.4);
+  EXPECT_EQ(dialog.Selection().wallWindowId, -1);
+  ClickAt(0.83, 0.75);
+  EXPECT_EQ(dialog.Selection().wallWindowId, 150);
+
   vms::Wnd played;
   played.mutable_camera()->set_index_code("cam-9");
   server.Answer("PUT", "/api/tvwall/11/wnd/150/realplay", 200, played.SerializeAsString());
