@@ -12,6 +12,26 @@ namespace {
 
 constexpr const char* kFile = "CToWallLayoutOps.cpp";
 
+// The engine's notifications that carry a record the receiver frees.
+bool CarriesRecord(UINT message) {
+  switch (message) {
+    case WM_LAYOUT_SPLICE_CLOSE:
+    case WM_LAYOUT_CRUISE_OPEN:
+    case WM_LAYOUT_CRUISE_CLOSE:
+    case WM_LAYOUT_CRUISE_MOVED:
+    case WM_LAYOUT_DBLCLK:
+    case WM_LAYOUT_LBUTTONUP:
+    case WM_LAYOUT_RBUTTONUP:
+    case WM_LAYOUT_TB_PAUSE:
+    case WM_LAYOUT_TB_PLAY:
+    case WM_LAYOUT_TB_STOP:
+    case WM_LAYOUT_TB_SPEED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 LRESULT CToWallLayout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -38,6 +58,11 @@ LRESULT CToWallLayout::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     default:
+      // The view reads no other notification; their records are freed unread.
+      if (CarriesRecord(message)) {
+        delete reinterpret_cast<LayoutNotifyRecord*>(lParam);
+        return 0;
+      }
       break;
   }
   return CWndBase::HandleMessage(message, wParam, lParam);
