@@ -18,16 +18,25 @@
 namespace {
 
 int g_boxes = 0;
+const char* g_boxPicture = nullptr;
 
 void AnswerBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   HWND box = CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName);
   if (box == 0) return;
   KillTimer(hwnd, id);
   ++g_boxes;
+  if (g_boxPicture != nullptr) {
+    std::filesystem::create_directories(PENDROVA_ARTIFACTS);
+    SaveWindowPng(box, (std::string(PENDROVA_ARTIFACTS) + "/" + g_boxPicture).c_str());
+  }
   CSkinTestDriver(box).PostClick("BtnOK");
 }
 
-void ExpectBox() { SetTimer(CSkinTestDriver::TimerWindow(), 2, 10, AnswerBox); }
+// Answers the next box; its picture goes to the artifacts under `picture`.
+void ExpectBox(const char* picture = nullptr) {
+  g_boxPicture = picture;
+  SetTimer(CSkinTestDriver::TimerWindow(), 2, 10, AnswerBox);
+}
 
 // Pumps this thread's messages until done() holds; false after 20 s.
 bool PumpUntil(const std::function<bool()>& done) {
@@ -263,6 +272,14 @@ TEST_F(ToWallDialogTest, ClickingWindowsSelectsThemAndSaveSendsTheCamera) {
   ClickAt(0.83, 0.75);
   EXPECT_EQ(dialog.Selection().wallWindowId, 150);
 
+  // Save on the unattached screen: nothing usable is selected.
+  ClickAt(0.9, 0.3);
+  ExpectBox("towall_box_no_window.png");
+  dialog.SetIndexCode("cam-9");
+  EXPECT_EQ(dialog.OnSave(), 0);
+  EXPECT_EQ(g_boxes, 1);
+  ClickAt(0.83, 0.75);
+
   vms::Wnd played;
   played.mutable_camera()->set_index_code("cam-9");
   server.Answer("PUT", "/api/tvwall/11/wnd/150/realplay", 200, played.SerializeAsString());
@@ -275,7 +292,7 @@ TEST_F(ToWallDialogTest, ClickingWindowsSelectsThemAndSaveSendsTheCamera) {
 
 TEST_F(ToWallDialogTest, SwitchingWallsRebuildsTheViewAndTellsOfARefusedFloatingWindow) {
   CSkinTestDriver driver(dialog.GetHWND());
-  ExpectBox();
+  ExpectBox("towall_box_floating_refused.png");
   ASSERT_TRUE(driver.Select("comboBox_selectTvWall", 1));
   ASSERT_TRUE(PumpUntil([&] { return dialog.CurrentWallId() == 12 && g_boxes == 1; }));
   CSkinTestDriver::Pump();
