@@ -3,68 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
-#include <functional>
 #include <string>
 
+#include "ModalScript.h"
 #include "WallFixtures.h"
 #include "WallServer.h"
 #include "core/ToWallInstance.h"
-#include "solvind32/CSkinTestDriver.h"
 #include "winapi/module.h"
-#include "wistrel/CInfoBox.h"
 
 namespace {
 
-// What a person does while the modal dialog runs: each step waits for its
-// condition, then acts; a window timer runs them inside the modal loop.
-struct Script {
-  struct Step {
-    std::function<bool()> ready;
-    std::function<void()> act;
-  };
-  std::deque<Step> steps;
-  static Script*& Current() {
-    static Script* current = nullptr;
-    return current;
-  }
-  static void Tick(HWND hwnd, UINT, UINT_PTR id, DWORD) {
-    Script* script = Current();
-    if (script == nullptr || script->steps.empty()) {
-      KillTimer(hwnd, id);
-      return;
-    }
-    if (!script->steps.front().ready()) return;
-    auto act = script->steps.front().act;
-    script->steps.pop_front();
-    act();
-  }
-  void Start() {
-    Current() = this;
-    SetTimer(CSkinTestDriver::TimerWindow(), 7, 5, Tick);
-  }
-};
-
-HWND Dialog() { return CSkinTestDriver::FindOwnWindow("CToWallWnd"); }
-HWND Box() { return CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName); }
-
-// A click at a point of the dialog, given to the window under it.
-void ClickDialogAt(int x, int y) {
-  POINT p{x, y};
-  ClientToScreen(Dialog(), &p);
-  SetCursorPos(p.x, p.y);
-  HWND wnd = WindowFromPoint(p);
-  ScreenToClient(wnd, &p);
-  PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
-  PostMessageA(wnd, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
-}
-
-
-int Count(const testbed::WallServer& server, const std::string& method, const std::string& path) {
-  int n = 0;
-  for (const auto& r : server.Records()) n += (r.method == method && r.path == path) ? 1 : 0;
-  return n;
-}
+using namespace modal_script;
 
 struct PendrovaPluginTest : testing::Test {
   static void SetUpTestSuite() {
