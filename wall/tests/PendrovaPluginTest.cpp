@@ -17,11 +17,9 @@ using namespace modal_script;
 
 struct PendrovaPluginTest : testing::Test {
   static void SetUpTestSuite() {
+    table = BindPendrova();
+    ASSERT_NE(table, nullptr);
     module = LoadLibraryA("Pendrova.dll");
-    ASSERT_NE(module, 0u);
-    auto get = reinterpret_cast<GetToWallInstanceFn>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-    ASSERT_NE(get, nullptr);
-    table = get();
   }
   static inline HMODULE module = 0;
   static inline ToWallInstance* table = nullptr;
@@ -83,14 +81,8 @@ TEST_F(PendrovaPluginTest, InitializedTableStopsOnTheRecordsServer) {
 
 TEST_F(PendrovaPluginTest, ALiveCameraGoesToTheWindowTheUserClicks) {
   testbed::WallServer server(testbed::OneWall());
-  vms::Wnd played;
-  played.mutable_camera()->set_index_code("cam-1");
-  server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, played.SerializeAsString());
-  tagUITvwallListNode node{};
-  std::strcpy(node.indexCode, "wall-east");
-  std::strcpy(node.name, "east");
-  std::strcpy(node.serverAddress, "127.0.0.1");
-  node.serverPort = server.Port();
+  server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, Playing("cam-1"));
+  tagUITvwallListNode node = EastWallNode(server.Port());
   ASSERT_EQ(table->Initialize(&node), 0);
   table->SetText("cam-1");
 

@@ -29,20 +29,14 @@ TEST(PendrovaSettingsTest, ClientTypeOneSendsTheCameraAsAUrl) {
            fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::ofstream(folder / "DefCfg.ini") << "[APP]\nClientType=1\n";
 
-  HMODULE module = LoadLibraryA((folder / "Pendrova.dll").c_str());
-  ASSERT_NE(module, 0u);
-  auto get = reinterpret_cast<GetToWallInstanceFn>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-  ASSERT_NE(get, nullptr);
-  ToWallInstance* table = get();
+  ToWallInstance* table = BindPendrova((folder / "Pendrova.dll").string());
+  ASSERT_NE(table, nullptr);
 
   testbed::WallServer server(testbed::OneWall());
   vms::Wnd played;
   played.mutable_camera()->set_stream_url("rtsp://cam/1");
   server.Answer("PUT", "/api/tvwall/11/wnd/110/realplay", 200, played.SerializeAsString());
-  tagUITvwallListNode node{};
-  std::strcpy(node.indexCode, "wall-east");
-  std::strcpy(node.serverAddress, "127.0.0.1");
-  node.serverPort = server.Port();
+  tagUITvwallListNode node = EastWallNode(server.Port());
   ASSERT_EQ(table->Initialize(&node), 0);
   table->SetText("rtsp://cam/1");
   Script script;

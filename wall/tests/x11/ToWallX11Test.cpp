@@ -6,20 +6,17 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "../ModalScript.h"
 #include "WallFixtures.h"
 #include "WallServer.h"
 #include "XServer.h"
-#include "core/ToWallInstance.h"
 #include "grisholt/CWndBase.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
-#include "winapi/module.h"
-#include "wistrel/CInfoBox.h"
 
 extern char** environ;
 
@@ -34,8 +31,8 @@ pid_t Spawn(const std::vector<std::string>& args) {
   return pid;
 }
 
-HWND Dialog() { return CSkinTestDriver::FindOwnWindow("CToWallWnd"); }
-HWND Box() { return CSkinTestDriver::FindOwnWindow(CInfoBox::kClassName); }
+using modal_script::Box;
+using modal_script::Dialog;
 
 // The mouse's part of the run, stepped from a window timer inside the
 // dialog's modal loop: click a wall window, then save; a box saying that
@@ -99,21 +96,12 @@ TEST(ToWallX11Test, TheUserClicksAWallWindowAndSaves) {
   ASSERT_TRUE(x.Start());
   setenv("DISPLAY", x.Name().c_str(), 1);
 
-  HMODULE module = LoadLibraryA("Pendrova.dll");
-  ASSERT_NE(module, 0u);
-  auto get = reinterpret_cast<GetToWallInstanceFn>(GetProcAddress(module, MAKEINTRESOURCEA(2)));
-  ASSERT_NE(get, nullptr);
-  ToWallInstance* table = get();
+  ToWallInstance* table = modal_script::BindPendrova();
+  ASSERT_NE(table, nullptr);
 
   testbed::WallServer server(testbed::OneWall());
-  vms::Wnd played;
-  played.mutable_camera()->set_index_code("cam-1");
-  server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, played.SerializeAsString());
-  tagUITvwallListNode node{};
-  std::strcpy(node.indexCode, "wall-east");
-  std::strcpy(node.name, "east");
-  std::strcpy(node.serverAddress, "127.0.0.1");
-  node.serverPort = server.Port();
+  server.Answer("PUT", "/api/tvwall/11/wnd/111/realplay", 200, modal_script::Playing("cam-1"));
+  tagUITvwallListNode node = modal_script::EastWallNode(server.Port());
   ASSERT_EQ(table->Initialize(&node), 0);
   table->SetText("cam-1");
 
