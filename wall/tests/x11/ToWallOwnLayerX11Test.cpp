@@ -19,6 +19,7 @@
 
 #include "XServer.h"
 #include "core/ToWallInstance.h"
+#include "grisholt/CWndBase.h"
 #include "winapi/module.h"
 
 extern char** environ;
@@ -141,12 +142,16 @@ TEST(ToWallOwnLayerX11Test, TheDialogRunsOnThePluginsOwnWindowLayer) {
   ASSERT_EQ(table->Initialize(&node), 0);
   table->SetText("cam-1");
 
+  // The client's main window: a window of the program's own layer.
+  CWndBase main;
+  ASSERT_NE(main.Create(0, "Kavrel", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1000, 740}), 0u);
+
   // The dialog runs modally on its own thread, as on the client's.
   TVWALL_PARAM_INFO record;
   int handle = -5, result = 1;
   std::thread ui([&] {
     const RECT rect{0, 0, 800, 600};
-    result = table->ShowWndUI(0, &rect, &record, &handle);
+    result = table->ShowWndUI(main.GetHWND(), &rect, &record, &handle);
   });
   const bool built = server.WaitFor("GET /api/tvwall/data", 2);
   int left = 0, top = 0;
@@ -169,6 +174,7 @@ TEST(ToWallOwnLayerX11Test, TheDialogRunsOnThePluginsOwnWindowLayer) {
   EXPECT_EQ(handle, 0);
   EXPECT_TRUE(server.WaitFor("PUT /api/tvwall/11/wnd/111/realplay"));
   table->Uninitialize();
+  main.DestroyWindow();
 }
 
 }  // namespace
