@@ -57,6 +57,22 @@ vms::TvwallList Model() {
   return list;
 }
 
+// The server's answer about window 6: its decoder on the stand-in at port.
+std::string DecoderWindow(int port, const char* user, const char* password, int channel) {
+  vms::Wnd window;
+  window.set_wnd_id(6);
+  window.set_wnd_uri("dlp/3/wnd/6");
+  window.set_decode_channel(channel);
+  auto* dec = window.mutable_decoder();
+  dec->set_ip_addr("127.0.0.1");
+  dec->set_port(port);
+  dec->set_decoder_type(0);
+  dec->set_used(true);
+  dec->set_user_name(user);
+  dec->set_password(password);
+  return window.SerializeAsString();
+}
+
 struct ToWallWndTest : testing::Test {
   void SetUp() override {
     g_boxes = 0;
@@ -188,18 +204,7 @@ TEST_F(ToWallWndTest, PlaybackSavePreparesAHandleThatFeedsTheDecoder) {
   const fs::path file = fs::temp_directory_path() / ("pendrova_pb_" + std::to_string(getpid()) + ".ts");
   testbed::WallDecoder decoder(file.string());
   Switch(0);
-  vms::Wnd window;
-  window.set_wnd_id(6);
-  window.set_wnd_uri("dlp/3/wnd/6");
-  window.set_decode_channel(2);
-  auto* dec = window.mutable_decoder();
-  dec->set_ip_addr("127.0.0.1");
-  dec->set_port(decoder.Port());
-  dec->set_decoder_type(0);
-  dec->set_used(true);
-  dec->set_user_name("null");
-  dec->set_password("null");
-  server.Answer("GET", "/api/tvwall/11/wnd/", 200, window.SerializeAsString());
+  server.Answer("GET", "/api/tvwall/11/wnd/", 200, DecoderWindow(decoder.Port(), "null", "null", 2));
   dialog.Selection().wallWindowId = 6;
   dialog.Selection().uri = "dlp/3/wnd/6";
   EXPECT_EQ(dialog.OnSave(), CToWallWnd::kConfirmed);
@@ -240,6 +245,28 @@ TEST_F(ToWallWndTest, PlaybackSavePreparesAHandleThatFeedsTheDecoder) {
   dialog.InitTvwallList(nullptr);
   ASSERT_TRUE(decoder.WaitUntil([](const auto& s) { return s.stops == 2 && s.streamsClosed == 2; }, 20000));
   EXPECT_EQ(dialog.PauseToWall(second, 1), -1);
+  fs::remove(file);
+}
+
+TEST_F(ToWallWndTest, APlaybackThroughTheDeviceSdkIsSteeredByHandle) {
+  const fs::path file = fs::temp_directory_path() / ("pendrova_sdk_" + std::to_string(getpid()) + ".ts");
+  testbed::WallDecoder decoder(file.string());
+  Switch(0);
+  server.Answer("GET", "/api/tvwall/11/wnd/", 200, DecoderWindow(decoder.Port(), "admin", "12345", 3));
+  dialog.Selection().wallWindowId = 6;
+  dialog.Selection().uri = "dlp/3/wnd/6";
+  ASSERT_EQ(dialog.OnSave(), CToWallWnd::kConfirmed);
+  const int handle = dialog.PlaybackHandle();
+  decoder.SetStatus(2);
+  EXPECT_EQ(dialog.PauseToWall(handle, 1), 0);
+  EXPECT_EQ(dialog.SpeedToWall(handle, 1), 0);
+  EXPECT_EQ(dialog.ResetData(handle), 0);
+  EXPECT_EQ(dialog.GetPassiveStatus(handle), 2);
+  EXPECT_EQ(decoder.Snapshot().controls, (std::vector<int>{301, 302, 305, 303, 309}));
+  EXPECT_EQ(decoder.Snapshot().logins, std::vector<std::string>{"admin:12345"});
+  EXPECT_EQ(dialog.StopPBToWall(handle), 0);
+  EXPECT_EQ(decoder.Snapshot().pushesStopped, 1);
+  EXPECT_EQ(decoder.Snapshot().logouts, 1);
   fs::remove(file);
 }
 
