@@ -6,15 +6,11 @@
 #include "polvenna/Polvenna.h"
 
 using tvwall::Format;
+using tvwall::Rect;
 
 namespace {
 
 std::string JointPath(int wall, int dlp) { return Format("api/tvwall/%d/dlp/%d/jointwnd", wall, dlp); }
-
-ploxen::Params Rect(int left, int top, int width, int height) {
-  return {{"wnd_left", std::to_string(left)}, {"wnd_top", std::to_string(top)},
-          {"wnd_width", std::to_string(width)}, {"wnd_height", std::to_string(height)}};
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // cache; each runs whole under the client's lock.
 #include "pendrova/CTvwallClient.h"
 
+#include "TvwallPaths.h"
 #include "polvenna/Polvenna.h"
 
 namespace {
@@ -128,4 +129,73 @@ bool CTvwallClient::StartHB(const Server& server, int wall, std::string uri, std
 bool CTvwallClient::GetWndInfo(int wall, std::string uri, vms::Wnd& wnd, std::string& error) {
   std::lock_guard guard(lock_);
   return Request(server_, "GET", WndPath(wall, "/"), {{"wnd_uri", uri}}, 200, &wnd, error);
+}
+
+vms::Wnd CTvwallClient::StartRealPlayByAnalogInput(int wall, std::string& uri, int decoder, int input,
+                                                   std::string& error) {
+  std::lock_guard guard(lock_);
+  vms::Wnd answer;
+  std::string body;
+  const Outcome outcome = Send(server_, "PUT", WndPath(wall, "/realplay"),
+                               {{"wnd_uri", uri}, {"decoder_id", std::to_string(decoder)},
+                                {"input_id", std::to_string(input)}},
+                               200, &answer, error, &body);
+  // A refusal is read as a window all the same.
+  if (outcome == Outcome::BadStatus && !answer.ParseFromString(body)) {
+    answer.Clear();
+    SetErrorMsg(body, error, false);
+  }
+  return answer;
+}
+
+bool CTvwallClient::MoveByUri(int wall, const std::string& uri, int left, int top, int width, int height,
+                              vms::Wnd& answer, std::string& error) {
+  std::lock_guard guard(lock_);
+  ploxen::Params params = tvwall::Rect(left, top, width, height);
+  params.emplace_back("wnd_uri", uri);
+  return Request(server_, "PUT", WndPath(wall, "/move/"), params, 200, &answer, error);
+}
+
+bool CTvwallClient::ModifyJointSub(int wall, std::string uri, vms::Wnd& wnd, std::string& error) {
+  vms::Wnd answer;
+  if (!MoveByUri(wall, uri, wnd.wnd_left(), wnd.wnd_top(), wnd.wnd_width(), wnd.wnd_height(), answer, error))
+    return false;
+  wnd.set_wnd_left(answer.wnd_left());
+  wnd.set_wnd_top(answer.wnd_top());
+  wnd.set_wnd_width(answer.wnd_width());
+  wnd.set_wnd_height(answer.wnd_height());
+  return true;
+}
+
+bool CTvwallClient::MoveFloatWnd(int wall, std::string uri, vms::FloatWnd& wnd, std::string& error) {
+  vms::Wnd answer;
+  if (!MoveByUri(wall, uri, wnd.left(), wnd.top(), wnd.width(), wnd.height(), answer, error)) return false;
+  wnd.set_left(answer.wnd_left());
+  wnd.set_top(answer.wnd_top());
+  wnd.set_width(answer.wnd_width());
+  wnd.set_height(answer.wnd_height());
+  return true;
+}
+
+bool CTvwallClient::SetWndLayer(int wall, std::string uri, int layer, std::string& error) {
+  std::lock_guard guard(lock_);
+  vms::CommonWnd answer;
+  return Request(server_, "PUT", WndPath(wall, "/layer/"), {{"wnd_uri", uri}, {"layer_ctrl", std::to_string(layer)}},
+                 200, &answer, error);
+}
+
+bool CTvwallClient::OpenAudio(int wall, std::string uri, int audio, std::string& error) {
+  std::lock_guard guard(lock_);
+  vms::CommonWnd answer;
+  return Request(server_, "PUT", WndPath(wall, "/audio/"), {{"wnd_uri", uri}, {"audio", std::to_string(audio)}}, 200,
+                 &answer, error);
+}
+
+bool CTvwallClient::SetWndOpt(int wall, const std::string& uri, const std::string& name,
+                              google::protobuf::Message* value, std::string& error) {
+  std::lock_guard guard(lock_);
+  std::string serialized = value != nullptr ? value->SerializeAsString() : std::string();
+  if (serialized.empty()) serialized = "null";
+  vms::CommonWnd answer;
+  return Request(server_, "PUT", WndPath(wall, "/opt"), {{name, serialized}, {"wnd_uri", uri}}, 200, &answer, error);
 }

@@ -2,6 +2,8 @@
 // deleted element leaves its cached list.
 #pragma once
 
+#include "ploxen/PloxenClient.h"
+
 #include <google/protobuf/repeated_ptr_field.h>
 
 #include <cstdarg>
@@ -20,6 +22,12 @@ inline std::string Format(const char* format, ...) {
   vsnprintf(buffer, sizeof buffer, format, args);
   va_end(args);
   return buffer;
+}
+
+// A window's place as the server's parameters give it.
+inline ploxen::Params Rect(int left, int top, int width, int height) {
+  return {{"wnd_left", std::to_string(left)}, {"wnd_top", std::to_string(top)},
+          {"wnd_width", std::to_string(width)}, {"wnd_height", std::to_string(height)}};
 }
 
 // Decimal numbers joined by "," without blanks.

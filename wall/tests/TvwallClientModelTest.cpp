@@ -65,6 +65,26 @@ vms::JointWnd Joint(int virtualId) {
   return j;
 }
 
+vms::FloatWnd Floating(int id, int windowId) {
+  vms::FloatWnd f;
+  for (auto [set, value] : {std::pair{&vms::FloatWnd::set_id, id}, {&vms::FloatWnd::set_left, 1},
+                            {&vms::FloatWnd::set_top, 2}, {&vms::FloatWnd::set_width, 3},
+                            {&vms::FloatWnd::set_height, 4}, {&vms::FloatWnd::set_layer, 1},
+                            {&vms::FloatWnd::set_dev_id, 1}})
+    (f.*set)(value);
+  f.add_wnd_list()->set_wnd_id(windowId);
+  return f;
+}
+
+vms::Wnd Placed(int left, int top, int width, int height) {
+  vms::Wnd w;
+  w.set_wnd_left(left);
+  w.set_wnd_top(top);
+  w.set_wnd_width(width);
+  w.set_wnd_height(height);
+  return w;
+}
+
 vms::CycleInfo Plan(int index) {
   vms::CycleInfo c;
   c.set_cycle_name("p");
@@ -93,6 +113,7 @@ vms::TvwallList Model() {
   for (int id : {10, 20, 30}) *wall->add_dlp_list() = Dlp(id);
   for (int pos : {0, 1, 2}) *wall->mutable_dlp_list(0)->add_monitor_list() = Screen(pos, 1);
   *wall->mutable_dlp_list(0)->add_joint_list() = Joint(50);
+  for (int id : {8, 9}) *wall->mutable_dlp_list(0)->add_floatwmd_list() = Floating(id, id * 10);
   auto* scene = wall->add_scene_list();
   *scene = Scene(5);
   *scene->add_cycle_list() = Plan(1);
@@ -273,6 +294,60 @@ TEST_F(TvwallClientModelTest, RequestsAndTheirExpectedStatus) {
       {"delete plan", [&] { return client.DelCyclePlan(1, 5, 1, error); }, "DELETE", "/api/tvwall/1/scene/5/cycle/1",
        {}, 200, ""},
       {"delete scene", [&] { return client.DeleteScene(1, 6, error); }, "DELETE", "/api/tvwall/1/scene/6", {}, 200, ""},
+      {"create floating", [&] { return client.CreateFloatWnd(1, 10, 1, 2, 3, 4, error) == client.GetFloatWnd(1, 10, 7); },
+       "POST", "/api/tvwall/1/dlp/10/floatwnd/",
+       {{"wnd_pos", "0"}, {"wnd_left", "1"}, {"wnd_top", "2"}, {"wnd_width", "3"}, {"wnd_height", "4"}}, 200,
+       Floating(7, 70).SerializeAsString()},
+      {"move floating",
+       [&] {
+         vms::FloatWnd f = Floating(8, 80);
+         f.set_left(5);
+         return client.MoveFloatWnd(1, 10, f, error) != nullptr && f.left() == 1;
+       },
+       "PUT", "/api/tvwall/1/dlp/10/floatwnd/8/move/",
+       {{"wnd_left", "5"}, {"wnd_top", "2"}, {"wnd_width", "3"}, {"wnd_height", "4"}}, 200,
+       Floating(8, 80).SerializeAsString()},
+      {"floating division", [&] { return client.SetDivFloatWnd(1, 10, 8, 4, error) != nullptr; }, "PUT",
+       "/api/tvwall/1/dlp/10/floatwnd/8/div/", {{"div_num", "4"}}, 200, Floating(8, 80).SerializeAsString()},
+      {"floating layer", [&] { return client.SetLayerFloatWnd(1, 10, 8, 2, error) != nullptr; }, "PUT",
+       "/api/tvwall/1/dlp/10/floatwnd/8/layer/", {{"layer_ctrl", "2"}}, 200, Floating(8, 80).SerializeAsString()},
+      {"move joint sub by uri",
+       [&] {
+         vms::Wnd w = Placed(1, 2, 3, 4);
+         return client.ModifyJointSub(1, "j/1", w, error) && w.wnd_left() == 9;
+       },
+       "PUT", "/api/tvwall/1/wnd/move/",
+       {{"wnd_left", "1"}, {"wnd_top", "2"}, {"wnd_width", "3"}, {"wnd_height", "4"}, {"wnd_uri", "j/1"}}, 200,
+       Placed(9, 2, 3, 4).SerializeAsString()},
+      {"move floating by uri",
+       [&] {
+         vms::FloatWnd f = Floating(8, 80);
+         return client.MoveFloatWnd(1, "f/8", f, error) && f.top() == 7 && client.GetFloatWnd(1, 10, 8)->top() == 2;
+       },
+       "PUT", "/api/tvwall/1/wnd/move/",
+       {{"wnd_left", "1"}, {"wnd_top", "2"}, {"wnd_width", "3"}, {"wnd_height", "4"}, {"wnd_uri", "f/8"}}, 200,
+       Placed(1, 7, 3, 4).SerializeAsString()},
+      {"window layer", [&] { return client.SetWndLayer(1, "w/1", 3, error); }, "PUT", "/api/tvwall/1/wnd/layer/",
+       {{"wnd_uri", "w/1"}, {"layer_ctrl", "3"}}, 200, ""},
+      {"audio", [&] { return client.OpenAudio(1, "w/1", 1, error); }, "PUT", "/api/tvwall/1/wnd/audio/",
+       {{"wnd_uri", "w/1"}, {"audio", "1"}}, 200, ""},
+      {"window option",
+       [&] {
+         vms::Wnd value = Placed(0, 0, 1, 1);
+         return client.SetWndOpt(1, "w/1", "wnd_opt", &value, error);
+       },
+       "PUT", "/api/tvwall/1/wnd/opt", {{"wnd_opt", Placed(0, 0, 1, 1).SerializeAsString()}, {"wnd_uri", "w/1"}}, 200,
+       ""},
+      {"empty window option", [&] { return client.SetWndOpt(1, "w/1", "wnd_opt", nullptr, error); }, "PUT",
+       "/api/tvwall/1/wnd/opt", {{"wnd_opt", "null"}, {"wnd_uri", "w/1"}}, 200, ""},
+      {"delete floating by uri",
+       [&] {
+         return client.DelFloatWnd(1, 10, 90, "f/9", error) && client.GetFloatWnd(1, 10, 9) == nullptr &&
+                client.GetFloatWnd(1, 10, 8) != nullptr;
+       },
+       "DELETE", "/api/tvwall/1/wnd", {{"wnd_uri", "f/9"}}, 200, ""},
+      {"delete floating", [&] { return client.DelFloatWnd(1, 10, 8, error) && client.GetFloatWnd(1, 10, 8) == nullptr; },
+       "DELETE", "/api/tvwall/1/dlp/10/floatwnd/8", {}, 200, ""},
       {"detach", [&] { return client.DetachMonitor(1, 10, 2, error); }, "DELETE",
        "/api/tvwall/1/dlp/10/monitor/2/attach", {{"monitor_pos", "2"}}, 200, ""},
       {"delete area", [&] { return client.DeleteDlp(1, 10, error); }, "DELETE", "/api/tvwall/1/dlp/10", {}, 200, ""},
@@ -337,6 +412,49 @@ TEST_F(TvwallClientModelTest, AnswersGoIntoTheCache) {
   server.Answer("POST", "/api/tvwall/1/dlp/10/group", 200, "");
   EXPECT_EQ(client.MakeMonitorGroup(1, 10, {1}, error), -1) << "a group needs its id";
   EXPECT_EQ(error, Polvenna_Text("LANTW_MSG_CONNENT_SERVER_FAILED"));
+}
+
+// A refused start on an analog input is still read as a window; a body
+// that does not read as one leaves an empty window and the reading's text.
+TEST_F(TvwallClientModelTest, AnalogInputStartReadsARefusalAsAWindow) {
+  const std::string path = "/api/tvwall/1/wnd/realplay";
+  vms::Wnd busy = Placed(1, 1, 1, 1);
+  busy.set_wnd_id(4);
+  const struct {
+    const char* what;
+    int status;
+    std::string body;
+    int wndId;
+    bool failed;
+  } cases[] = {
+      {"accepted", 200, busy.SerializeAsString(), 4, false},
+      {"refused with a window", 500, busy.SerializeAsString(), 4, true},
+      {"refused with unreadable bytes", 500, std::string("\x0a\x05\x01", 3), 0, true},
+  };
+  for (const auto& c : cases) {
+    server.ClearRecords();
+    server.Answer("PUT", path, c.status, c.body);
+    std::string uri = "w/1", error;
+    const vms::Wnd wnd = client.StartRealPlayByAnalogInput(1, uri, 6, 2, error);
+    EXPECT_EQ(wnd.wnd_id(), c.wndId) << c.what;
+    EXPECT_EQ(!error.empty(), c.failed) << c.what;
+    ASSERT_EQ(server.Records().size(), 1u) << c.what;
+    EXPECT_EQ(server.Records()[0].params, (Params{{"wnd_uri", "w/1"}, {"decoder_id", "6"}, {"input_id", "2"}}))
+        << c.what;
+  }
+}
+
+// Floating windows that are not cached send nothing.
+TEST_F(TvwallClientModelTest, UncachedFloatingWindowsSendNothing) {
+  std::string error;
+  vms::FloatWnd f = Floating(99, 1);
+  EXPECT_EQ(client.MoveFloatWnd(1, 10, f, error), nullptr);
+  EXPECT_EQ(client.SetDivFloatWnd(1, 10, 99, 4, error), nullptr);
+  EXPECT_EQ(client.SetLayerFloatWnd(1, 99, 8, 1, error), nullptr);
+  EXPECT_FALSE(client.DelFloatWnd(1, 10, 99, error));
+  EXPECT_EQ(client.CreateFloatWnd(1, 99, 0, 0, 1, 1, error), nullptr);
+  EXPECT_TRUE(server.Records().empty());
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 class XServer {
  public:
   static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
+  // The screen as Xvfb takes it: width x height x depth.
+  explicit XServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {}
 
   bool Start() {
     int fds[2];
@@ -28,7 +30,7 @@ class XServer {
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -59,6 +61,7 @@ class XServer {
   const std::string& Name() const { return name_; }
 
  private:
+  std::string screen_;
   pid_t pid_ = -1;
   std::string name_;
 };

@@ -104,6 +104,13 @@ class CTvwallClient {
   vms::JointSubWnd* StartPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
   vms::JointSubWnd* StoptPlayBackOnJoint(int wall, int dlp, int joint, int sub, std::string& error);
 
+  // Floating windows.
+  vms::FloatWnd* CreateFloatWnd(int wall, int dlp, int left, int top, int width, int height, std::string& error);
+  vms::FloatWnd* MoveFloatWnd(int wall, int dlp, vms::FloatWnd& wnd, std::string& error);
+  vms::FloatWnd* SetDivFloatWnd(int wall, int dlp, int id, int div, std::string& error);
+  vms::FloatWnd* SetLayerFloatWnd(int wall, int dlp, int id, int layer, std::string& error);
+  bool DelFloatWnd(int wall, int dlp, int id, std::string& error);
+
   // Scenes and cycle plans.
   vms::SceneInfo* NewScene(int wall, vms::SceneInfo& scene, std::string& error);
   int SaveSceneAs(int wall, vms::SceneInfo& scene, std::string& error);
@@ -127,6 +134,16 @@ class CTvwallClient {
   bool StopPlayBack(int wall, const std::string& uri, std::string& error);
   bool StartHB(int wall, std::string uri, std::string& error);
   bool GetWndInfo(int wall, std::string uri, vms::Wnd& wnd, std::string& error);
+  vms::Wnd StartRealPlayByAnalogInput(int wall, std::string& uri, int decoder, int input, std::string& error);
+  bool ModifyJointSub(int wall, std::string uri, vms::Wnd& wnd, std::string& error);
+  bool MoveFloatWnd(int wall, std::string uri, vms::FloatWnd& wnd, std::string& error);
+  bool DelFloatWnd(int wall, int dlp, int wnd, std::string uri, std::string& error);
+  bool SetWndLayer(int wall, std::string uri, int layer, std::string& error);
+  bool OpenAudio(int wall, std::string uri, int audio, std::string& error);
+  // value travels serialized under the parameter name, "null" when it
+  // serializes to nothing.
+  bool SetWndOpt(int wall, const std::string& uri, const std::string& name, google::protobuf::Message* value,
+                 std::string& error);
   // A playback keeps the server it was started on for its heartbeats and
   // its stop, whatever wall the dialog switches to meanwhile.
   bool StopPlayBack(const Server& server, int wall, const std::string& uri, std::string& error);
@@ -156,6 +173,11 @@ class CTvwallClient {
              int expected, std::string& error);
   vms::SubWnd* SubWndRequest(int wall, int dlp, int pos, int sub, const ploxen::Params& params,
                              std::string& error);
+  // PUT .../wnd/move/ of the window at uri to the place given.
+  bool MoveByUri(int wall, const std::string& uri, int left, int top, int width, int height, vms::Wnd& answer,
+                 std::string& error);
+  vms::FloatWnd* FloatRequest(int wall, int dlp, int id, const std::string& tail, const ploxen::Params& params,
+                              std::string& error);
   vms::JointWnd* AddJoint(int wall, int dlp, const ploxen::Params& params, std::string& error);
   vms::JointSubWnd* JointSubRequest(int wall, int dlp, int joint, int sub, const std::string& tail,
                                     const ploxen::Params& params, std::string& error);
