@@ -221,7 +221,10 @@ bool FendrowSession::Seek(double rate, double from, double to) {
   if (m_pipeline == nullptr) return false;
   const GstSeekType startType = from >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
   const GstSeekType stopType = to > from && to >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
-  if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, startType,
+  // A trick-mode seek is what makes the client ask for the rate as Scale,
+  // the header servers of recordings play faster or slower by.
+  const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | (rate != 1.0 ? GST_SEEK_FLAG_TRICKMODE : 0));
+  if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, startType,
                         static_cast<gint64>(std::max(0.0, from) * GST_SECOND), stopType,
                         static_cast<gint64>(std::max(0.0, to) * GST_SECOND)))
     return false;

@@ -14,8 +14,11 @@
 
 using codepage::CopyField;
 
+CTarrowen::CTarrowen() : m_handle(CTarrowenTable::Add(this)) {}
+
 CTarrowen::~CTarrowen() {
   Fun_PlayBack_StopQuery();
+  CTarrowenTable::Remove(m_handle);
   if (m_realOper != nullptr) m_realOper->StopRealStream();
   m_realOper.reset();
 }
@@ -31,16 +34,12 @@ void CTarrowen::Fun_SetMsgCallBack(ClientPlugInMsgCallBack fn, int user) {
 void CTarrowen::Fun_SetDataCallBack(ClientPlugInDataCallBack fn, int user) {
   m_dataCallback = fn;
   m_dataUser = user;
+  m_relay.SetTarget(fn, user);
   if (m_realOper != nullptr) m_realOper->Relay().SetTarget(fn, user);
 }
 
 void CTarrowen::SendMsg(int msg, int param, const void* data) const {
   if (m_msgCallback != nullptr) m_msgCallback(msg, param, static_cast<const char*>(data), m_msgUser);
-}
-
-int CTarrowen::Fun_PlayBack_StartPlay(int) {
-  SendMsg(PLUGIN_MSG_PLAYBACK_START, PLUGIN_ERR_STATE, nullptr);
-  return PLUGIN_ERR_STATE;
 }
 
 int CTarrowen::ReadPlayRealParam(const REALPLAY_CAMERA_INFO& info) {

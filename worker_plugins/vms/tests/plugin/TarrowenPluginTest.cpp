@@ -11,6 +11,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -38,6 +40,8 @@ struct Seen {
   std::vector<CRUISE_RESULT_INFO> cruise;
   std::vector<PLAYBACK_SEGMENT_INFO> segments;
   std::string locationList;
+  std::vector<int> startTimes;  // what 1003 pointed at
+  FILE* sink = nullptr;         // not null: media blocks are written here
   int mediaBlocks = 0;
   int tsBlocks = 0;  // blocks that start with the MPEG-TS sync byte: RTP headers removed
   int notices = 0;
@@ -49,6 +53,7 @@ struct Seen {
     cruise.clear();
     segments.clear();
     locationList.clear();
+    startTimes.clear();
     mediaBlocks = tsBlocks = notices = 0;
   }
 
@@ -68,7 +73,8 @@ void OnMsg(int msg, int param, const char* data, int) {
   if (msg == PLUGIN_MSG_PTZ_RESULT) g_seen.ptz.push_back(*reinterpret_cast<const PTZ_RESULT_INFO*>(data));
   if (msg == PLUGIN_MSG_CRUISE_RESULT) g_seen.cruise.push_back(*reinterpret_cast<const CRUISE_RESULT_INFO*>(data));
   if (msg == PLUGIN_MSG_SEGMENT) g_seen.segments.push_back(*reinterpret_cast<const PLAYBACK_SEGMENT_INFO*>(data));
-  if (msg == PLUGIN_MSG_LOCATIONS) g_seen.locationList = data;
+  if (msg == PLUGIN_MSG_LOCATIONS && data != nullptr) g_seen.locationList = data;
+  if (msg == PLUGIN_MSG_PLAYBACK_START && data != nullptr) g_seen.startTimes.push_back(*reinterpret_cast<const int*>(data));
   g_seen.changed.notify_all();
 }
 
@@ -77,9 +83,17 @@ void OnData(int type, const void* data, int len, int) {
   if (type == PLUGIN_DATA_MEDIA) {
     ++g_seen.mediaBlocks;
     if (len > 0 && *static_cast<const unsigned char*>(data) == 0x47) ++g_seen.tsBlocks;
+    if (g_seen.sink != nullptr) std::fwrite(data, 1, static_cast<size_t>(len), g_seen.sink);
   }
   if (type == PLUGIN_DATA_NOTICE) ++g_seen.notices;
   g_seen.changed.notify_all();
+}
+
+int g_hostTime = 0;  // 0: the host has no play time
+
+void HostTime(int* valid, int* time) {
+  *valid = g_hostTime != 0 ? 1 : 0;
+  *time = g_hostTime;
 }
 
 void SetSetting(const char* name, const std::string& value) {
@@ -417,12 +431,15 @@ std::string PlayBackParam(int port, int cascadeId = -1) {
 
 class TarrowenQueryTest : public TarrowenPluginTest {
  protected:
-  int Query(const char* locations, int port = 0) {
+  // action: what the query goes on with (9: nothing, as an unknown action).
+  int Query(const char* locations, int port = 0, int action = 9, int begin = kBegin) {
     object_ = get_(0);
     object_->Fun_SetMsgCallBack(OnMsg, 7);
-    PLAYBACK_CAMERA_INFO info;
-    info.beginTime = kBegin;
+    object_->Fun_SetDataCallBack(OnData, 7);
+    object_->Fun_SetPlayTimeCallBack(nullptr);
+    info.beginTime = begin;
     info.endTime = kBegin + 3600;
+    info.requestType = action;
     std::strcpy(info.recordLocation, locations);
     std::strcpy(info.indexCode, "cam-1");
     std::strcpy(info.serviceAddress, "127.0.0.1");
@@ -430,8 +447,11 @@ class TarrowenQueryTest : public TarrowenPluginTest {
     std::strcpy(info.domainCode, "5");
     const int result = object_->Fun_PlayBack_StartQuery(&info);
     last_ = info;
+    info = PLAYBACK_CAMERA_INFO();
     return result;
   }
+
+  PLAYBACK_CAMERA_INFO info;  // the next query's request, beyond what Query sets
 
   static constexpr int kBegin = 1700000000;
   soaptestbed::SearchServer search_;
@@ -456,7 +476,7 @@ TEST_F(TarrowenQueryTest, RecordingsAreReportedByLocation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locations);
     g_seen.Clear();
-    // The actions after a query are not carried: the findings stand.
+    // An unknown action after the query: the findings stand.
     EXPECT_EQ(Query(c.locations), PLUGIN_ERR_STATE);
     std::lock_guard<std::mutex> hold(g_seen.lock);
     std::vector<int> groups;
@@ -509,6 +529,228 @@ TEST_F(TarrowenQueryTest, ErrorsOfTheQuery) {
   EXPECT_EQ(last_.streamExt.value44, 1);
   std::lock_guard<std::mutex> hold(g_seen.lock);
   EXPECT_TRUE(g_seen.segments.empty());
+}
+
+
+// "YYYYMMDDThhmmssZ" of a time, as the recording URLs carry it.
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// Playback and download against a media server that serves recordings by
+// time: the requests it received show what the plug-in asked for.
+class TarrowenPlayBackTest : public TarrowenQueryTest {
+ protected:
+  void SetUp() override {
+    TarrowenQueryTest::SetUp();
+    testbed::MediaServer::Options options;
+    options.width = 320;
+    options.height = 180;
+    options.recordings = true;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    ASSERT_TRUE(search_.Start());
+    service_.SetResult(PlayBackParam(search_.Port()));
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+  }
+  void TearDown() override {
+    TarrowenQueryTest::TearDown();
+    recordings_.reset();
+  }
+
+  // PLAY requests so far, and the ones that carry `part`.
+  std::vector<std::string> Plays(const std::string& part = "") const {
+    std::vector<std::string> out;
+    for (const std::string& r : recordings_->Requests())
+      if (r.rfind("PLAY ", 0) == 0 && r.find(part) != std::string::npos) out.push_back(r);
+    return out;
+  }
+  bool WaitPlays(size_t n) const { return recordings_->WaitRequests("PLAY", static_cast<int>(n), 30s); }
+  bool WaitMedia(int more) {
+    int now;
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      now = g_seen.tsBlocks;
+    }
+    return g_seen.WaitFor([&] { return g_seen.tsBlocks >= now + more; });
+  }
+
+  std::unique_ptr<testbed::MediaServer> recordings_;
+};
+
+TEST_F(TarrowenPlayBackTest, PlaysByTimeMovesChangesRatePausesAndResumes) {
+  // Recordings of location 1 cover kBegin..kBegin+180; the query asks from +30.
+  ASSERT_EQ(Query("2", 0, 0, kBegin + 30), 0);
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_PLAYBACK_START);
+    EXPECT_EQ(g_seen.messageParams.back(), 0);
+    EXPECT_EQ(g_seen.startTimes, std::vector<int>{kBegin + 30});
+  }
+  ASSERT_TRUE(WaitMedia(20));  // MPEG-TS blocks: RTP headers removed
+  ASSERT_EQ(Plays("starttime=" + Utc(kBegin + 30) + "&endtime=" + Utc(kBegin + 180)).size(), 1u)
+      << ::testing::PrintToString(recordings_->Requests());
+
+  // Forward inside the played location: the open stream moves (1007 with 0).
+  g_seen.Clear();
+  EXPECT_EQ(object_->Fun_PlayBack_SeekByTime(kBegin + 90), 0);
+  ASSERT_TRUE(WaitPlays(2));
+  EXPECT_EQ(Plays("Range: npt=60").size(), 1u) << ::testing::PrintToString(Plays());
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    ASSERT_FALSE(g_seen.messages.empty());
+    EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_PLAY_TIME);
+    EXPECT_EQ(g_seen.messageParams.back(), 0);
+  }
+  ASSERT_TRUE(WaitMedia(10));
+
+  // Every index of the speed table; slow motion is a Scale below 1.
+  const struct {
+    int index;
+    double scale;
+  } speeds[] = {{0, 0.125}, {1, 0.25}, {2, 0.5}, {3, 1}, {4, 2}, {5, 4}, {6, 8}, {9, 1}};
+  for (const auto& speed : speeds) {
+    SCOPED_TRACE(speed.index);
+    const size_t before = Plays().size();
+    EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(speed.index), 0);
+    ASSERT_TRUE(WaitPlays(before + 1));
+    // Normal speed is a PLAY without Scale.
+    const std::string play = Plays().back();
+    const size_t at = play.find("Scale: ");
+    EXPECT_EQ(play.find("Speed: "), std::string::npos) << play;
+    EXPECT_DOUBLE_EQ(at == std::string::npos ? 1.0 : std::stod(play.substr(at + 7)), speed.scale) << play;
+  }
+
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), 0);
+  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  const size_t paused = Plays().size();
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), 0);
+  ASSERT_TRUE(WaitPlays(paused + 1));
+  ASSERT_TRUE(WaitMedia(10));
+
+  // A new start, then back before it: a new stream from there, at the speed in force.
+  EXPECT_EQ(object_->Fun_PlayBack_StartPlay(kBegin + 60), 0);
+  EXPECT_EQ(Plays("starttime=" + Utc(kBegin + 60) + "&").size(), 1u) << ::testing::PrintToString(Plays());
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), 0);
+  const int sessions = recordings_->SessionCount();
+  g_seen.Clear();
+  EXPECT_EQ(object_->Fun_PlayBack_SeekByTime(kBegin + 40), 0);
+  EXPECT_GT(recordings_->SessionCount(), sessions);
+  const std::vector<std::string> restart = Plays("starttime=" + Utc(kBegin + 40) + "&");
+  ASSERT_EQ(restart.size(), 2u) << ::testing::PrintToString(Plays());
+  EXPECT_NE(restart[0].find("Range: npt=0-"), std::string::npos) << restart[0];
+  EXPECT_NE(restart[1].find("Scale: 2"), std::string::npos) << restart[1];
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    EXPECT_EQ(g_seen.startTimes, std::vector<int>{kBegin + 40});
+  }
+  ASSERT_TRUE(WaitMedia(10));
+
+  const int teardowns = recordings_->TeardownCount();
+  EXPECT_EQ(object_->Fun_PlayBack_StopPlay(), 0);
+  EXPECT_GT(recordings_->TeardownCount(), teardowns);
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), PLUGIN_ERR_STATE);
+}
+
+TEST_F(TarrowenPlayBackTest, ThePlayTimeCallbackAndSlotEightChooseTheStart) {
+  struct Case {
+    const char* name;
+    int callbackTime;  // 0: no time from the host
+    int startPlay;     // 0: the query's own start
+    int expected;
+  } cases[] = {
+      {"query begin inside the recordings", 0, 0, kBegin + 30},
+      {"the host's time", kBegin + 50, 0, kBegin + 50},
+      {"the host's time at the begin is ignored", kBegin, 0, kBegin + 30},
+      {"slot 8 inside", 0, kBegin + 100, kBegin + 100},
+      {"slot 8 outside the recordings", 0, kBegin + 500, kBegin + 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen.Clear();
+    g_hostTime = c.callbackTime;
+    object_ = get_(0);
+    object_->Fun_SetPlayTimeCallBack(HostTime);
+    object_->Fun_SetMsgCallBack(OnMsg, 7);
+    object_->Fun_SetDataCallBack(OnData, 7);
+    info.beginTime = kBegin + 30;
+    info.endTime = kBegin + 3600;
+    std::strcpy(info.recordLocation, "2");
+    std::strcpy(info.indexCode, "cam-1");
+    std::strcpy(info.serviceAddress, "127.0.0.1");
+    info.servicePort = service_.Port();
+    ASSERT_EQ(object_->Fun_PlayBack_StartQuery(&info), 0);
+    info = PLAYBACK_CAMERA_INFO();
+    if (c.startPlay != 0) {
+      EXPECT_EQ(object_->Fun_PlayBack_StartPlay(c.startPlay), 0);
+    }
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      ASSERT_FALSE(g_seen.startTimes.empty());
+      EXPECT_EQ(g_seen.startTimes.back(), c.expected);
+    }
+    EXPECT_FALSE(Plays("starttime=" + Utc(c.expected) + "&").empty());
+    free_(object_);
+    object_ = nullptr;
+  }
+  g_hostTime = 0;
+}
+
+TEST_F(TarrowenPlayBackTest, ADownloadOfASpanIsAStreamFfprobeReads) {
+  const fs::path file = root_ / "download.ts";
+  g_seen.sink = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(g_seen.sink, nullptr);
+  info.value224 = kBegin + 10;
+  info.value228 = kBegin + 13;
+  ASSERT_EQ(Query("2", 0, 1), 0);
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    const std::vector<int> tail(g_seen.messages.end() - 3, g_seen.messages.end());
+    EXPECT_EQ(tail, (std::vector<int>{PLUGIN_MSG_PLAY_TIME, PLUGIN_MSG_PLAYBACK_START, PLUGIN_MSG_LOCATIONS}));
+    EXPECT_EQ(g_seen.messageParams[g_seen.messageParams.size() - 3], kBegin + 13);
+    EXPECT_EQ(g_seen.messageParams.back(), 1);
+  }
+  EXPECT_EQ(Plays("starttime=" + Utc(kBegin + 10) + "&endtime=" + Utc(kBegin + 13)).size(), 1u)
+      << ::testing::PrintToString(Plays());
+  // The span's end ends the stream: a notice, also as message 1017.
+  ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.notices > 0; }));
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    std::fclose(g_seen.sink);
+    g_seen.sink = nullptr;
+  }
+  FILE* probe = popen(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'").c_str(), "r");
+  ASSERT_NE(probe, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
+  pclose(probe);
+  EXPECT_NEAR(std::atof(line), 3.0, 0.5) << line;
+
+  // A span outside every recording.
+  g_seen.Clear();
+  info.value224 = kBegin + 1000;
+  info.value228 = kBegin + 1100;
+  EXPECT_EQ(Query("2", 0, 1), PLUGIN_ERR_NO_RECORDING);
+}
+
+TEST_F(TarrowenPlayBackTest, SlotsWithoutAQuery) {
+  object_ = get_(0);
+  object_->Fun_SetMsgCallBack(OnMsg, 7);
+  EXPECT_EQ(object_->Fun_PlayBack_StartPlay(kBegin), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_StopPlay(), 0);
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_StopQuery(), 0);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  EXPECT_EQ(g_seen.messages, std::vector<int>{PLUGIN_MSG_PLAYBACK_START});
+  EXPECT_EQ(g_seen.messageParams, std::vector<int>{PLUGIN_ERR_STATE});
 }
 
 }  // namespace
