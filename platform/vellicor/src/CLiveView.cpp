@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 #include "WorkerResults.h"
 #include "codepage/codepage.h"
 #include "core/ClipRecordParam.h"
+#include "core/PlaybackStartInfo.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PtzCtrlParam.h"
 #include "core/RealPlayStartInfo.h"
@@ -35,7 +37,10 @@ std::string SeriesPath(const std::string& path, int index) {
 
 }  // namespace
 
-CLiveView::~CLiveView() { m_cells.clear(); }
+CLiveView::~CLiveView() {
+  m_cells.clear();
+  m_playback.clear();
+}
 
 CLiveCell* CLiveView::Find(int key) {
   auto it = m_cells.find(key);
@@ -44,6 +49,7 @@ CLiveCell* CLiveView::Find(int key) {
 
 bool CLiveView::Dispatch(int cmd, const void* data) {
   if (data == nullptr) return false;  // commands without a record are none of the live ones
+  if (DispatchPlayback(cmd, data)) return true;
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: Start(ReadRecord<REALPLAY_START_INFO>(data)); return true;
     case PLAY_CMD_REALPLAY_STOP: StopCells(ReadRecord<REALPLAY_STOP_PARAM>(data).windowKey); return true;
@@ -51,6 +57,7 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       std::memcpy(&m_debugWnd, data, sizeof m_debugWnd);
       const HWND wnd = m_debugWnd;
       for (auto& [key, cell] : m_cells) cell->Post([wnd](CLiveCell& c) { c.SetDebugWnd(wnd); });
+      ForPlayback(PLAY_WND_KEY_ALL, [wnd](CPlaybackCell& c) { c.SetDebugWnd(wnd); });
       return true;
     }
     case PLAY_CMD_SWAP_WND: {
@@ -132,6 +139,55 @@ void CLiveView::Start(const REALPLAY_START_INFO& info) {
   if (cell == nullptr) cell = std::make_unique<CLiveCell>(info.windowKey, m_plugins);
   const HWND debugWnd = m_debugWnd;
   cell->Post([info, debugWnd](CLiveCell& c) { c.Start(info, debugWnd); });
+}
+
+bool CLiveView::DispatchPlayback(int cmd, const void* data) {
+  switch (cmd) {
+    case PLAY_CMD_PLAYBACK_START: {
+      const auto info = std::make_shared<PLAYBACK_START_INFO>(ReadRecord<PLAYBACK_START_INFO>(data));
+      auto& cell = m_playback[info->windowKey];
+      if (cell == nullptr) cell = std::make_unique<CPlaybackCell>(info->windowKey, m_plugins);
+      const HWND debugWnd = m_debugWnd;
+      cell->Post([info, debugWnd](CPlaybackCell& c) { c.Start(*info, debugWnd); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_STREAM: {
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
+      const int time = static_cast<int>(param.value);
+      ForPlayback(param.windowKey, [time](CPlaybackCell& c) { c.PlayFrom(time); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_SEEK: {
+      const auto param = ReadRecord<PLAYBACK_SEEK_PARAM>(data);
+      ForPlayback(param.windowKey, [param](CPlaybackCell& c) { c.Seek(param.value, param.mode); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_STOP: {
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
+      const bool forget = param.value == 1;
+      ForPlayback(param.windowKey, [forget](CPlaybackCell& c) { c.Stop(forget); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_PAUSE: {
+      const auto param = ReadRecord<PLAY_WND_FLAG_PARAM>(data);
+      const bool pause = param.flag == 1;
+      ForPlayback(param.windowKey, [pause](CPlaybackCell& c) { c.Pause(pause); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_SPEED: {
+      const auto param = ReadRecord<PLAYBACK_SPEED_PARAM>(data);
+      const int index = param.speedIndex;
+      ForPlayback(param.windowKey, [index](CPlaybackCell& c) { c.Speed(index); });
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void CLiveView::ForPlayback(int key, std::function<void(CPlaybackCell&)> fn) {
+  for (auto& [cellKey, cell] : m_playback) {
+    if (key == PLAY_WND_KEY_ALL || key == cellKey) cell->Post(fn);
+  }
 }
 
 bool CLiveView::Swap(int first, int second) {

@@ -1,13 +1,16 @@
-// The worker's live windows: command 12 starts a window's plug-in object,
-// the other live commands go to the window (or, for the debug window, to
+// The worker's play windows: command 12 starts a live window's plug-in
+// object and command 1 a playback cell's; the other commands go to the
+// window (or, for the debug window and the playback commands for key -1, to
 // every window), each on the window's own thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "CLiveCell.h"
+#include "CPlaybackCell.h"
 #include "CPluginSet.h"
 #include "core/WorkResultInfo.h"
 
@@ -36,11 +39,16 @@ class CLiveView {
   // A command of one live window, passed on to it; false when it is none of its commands.
   bool DispatchToCell(CLiveCell& cell, int cmd, const void* data);
   void Start(const REALPLAY_START_INFO& info);
+  // A playback command (1 to 6); false when it is none.
+  bool DispatchPlayback(int cmd, const void* data);
+  // Runs fn on the playback cell of key, or on every one for key -1.
+  void ForPlayback(int key, std::function<void(CPlaybackCell&)> fn);
   void StopCells(int key);
   // Two windows changed places: their cells change keys. False when neither is live.
   bool Swap(int first, int second);
 
   CPluginSet m_plugins;  // before the cells: stopped after them
   std::map<int, std::unique_ptr<CLiveCell>> m_cells;
+  std::map<int, std::unique_ptr<CPlaybackCell>> m_playback;
   HWND m_debugWnd = 0;
 };

@@ -101,7 +101,8 @@ int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
 
 void CVellicorWorker::Dispatch(int cmd, const void* data) {
   // An error code setting answers starts without playing.
-  const bool errorSetting = m_settings.errorCode != 0 && cmd == PLAY_CMD_REALPLAY_START;
+  const bool errorSetting =
+      m_settings.errorCode != 0 && (cmd == PLAY_CMD_REALPLAY_START || cmd == PLAY_CMD_PLAYBACK_START);
   if (m_live != nullptr && !errorSetting && m_live->Dispatch(cmd, data)) return;
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(ReadRecord<REALPLAY_START_INFO>(data));

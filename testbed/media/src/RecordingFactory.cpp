@@ -41,7 +41,25 @@ std::string LaunchLine(const RecordingFactory* f, const testbed::RecordingSpan& 
   return "( videotestsrc pattern=smpte num-buffers=" + std::to_string(frames) + " ! " + caps +
          " ! timeoverlay time-mode=stream-time halignment=left valignment=top font-desc=\"Sans 16\" text=\"rec " +
          start + " +\" ! x264enc tune=zerolatency speed-preset=ultrafast threads=2 key-int-max=" +
-         std::to_string(f->fps) + " ! mpegtsmux ! rtpmp2tpay name=pay0 pt=33 )";
+         std::to_string(f->fps) + " ! mpegtsmux name=mux ! rtpmp2tpay name=pay0 pt=33 )";
+}
+
+// The muxer says its stream cannot be sought, so the server would ignore
+// every Range and Scale; it passes seeks on to the pattern, which can.
+GstPadProbeReturn AnswerSeeking(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+  if (GST_QUERY_TYPE(query) != GST_QUERY_SEEKING) return GST_PAD_PROBE_OK;
+  gst_query_set_seeking(query, GST_FORMAT_TIME, TRUE, 0, -1);
+  return GST_PAD_PROBE_HANDLED;
+}
+
+void MakeSeekable(GstElement* element) {
+  GstElement* mux = gst_bin_get_by_name(GST_BIN(element), "mux");
+  if (mux == nullptr) return;
+  GstPad* pad = gst_element_get_static_pad(mux, "src");
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerSeeking, nullptr, nullptr);
+  gst_object_unref(pad);
+  gst_object_unref(mux);
 }
 
 GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
@@ -55,6 +73,7 @@ GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
     if (element != nullptr) gst_object_unref(element);
     return nullptr;
   }
+  MakeSeekable(element);
   return element;
 }
 
