@@ -38,8 +38,14 @@ std::string SeriesPath(const std::string& path, int index) {
 }  // namespace
 
 CLiveView::~CLiveView() {
+  m_downloads.clear();
   m_cells.clear();
   m_playback.clear();
+}
+
+void CLiveView::Download(const RECORD_DOWNLOAD_INFO& info, const std::string& path) {
+  m_downloads.erase(info.rowId);
+  m_downloads[info.rowId] = std::make_unique<CDownloadTask>(info, path, m_plugins, m_debugWnd);
 }
 
 CLiveCell* CLiveView::Find(int key) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CDownloadTask.h"
 #include "CLiveCell.h"
 #include "CPlaybackCell.h"
 #include "CPluginSet.h"
@@ -33,6 +34,10 @@ class CLiveView {
   // The instant playback of a live window saved into `path`, reported with `file`.
   bool InstantSave(int key, HWND mainWnd, const std::string& path, const SNAP_FILE_INFO& file);
   bool IsLive(int key) const { return m_cells.count(key) != 0; }
+  // A download (command 7) into `path`; a later one of the same row replaces it.
+  void Download(const RECORD_DOWNLOAD_INFO& info, const std::string& path);
+  // The sender no longer follows the download of that row (command 8): it ends.
+  void EndDownload(int rowId) { m_downloads.erase(rowId); }
 
  private:
   CLiveCell* Find(int key);
@@ -50,5 +55,6 @@ class CLiveView {
   CPluginSet m_plugins;  // before the cells: stopped after them
   std::map<int, std::unique_ptr<CLiveCell>> m_cells;
   std::map<int, std::unique_ptr<CPlaybackCell>> m_playback;
+  std::map<int, std::unique_ptr<CDownloadTask>> m_downloads;  // by row id
   HWND m_debugWnd = 0;
 };

@@ -24,6 +24,7 @@ struct INSTANT_PLAYBACK_PARAM;
 struct INSTANT_SAVE_PARAM;
 struct PLAYBACK_START_INFO;
 struct PTZ_CTRL_PARAM;
+struct RECORD_DOWNLOAD_INFO;
 struct REALPLAY_START_INFO;
 struct REALPLAY_STOP_PARAM;
 struct SNAPSHOT_PARAM;
@@ -54,6 +55,7 @@ class CVellicorWorker : public IPCRecv {
   void OnRealPlayStop(const REALPLAY_STOP_PARAM& param);
   void OnPlaybackStart(const PLAYBACK_START_INFO& info);
   void OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
+  void OnDownload(const RECORD_DOWNLOAD_INFO& info);
   void OnSnapshot(const SNAPSHOT_PARAM& param);
   void OnInstantSave(const INSTANT_SAVE_PARAM& param);
   void OnClipRecord(const CLIP_RECORD_PARAM& param);

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -67,6 +70,7 @@ class e2ePlaybackRoadTest : public WorkerFixture {
     ASSERT_TRUE(search_.Start());
     bed_.service.SetResult(PlayBackParam(search_.Port()));
     search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+    client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
     StartWorker();
   }
 
@@ -190,6 +194,49 @@ TEST_F(e2ePlaybackRoadTest, ACameraWithoutRecordingsAnswersTheCode) {
   EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{13110});
   EXPECT_TRUE(Params(WM_PLAY_START_RESULT, kKey).empty());
   EXPECT_EQ(client_->FindCopyData(PLAY_COPYDATA_SEGMENT), nullptr);
+}
+
+TEST_F(e2ePlaybackRoadTest, ADownloadWritesTheSpanIntoAFileWithItsProgress) {
+  RECORD_DOWNLOAD_INFO download;
+  std::strcpy(download.folder, (TestRoot() / "clips").c_str());
+  std::strcpy(download.fileName, "cam-1_download.ts");
+  download.rowId = 7;
+  download.resultWnd = client_->Wnd();
+  download.camera.beginTime = kBegin + 10 - 3600;
+  download.camera.endTime = kBegin + 13 + 3600;
+  std::strcpy(download.camera.recordLocation, "2");
+  std::strcpy(download.camera.indexCode, "cam-1");
+  std::strcpy(download.camera.serviceAddress, "127.0.0.1");
+  download.camera.servicePort = bed_.service.Port();
+  std::strcpy(download.camera.domainCode, "5");
+  download.camera.requestType = 1;
+  download.camera.value224 = kBegin + 10;
+  download.camera.value228 = kBegin + 13;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] {
+        const auto p = Params(WM_DOWNLOAD_PROGRESS, 7);
+        return !p.empty() && (p.back() == 100 || p.back() == -1);
+      },
+      kLimitMs));
+  const auto progress = Params(WM_DOWNLOAD_PROGRESS, 7);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_GE(progress.size(), 2u);  // steps before the end
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 10) + "&endtime=" + Utc(kBegin + 13)));
+  const fs::path file = TestRoot() / "clips" / "cam-1_download.ts";
+  const std::string duration = RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'");
+  EXPECT_NEAR(std::atof(duration.c_str()), 3.0, 0.5) << duration;
+  const int32_t row = 7;
+  Send(PLAY_CMD_DOWNLOAD_CTRL, row);
+
+  // A span without recordings fails.
+  download.rowId = 8;
+  download.camera.value224 = kBegin + 1000;
+  download.camera.value228 = kBegin + 1100;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_PROGRESS, 8).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_DOWNLOAD_PROGRESS, 8), std::vector<LPARAM>{-1});
 }
 
 }  // namespace
