@@ -223,14 +223,8 @@ int CTarrowen::Fun_PlayBack_ResumeStream() {
   return PLUGIN_OK;
 }
 
-int CTarrowen::TryStartDownload() {
-  const char* method = "CTarrowen::TryStartDownload";
-  Lock hold(m_streamLock);
-  TARROWEN_LOG(3, method, "%s TryStartDownload", m_backParam.cameraIndexCode);
-  int64_t from = 0;
-  int64_t to = 0;
-  bool found = false;
-  for (int number = 0; number < 4 && !found; ++number) {
+bool CTarrowen::ChooseDownloadSpan(const char* method, int64_t& from, int64_t& to) {
+  for (int number = 0; number < 4; ++number) {
     auto it = m_locations.find(number);
     if (it == m_locations.end()) continue;
     const VmsRecordLocation& location = it->second;
@@ -244,9 +238,18 @@ int CTarrowen::TryStartDownload() {
     if (location.begin > from && location.begin < to) from = location.begin;
     if (location.end > from && location.end < to) to = location.end;
     m_currentLocation = number;
-    found = true;
+    return true;
   }
-  if (!found) return PLUGIN_ERR_NO_RECORDING;
+  return false;
+}
+
+int CTarrowen::TryStartDownload() {
+  const char* method = "CTarrowen::TryStartDownload";
+  Lock hold(m_streamLock);
+  TARROWEN_LOG(3, method, "%s TryStartDownload", m_backParam.cameraIndexCode);
+  int64_t from = 0;
+  int64_t to = 0;
+  if (!ChooseDownloadSpan(method, from, to)) return PLUGIN_ERR_NO_RECORDING;
   int ret = PLUGIN_ERR_STATE;
   if (OpenSession(method)) {
     const VmsRecordLocation& location = m_locations.at(m_currentLocation);

@@ -170,12 +170,12 @@ int CTarrowen::ReportLocations() {
   return RunAction();
 }
 
-// The download and analysis tools are not carried by this build: their
-// actions answer -1, as an unknown action does.
 int CTarrowen::RunAction() {
   switch (m_request.requestType) {
     case 0: return StartAfterQuery();
     case 1: return TryStartDownload();
+    case 2: return TryDownloadByTool();
+    case 3: return TryAnalyzeByIVA();
     default: return PLUGIN_ERR_STATE;
   }
 }

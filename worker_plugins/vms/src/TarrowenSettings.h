@@ -5,6 +5,10 @@
 //   StreamUser, StreamPassword    the credential of playback and download
 //                                 streams (default user "admin", no
 //                                 password built in)
+//   DownloadToolUser              the user named in the download tool's
+//                                 URL (default "admin")
+//   ServiceTicket                 the ticket of that URL (four digits, a
+//                                 hyphen, twenty digits; none built in)
 //   NoticeWaitMs                  how long the preview notice waits for its
 //                                 answer (default 30000)
 #pragma once
@@ -16,6 +20,8 @@ struct TarrowenSettings {
   std::string gatewayPassword;
   std::string streamUser = "admin";
   std::string streamPassword;
+  std::string downloadToolUser = "admin";
+  std::string serviceTicket;
   int noticeWaitMs = 30000;
 
   static TarrowenSettings Read();

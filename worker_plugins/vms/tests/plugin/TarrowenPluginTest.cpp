@@ -14,6 +14,8 @@
 #include <ctime>
 #include <memory>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,7 +25,9 @@
 #include "soaptestbed/SearchServer.h"
 #include "testbed/LivePlatform.h"
 #include "winapi/exports.h"
+#include "winapi/Resource.h"
 #include "winapi/registry.h"
+#include "winapi/winuser.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -114,6 +118,9 @@ class TarrowenPluginTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("tarrowen-" + std::to_string(getpid()));
     fs::create_directories(root_);
     setenv("KAVREL_REGISTRY", (root_ / "registry").c_str(), 1);
+    // The clipboard of the tool tests is this run's own, not the desktop's.
+    unsetenv("DISPLAY");
+    setenv("KAVREL_WINAPI_DIR", (root_ / "winapi").c_str(), 1);
     SetSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
     SetSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
     SetSetting("NoticeWaitMs", "1500");
@@ -532,6 +539,15 @@ TEST_F(TarrowenQueryTest, ErrorsOfTheQuery) {
 }
 
 
+// Local time as the tools' texts carry it.
+std::string ToolTime(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return text;
+}
+
 // "YYYYMMDDThhmmssZ" of a time, as the recording URLs carry it.
 std::string Utc(time_t t) {
   std::tm tm{};
@@ -751,6 +767,158 @@ TEST_F(TarrowenPlayBackTest, SlotsWithoutAQuery) {
   std::lock_guard<std::mutex> hold(g_seen.lock);
   EXPECT_EQ(g_seen.messages, std::vector<int>{PLUGIN_MSG_PLAYBACK_START});
   EXPECT_EQ(g_seen.messageParams, std::vector<int>{PLUGIN_ERR_STATE});
+}
+
+
+// The companion tools are the testbed's recorder, registered for their
+// protocols; it writes down its arguments and the clipboard it found.
+class TarrowenToolTest : public TarrowenPlayBackTest {
+ protected:
+  void SetUp() override {
+    TarrowenPlayBackTest::SetUp();
+    record_ = root_ / "tool.record";
+    fs::remove(record_);
+    setenv("KAVREL_TOOL_RECORD", record_.c_str(), 1);
+    SetSetting("ServiceTicket", "1234-56789012345678901234");
+    // A folder with "exe" and a blank in its name, for the quoted command.
+    const fs::path recorder = fs::read_symlink("/proc/self/exe").parent_path() / "tool_recorder";
+    const fs::path quoted = root_ / "exe tools" / "tool_recorder";
+    fs::create_directories(quoted.parent_path());
+    fs::copy_file(recorder, quoted, fs::copy_options::overwrite_existing);
+    Register("ZAVROSK\\shell\\open\\command", "\"" + quoted.string() + "\" \"%1\"");
+    Register("Gaverlin\\shell\\open\\command", recorder.string() + " %1");
+    SetClipboard("");
+    Span();
+  }
+
+  // The next query's span and decoder tag.
+  void Span() {
+    info.value224 = kBegin + 30;
+    info.value228 = kBegin + 90;
+    std::strcpy(info.decoderTag, "tag-7");
+  }
+
+  // An empty command removes the registration.
+  static void Register(const char* key, const std::string& command) {
+    if (command.empty()) {
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+      return;
+    }
+    HKEY handle = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+    RegCloseKey(handle);
+  }
+
+  static void SetClipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    if (!text.empty()) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+      std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+  }
+
+  // The recorder's lines, once it has written them.
+  std::vector<std::string> Record() const {
+    for (int i = 0; i < 1500 && !fs::exists(record_); ++i) std::this_thread::sleep_for(20ms);
+    std::vector<std::string> lines;
+    std::ifstream in(record_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path record_;
+};
+
+TEST_F(TarrowenToolTest, TheDownloadToolFindsItsTextOnTheClipboard) {
+  std::strcpy(info.requestText, "gate");
+  ASSERT_EQ(Query("2", 0, 2), 0);
+  const std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "args 0");
+  EXPECT_EQ(lines.back(), "end");
+  const std::string prefix = "clipboard zavrosk://admin:ST-1234-56789012345678901234-cas@127.0.0.1:80/2/cam-1/gate/range=" +
+                             ToolTime(kBegin + 30) + ";" + ToolTime(kBegin + 90) + "<SegmentList>";
+  EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix) << lines[1];
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_TOOL_START);
+  EXPECT_EQ(g_seen.messageParams.back(), 0);
+}
+
+TEST_F(TarrowenToolTest, TheDownloadTextNamesTheSpanTheTypeTheLengthAndTheUrl) {
+  ASSERT_EQ(Query("2", 0, 2), 0);
+  ASSERT_FALSE(Record().empty());
+  // The clipboard keeps the whole text once the recorder is done.
+  ASSERT_TRUE(OpenClipboard(0));
+  const std::string text = static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT)));
+  CloseClipboard();
+  const std::string xml = text.substr(text.find("<SegmentList>"));
+  for (const std::string& part : {"<BeginTime>" + ToolTime(kBegin + 30) + "</BeginTime>",
+                                 "<EndTime>" + ToolTime(kBegin + 90) + "</EndTime>", std::string("<RecordType>23<"),
+                                 std::string("<IsLocked>0<"), "<PlayURL>" + recordings_->Url("/cam-1?list=1") + "<"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
+}
+
+TEST_F(TarrowenToolTest, TheAnalysisToolGetsItsTextAsTheArgument) {
+  std::strcpy(info.requestText,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IvaAnalyzeParam><CameraName>gate</CameraName>"
+              "<User>ana</User><FennowPasswd>pw</FennowPasswd></IvaAnalyzeParam>");
+  ASSERT_EQ(Query("2", 0, 3), 0);
+  const std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "args 1");
+  ASSERT_EQ(lines[1].rfind("arg Gaverlin://<QorProtocol>", 0), 0u) << lines[1];
+  std::string argument;
+  for (size_t i = 1; i + 2 < lines.size(); ++i) argument += lines[i] + "\n";
+  for (const char* part : {"<RESIDS>cam-1</RESIDS>", "<RESName>gate</RESName>", "<UserId>ana</UserId>",
+                           "<DecodeTag>tag-7</DecodeTag>", "<FennowPwd>pw</FennowPwd>", "<StreamUrl>rtsp://"})
+    EXPECT_NE(argument.find(part), std::string::npos) << part << " in " << argument;
+  EXPECT_EQ(lines[lines.size() - 2], "clipboard");  // nothing on the clipboard
+}
+
+TEST_F(TarrowenToolTest, AToolThatIsNotThereOrCannotStart) {
+  const struct {
+    const char* name;
+    std::string command;  // empty: no registration
+  } cases[] = {
+      {"not registered", ""},
+      {"no program in the command", "\"\" %1"},
+      {"a program that does not exist", "/nonexistent/tool.exe %1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Register("ZAVROSK\\shell\\open\\command", c.command);
+    Register("Gaverlin\\shell\\open\\command", c.command);
+    g_seen.Clear();
+    Span();
+    EXPECT_EQ(Query("2", 0, 2), PLUGIN_ERR_TOOL);
+    free_(object_);
+    object_ = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_TOOL_START);
+      EXPECT_EQ(g_seen.messageParams.back(), PLUGIN_ERR_TOOL);
+    }
+    Span();
+    std::strcpy(info.requestText, "<IvaAnalyzeParam><User>u</User></IvaAnalyzeParam>");
+    EXPECT_EQ(Query("2", 0, 3), PLUGIN_ERR_TOOL);
+    free_(object_);
+    object_ = nullptr;
+    // The ticket is not left on the clipboard by a tool that did not start.
+    ASSERT_TRUE(OpenClipboard(0));
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
+    CloseClipboard();
+  }
+  EXPECT_FALSE(fs::exists(record_));
+  // An analysis request that is not one.
+  std::strcpy(info.requestText, "gate");
+  EXPECT_EQ(Query("2", 0, 3), PLUGIN_ERR_STATE);
 }
 
 }  // namespace
