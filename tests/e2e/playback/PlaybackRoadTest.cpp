@@ -237,6 +237,16 @@ TEST_F(e2ePlaybackRoadTest, ADownloadWritesTheSpanIntoAFileWithItsProgress) {
   Send(PLAY_CMD_DOWNLOAD, download);
   EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_PROGRESS, 8).empty(); }, kLimitMs));
   EXPECT_EQ(Params(WM_DOWNLOAD_PROGRESS, 8), std::vector<LPARAM>{-1});
+
+  // The download tool is not registered here: its request answers 13005.
+  download.rowId = 9;
+  download.camera.requestType = 2;
+  download.camera.value224 = kBegin + 10;
+  download.camera.value228 = kBegin + 13;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_TOOL_RESULT, 9).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_DOWNLOAD_TOOL_RESULT, 9), std::vector<LPARAM>{13005});
+  EXPECT_TRUE(Params(WM_DOWNLOAD_PROGRESS, 9).empty());
 }
 
 }  // namespace
