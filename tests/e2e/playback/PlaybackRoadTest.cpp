@@ -12,17 +12,20 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <utility>
 
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
+#include "codepage/codepage.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlaybackStartInfo.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "plugin/DebugMsgInfo.h"
 #include "soaptestbed/SearchServer.h"
 #include "testbed/LivePlatform.h"
 
@@ -81,6 +84,7 @@ class e2ePlaybackRoadTest : public WorkerFixture {
     start.camera.beginTime = kBegin + 30;
     start.camera.endTime = kBegin + 3600;
     std::strcpy(start.camera.recordLocation, "2");
+    std::strcpy(start.camera.decoderTag, "tag-7");
     start.camera.renderWnd = video.Wnd();
     std::strcpy(start.camera.indexCode, "cam-1");
     std::strcpy(start.camera.serviceAddress, "127.0.0.1");
@@ -247,6 +251,67 @@ TEST_F(e2ePlaybackRoadTest, ADownloadWritesTheSpanIntoAFileWithItsProgress) {
   EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_TOOL_RESULT, 9).empty(); }, kLimitMs));
   EXPECT_EQ(Params(WM_DOWNLOAD_TOOL_RESULT, 9), std::vector<LPARAM>{13005});
   EXPECT_TRUE(Params(WM_DOWNLOAD_PROGRESS, 9).empty());
+}
+
+// The debug tool's window in this process: the records the plug-in in the
+// worker sent it.
+std::vector<DEBUG_MSG_INFO> g_debugRecords;
+
+LRESULT DebugToolProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_COPYDATA) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (wParam == 1 && data->dwData == 0 && data->cbData == sizeof(DEBUG_MSG_INFO)) {
+    g_debugRecords.emplace_back();
+    std::memcpy(&g_debugRecords.back(), data->lpData, sizeof(DEBUG_MSG_INFO));
+  }
+  return TRUE;
+}
+
+std::string LocalTime(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+TEST_F(e2ePlaybackRoadTest, TheDebugToolGetsARecordOfEachPlaybackStep) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DebugToolProc;
+  wc.lpszClassName = "PlaybackDebugTool";
+  RegisterClassA(&wc);
+  const HWND tool = CreateWindowExA(0, "PlaybackDebugTool", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(tool, 0u);
+  g_debugRecords.clear();
+  const int32_t debugWnd = static_cast<int32_t>(tool);
+  Send(WORK_CMD_DEBUG_MODE, debugWnd);
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 4});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = kBegin + 90;
+  seek.mode = 2;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  const std::string expected[] = {
+      "回放监控点cam-1" + LocalTime(kBegin + 30) + "-" + LocalTime(kBegin + 180) + "取流请求成功",
+      "回放监控点tag-7取流速度改变为2.000000倍速",
+      "预览监控点tag-7暂停取流",
+      "预览监控点tag-7恢复取流",
+      "预览监控点cam-1请求定位到" + LocalTime(kBegin + 90) + ",取流速度2.000000倍速",
+  };
+  ASSERT_TRUE(client_->PumpUntil([&] { return g_debugRecords.size() >= std::size(expected); }, kLimitMs))
+      << g_debugRecords.size();
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(g_debugRecords[i].level, 0);
+    EXPECT_EQ(g_debugRecords[i].code, 0);
+    EXPECT_EQ(codepage::GbkToUtf8(g_debugRecords[i].text), expected[i]);
+    EXPECT_EQ(g_debugRecords[i].detail[0], '\0');
+  }
+  DestroyWindow(tool);
 }
 
 }  // namespace

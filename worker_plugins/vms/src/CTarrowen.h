@@ -44,6 +44,9 @@ class CTarrowen : public CClient_Interface {
 
  private:
   void SendMsg(int msg, int param, const void* data) const;
+  // A record to the debug tool's window, when one is set and still there;
+  // format is UTF-8 and the text goes out in code page 936.
+  void SendDebug(int level, int code, const char* format, ...) const;
   int ReadPlayBackParam();
   int QueryRecord(bool https);
   int QueryDrumtal(int location, const std::string& condition, std::string& answer);

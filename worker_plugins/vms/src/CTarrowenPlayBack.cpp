@@ -115,11 +115,15 @@ int CTarrowen::SendPlayRequest(int start, int end) {
                LocalTimeText(end).c_str(), ret);
   if (ret != 0) {
     CloseSession();
-    if (m_debugWnd != 0)
+    if (m_debugWnd != 0) {
       TARROWEN_LOG(3, method, "%s回放 from %s-%s失败", m_backParam.cameraIndexCode, LocalTimeText(start).c_str(),
                    LocalTimeText(end).c_str());
+      SendDebug(2, 8, "%s", "");
+    }
     return PLUGIN_ERR_PLAYBACK;
   }
+  SendDebug(0, 0, "回放监控点%s%s-%s取流请求成功", m_backParam.cameraIndexCode, LocalTimeText(start).c_str(),
+            LocalTimeText(end).c_str());
   return PLUGIN_OK;
 }
 
@@ -134,8 +138,10 @@ int CTarrowen::SeekByTime(int time) {
   TARROWEN_LOG(3, "CTarrowen::SeekByTime", "%s Fendrow_RandomPlayByAbs %s-%s, %d", m_backParam.cameraIndexCode,
                LocalTimeText(time).c_str(), LocalTimeText(end).c_str(), ret);
   if (ret < 0) return PLUGIN_ERR_STATE;
+  const double rate = RateOf(m_speedIndex);
   TARROWEN_LOG(2, "CTarrowen::SeekByTime", "预览监控点%s请求定位到%s,取流速度%f倍速", m_backParam.cameraIndexCode,
-               LocalTimeText(time).c_str(), static_cast<double>(RateOf(m_speedIndex)));
+               LocalTimeText(time).c_str(), rate);
+  SendDebug(0, 0, "预览监控点%s请求定位到%s,取流速度%f倍速", m_backParam.cameraIndexCode, LocalTimeText(time).c_str(), rate);
   return PLUGIN_OK;
 }
 
@@ -203,6 +209,8 @@ int CTarrowen::Fun_PlayBack_SpeedCtrl(int index) {
   TARROWEN_LOG(3, "CTarrowen::Fun_PlayBack_SpeedCtrl", "%s Fendrow_ChangeRate %f", m_backParam.cameraIndexCode,
                static_cast<double>(rate));
   if (ret != 0) return PLUGIN_ERR_STATE;
+  SendDebug(0, 0, "回放监控点%s取流速度改变为%f倍速", FieldText(m_request.decoderTag, sizeof m_request.decoderTag).c_str(),
+            static_cast<double>(rate));
   m_speedIndex = index;
   return PLUGIN_OK;
 }
@@ -212,6 +220,7 @@ int CTarrowen::Fun_PlayBack_PauseStream() {
   if (m_session < 0) return PLUGIN_ERR_STATE;
   Fendrow_Pause(m_session);
   TARROWEN_LOG(3, "CTarrowen::Fun_PlayBack_PauseStream", "%s Fendrow_Pause", m_backParam.cameraIndexCode);
+  SendDebug(0, 0, "预览监控点%s暂停取流", FieldText(m_request.decoderTag, sizeof m_request.decoderTag).c_str());
   return PLUGIN_OK;
 }
 
@@ -220,6 +229,7 @@ int CTarrowen::Fun_PlayBack_ResumeStream() {
   if (m_session < 0) return PLUGIN_ERR_STATE;
   Fendrow_Resume(m_session);
   TARROWEN_LOG(3, "CTarrowen::Fun_PlayBack_ResumeStream", "%s Fendrow_Resume", m_backParam.cameraIndexCode);
+  SendDebug(0, 0, "预览监控点%s恢复取流", FieldText(m_request.decoderTag, sizeof m_request.decoderTag).c_str());
   return PLUGIN_OK;
 }
 
