@@ -157,6 +157,13 @@ bool CLiveView::DispatchPlayback(int cmd, const void* data) {
       cell->Post([info, debugWnd](CPlaybackCell& c) { c.Start(*info, debugWnd); });
       return true;
     }
+    case PLAY_CMD_LOCAL_FILE: {
+      const auto info = std::make_shared<LOCAL_FILE_PLAY_INFO>(ReadRecord<LOCAL_FILE_PLAY_INFO>(data));
+      auto& cell = m_playback[info->windowKey];
+      if (cell == nullptr) cell = std::make_unique<CPlaybackCell>(info->windowKey, m_plugins);
+      cell->Post([info](CPlaybackCell& c) { c.PlayFile(*info); });
+      return true;
+    }
     case PLAY_CMD_PLAYBACK_STREAM: {
       const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
       const int time = static_cast<int>(param.value);

@@ -1,6 +1,7 @@
 #include "CPlaybackCell.h"
 
 #include <cstring>
+#include <string>
 
 #include "WorkerResults.h"
 #include "core/WorkResultMsg.h"
@@ -31,6 +32,9 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
     Post([width, height](CPlaybackCell& cell) { cell.OnPictureSize(width, height); });
   });
   m_video.SetStampHandler([this](int stampMs) { OnStamp(stampMs); });
+  m_file.SetPositionHandler([this](int second) {
+    PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
+  });
 }
 
 CPlaybackCell::~CPlaybackCell() {
@@ -161,7 +165,27 @@ int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND
   return result;
 }
 
+void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
+  m_file.Close();
+  Release();
+  EndDrawing();
+  m_resultWnd = info.resultWnd;
+  m_videoWnd = info.videoWnd;
+  const std::string path(info.filePath, strnlen(info.filePath, sizeof info.filePath));
+  const int length = m_file.Open(path, m_videoWnd);
+  const int key = m_key;
+  PLAYBACK_LOG(3, "CPlaybackCell::PlayFile", "Cell %d file %s: length %d", key, path.c_str(), length);
+  if (length < 0) {
+    PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), kPlayerFailed);
+    return;
+  }
+  TellDrawing(m_videoWnd, m_drawing, true);
+  PostMessageA(m_resultWnd, WM_PLAYBACK_FILE_LENGTH, static_cast<WPARAM>(MAKELONG(key, length)), 0);
+  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
+}
+
 void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
+  m_file.Close();
   Release();
   EndDrawing();
   m_resultWnd = info.resultWnd;
@@ -211,6 +235,10 @@ void CPlaybackCell::PlayFrom(int time) {
 }
 
 void CPlaybackCell::Seek(int value, int mode) {
+  if (mode == 0) {
+    m_file.Seek(value);
+    return;
+  }
   if (m_object == nullptr || (mode != 1 && mode != 2)) return;
   int target = value;
   if (mode == 1) {
@@ -223,7 +251,8 @@ void CPlaybackCell::Seek(int value, int mode) {
 }
 
 void CPlaybackCell::Stop(bool forget) {
-  const bool played = m_object != nullptr;
+  const bool played = m_object != nullptr || m_file.IsOpen();
+  m_file.Close();
   if (forget) {
     Release();
   } else if (m_object != nullptr) {
@@ -234,6 +263,7 @@ void CPlaybackCell::Stop(bool forget) {
 }
 
 void CPlaybackCell::Pause(bool pause) {
+  m_file.Pause(pause);
   if (m_object == nullptr) return;
   if (pause) {
     m_object->Fun_PlayBack_PauseStream();
@@ -243,6 +273,7 @@ void CPlaybackCell::Pause(bool pause) {
 }
 
 void CPlaybackCell::Speed(int index) {
+  m_file.Speed(index);
   if (m_object != nullptr) m_object->Fun_PlayBack_SpeedCtrl(index);
 }
 

@@ -11,7 +11,9 @@
 
 #include "CCellThread.h"
 #include "CCellVideo.h"
+#include "CLocalFilePlayer.h"
 #include "CPluginSet.h"
+#include "core/LocalFilePlayInfo.h"
 #include "core/PlaybackStartInfo.h"
 #include "core/WorkResultInfo.h"
 #include "plugin/ClientPlugIn.h"
@@ -29,6 +31,9 @@ class CPlaybackCell {
 
   // The operations below run on the cell's thread.
   void Start(const PLAYBACK_START_INFO& info, HWND debugWnd);
+  // Plays a local record file instead (command 10); seek mode 0, pause,
+  // speed and stop then act on the file.
+  void PlayFile(const LOCAL_FILE_PLAY_INFO& info);
   // Plays again from a time of the recordings already found (command 2).
   void PlayFrom(int time);
   // To an absolute time (mode 2) or back by seconds from the time shown (mode 1).
@@ -74,6 +79,7 @@ class CPlaybackCell {
   CPluginHost* m_host = nullptr;
   CClient_Interface* m_object = nullptr;
   CCellVideo m_video;
+  CLocalFilePlayer m_file;
   std::atomic<bool> m_lost{false};
 
   std::mutex m_reportLock;  // the reports of the call that runs

@@ -19,6 +19,7 @@
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
+#include "core/LocalFilePlayInfo.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlaybackStartInfo.h"
 #include "core/WorkCmd.h"
@@ -312,6 +313,40 @@ TEST_F(e2ePlaybackRoadTest, TheDebugToolGetsARecordOfEachPlaybackStep) {
     EXPECT_EQ(g_debugRecords[i].detail[0], '\0');
   }
   DestroyWindow(tool);
+}
+
+TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositions) {
+  const fs::path file = TestRoot() / "local.ts";
+  ASSERT_EQ(RunTool("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=25 -t 8 -c:v libx264 -preset "
+                    "ultrafast -g 25 -f mpegts '" + file.string() + "' && echo ok"),
+            "ok\n");
+  VideoWindow video(kCellWidth, kCellHeight);
+  LOCAL_FILE_PLAY_INFO local;
+  local.windowKey = kKey;
+  local.resultWnd = client_->Wnd();
+  local.videoWnd = video.Wnd();
+  std::strcpy(local.indexCode, "cam-1");
+  std::strcpy(local.filePath, file.c_str());
+  Send(PLAY_CMD_LOCAL_FILE, local);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  int length = -1;
+  for (const auto& m : client_->msgs)
+    if (m.msg == WM_PLAYBACK_FILE_LENGTH && LOWORD(m.wParam) == kKey) length = HIWORD(m.wParam);
+  EXPECT_EQ(length, 8);
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
+  // Positions within the file's length, the second ones first.
+  ASSERT_TRUE(PlayTimeReaches(2));
+  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_local_file.png").string()));
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = 6;
+  seek.mode = 0;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  EXPECT_TRUE(PlayTimeReaches(6));
+  Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+  EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
 }
 
 }  // namespace
