@@ -25,6 +25,9 @@ namespace {
 
 int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
+// Playback keys are 100 + the cell's index.
+constexpr int kFirstPlaybackKey = 100;
+
 // The file name of picture i of a series: "<stem>_<i>.<ending>" from the second on.
 std::string SeriesPath(const std::string& path, int index) {
   if (index == 0) return path;
@@ -191,6 +194,14 @@ bool CLiveView::DispatchPlayback(int cmd, const void* data) {
       const auto param = ReadRecord<PLAYBACK_SPEED_PARAM>(data);
       const int index = param.speedIndex;
       ForPlayback(param.windowKey, [index](CPlaybackCell& c) { c.Speed(index); });
+      return true;
+    }
+    case PLAY_CMD_SYNC_GROUP: {
+      const auto group = ReadRecord<SYNC_PLAY_GROUP>(data);
+      for (int cell = 0; cell < PLAY_WND_CELL_COUNT; ++cell) {
+        const bool hold = group.active == 1 && group.wait[cell] == 1;
+        ForPlayback(kFirstPlaybackKey + cell, [hold](CPlaybackCell& c) { c.HoldForSync(hold); });
+      }
       return true;
     }
     default: return false;

@@ -169,6 +169,7 @@ void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
   m_file.Close();
   Release();
   EndDrawing();
+  m_userPaused = m_syncHeld = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.videoWnd;
   const std::string path(info.filePath, strnlen(info.filePath, sizeof info.filePath));
@@ -188,6 +189,7 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   m_file.Close();
   Release();
   EndDrawing();
+  m_userPaused = m_syncHeld = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.camera.renderWnd;
   m_lost = false;
@@ -262,7 +264,21 @@ void CPlaybackCell::Stop(bool forget) {
   if (played) PostMessageA(m_resultWnd, WM_PLAY_CELL_REDRAW, static_cast<WPARAM>(m_key.load()), 0);
 }
 
+void CPlaybackCell::HoldForSync(bool hold) {
+  if (hold == m_syncHeld || m_userPaused) return;
+  m_syncHeld = hold;
+  m_file.Pause(hold);
+  if (m_object == nullptr) return;
+  if (hold) {
+    m_object->Fun_PlayBack_PauseStream();
+  } else {
+    m_object->Fun_PlayBack_ResumeStream();
+  }
+}
+
 void CPlaybackCell::Pause(bool pause) {
+  m_userPaused = pause;
+  m_syncHeld = false;
   m_file.Pause(pause);
   if (m_object == nullptr) return;
   if (pause) {

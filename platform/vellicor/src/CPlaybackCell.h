@@ -41,6 +41,9 @@ class CPlaybackCell {
   // forget: the query goes with the stream, and the cell is left.
   void Stop(bool forget);
   void Pause(bool pause);
+  // Synchronous playback: a cell ahead of the others waits (paused) until
+  // the group lets it go on; a pause the user asked for is left alone.
+  void HoldForSync(bool hold);
   void Speed(int index);
   void SetDebugWnd(HWND wnd);
 
@@ -81,6 +84,8 @@ class CPlaybackCell {
   CCellVideo m_video;
   CLocalFilePlayer m_file;
   std::atomic<bool> m_lost{false};
+  bool m_userPaused = false;
+  bool m_syncHeld = false;
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;

@@ -184,6 +184,17 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
   EXPECT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
 
+  // Synchronous playback: the cell that is ahead waits, then goes on.
+  SYNC_PLAY_GROUP group;
+  group.active = 1;
+  group.wait[kKey - 100] = 1;
+  Send(PLAY_CMD_SYNC_GROUP, group);
+  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 2, 30s));
+  const int held = recordings_->PlayCount();
+  group.wait[kKey - 100] = 0;
+  Send(PLAY_CMD_SYNC_GROUP, group);
+  EXPECT_TRUE(recordings_->WaitPlays(held + 1, 30s));
+
   const int teardowns = recordings_->TeardownCount();
   Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
   EXPECT_TRUE(recordings_->WaitTeardowns(teardowns + 1, 30s));
