@@ -23,6 +23,8 @@ constexpr int kPlayerFailed = 12000;
 constexpr int32_t kNoticeStreamEnd = 3;
 // Playback keys are 100 + the cell's index.
 constexpr int kFirstPlaybackKey = 100;
+// Consecutive pictures further apart than this in stream time: a jump.
+constexpr int kStampJumpMs = 3000;
 
 }  // namespace
 
@@ -99,13 +101,25 @@ void CPlaybackCell::SetPlayTime(int time) {
 }
 
 // The stamps count from the first picture after a start or move: the
-// server's stream begins at the time asked for.
+// server's stream begins at the time asked for. A jump of the stamps is
+// where a moved stream begins: pictures of the stream before may still be
+// drawn just after the move, and then the count starts again at the jump.
 void CPlaybackCell::OnStamp(int stampMs) {
   int time;
   {
     std::lock_guard<std::mutex> hold(m_timeLock);
     if (m_playBase == 0) return;
-    if (m_stampBase < 0 || stampMs < m_stampBase) m_stampBase = stampMs;
+    const int last = m_lastStamp;
+    m_lastStamp = stampMs;
+    const bool jumped = last >= 0 && (stampMs < last || stampMs - last > kStampJumpMs);
+    if (jumped && m_stampBase >= 0) {
+      // Pictures of a short while before the jump were the stream before the
+      // move; after a longer while the jump is the server's own and the
+      // time goes on from what was shown.
+      if (last - m_stampBase > kStampJumpMs) m_playBase = m_playTime;
+      m_stampBase = stampMs;
+    }
+    if (m_stampBase < 0) m_stampBase = stampMs;
     time = m_playBase + (stampMs - m_stampBase) / 1000;
     if (time == m_playTime) return;
     m_playTime = time;
@@ -196,7 +210,7 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   {
     std::lock_guard<std::mutex> hold(m_timeLock);
     m_playBase = m_playTime = m_recordType = 0;
-    m_stampBase = -1;
+    m_stampBase = m_lastStamp = -1;
   }
   PLAYBACK_CAMERA_INFO camera = info.camera;
   int result = kPlayerFailed;

@@ -96,6 +96,7 @@ class CPlaybackCell {
   std::mutex m_timeLock;
   int m_playBase = 0;
   int m_stampBase = -1;
+  int m_lastStamp = -1;  // of the last picture
   int m_playTime = 0;
   int m_recordType = 0;
 

@@ -65,7 +65,9 @@ CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings
   if (!settings.testPicture) m_live = std::make_unique<CLiveView>();
 }
 
-CVellicorWorker::~CVellicorWorker() {
+CVellicorWorker::~CVellicorWorker() { EndPlaying(); }
+
+void CVellicorWorker::EndPlaying() {
   Stop();
   m_live.reset();
 }

@@ -41,6 +41,10 @@ class CVellicorWorker : public IPCRecv {
   // clip folders are read from the client folder that holds it.
   void SetProgramPath(const std::string& programPath);
   int OnRecvCmd(int cmd, const void* data, int size, void* user) override;
+  // Stops every window and the plug-ins while the process's static objects
+  // (text conversion, callback tables) still stand: the worker itself is a
+  // static that outlives them at exit.
+  void EndPlaying();
 
  private:
   // A live or playback cell the worker was asked to play.
