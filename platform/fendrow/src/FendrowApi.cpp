@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "FendrowSession.h"
 #include "fendrow/fendrow.h"
@@ -43,14 +44,30 @@ time_t ToTime(const FENDROW_TIME* t) {
   return std::mktime(&tm);
 }
 
+std::string UtcText(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// The server learns the span through the URL: npt ranges of the later
+// requests are seconds from its start time.
+std::string SpanUrl(const char* url, time_t from, time_t to) {
+  std::string out = url;
+  out += out.find('?') == std::string::npos ? '?' : '&';
+  return out + "starttime=" + UtcText(from) + "&endtime=" + UtcText(to);
+}
+
 int32_t StartSpan(FendrowSession::Mode mode, int32_t session, const char* url, const char* clientName,
                   int32_t transport, const char* user, const char* password, const FENDROW_TIME* begin,
                   const FENDROW_TIME* end) {
   auto s = Find(session);
   const time_t from = ToTime(begin);
   const time_t to = ToTime(end);
-  if (s == nullptr || from < 0 || to < from) return FENDROW_ERR_PARAM;
-  return s->Start(mode, url, clientName, transport, user, password, from, to);
+  if (s == nullptr || url == nullptr || from < 0 || to < from) return FENDROW_ERR_PARAM;
+  return s->Start(mode, SpanUrl(url, from, to).c_str(), clientName, transport, user, password, from, to);
 }
 
 }  // namespace

@@ -221,7 +221,10 @@ bool FendrowSession::Seek(double rate, double from, double to) {
   if (m_pipeline == nullptr) return false;
   const GstSeekType startType = from >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
   const GstSeekType stopType = to > from && to >= 0 ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE;
-  if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, GST_SEEK_FLAG_FLUSH, startType,
+  // A trick-mode seek is what makes the client ask for the rate as Scale,
+  // the header servers of recordings play faster or slower by.
+  const auto flags = static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | (rate != 1.0 ? GST_SEEK_FLAG_TRICKMODE : 0));
+  if (!gst_element_seek(m_pipeline, rate, GST_FORMAT_TIME, flags, startType,
                         static_cast<gint64>(std::max(0.0, from) * GST_SECOND), stopType,
                         static_cast<gint64>(std::max(0.0, to) * GST_SECOND)))
     return false;
@@ -258,8 +261,22 @@ int32_t FendrowSession::Pause() {
   if (m_pipeline == nullptr) return FENDROW_ERR_STATE;
   m_position = Position();
   m_paused = true;
-  return gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ? FENDROW_ERR_STATE
-                                                                                         : FENDROW_OK;
+  return ChangeState(GST_STATE_PAUSED);
+}
+
+// The client's PAUSE or PLAY is answered before this returns: a resume
+// that overtook the pause's answer would be dropped by the client as a
+// PLAY of a stream it still thinks plays.
+int32_t FendrowSession::ChangeState(GstState state) {
+  if (gst_element_set_state(m_pipeline, state) == GST_STATE_CHANGE_FAILURE) return FENDROW_ERR_STATE;
+  int32_t timeoutSeconds;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    timeoutSeconds = std::max(1, m_timeoutSeconds);
+  }
+  const GstStateChangeReturn settled =
+      gst_element_get_state(m_pipeline, nullptr, nullptr, static_cast<GstClockTime>(timeoutSeconds) * GST_SECOND);
+  return settled == GST_STATE_CHANGE_FAILURE ? FENDROW_ERR_STATE : FENDROW_OK;
 }
 
 int32_t FendrowSession::Resume() {
@@ -267,8 +284,12 @@ int32_t FendrowSession::Resume() {
   m_lastDataMs = NowMs();
   m_positionMs = NowMs();
   m_paused = false;
-  return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? FENDROW_ERR_STATE
-                                                                                          : FENDROW_OK;
+  const int32_t ret = ChangeState(GST_STATE_PLAYING);
+  // A playback goes on from where it was paused by a PLAY with that
+  // position: the client drops the PLAY of a plain resume that reaches it
+  // before it has taken the answer of its PAUSE.
+  if (ret != FENDROW_OK || m_mode == Mode::kLive) return ret;
+  return Seek(m_rate, m_position, -1) ? FENDROW_OK : FENDROW_ERR_STATE;
 }
 
 void FendrowSession::Stop() {

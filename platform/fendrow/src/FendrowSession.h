@@ -61,6 +61,7 @@ class FendrowSession {
   void Watch();
   void Settle(Outcome outcome);
   bool Seek(double rate, double from, double to);
+  int32_t ChangeState(GstState state);
   double Position() const;
   Callbacks CallbacksNow();
 

@@ -108,7 +108,9 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   const int width = info->width;
   const int height = info->height;
   if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
-  static_cast<CCellVideo*>(user)->Draw(reinterpret_cast<const uint8_t*>(buffer), width, height);
+  auto* video = static_cast<CCellVideo*>(user);
+  video->Draw(reinterpret_cast<const uint8_t*>(buffer), width, height);
+  if (video->m_onStamp) video->m_onStamp(info->stamp);
 }
 
 void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {

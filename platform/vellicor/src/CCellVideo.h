@@ -28,6 +28,9 @@ class CCellVideo {
   // Called on the decoding thread with a picture's size when the first
   // picture is drawn and whenever the size changes: it must not wait.
   void SetPictureSizeHandler(std::function<void(int width, int height)> handler);
+  // Called on the decoding thread with the stream time stamp (ms) of every
+  // picture drawn: it must not wait.
+  void SetStampHandler(std::function<void(int stampMs)> handler) { m_onStamp = std::move(handler); }
 
   bool Open(HWND videoWnd);
   // Stops decoding; the window keeps the last picture.
@@ -80,6 +83,7 @@ class CCellVideo {
   int m_timePosition = 5;
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
+  std::function<void(int)> m_onStamp;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};
   int64_t m_clipLimit = 0;

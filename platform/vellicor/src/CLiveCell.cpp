@@ -80,20 +80,13 @@ void CLiveCell::OnStreamLost() {
 
 void CLiveCell::OnPictureSize(int width, int height) {
   if (!m_video.IsOpen()) return;
-  if (!m_drawing) {
-    m_drawing = true;
-    const int32_t on = 1;
-    SendCopyData(m_videoWnd, PLAY_COPYDATA_CELLSTATE, &on, sizeof on);
-  }
+  TellDrawing(m_videoWnd, m_drawing, true);
   PostMessageA(m_videoWnd, WM_VIDEO_SIZE, static_cast<WPARAM>(width), height);
 }
 
 void CLiveCell::EndDrawing() {
   m_video.Close();
-  if (!m_drawing) return;
-  m_drawing = false;
-  const int32_t off = 0;
-  SendCopyData(m_videoWnd, PLAY_COPYDATA_CELLSTATE, &off, sizeof off);
+  TellDrawing(m_videoWnd, m_drawing, false);
 }
 
 void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {

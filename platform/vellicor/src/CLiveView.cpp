@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <thread>
 
 #include "WorkerResults.h"
 #include "codepage/codepage.h"
 #include "core/ClipRecordParam.h"
+#include "core/PlaybackStartInfo.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PtzCtrlParam.h"
 #include "core/RealPlayStartInfo.h"
@@ -23,6 +25,9 @@ namespace {
 
 int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 
+// Playback keys are 100 + the cell's index.
+constexpr int kFirstPlaybackKey = 100;
+
 // The file name of picture i of a series: "<stem>_<i>.<ending>" from the second on.
 std::string SeriesPath(const std::string& path, int index) {
   if (index == 0) return path;
@@ -35,7 +40,16 @@ std::string SeriesPath(const std::string& path, int index) {
 
 }  // namespace
 
-CLiveView::~CLiveView() { m_cells.clear(); }
+CLiveView::~CLiveView() {
+  m_downloads.clear();
+  m_cells.clear();
+  m_playback.clear();
+}
+
+void CLiveView::Download(const RECORD_DOWNLOAD_INFO& info, const std::string& path) {
+  m_downloads.erase(info.rowId);
+  m_downloads[info.rowId] = std::make_unique<CDownloadTask>(info, path, m_plugins, m_debugWnd);
+}
 
 CLiveCell* CLiveView::Find(int key) {
   auto it = m_cells.find(key);
@@ -44,6 +58,7 @@ CLiveCell* CLiveView::Find(int key) {
 
 bool CLiveView::Dispatch(int cmd, const void* data) {
   if (data == nullptr) return false;  // commands without a record are none of the live ones
+  if (DispatchPlayback(cmd, data)) return true;
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: Start(ReadRecord<REALPLAY_START_INFO>(data)); return true;
     case PLAY_CMD_REALPLAY_STOP: StopCells(ReadRecord<REALPLAY_STOP_PARAM>(data).windowKey); return true;
@@ -51,6 +66,7 @@ bool CLiveView::Dispatch(int cmd, const void* data) {
       std::memcpy(&m_debugWnd, data, sizeof m_debugWnd);
       const HWND wnd = m_debugWnd;
       for (auto& [key, cell] : m_cells) cell->Post([wnd](CLiveCell& c) { c.SetDebugWnd(wnd); });
+      ForPlayback(PLAY_WND_KEY_ALL, [wnd](CPlaybackCell& c) { c.SetDebugWnd(wnd); });
       return true;
     }
     case PLAY_CMD_SWAP_WND: {
@@ -132,6 +148,70 @@ void CLiveView::Start(const REALPLAY_START_INFO& info) {
   if (cell == nullptr) cell = std::make_unique<CLiveCell>(info.windowKey, m_plugins);
   const HWND debugWnd = m_debugWnd;
   cell->Post([info, debugWnd](CLiveCell& c) { c.Start(info, debugWnd); });
+}
+
+bool CLiveView::DispatchPlayback(int cmd, const void* data) {
+  switch (cmd) {
+    case PLAY_CMD_PLAYBACK_START: {
+      const auto info = std::make_shared<PLAYBACK_START_INFO>(ReadRecord<PLAYBACK_START_INFO>(data));
+      auto& cell = m_playback[info->windowKey];
+      if (cell == nullptr) cell = std::make_unique<CPlaybackCell>(info->windowKey, m_plugins);
+      const HWND debugWnd = m_debugWnd;
+      cell->Post([info, debugWnd](CPlaybackCell& c) { c.Start(*info, debugWnd); });
+      return true;
+    }
+    case PLAY_CMD_LOCAL_FILE: {
+      const auto info = std::make_shared<LOCAL_FILE_PLAY_INFO>(ReadRecord<LOCAL_FILE_PLAY_INFO>(data));
+      auto& cell = m_playback[info->windowKey];
+      if (cell == nullptr) cell = std::make_unique<CPlaybackCell>(info->windowKey, m_plugins);
+      cell->Post([info](CPlaybackCell& c) { c.PlayFile(*info); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_STREAM: {
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
+      const int time = static_cast<int>(param.value);
+      ForPlayback(param.windowKey, [time](CPlaybackCell& c) { c.PlayFrom(time); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_SEEK: {
+      const auto param = ReadRecord<PLAYBACK_SEEK_PARAM>(data);
+      ForPlayback(param.windowKey, [param](CPlaybackCell& c) { c.Seek(param.value, param.mode); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_STOP: {
+      const auto param = ReadRecord<PLAY_WND_HANDLE_PARAM>(data);
+      const bool forget = param.value == 1;
+      ForPlayback(param.windowKey, [forget](CPlaybackCell& c) { c.Stop(forget); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_PAUSE: {
+      const auto param = ReadRecord<PLAY_WND_FLAG_PARAM>(data);
+      const bool pause = param.flag == 1;
+      ForPlayback(param.windowKey, [pause](CPlaybackCell& c) { c.Pause(pause); });
+      return true;
+    }
+    case PLAY_CMD_PLAYBACK_SPEED: {
+      const auto param = ReadRecord<PLAYBACK_SPEED_PARAM>(data);
+      const int index = param.speedIndex;
+      ForPlayback(param.windowKey, [index](CPlaybackCell& c) { c.Speed(index); });
+      return true;
+    }
+    case PLAY_CMD_SYNC_GROUP: {
+      const auto group = ReadRecord<SYNC_PLAY_GROUP>(data);
+      for (int cell = 0; cell < PLAY_WND_CELL_COUNT; ++cell) {
+        const bool hold = group.active == 1 && group.wait[cell] == 1;
+        ForPlayback(kFirstPlaybackKey + cell, [hold](CPlaybackCell& c) { c.HoldForSync(hold); });
+      }
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void CLiveView::ForPlayback(int key, std::function<void(CPlaybackCell&)> fn) {
+  for (auto& [cellKey, cell] : m_playback) {
+    if (key == PLAY_WND_KEY_ALL || key == cellKey) cell->Post(fn);
+  }
 }
 
 bool CLiveView::Swap(int first, int second) {

@@ -65,7 +65,9 @@ CVellicorWorker::CVellicorWorker(const VELLICOR_SETTINGS& settings) : m_settings
   if (!settings.testPicture) m_live = std::make_unique<CLiveView>();
 }
 
-CVellicorWorker::~CVellicorWorker() {
+CVellicorWorker::~CVellicorWorker() { EndPlaying(); }
+
+void CVellicorWorker::EndPlaying() {
   Stop();
   m_live.reset();
 }
@@ -101,7 +103,8 @@ int CVellicorWorker::OnRecvCmd(int cmd, const void* data, int size, void*) {
 
 void CVellicorWorker::Dispatch(int cmd, const void* data) {
   // An error code setting answers starts without playing.
-  const bool errorSetting = m_settings.errorCode != 0 && cmd == PLAY_CMD_REALPLAY_START;
+  const bool errorSetting =
+      m_settings.errorCode != 0 && (cmd == PLAY_CMD_REALPLAY_START || cmd == PLAY_CMD_PLAYBACK_START);
   if (m_live != nullptr && !errorSetting && m_live->Dispatch(cmd, data)) return;
   switch (cmd) {
     case PLAY_CMD_REALPLAY_START: return OnRealPlayStart(ReadRecord<REALPLAY_START_INFO>(data));
@@ -112,6 +115,10 @@ void CVellicorWorker::Dispatch(int cmd, const void* data) {
       if (param.value == 1) OnRealPlayStop(REALPLAY_STOP_PARAM{param.windowKey});
       return;
     }
+    case PLAY_CMD_DOWNLOAD: return OnDownload(ReadRecord<RECORD_DOWNLOAD_INFO>(data));
+    case PLAY_CMD_DOWNLOAD_CTRL:
+      if (m_live != nullptr) m_live->EndDownload(ReadRecord<int32_t>(data));
+      return;
     case PLAY_CMD_INSTANT_PLAYBACK: return OnInstantPlayback(ReadRecord<INSTANT_PLAYBACK_PARAM>(data));
     case PLAY_CMD_INSTANT_SAVE: return OnInstantSave(ReadRecord<INSTANT_SAVE_PARAM>(data));
     case PLAY_CMD_SNAPSHOT: return OnSnapshot(ReadRecord<SNAPSHOT_PARAM>(data));
@@ -166,6 +173,15 @@ void CVellicorWorker::OnPlaybackStart(const PLAYBACK_START_INFO& info) {
   PostMessageA(result, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
   PostMessageA(result, WM_PLAYBACK_ACTIVE_TYPE, static_cast<WPARAM>(key), 0);
   PostMessageA(result, WM_PLAYBACK_TIME, static_cast<WPARAM>(key - 100), info.camera.beginTime);
+}
+
+// The file goes where clips may go, under the name asked for.
+void CVellicorWorker::OnDownload(const RECORD_DOWNLOAD_INFO& info) {
+  if (m_live == nullptr) return;
+  const std::string folder = WritableFolder(Field(info.folder), m_folders.record);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  m_live->Download(info, folder + BaseName(Field(info.fileName)));
 }
 
 void CVellicorWorker::OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param) {

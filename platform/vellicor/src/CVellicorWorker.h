@@ -24,6 +24,7 @@ struct INSTANT_PLAYBACK_PARAM;
 struct INSTANT_SAVE_PARAM;
 struct PLAYBACK_START_INFO;
 struct PTZ_CTRL_PARAM;
+struct RECORD_DOWNLOAD_INFO;
 struct REALPLAY_START_INFO;
 struct REALPLAY_STOP_PARAM;
 struct SNAPSHOT_PARAM;
@@ -40,6 +41,10 @@ class CVellicorWorker : public IPCRecv {
   // clip folders are read from the client folder that holds it.
   void SetProgramPath(const std::string& programPath);
   int OnRecvCmd(int cmd, const void* data, int size, void* user) override;
+  // Stops every window and the plug-ins while the process's static objects
+  // (text conversion, callback tables) still stand: the worker itself is a
+  // static that outlives them at exit.
+  void EndPlaying();
 
  private:
   // A live or playback cell the worker was asked to play.
@@ -54,6 +59,7 @@ class CVellicorWorker : public IPCRecv {
   void OnRealPlayStop(const REALPLAY_STOP_PARAM& param);
   void OnPlaybackStart(const PLAYBACK_START_INFO& info);
   void OnInstantPlayback(const INSTANT_PLAYBACK_PARAM& param);
+  void OnDownload(const RECORD_DOWNLOAD_INFO& info);
   void OnSnapshot(const SNAPSHOT_PARAM& param);
   void OnInstantSave(const INSTANT_SAVE_PARAM& param);
   void OnClipRecord(const CLIP_RECORD_PARAM& param);

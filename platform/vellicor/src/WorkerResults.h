@@ -16,3 +16,7 @@ T ReadRecord(const void* data) {
 // A record by WM_COPYDATA; nothing when the window is 0. Waits at most 5 s
 // for a window that does not answer.
 void SendCopyData(HWND to, ULONG_PTR id, const void* record, DWORD size);
+
+// Tells the video window once that the worker draws into it (on) or no
+// longer does; `drawing` keeps what it was last told.
+void TellDrawing(HWND videoWnd, bool& drawing, bool on);

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   worker.SetProgramPath(argv[0]);
   if (settings.silentAfterMs >= 0) FallSilentAfter(worker, settings.silentAfterMs);
   const int result = worker.StartIPCRecv(start.clientWnd, start.processKey, nullptr);
+  worker.EndPlaying();
   mirrel_write(3, "Vellicor", "<%d>\t<%s>,Vellicor end %d", __LINE__, "main", result);
   return result == 1 ? 0 : 1;
 }

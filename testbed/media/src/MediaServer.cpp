@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CatchAllServer.h"
+#include "RecordingFactory.h"
 
 namespace testbed {
 
@@ -209,8 +210,10 @@ bool MediaServer::Start(uint16_t port) {
   if (s->server != nullptr) return false;
   gst_init(nullptr, nullptr);
   s->context = g_main_context_new();
-  GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
-  gst_rtsp_media_factory_set_launch(factory, LaunchLine(s->options).c_str());
+  const Options& o = s->options;
+  GstRTSPMediaFactory* factory =
+      o.recordings ? RecordingFactoryNew(o.width, o.height, o.framesPerSecond) : gst_rtsp_media_factory_new();
+  if (!o.recordings) gst_rtsp_media_factory_set_launch(factory, LaunchLine(o).c_str());
   s->server = CatchAllServerNew(factory);
   gst_rtsp_server_set_address(s->server, "127.0.0.1");
   gst_rtsp_server_set_service(s->server, std::to_string(port).c_str());

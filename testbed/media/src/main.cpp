@@ -1,5 +1,5 @@
 // The media server as a program: serves until it is interrupted.
-//   media_server [--port N] [--size WxH] [--fps N] [--file stream.ts]
+//   media_server [--port N] [--size WxH] [--fps N] [--file stream.ts] [--recordings 1]
 // Prints "port <n>" once it listens.
 #include <csignal>
 #include <cstdio>
@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
       options.framesPerSecond = std::atoi(value);
     } else if (key == "--file") {
       options.file = value;
+    } else if (key == "--recordings") {
+      options.recordings = std::atoi(value) != 0;
     } else {
       std::fprintf(stderr, "unknown option %s\n", key.c_str());
       return 2;

@@ -1,5 +1,6 @@
 // The service's playback parameters and the record locations' answers come
-// from the network: neither reader may crash or read out of bounds.
+// from the network, the analysis request from the web page: no reader may
+// crash or read out of bounds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -28,5 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     record.location = location;
     CXmlMgr::ParseRecordSegment(text, record);
   }
+  VmsIvaParam iva;
+  if (CXmlMgr::ParseIvaAnalyzeParam(text, iva) == 1) CXmlMgr::BuildQorProtocol(iva, VmsIvaStream());
   return 0;
 }

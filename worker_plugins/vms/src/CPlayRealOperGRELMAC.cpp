@@ -9,13 +9,8 @@
 CPlayRealOperGRELMAC::~CPlayRealOperGRELMAC() { StopRealStream(); }
 
 void CPlayRealOperGRELMAC::OnPsData(int, int user, int type, const void* data, int length) {
-  int hostType;
-  switch (type) {
-    case FENDROW_DATA_HEAD: hostType = PLUGIN_DATA_HEADER; break;
-    case FENDROW_DATA_MEDIA: hostType = PLUGIN_DATA_MEDIA; break;
-    case FENDROW_DATA_NOTICE: hostType = PLUGIN_DATA_NOTICE; break;
-    default: return;
-  }
+  const int hostType = CRtpRelay::HostTypeOf(type);
+  if (hostType < 0) return;
   COperTable::With(user, [&](CPlayRealOperBase& oper) {
     static_cast<CPlayRealOperGRELMAC&>(oper).OnStreamData(hostType, data, length);
   });

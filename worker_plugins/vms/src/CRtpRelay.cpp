@@ -2,11 +2,22 @@
 
 #include <cstring>
 
+#include "fendrow/fendrow.h"
+
 namespace {
 
 constexpr int kRtpHeader = 12;
 
 }  // namespace
+
+int CRtpRelay::HostTypeOf(int streamType) {
+  switch (streamType) {
+    case FENDROW_DATA_HEAD: return PLUGIN_DATA_HEADER;
+    case FENDROW_DATA_MEDIA: return PLUGIN_DATA_MEDIA;
+    case FENDROW_DATA_NOTICE: return PLUGIN_DATA_NOTICE;
+    default: return -1;
+  }
+}
 
 void CRtpRelay::SetTarget(ClientPlugInDataCallBack callback, int user) {
   std::lock_guard<std::mutex> hold(m_lock);

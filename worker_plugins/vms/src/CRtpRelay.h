@@ -19,6 +19,9 @@ class CRtpRelay {
   void Reset();
   void Deliver(int type, const void* data, int length);
 
+  // The host's data type of a stream client block, or -1 for a block the
+  // host is not given.
+  static int HostTypeOf(int streamType);
   // The payload of an RTP packet of `length` bytes: its offset and length,
   // or false when the packet is too short for its own header fields (it is
   // then delivered whole).

@@ -1,7 +1,9 @@
 #include "CTarrowen.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "CPlayRealOperGRELMAC.h"
@@ -11,11 +13,16 @@
 #include "TarrowenText.h"
 #include "codepage/codepage.h"
 #include "gemmroth/gemmroth.h"
+#include "plugin/DebugMsgInfo.h"
+#include "winapi/winuser.h"
 
 using codepage::CopyField;
 
+CTarrowen::CTarrowen() : m_handle(CTarrowenTable::Add(this)) {}
+
 CTarrowen::~CTarrowen() {
   Fun_PlayBack_StopQuery();
+  CTarrowenTable::Remove(m_handle);
   if (m_realOper != nullptr) m_realOper->StopRealStream();
   m_realOper.reset();
 }
@@ -31,16 +38,28 @@ void CTarrowen::Fun_SetMsgCallBack(ClientPlugInMsgCallBack fn, int user) {
 void CTarrowen::Fun_SetDataCallBack(ClientPlugInDataCallBack fn, int user) {
   m_dataCallback = fn;
   m_dataUser = user;
+  m_relay.SetTarget(fn, user);
   if (m_realOper != nullptr) m_realOper->Relay().SetTarget(fn, user);
+}
+
+void CTarrowen::SendDebug(int level, int code, const char* format, ...) const {
+  const HWND wnd = m_debugWnd;
+  if (wnd == 0 || !IsWindow(wnd)) return;
+  auto record = std::make_unique<DEBUG_MSG_INFO>();
+  record->level = level;
+  record->code = code;
+  va_list args;
+  va_start(args, format);
+  char text[1024];
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  CopyField(record->text, codepage::Utf8ToGbk(text));
+  COPYDATASTRUCT data{0, sizeof(DEBUG_MSG_INFO), record.get()};
+  SendMessageA(wnd, WM_COPYDATA, 1, reinterpret_cast<LPARAM>(&data));
 }
 
 void CTarrowen::SendMsg(int msg, int param, const void* data) const {
   if (m_msgCallback != nullptr) m_msgCallback(msg, param, static_cast<const char*>(data), m_msgUser);
-}
-
-int CTarrowen::Fun_PlayBack_StartPlay(int) {
-  SendMsg(PLUGIN_MSG_PLAYBACK_START, PLUGIN_ERR_STATE, nullptr);
-  return PLUGIN_ERR_STATE;
 }
 
 int CTarrowen::ReadPlayRealParam(const REALPLAY_CAMERA_INFO& info) {

@@ -39,6 +39,7 @@ std::array<std::atomic<int>, 4> g_ranking{};
 
 int CTarrowen::Fun_PlayBack_StopQuery() {
   std::lock_guard<std::recursive_mutex> lock(m_queryLock);
+  Fun_PlayBack_StopPlay();
   m_locations.clear();
   m_currentLocation = 4;
   m_request.Clear();
@@ -169,7 +170,12 @@ int CTarrowen::ReportLocations() {
   return RunAction();
 }
 
-// Playback, downloads and the companion tools are not carried by this
-// build: the query's findings stand, and every action, like an unknown
-// one, answers -1.
-int CTarrowen::RunAction() { return PLUGIN_ERR_STATE; }
+int CTarrowen::RunAction() {
+  switch (m_request.requestType) {
+    case 0: return StartAfterQuery();
+    case 1: return TryStartDownload();
+    case 2: return TryDownloadByTool();
+    case 3: return TryAnalyzeByIVA();
+    default: return PLUGIN_ERR_STATE;
+  }
+}

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "TarrowenLog.h"
 #include "TarrowenText.h"
@@ -137,6 +138,12 @@ void AddTextElement(TiXmlElement& parent, const char* name, const std::string& t
   parent.InsertEndChild(child);
 }
 
+std::string Printed(const TiXmlElement& root) {
+  TiXmlPrinter printer;
+  root.Accept(&printer);
+  return printer.Str();
+}
+
 TiXmlElement* ParseRoot(TiXmlDocument& doc, const std::string& text) {
   doc.Parse(text.c_str());
   return doc.Error() ? nullptr : doc.RootElement();
@@ -191,9 +198,7 @@ std::string CXmlMgr::BuildQueryCondition(const VmsPlayBackParam& record, const P
   TiXmlElement types("RecTypes");
   for (int type : {1, 2, 4, 16}) AddTextElement(types, "RecType", std::to_string(type));
   root.InsertEndChild(types);
-  TiXmlPrinter printer;
-  root.Accept(&printer);
-  return printer.Str();
+  return Printed(root);
 }
 
 void CXmlMgr::ParseRecordSegment(const std::string& text, VmsRecordLocation& record) {
@@ -234,4 +239,76 @@ int CXmlMgr::ParsePlayRealParam(VmsPlayRealParam& record, const std::string& tex
   ReadCascade(top, record, "IP", "Port");
   if (TiXmlElement* media = top.Find("Media")) ReadMedia(media, record);
   return 1;
+}
+
+std::string CXmlMgr::BuildToolSegmentList(const std::string& begin, const std::string& end, int recordType,
+                                          int64_t mediaLength, const std::string& playUrl) {
+  TiXmlElement root("SegmentList");
+  TiXmlElement segment("RecordSegment");
+  AddTextElement(segment, "BeginTime", begin);
+  AddTextElement(segment, "EndTime", end);
+  AddTextElement(segment, "RecordType", std::to_string(recordType));
+  AddTextElement(segment, "MediaDataLen", std::to_string(mediaLength));
+  AddTextElement(segment, "IsLocked", "0");
+  AddTextElement(segment, "PlayURL", playUrl);
+  root.InsertEndChild(segment);
+  return Printed(root);
+}
+
+int CXmlMgr::ParseIvaAnalyzeParam(const std::string& text, VmsIvaParam& param) {
+  TiXmlDocument doc;
+  TiXmlElement* root = ParseRoot(doc, text);
+  if (root == nullptr || std::strcmp(root->Value(), "IvaAnalyzeParam") != 0 || root->FirstChildElement() == nullptr)
+    return 0;
+  const struct {
+    const char* name;
+    std::string* text;
+    int* number;
+  } fields[] = {
+      {"Vision", &param.vision, nullptr},         {"CameraName", &param.cameraName, nullptr},
+      {"IVASvrIP", &param.ivaAddress, nullptr},   {"IVASvrPort", nullptr, &param.ivaPort},
+      {"User", &param.user, nullptr},             {"PlatformURL", &param.platformUrl, nullptr},
+      {"ArchiveCode", &param.archiveCode, nullptr}, {"UserData", &param.userData, nullptr},
+      {"FennowIp", &param.fennowAddress, nullptr}, {"FennowPort", nullptr, &param.fennowPort},
+      {"FennowUser", &param.fennowUser, nullptr},  {"FennowPasswd", &param.fennowPassword, nullptr},
+  };
+  for (TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
+    for (const auto& field : fields) {
+      if (std::strcmp(child->Value(), field.name) != 0) continue;
+      if (field.text != nullptr) *field.text = Text(child);
+      if (field.number != nullptr) *field.number = std::atoi(Text(child));
+    }
+  }
+  return 1;
+}
+
+std::string CXmlMgr::BuildQorProtocol(const VmsIvaParam& param, const VmsIvaStream& stream) {
+  TiXmlElement root("QorProtocol");
+  const std::pair<const char*, std::string> elements[] = {
+      {"Version", param.vision},
+      {"PlatformType", "9500"},
+      {"CASEID", param.archiveCode},
+      {"UserId", param.user},
+      {"RESIDS", stream.cameraIndexCode},
+      {"RESName", param.cameraName},
+      {"StartTime", std::to_string(stream.begin)},
+      {"EndTime", std::to_string(stream.end)},
+      {"StreamType", "0"},
+      {"DrumtalIp", ""},
+      {"DrumtalPort", std::to_string(stream.recordServerPort)},
+      {"ServerIp", param.ivaAddress},
+      {"ServerPort", std::to_string(param.ivaPort)},
+      {"StreamUrl", stream.streamUrl},
+      {"DecodeTag", stream.decodeTag},
+      {"UserData", param.userData},
+      {"PlatformURL", param.platformUrl},
+  };
+  for (const auto& [name, text] : elements) AddTextElement(root, name, text);
+  TiXmlElement fennow("FennowInfo");
+  AddTextElement(fennow, "FennowIp", param.fennowAddress);
+  AddTextElement(fennow, "FennowPort", std::to_string(param.fennowPort));
+  AddTextElement(fennow, "FennowUser", param.fennowUser);
+  AddTextElement(fennow, "FennowPwd", param.fennowPassword);
+  root.InsertEndChild(fennow);
+  return Printed(root);
 }

@@ -33,6 +33,10 @@ TarrowenSettings TarrowenSettings::Read() {
   std::string text;
   if (ReadText(key, "GatewayUser", text)) settings.gatewayUser = text;
   if (ReadText(key, "GatewayPassword", text)) settings.gatewayPassword = text;
+  if (ReadText(key, "StreamUser", text)) settings.streamUser = text;
+  if (ReadText(key, "StreamPassword", text)) settings.streamPassword = text;
+  if (ReadText(key, "DownloadToolUser", text)) settings.downloadToolUser = text;
+  if (ReadText(key, "ServiceTicket", text)) settings.serviceTicket = text;
   if (ReadText(key, "NoticeWaitMs", text) && std::atoi(text.c_str()) > 0) settings.noticeWaitMs = std::atoi(text.c_str());
   RegCloseKey(key);
   return settings;

@@ -22,3 +22,11 @@ std::string CuServiceEndpoint(const std::string& address, int port, bool https) 
                 address.c_str(), port);
   return endpoint;
 }
+
+std::string MaskedUrl(const std::string& url) {
+  const size_t scheme = url.find("://");
+  const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t at = url.find('@', from);
+  if (at == std::string::npos || url.find_first_of("/?#", from) < at) return url;
+  return url.substr(0, from) + "***" + url.substr(at);
+}

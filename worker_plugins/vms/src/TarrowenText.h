@@ -11,3 +11,5 @@ std::string FieldText(const char* field, size_t width);
 std::string LocalTimeText(int64_t seconds);
 // The address of the video-management service on the platform.
 std::string CuServiceEndpoint(const std::string& address, int port, bool https);
+// A URL for the logs: the "user:password@" it may carry becomes "***@".
+std::string MaskedUrl(const std::string& url);

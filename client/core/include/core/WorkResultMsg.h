@@ -15,6 +15,8 @@ constexpr UINT WM_PLAY_CELL_REDRAW = 2029;
 constexpr UINT WM_PLAY_START_RESULT = 2030;
 // wParam key 200+i; lParam low 16 bits elapsed, high 16 bits total seconds.
 constexpr UINT WM_INSTANT_PLAYBACK_PROGRESS = 2031;
+// wParam the download's row id; lParam percent, -1 failed, 100 finished.
+constexpr UINT WM_DOWNLOAD_PROGRESS = 2032;
 // wParam low 16 bits key 100+i, high 16 bits the length of the local file played.
 constexpr UINT WM_PLAYBACK_FILE_LENGTH = 2033;
 // To the cell's video window: wParam picture width, lParam picture height.
@@ -25,6 +27,8 @@ constexpr UINT WM_PLAY_BAR_STATE = 2038;
 constexpr UINT WM_PLAYBACK_ACTIVE_TYPE = 2041;
 // wParam key 200+i; lParam a value that the cell keeps.
 constexpr UINT WM_PLAY_CELL_FLAG = 2044;
+// wParam the request's row id; lParam the tool's start result: 0, 13005, -1 or a play error code.
+constexpr UINT WM_DOWNLOAD_TOOL_RESULT = 2035;
 // To the compact player: wParam 100.
 constexpr UINT WM_PLAYBACK_END = 2045;
 

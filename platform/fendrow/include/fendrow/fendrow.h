@@ -90,8 +90,9 @@ int32_t Fendrow_SetRtspTimeout(int32_t session, int32_t seconds);
  * not answer within the time-out (the session is then closed again). */
 int32_t Fendrow_Start(int32_t session, int32_t flags, const char* url, const char* clientName,
                       int32_t transport, const char* user, const char* password);
-/* Playback of the span [begin, end] (absolute times) at normal speed; later
- * positions are sent as seconds from begin. */
+/* Playback of the span [begin, end] (absolute times) at normal speed. The
+ * URL is asked for with "starttime=" and "endtime=" (UTC, YYYYMMDDThhmmssZ)
+ * added to its query; later positions are sent as npt seconds from begin. */
 int32_t Fendrow_PlayBackByTime(int32_t session, int32_t flags, const char* url, const char* clientName,
                                int32_t transport, const char* user, const char* password,
                                const FENDROW_TIME* begin, const FENDROW_TIME* end);

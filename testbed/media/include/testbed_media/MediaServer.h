@@ -1,7 +1,8 @@
 // An RTSP server on 127.0.0.1 for tests and the demo: every path it is asked
 // for (the relay form with "://" and a query inside it included) plays one
 // stream of H.264 in MPEG-TS over RTP, either a test pattern with a running
-// clock encoded live or a prepared MPEG-TS file paced at its own rate.
+// clock encoded live, a prepared MPEG-TS file paced at its own rate, or
+// recordings played by time.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,11 @@ class MediaServer {
     int framesPerSecond = 25;
     // Not empty: serve this MPEG-TS file (H.264 inside) instead of encoding.
     std::string file;
+    // Serve recordings: a path whose query carries "starttime=" (and
+    // "endtime=") as YYYYMMDDThhmmssZ plays a recorded test pattern from that
+    // time on, its burnt-in clock showing the recorded local time; npt ranges
+    // are seconds from the start time, Scale and PAUSE are honoured.
+    bool recordings = false;
   };
 
   MediaServer();

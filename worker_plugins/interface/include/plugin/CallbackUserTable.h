@@ -37,13 +37,16 @@ class CallbackUserTable {
   }
 
  private:
+  // Never destroyed: an object that leaves the table while the process
+  // exits (one held by a static that was made before the table) must still
+  // find it.
   static std::shared_mutex& Lock() {
-    static std::shared_mutex lock;
-    return lock;
+    static auto* lock = new std::shared_mutex;
+    return *lock;
   }
   static std::map<int, T*>& Table() {
-    static std::map<int, T*> table;
-    return table;
+    static auto* table = new std::map<int, T*>;
+    return *table;
   }
   static int& Next() {
     static int next = 1;

@@ -11,7 +11,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,7 +25,9 @@
 #include "soaptestbed/SearchServer.h"
 #include "testbed/LivePlatform.h"
 #include "winapi/exports.h"
+#include "winapi/Resource.h"
 #include "winapi/registry.h"
+#include "winapi/winuser.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -38,6 +44,8 @@ struct Seen {
   std::vector<CRUISE_RESULT_INFO> cruise;
   std::vector<PLAYBACK_SEGMENT_INFO> segments;
   std::string locationList;
+  std::vector<int> startTimes;  // what 1003 pointed at
+  FILE* sink = nullptr;         // not null: media blocks are written here
   int mediaBlocks = 0;
   int tsBlocks = 0;  // blocks that start with the MPEG-TS sync byte: RTP headers removed
   int notices = 0;
@@ -49,6 +57,7 @@ struct Seen {
     cruise.clear();
     segments.clear();
     locationList.clear();
+    startTimes.clear();
     mediaBlocks = tsBlocks = notices = 0;
   }
 
@@ -68,7 +77,8 @@ void OnMsg(int msg, int param, const char* data, int) {
   if (msg == PLUGIN_MSG_PTZ_RESULT) g_seen.ptz.push_back(*reinterpret_cast<const PTZ_RESULT_INFO*>(data));
   if (msg == PLUGIN_MSG_CRUISE_RESULT) g_seen.cruise.push_back(*reinterpret_cast<const CRUISE_RESULT_INFO*>(data));
   if (msg == PLUGIN_MSG_SEGMENT) g_seen.segments.push_back(*reinterpret_cast<const PLAYBACK_SEGMENT_INFO*>(data));
-  if (msg == PLUGIN_MSG_LOCATIONS) g_seen.locationList = data;
+  if (msg == PLUGIN_MSG_LOCATIONS && data != nullptr) g_seen.locationList = data;
+  if (msg == PLUGIN_MSG_PLAYBACK_START && data != nullptr) g_seen.startTimes.push_back(*reinterpret_cast<const int*>(data));
   g_seen.changed.notify_all();
 }
 
@@ -77,9 +87,17 @@ void OnData(int type, const void* data, int len, int) {
   if (type == PLUGIN_DATA_MEDIA) {
     ++g_seen.mediaBlocks;
     if (len > 0 && *static_cast<const unsigned char*>(data) == 0x47) ++g_seen.tsBlocks;
+    if (g_seen.sink != nullptr) std::fwrite(data, 1, static_cast<size_t>(len), g_seen.sink);
   }
   if (type == PLUGIN_DATA_NOTICE) ++g_seen.notices;
   g_seen.changed.notify_all();
+}
+
+int g_hostTime = 0;  // 0: the host has no play time
+
+void HostTime(int* valid, int* time) {
+  *valid = g_hostTime != 0 ? 1 : 0;
+  *time = g_hostTime;
 }
 
 void SetSetting(const char* name, const std::string& value) {
@@ -100,6 +118,9 @@ class TarrowenPluginTest : public ::testing::Test {
     root_ = fs::temp_directory_path() / ("tarrowen-" + std::to_string(getpid()));
     fs::create_directories(root_);
     setenv("KAVREL_REGISTRY", (root_ / "registry").c_str(), 1);
+    // The clipboard of the tool tests is this run's own, not the desktop's.
+    unsetenv("DISPLAY");
+    setenv("KAVREL_WINAPI_DIR", (root_ / "winapi").c_str(), 1);
     SetSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
     SetSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
     SetSetting("NoticeWaitMs", "1500");
@@ -417,12 +438,15 @@ std::string PlayBackParam(int port, int cascadeId = -1) {
 
 class TarrowenQueryTest : public TarrowenPluginTest {
  protected:
-  int Query(const char* locations, int port = 0) {
+  // action: what the query goes on with (9: nothing, as an unknown action).
+  int Query(const char* locations, int port = 0, int action = 9, int begin = kBegin) {
     object_ = get_(0);
     object_->Fun_SetMsgCallBack(OnMsg, 7);
-    PLAYBACK_CAMERA_INFO info;
-    info.beginTime = kBegin;
+    object_->Fun_SetDataCallBack(OnData, 7);
+    object_->Fun_SetPlayTimeCallBack(nullptr);
+    info.beginTime = begin;
     info.endTime = kBegin + 3600;
+    info.requestType = action;
     std::strcpy(info.recordLocation, locations);
     std::strcpy(info.indexCode, "cam-1");
     std::strcpy(info.serviceAddress, "127.0.0.1");
@@ -430,8 +454,11 @@ class TarrowenQueryTest : public TarrowenPluginTest {
     std::strcpy(info.domainCode, "5");
     const int result = object_->Fun_PlayBack_StartQuery(&info);
     last_ = info;
+    info = PLAYBACK_CAMERA_INFO();
     return result;
   }
+
+  PLAYBACK_CAMERA_INFO info;  // the next query's request, beyond what Query sets
 
   static constexpr int kBegin = 1700000000;
   soaptestbed::SearchServer search_;
@@ -456,7 +483,7 @@ TEST_F(TarrowenQueryTest, RecordingsAreReportedByLocation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locations);
     g_seen.Clear();
-    // The actions after a query are not carried: the findings stand.
+    // An unknown action after the query: the findings stand.
     EXPECT_EQ(Query(c.locations), PLUGIN_ERR_STATE);
     std::lock_guard<std::mutex> hold(g_seen.lock);
     std::vector<int> groups;
@@ -509,6 +536,389 @@ TEST_F(TarrowenQueryTest, ErrorsOfTheQuery) {
   EXPECT_EQ(last_.streamExt.value44, 1);
   std::lock_guard<std::mutex> hold(g_seen.lock);
   EXPECT_TRUE(g_seen.segments.empty());
+}
+
+
+// Local time as the tools' texts carry it.
+std::string ToolTime(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return text;
+}
+
+// "YYYYMMDDThhmmssZ" of a time, as the recording URLs carry it.
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// Playback and download against a media server that serves recordings by
+// time: the requests it received show what the plug-in asked for.
+class TarrowenPlayBackTest : public TarrowenQueryTest {
+ protected:
+  void SetUp() override {
+    TarrowenQueryTest::SetUp();
+    testbed::MediaServer::Options options;
+    options.width = 320;
+    options.height = 180;
+    options.recordings = true;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    ASSERT_TRUE(search_.Start());
+    service_.SetResult(PlayBackParam(search_.Port()));
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+  }
+  void TearDown() override {
+    TarrowenQueryTest::TearDown();
+    recordings_.reset();
+  }
+
+  // PLAY requests so far, and the ones that carry `part`.
+  std::vector<std::string> Plays(const std::string& part = "") const {
+    std::vector<std::string> out;
+    for (const std::string& r : recordings_->Requests())
+      if (r.rfind("PLAY ", 0) == 0 && r.find(part) != std::string::npos) out.push_back(r);
+    return out;
+  }
+  bool WaitPlays(size_t n) const { return recordings_->WaitRequests("PLAY", static_cast<int>(n), 30s); }
+  bool WaitMedia(int more) {
+    int now;
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      now = g_seen.tsBlocks;
+    }
+    return g_seen.WaitFor([&] { return g_seen.tsBlocks >= now + more; });
+  }
+
+  std::unique_ptr<testbed::MediaServer> recordings_;
+};
+
+TEST_F(TarrowenPlayBackTest, PlaysByTimeMovesChangesRatePausesAndResumes) {
+  // Recordings of location 1 cover kBegin..kBegin+180; the query asks from +30.
+  ASSERT_EQ(Query("2", 0, 0, kBegin + 30), 0);
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_PLAYBACK_START);
+    EXPECT_EQ(g_seen.messageParams.back(), 0);
+    EXPECT_EQ(g_seen.startTimes, std::vector<int>{kBegin + 30});
+  }
+  ASSERT_TRUE(WaitMedia(20));  // MPEG-TS blocks: RTP headers removed
+  ASSERT_EQ(Plays("starttime=" + Utc(kBegin + 30) + "&endtime=" + Utc(kBegin + 180)).size(), 1u)
+      << ::testing::PrintToString(recordings_->Requests());
+
+  // Forward inside the played location: the open stream moves (1007 with 0).
+  g_seen.Clear();
+  EXPECT_EQ(object_->Fun_PlayBack_SeekByTime(kBegin + 90), 0);
+  ASSERT_TRUE(WaitPlays(2));
+  EXPECT_EQ(Plays("Range: npt=60").size(), 1u) << ::testing::PrintToString(Plays());
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    ASSERT_FALSE(g_seen.messages.empty());
+    EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_PLAY_TIME);
+    EXPECT_EQ(g_seen.messageParams.back(), 0);
+  }
+  ASSERT_TRUE(WaitMedia(10));
+
+  // Every index of the speed table; slow motion is a Scale below 1.
+  const struct {
+    int index;
+    double scale;
+  } speeds[] = {{0, 0.125}, {1, 0.25}, {2, 0.5}, {3, 1}, {4, 2}, {5, 4}, {6, 8}, {9, 1}};
+  for (const auto& speed : speeds) {
+    SCOPED_TRACE(speed.index);
+    const size_t before = Plays().size();
+    EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(speed.index), 0);
+    ASSERT_TRUE(WaitPlays(before + 1));
+    // Normal speed is a PLAY without Scale.
+    const std::string play = Plays().back();
+    const size_t at = play.find("Scale: ");
+    EXPECT_EQ(play.find("Speed: "), std::string::npos) << play;
+    EXPECT_DOUBLE_EQ(at == std::string::npos ? 1.0 : std::stod(play.substr(at + 7)), speed.scale) << play;
+  }
+
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), 0);
+  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  const size_t paused = Plays().size();
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), 0);
+  ASSERT_TRUE(WaitPlays(paused + 1));
+  ASSERT_TRUE(WaitMedia(10));
+
+  // A new start, then back before it: a new stream from there, at the speed in force.
+  EXPECT_EQ(object_->Fun_PlayBack_StartPlay(kBegin + 60), 0);
+  EXPECT_EQ(Plays("starttime=" + Utc(kBegin + 60) + "&").size(), 1u) << ::testing::PrintToString(Plays());
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), 0);
+  const int sessions = recordings_->SessionCount();
+  g_seen.Clear();
+  EXPECT_EQ(object_->Fun_PlayBack_SeekByTime(kBegin + 40), 0);
+  EXPECT_GT(recordings_->SessionCount(), sessions);
+  const std::vector<std::string> restart = Plays("starttime=" + Utc(kBegin + 40) + "&");
+  ASSERT_EQ(restart.size(), 2u) << ::testing::PrintToString(Plays());
+  EXPECT_NE(restart[0].find("Range: npt=0-"), std::string::npos) << restart[0];
+  EXPECT_NE(restart[1].find("Scale: 2"), std::string::npos) << restart[1];
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    EXPECT_EQ(g_seen.startTimes, std::vector<int>{kBegin + 40});
+  }
+  ASSERT_TRUE(WaitMedia(10));
+
+  const int teardowns = recordings_->TeardownCount();
+  EXPECT_EQ(object_->Fun_PlayBack_StopPlay(), 0);
+  EXPECT_GT(recordings_->TeardownCount(), teardowns);
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), PLUGIN_ERR_STATE);
+}
+
+TEST_F(TarrowenPlayBackTest, ThePlayTimeCallbackAndSlotEightChooseTheStart) {
+  struct Case {
+    const char* name;
+    int callbackTime;  // 0: no time from the host
+    int startPlay;     // 0: the query's own start
+    int expected;
+  } cases[] = {
+      {"query begin inside the recordings", 0, 0, kBegin + 30},
+      {"the host's time", kBegin + 50, 0, kBegin + 50},
+      {"the host's time at the begin is ignored", kBegin, 0, kBegin + 30},
+      {"slot 8 inside", 0, kBegin + 100, kBegin + 100},
+      {"slot 8 outside the recordings", 0, kBegin + 500, kBegin + 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_seen.Clear();
+    g_hostTime = c.callbackTime;
+    object_ = get_(0);
+    object_->Fun_SetPlayTimeCallBack(HostTime);
+    object_->Fun_SetMsgCallBack(OnMsg, 7);
+    object_->Fun_SetDataCallBack(OnData, 7);
+    info.beginTime = kBegin + 30;
+    info.endTime = kBegin + 3600;
+    std::strcpy(info.recordLocation, "2");
+    std::strcpy(info.indexCode, "cam-1");
+    std::strcpy(info.serviceAddress, "127.0.0.1");
+    info.servicePort = service_.Port();
+    ASSERT_EQ(object_->Fun_PlayBack_StartQuery(&info), 0);
+    info = PLAYBACK_CAMERA_INFO();
+    if (c.startPlay != 0) {
+      EXPECT_EQ(object_->Fun_PlayBack_StartPlay(c.startPlay), 0);
+    }
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      ASSERT_FALSE(g_seen.startTimes.empty());
+      EXPECT_EQ(g_seen.startTimes.back(), c.expected);
+    }
+    EXPECT_FALSE(Plays("starttime=" + Utc(c.expected) + "&").empty());
+    free_(object_);
+    object_ = nullptr;
+  }
+  g_hostTime = 0;
+}
+
+TEST_F(TarrowenPlayBackTest, ADownloadOfASpanIsAStreamFfprobeReads) {
+  const fs::path file = root_ / "download.ts";
+  g_seen.sink = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(g_seen.sink, nullptr);
+  info.value224 = kBegin + 10;
+  info.value228 = kBegin + 13;
+  ASSERT_EQ(Query("2", 0, 1), 0);
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    const std::vector<int> tail(g_seen.messages.end() - 3, g_seen.messages.end());
+    EXPECT_EQ(tail, (std::vector<int>{PLUGIN_MSG_PLAY_TIME, PLUGIN_MSG_PLAYBACK_START, PLUGIN_MSG_LOCATIONS}));
+    EXPECT_EQ(g_seen.messageParams[g_seen.messageParams.size() - 3], kBegin + 13);
+    EXPECT_EQ(g_seen.messageParams.back(), 1);
+  }
+  EXPECT_EQ(Plays("starttime=" + Utc(kBegin + 10) + "&endtime=" + Utc(kBegin + 13)).size(), 1u)
+      << ::testing::PrintToString(Plays());
+  // The span's end ends the stream: a notice, also as message 1017.
+  ASSERT_TRUE(g_seen.WaitFor([] { return g_seen.notices > 0; }));
+  {
+    std::lock_guard<std::mutex> hold(g_seen.lock);
+    std::fclose(g_seen.sink);
+    g_seen.sink = nullptr;
+  }
+  FILE* probe = popen(("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'").c_str(), "r");
+  ASSERT_NE(probe, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
+  pclose(probe);
+  EXPECT_NEAR(std::atof(line), 3.0, 0.5) << line;
+
+  // A span outside every recording.
+  g_seen.Clear();
+  info.value224 = kBegin + 1000;
+  info.value228 = kBegin + 1100;
+  EXPECT_EQ(Query("2", 0, 1), PLUGIN_ERR_NO_RECORDING);
+}
+
+TEST_F(TarrowenPlayBackTest, SlotsWithoutAQuery) {
+  object_ = get_(0);
+  object_->Fun_SetMsgCallBack(OnMsg, 7);
+  EXPECT_EQ(object_->Fun_PlayBack_StartPlay(kBegin), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_StopPlay(), 0);
+  EXPECT_EQ(object_->Fun_PlayBack_SpeedCtrl(4), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_PauseStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_ResumeStream(), PLUGIN_ERR_STATE);
+  EXPECT_EQ(object_->Fun_PlayBack_StopQuery(), 0);
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  EXPECT_EQ(g_seen.messages, std::vector<int>{PLUGIN_MSG_PLAYBACK_START});
+  EXPECT_EQ(g_seen.messageParams, std::vector<int>{PLUGIN_ERR_STATE});
+}
+
+
+// The companion tools are the testbed's recorder, registered for their
+// protocols; it writes down its arguments and the clipboard it found.
+class TarrowenToolTest : public TarrowenPlayBackTest {
+ protected:
+  void SetUp() override {
+    TarrowenPlayBackTest::SetUp();
+    record_ = root_ / "tool.record";
+    fs::remove(record_);
+    setenv("KAVREL_TOOL_RECORD", record_.c_str(), 1);
+    SetSetting("ServiceTicket", "1234-56789012345678901234");
+    // A folder with "exe" and a blank in its name, for the quoted command.
+    const fs::path recorder = fs::read_symlink("/proc/self/exe").parent_path() / "tool_recorder";
+    const fs::path quoted = root_ / "exe tools" / "tool_recorder";
+    fs::create_directories(quoted.parent_path());
+    fs::copy_file(recorder, quoted, fs::copy_options::overwrite_existing);
+    Register("ZAVROSK\\shell\\open\\command", "\"" + quoted.string() + "\" \"%1\"");
+    Register("Gaverlin\\shell\\open\\command", recorder.string() + " %1");
+    SetClipboard("");
+    Span();
+  }
+
+  // The next query's span and decoder tag.
+  void Span() {
+    info.value224 = kBegin + 30;
+    info.value228 = kBegin + 90;
+    std::strcpy(info.decoderTag, "tag-7");
+  }
+
+  // An empty command removes the registration.
+  static void Register(const char* key, const std::string& command) {
+    if (command.empty()) {
+      RegDeleteKeyA(HKEY_CLASSES_ROOT, key);
+      return;
+    }
+    HKEY handle = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &handle, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+    RegCloseKey(handle);
+  }
+
+  static void SetClipboard(const std::string& text) {
+    ASSERT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    if (!text.empty()) {
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+      std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+      GlobalUnlock(block);
+      SetClipboardData(CF_TEXT, block);
+    }
+    CloseClipboard();
+  }
+
+  // The recorder's lines, once it has written them.
+  std::vector<std::string> Record() const {
+    for (int i = 0; i < 1500 && !fs::exists(record_); ++i) std::this_thread::sleep_for(20ms);
+    std::vector<std::string> lines;
+    std::ifstream in(record_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  fs::path record_;
+};
+
+TEST_F(TarrowenToolTest, TheDownloadToolFindsItsTextOnTheClipboard) {
+  std::strcpy(info.requestText, "gate");
+  ASSERT_EQ(Query("2", 0, 2), 0);
+  const std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "args 0");
+  EXPECT_EQ(lines.back(), "end");
+  const std::string prefix = "clipboard zavrosk://admin:ST-1234-56789012345678901234-cas@127.0.0.1:80/2/cam-1/gate/range=" +
+                             ToolTime(kBegin + 30) + ";" + ToolTime(kBegin + 90) + "<SegmentList>";
+  EXPECT_EQ(lines[1].substr(0, prefix.size()), prefix) << lines[1];
+  std::lock_guard<std::mutex> hold(g_seen.lock);
+  EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_TOOL_START);
+  EXPECT_EQ(g_seen.messageParams.back(), 0);
+}
+
+TEST_F(TarrowenToolTest, TheDownloadTextNamesTheSpanTheTypeTheLengthAndTheUrl) {
+  ASSERT_EQ(Query("2", 0, 2), 0);
+  ASSERT_FALSE(Record().empty());
+  // The clipboard keeps the whole text once the recorder is done.
+  ASSERT_TRUE(OpenClipboard(0));
+  const std::string text = static_cast<const char*>(GlobalLock(GetClipboardData(CF_TEXT)));
+  CloseClipboard();
+  const std::string xml = text.substr(text.find("<SegmentList>"));
+  for (const std::string& part : {"<BeginTime>" + ToolTime(kBegin + 30) + "</BeginTime>",
+                                 "<EndTime>" + ToolTime(kBegin + 90) + "</EndTime>", std::string("<RecordType>23<"),
+                                 std::string("<IsLocked>0<"), "<PlayURL>" + recordings_->Url("/cam-1?list=1") + "<"})
+    EXPECT_NE(xml.find(part), std::string::npos) << part << " in " << xml;
+}
+
+TEST_F(TarrowenToolTest, TheAnalysisToolGetsItsTextAsTheArgument) {
+  std::strcpy(info.requestText,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IvaAnalyzeParam><CameraName>gate</CameraName>"
+              "<User>ana</User><FennowPasswd>pw</FennowPasswd></IvaAnalyzeParam>");
+  ASSERT_EQ(Query("2", 0, 3), 0);
+  const std::vector<std::string> lines = Record();
+  ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "args 1");
+  ASSERT_EQ(lines[1].rfind("arg Gaverlin://<QorProtocol>", 0), 0u) << lines[1];
+  std::string argument;
+  for (size_t i = 1; i + 2 < lines.size(); ++i) argument += lines[i] + "\n";
+  for (const char* part : {"<RESIDS>cam-1</RESIDS>", "<RESName>gate</RESName>", "<UserId>ana</UserId>",
+                           "<DecodeTag>tag-7</DecodeTag>", "<FennowPwd>pw</FennowPwd>", "<StreamUrl>rtsp://"})
+    EXPECT_NE(argument.find(part), std::string::npos) << part << " in " << argument;
+  EXPECT_EQ(lines[lines.size() - 2], "clipboard");  // nothing on the clipboard
+}
+
+TEST_F(TarrowenToolTest, AToolThatIsNotThereOrCannotStart) {
+  const struct {
+    const char* name;
+    std::string command;  // empty: no registration
+  } cases[] = {
+      {"not registered", ""},
+      {"no program in the command", "\"\" %1"},
+      {"a program that does not exist", "/nonexistent/tool.exe %1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Register("ZAVROSK\\shell\\open\\command", c.command);
+    Register("Gaverlin\\shell\\open\\command", c.command);
+    g_seen.Clear();
+    Span();
+    EXPECT_EQ(Query("2", 0, 2), PLUGIN_ERR_TOOL);
+    free_(object_);
+    object_ = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(g_seen.lock);
+      EXPECT_EQ(g_seen.messages.back(), PLUGIN_MSG_TOOL_START);
+      EXPECT_EQ(g_seen.messageParams.back(), PLUGIN_ERR_TOOL);
+    }
+    Span();
+    std::strcpy(info.requestText, "<IvaAnalyzeParam><User>u</User></IvaAnalyzeParam>");
+    EXPECT_EQ(Query("2", 0, 3), PLUGIN_ERR_TOOL);
+    free_(object_);
+    object_ = nullptr;
+    // The ticket is not left on the clipboard by a tool that did not start.
+    ASSERT_TRUE(OpenClipboard(0));
+    EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
+    CloseClipboard();
+  }
+  EXPECT_FALSE(fs::exists(record_));
+  // An analysis request that is not one.
+  std::strcpy(info.requestText, "gate");
+  EXPECT_EQ(Query("2", 0, 3), PLUGIN_ERR_STATE);
 }
 
 }  // namespace

@@ -1,0 +1,363 @@
+// The playback road end to end: the client's worker manager starts the real
+// worker, whose plug-in asks the testbed's service where the recordings
+// are, finds them at the search service and plays them by time from the
+// media server; the worker draws them into a video window of this process.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "VideoWindow.h"
+#include "WorkerTestSupport.h"
+#include "codepage/codepage.h"
+#include "core/LocalFilePlayInfo.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PlaybackStartInfo.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
+#include "core/WorkResultInfo.h"
+#include "core/WorkResultMsg.h"
+#include "plugin/DebugMsgInfo.h"
+#include "soaptestbed/SearchServer.h"
+#include "testbed/LivePlatform.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kCellWidth = 320;
+constexpr int kCellHeight = 180;
+constexpr DWORD kLimitMs = 30000;
+constexpr int kBegin = 1700000000;
+constexpr int kKey = 101;  // cell 1
+
+fs::path Artifacts() {
+  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
+  fs::create_directories(folder);
+  return folder;
+}
+
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+std::string PlayBackParam(int port) {
+  return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
+         std::to_string(port) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
+}
+
+class e2ePlaybackRoadTest : public WorkerFixture {
+ protected:
+  void SetUp() override {
+    WorkerFixture::SetUp();
+    unsetenv("VELLICOR_TEST_PICTURE");
+    setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+    testbed::MediaServer::Options options;
+    options.recordings = true;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    ASSERT_TRUE(search_.Start());
+    bed_.service.SetResult(PlayBackParam(search_.Port()));
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+    client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
+    StartWorker();
+  }
+
+  void SendStart(const VideoWindow& video) {
+    PLAYBACK_START_INFO start;
+    start.windowKey = kKey;
+    start.resultWnd = client_->Wnd();
+    start.camera.beginTime = kBegin + 30;
+    start.camera.endTime = kBegin + 3600;
+    std::strcpy(start.camera.recordLocation, "2");
+    std::strcpy(start.camera.decoderTag, "tag-7");
+    start.camera.renderWnd = video.Wnd();
+    std::strcpy(start.camera.indexCode, "cam-1");
+    std::strcpy(start.camera.serviceAddress, "127.0.0.1");
+    start.camera.servicePort = bed_.service.Port();
+    std::strcpy(start.camera.domainCode, "5");
+    ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_PLAYBACK_START, &start, sizeof start), 1);
+  }
+
+  template <typename T>
+  void Send(int cmd, const T& record) {
+    ASSERT_EQ(Mgr().SendCmd(1, cmd, &record, sizeof record), 1);
+  }
+
+  // The lParams of msg for wParam, in order.
+  std::vector<LPARAM> Params(UINT msg, WPARAM wParam) const {
+    std::vector<LPARAM> out;
+    for (const auto& m : client_->msgs)
+      if (m.msg == msg && m.wParam == wParam) out.push_back(m.lParam);
+    return out;
+  }
+
+  // The cell's last reported play time, 0 before one came.
+  int PlayTime() const {
+    const auto times = Params(WM_PLAYBACK_TIME, kKey - 100);
+    return times.empty() ? 0 : static_cast<int>(times.back());
+  }
+
+  // Waits until the play time reported after now is within a second of `time`.
+  bool PlayTimeReaches(int time) {
+    client_->msgs.clear();
+    return client_->PumpUntil([&] { return PlayTime() >= time && PlayTime() <= time + 1; }, kLimitMs);
+  }
+
+  bool ServerSaw(const std::string& part) {
+    return client_->PumpUntil(
+        [&] {
+          for (const std::string& r : recordings_->Requests())
+            if (r.find(part) != std::string::npos) return true;
+          return false;
+        },
+        kLimitMs);
+  }
+
+  testbed::LivePlatform bed_;
+  soaptestbed::SearchServer search_;
+  std::unique_ptr<testbed::MediaServer> recordings_;
+};
+
+TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls) {
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{1});
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  EXPECT_EQ(Params(WM_PLAYBACK_ACTIVE_TYPE, kKey).size(), 1u);
+  std::vector<RECORD_SEGMENT_INFO> segments;
+  for (const auto& c : client_->copyData) {
+    if (c.id != PLAY_COPYDATA_SEGMENT || c.bytes.size() != sizeof(RECORD_SEGMENT_INFO)) continue;
+    segments.emplace_back();
+    std::memcpy(&segments.back(), c.bytes.data(), sizeof(RECORD_SEGMENT_INFO));
+  }
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].windowKey, kKey);
+  EXPECT_EQ(segments[0].beginTime, kBegin);
+  EXPECT_EQ(segments[2].endTime, kBegin + 180);
+  EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 30) + "&endtime=" + Utc(kBegin + 180) + " Range: npt=0"));
+
+  // The recording is drawn and its time runs from the start asked for.
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; }, kLimitMs));
+  EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360));
+  ASSERT_TRUE(PlayTimeReaches(kBegin + 31));
+  const std::string first = (Artifacts() / "playback_cell_1.png").string();
+  const std::string second = (Artifacts() / "playback_cell_2.png").string();
+  ASSERT_TRUE(video.Save(first));
+  ASSERT_TRUE(PlayTimeReaches(kBegin + 33));
+  ASSERT_TRUE(video.Save(second));
+  EXPECT_NE(VideoWindow::Crop(first, 0, 0, kCellWidth, kCellHeight / 5),
+            VideoWindow::Crop(second, 0, 0, kCellWidth, kCellHeight / 5));
+
+  // A jump to an absolute time moves the open stream; the time follows.
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = kBegin + 100;
+  seek.mode = 2;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  EXPECT_TRUE(ServerSaw("Range: npt=70"));
+  EXPECT_TRUE(PlayTimeReaches(kBegin + 101));
+  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_seek.png").string()));
+
+  // Half speed reaches the server as Scale 0.5; pause and resume.
+  Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 2});
+  EXPECT_TRUE(ServerSaw("Scale: 0.5"));
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  const int plays = recordings_->PlayCount();
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  EXPECT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
+
+  // Synchronous playback: the cell that is ahead waits, then goes on.
+  SYNC_PLAY_GROUP group;
+  group.active = 1;
+  group.wait[kKey - 100] = 1;
+  Send(PLAY_CMD_SYNC_GROUP, group);
+  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 2, 30s));
+  const int held = recordings_->PlayCount();
+  group.wait[kKey - 100] = 0;
+  Send(PLAY_CMD_SYNC_GROUP, group);
+  EXPECT_TRUE(recordings_->WaitPlays(held + 1, 30s));
+
+  const int teardowns = recordings_->TeardownCount();
+  Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+  EXPECT_TRUE(recordings_->WaitTeardowns(teardowns + 1, 30s));
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
+  EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
+}
+
+TEST_F(e2ePlaybackRoadTest, ACameraWithoutRecordingsAnswersTheCode) {
+  search_.SetResult(std::string("<QueryResult><SegmentList/></QueryResult>"));
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_RECORD_QUERY_RESULT, kKey).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{13110});
+  EXPECT_TRUE(Params(WM_PLAY_START_RESULT, kKey).empty());
+  EXPECT_EQ(client_->FindCopyData(PLAY_COPYDATA_SEGMENT), nullptr);
+}
+
+TEST_F(e2ePlaybackRoadTest, ADownloadWritesTheSpanIntoAFileWithItsProgress) {
+  RECORD_DOWNLOAD_INFO download;
+  std::strcpy(download.folder, (TestRoot() / "clips").c_str());
+  std::strcpy(download.fileName, "cam-1_download.ts");
+  download.rowId = 7;
+  download.resultWnd = client_->Wnd();
+  download.camera.beginTime = kBegin + 10 - 3600;
+  download.camera.endTime = kBegin + 13 + 3600;
+  std::strcpy(download.camera.recordLocation, "2");
+  std::strcpy(download.camera.indexCode, "cam-1");
+  std::strcpy(download.camera.serviceAddress, "127.0.0.1");
+  download.camera.servicePort = bed_.service.Port();
+  std::strcpy(download.camera.domainCode, "5");
+  download.camera.requestType = 1;
+  download.camera.value224 = kBegin + 10;
+  download.camera.value228 = kBegin + 13;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] {
+        const auto p = Params(WM_DOWNLOAD_PROGRESS, 7);
+        return !p.empty() && (p.back() == 100 || p.back() == -1);
+      },
+      kLimitMs));
+  const auto progress = Params(WM_DOWNLOAD_PROGRESS, 7);
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_GE(progress.size(), 2u);  // steps before the end
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 10) + "&endtime=" + Utc(kBegin + 13)));
+  const fs::path file = TestRoot() / "clips" / "cam-1_download.ts";
+  const std::string duration = RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'");
+  EXPECT_NEAR(std::atof(duration.c_str()), 3.0, 0.5) << duration;
+  const int32_t row = 7;
+  Send(PLAY_CMD_DOWNLOAD_CTRL, row);
+
+  // A span without recordings fails.
+  download.rowId = 8;
+  download.camera.value224 = kBegin + 1000;
+  download.camera.value228 = kBegin + 1100;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_PROGRESS, 8).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_DOWNLOAD_PROGRESS, 8), std::vector<LPARAM>{-1});
+
+  // The download tool is not registered here: its request answers 13005.
+  download.rowId = 9;
+  download.camera.requestType = 2;
+  download.camera.value224 = kBegin + 10;
+  download.camera.value228 = kBegin + 13;
+  Send(PLAY_CMD_DOWNLOAD, download);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_DOWNLOAD_TOOL_RESULT, 9).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_DOWNLOAD_TOOL_RESULT, 9), std::vector<LPARAM>{13005});
+  EXPECT_TRUE(Params(WM_DOWNLOAD_PROGRESS, 9).empty());
+}
+
+// The debug tool's window in this process: the records the plug-in in the
+// worker sent it.
+std::vector<DEBUG_MSG_INFO> g_debugRecords;
+
+LRESULT DebugToolProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != WM_COPYDATA) return DefWindowProcA(hwnd, msg, wParam, lParam);
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (wParam == 1 && data->dwData == 0 && data->cbData == sizeof(DEBUG_MSG_INFO)) {
+    g_debugRecords.emplace_back();
+    std::memcpy(&g_debugRecords.back(), data->lpData, sizeof(DEBUG_MSG_INFO));
+  }
+  return TRUE;
+}
+
+std::string LocalTime(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+TEST_F(e2ePlaybackRoadTest, TheDebugToolGetsARecordOfEachPlaybackStep) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DebugToolProc;
+  wc.lpszClassName = "PlaybackDebugTool";
+  RegisterClassA(&wc);
+  const HWND tool = CreateWindowExA(0, "PlaybackDebugTool", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(tool, 0u);
+  g_debugRecords.clear();
+  const int32_t debugWnd = static_cast<int32_t>(tool);
+  Send(WORK_CMD_DEBUG_MODE, debugWnd);
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 4});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = kBegin + 90;
+  seek.mode = 2;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  const std::string expected[] = {
+      "回放监控点cam-1" + LocalTime(kBegin + 30) + "-" + LocalTime(kBegin + 180) + "取流请求成功",
+      "回放监控点tag-7取流速度改变为2.000000倍速",
+      "预览监控点tag-7暂停取流",
+      "预览监控点tag-7恢复取流",
+      "预览监控点cam-1请求定位到" + LocalTime(kBegin + 90) + ",取流速度2.000000倍速",
+  };
+  ASSERT_TRUE(client_->PumpUntil([&] { return g_debugRecords.size() >= std::size(expected); }, kLimitMs))
+      << g_debugRecords.size();
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(g_debugRecords[i].level, 0);
+    EXPECT_EQ(g_debugRecords[i].code, 0);
+    EXPECT_EQ(codepage::GbkToUtf8(g_debugRecords[i].text), expected[i]);
+    EXPECT_EQ(g_debugRecords[i].detail[0], '\0');
+  }
+  DestroyWindow(tool);
+}
+
+TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositions) {
+  const fs::path file = TestRoot() / "local.ts";
+  ASSERT_EQ(RunTool("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=320x180:rate=25 -t 8 -c:v libx264 -preset "
+                    "ultrafast -g 25 -f mpegts '" + file.string() + "' && echo ok"),
+            "ok\n");
+  VideoWindow video(kCellWidth, kCellHeight);
+  LOCAL_FILE_PLAY_INFO local;
+  local.windowKey = kKey;
+  local.resultWnd = client_->Wnd();
+  local.videoWnd = video.Wnd();
+  std::strcpy(local.indexCode, "cam-1");
+  std::strcpy(local.filePath, file.c_str());
+  Send(PLAY_CMD_LOCAL_FILE, local);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  int length = -1;
+  for (const auto& m : client_->msgs)
+    if (m.msg == WM_PLAYBACK_FILE_LENGTH && LOWORD(m.wParam) == kKey) length = HIWORD(m.wParam);
+  EXPECT_EQ(length, 8);
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
+  // Positions within the file's length, the second ones first.
+  ASSERT_TRUE(PlayTimeReaches(2));
+  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_local_file.png").string()));
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = 6;
+  seek.mode = 0;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  EXPECT_TRUE(PlayTimeReaches(6));
+  Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+  EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
+  EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
+}
+
+}  // namespace
