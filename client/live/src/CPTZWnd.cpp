@@ -106,6 +106,7 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       m_form = Skin_AttachForm("DUIPTZ", m_hWnd);
       LookUpControls();
+      m_lockWnd.CreateLock(m_hWnd);
       if (CSkinCtrl* slider = Find("SLDSpeed")) {
         SkinSlider_SetRange(slider, 1, 7);
         SkinSlider_SetPos(slider, 4);

@@ -185,6 +185,14 @@ void CPTZWnd::OnControlClick(CSkinCtrl* ctrl) {
     ShowWindow(SW_HIDE);
     return;
   }
+  if (Named(ctrl, "BTNOpenLockTime")) {
+    RECT r{};
+    SkinCtrl_GetRect(ctrl, &r);
+    POINT corner{r.left, r.top};
+    ClientToScreen(corner);
+    m_lockWnd.PlaceAt(corner.x, corner.y);
+    return;
+  }
   if (Named(ctrl, "BTNPTZCenter"))
     for (const char* name : {"BTNPTZUpLeft", "BTNPTZUpRight", "BTNPTZDownLeft", "BTNPTZDownRight"})
       if (CSkinCtrl* c = Find(name)) SkinCtrl_Show(c, !SkinCtrl_IsVisible(c));
@@ -232,7 +240,7 @@ bool CPTZWnd::ClickLock(CSkinCtrl* ctrl) {
     return true;
   }
   if (!m_state.lock) {
-    SendPtz(200, 0, -1, -2, m_lockMinutes * 60);
+    SendPtz(200, 0, -1, -2, m_lockWnd.GetLockMinutes() * 60);
     m_state.lock = 1;
     PostCellFlag(1);
   } else {

@@ -60,6 +60,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
                         r, this, kGridId);
   CreateFullScreenHost();
   Relayout();
+  m_ptzWnd.CreatePanel(m_hWnd);
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
   return m_hPageWnd;
@@ -72,6 +73,7 @@ void CPlayRealMainWnd::DestroyPage() {
     WriteStopLog(i, true);
   }
   DestroyFullScreenHost();
+  if (m_ptzWnd.GetHWND()) m_ptzWnd.DestroyWindow();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;
@@ -199,6 +201,7 @@ void CPlayRealMainWnd::StopPlayReal(int cell, bool clearText) {
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
   if (!HasGrid()) return;
   if (clearText) m_playMultiWnd.SetCellText(cell, CString());
+  OnCloseHighLight(cell);
   for (int i = 0; i < kMaxCells; ++i) {
     if (cell != -1 && cell != i) continue;
     m_startLogPending[i] = 0;
@@ -258,6 +261,7 @@ void CPlayRealMainWnd::OnLayoutChosen(int key) {
 void CPlayRealMainWnd::OnCellsSwapped(int source, int target) {
   const int32_t value = MakeSwapWndParam(kFirstCellKey + source, kFirstCellKey + target);
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_SWAP_WND, &value, sizeof value);
+  if (m_nLayoutKey == 3 && (source == 0 || target == 0)) OnGridTrack(0, true);
 }
 
 void CPlayRealMainWnd::ClearSelection() {
@@ -302,13 +306,12 @@ void CPlayRealMainWnd::SetCellTalkState(int cell, int state, int extra) {
   if (HasGrid()) m_playMultiWnd.SetCellTalkState(cell, state, extra);
 }
 
-void CPlayRealMainWnd::ProcHotKey(int action, int released) {
-  // Hot key 7 (full screen) acts on the key's press only.
-  if (action == 7 && !released) ToggleFullScreen();
-}
-
 LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (PtzHandled(message, wParam, lParam)) return message == WM_COPYDATA ? 1 : 0;
   switch (message) {
+    case WM_GIS_HIGHLIGHT: OnHighlightGIS(static_cast<int>(wParam)); return 0;
+    case kGridTrackClosed: OnCloseGridTrack(); return 0;
+    case WM_GIS_HIGHLIGHT_ALL: OnHighlightAll(); return 0;
     case WM_SIZE: Relayout(); return 0;
     case WM_PLAY_START_RESULT: OnPlayStartResult(wParam, lParam); return 0;
     case WM_PLAY_CELL_REDRAW:
@@ -319,6 +322,7 @@ LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_INSTANT_PLAYBACK_PROGRESS: OnInstantProgress(wParam, lParam); return 0;
     case kLayoutChosen: OnLayoutChosen(static_cast<int>(wParam)); return 0;
+    case WM_LIVE_BAR_SLIDER: InstantSeek(static_cast<int>(lParam), static_cast<int>(wParam)); return 0;
     case WM_LIVE_BAR_COMMAND: OnBarCommand(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: break;

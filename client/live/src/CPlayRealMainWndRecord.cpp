@@ -151,5 +151,6 @@ void CPlayRealMainWnd::SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip) {
   char content[160];
   std::snprintf(content, sizeof content, start ? "预览监控点%s开始截取录像" : "预览监控点%s停止截取录像", code.c_str());
   PostCameraLog(camera, start ? "开始" : "停止", content, kClipRight);
+  OnCloseHighLight(cell);
   SendMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(m_nLayoutKey), 0);
 }

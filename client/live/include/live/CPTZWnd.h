@@ -10,13 +10,17 @@
 #include <string>
 
 #include "grisholt/CWndBase.h"
+#include "live/CPtzLockWnd.h"
 #include "plugin/PtzRecords.h"
 
 class CSkinCtrl;
 class CSkinForm;
 
 constexpr UINT WM_PTZ_COMMAND = 2125;       // wParam PTZ_CMD_INFO*, lParam the cell index
+constexpr UINT WM_PTZ_CRUISE_QUERY = 2126;  // wParam CRUISE_QUERY_PARAM*, lParam the cell index
+constexpr UINT WM_PTZ_CRUISE_SET = 2127;    // wParam CRUISE_PATH_INFO*, lParam the cell index
 constexpr UINT WM_PTZ_PANEL_STATE = 2144;   // wParam PTZ_PANEL_STATE*
+constexpr UINT WM_PTZ_CRUISE_EDIT = 2145;   // lParam CRUISE_RESULT_INFO* (the worker's points)
 constexpr UINT WM_PTZ_REVERT = 2146;        // wParam the failed command code
 constexpr UINT WM_PTZ_MOVED = 2147;         // wParam const char* camera index code
 
@@ -60,6 +64,7 @@ class CPTZWnd : public CWndBase {
   const std::string& VmsAddress() const { return m_vmsAddress; }
   bool VmsHttps() const { return m_vmsHttps != 0; }
   int VmsPort() const { return m_vmsPort; }
+  CPtzLockWnd& LockWnd() { return m_lockWnd; }
 
  private:
   CSkinCtrl* Find(const char* name) const;
@@ -113,7 +118,7 @@ class CPTZWnd : public CWndBase {
   CSkinCtrl* m_locusStop = nullptr;
 
   PTZ_PANEL_STATE m_state;
-  int m_lockMinutes = 3;
+  CPtzLockWnd m_lockWnd;
   std::string m_vmsAddress;
   uint8_t m_vmsHttps = 0;
   int m_vmsPort = 0;

@@ -4,10 +4,12 @@
 // operation-log records of starting and stopping.
 #pragma once
 
+#include <ctime>
 #include <functional>
 #include <string>
 
 #include "core/IPlayRealPage.h"
+#include "live/CPTZWnd.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
 
@@ -18,6 +20,11 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   static constexpr int kMaxCells = 25;
   static constexpr int kFirstCellKey = 200;
   static constexpr const char* kLiveRightCode = "quelt_010100";
+  static constexpr UINT kCruiseErrorNotice = 12026;
+  static constexpr UINT kPtzOperLog = 12028;
+  static constexpr UINT kPtzNotice = 12029;
+  static constexpr UINT kPtzCruiseNotice = 12030;
+  static constexpr UINT kWebSocketSend = 11074;
 
   CPlayRealMainWnd() = default;
   ~CPlayRealMainWnd() override;
@@ -51,6 +58,9 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void InstantPlayback(int cell, bool start);
   void InstantPause(int cell, int paused);
   void FrameStep(int cell, int value);
+  void InstantSeek(int cell, int position);
+  void InstantSave(int cell);
+  static std::string InstantSaveName(const struct tm& when, const std::string& cameraName);
   void AddImpact(int cell);
   void RestartCell(int cell);
   void VoiceTalk(int cell, bool on);
@@ -61,6 +71,24 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void ToggleFullScreen();
   int IsFullScreen() const { return m_nFullScreen; }
   void ProcHotKey(int action, int released) override;
+
+  // PTZ: commands from inside the client, from the panel and its editors.
+  void PTZCtrl(int code, int action, int parameter, int cell);
+  void Fun_PTZCtrl(const PTZ_CMD_INFO& ptz, int cell) override;
+  void SendPanelPtz(PTZ_CMD_INFO& ptz, int cell);
+  void Fun_GetCuriseInfo(CRUISE_QUERY_PARAM& query, int cell);
+  void Fun_SetCuriseInfo(CRUISE_PATH_INFO& path, int cell);
+  void ShowPTZPanel(int show) override;
+  CPTZWnd& PtzPanel() { return m_ptzWnd; }
+
+  // GIS notices: the tool-check channel's writer (0 written, -1 not), set by
+  // the program with the page's own channel handle.
+  void SetToolCheckWriter(std::function<int(const std::string&)> write) { m_toolCheckWrite = std::move(write); }
+  void OnGridTrack(int cell, bool keep);
+  void OnHighlightGIS(int cell);
+  void OnCloseGridTrack();
+  void OnCloseHighLight(int cell);
+  void OnHighlightAll();
 
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
   int GetLayoutKey() const { return m_nLayoutKey; }
@@ -89,6 +117,17 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void Relayout();
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
+  bool PtzHandled(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnPtzResult(const PTZ_RESULT_INFO& result);
+  void OnCruiseResult(const CRUISE_RESULT_INFO& result);
+  void OnPtzResultLog(const PTZ_RESULT_INFO& result);
+  void OnCellSelected(const CELL_SELECT_INFO* info, int cell);
+  void PostCellSelection(int cell);
+  bool HasPtzRight(const TASK_BEGIN_INFO& camera) const;
+  bool HighlightWanted() const;
+  void SendGisNotice(const std::string& type, const std::string& text, const char* failLog, const char* function);
+  std::string CellIndexCode(int cell) const;
 
   CPlayMultiWnd m_playMultiWnd;
   CWnd m_fullScreenHost;
@@ -97,6 +136,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   int m_nFullScreen = 0;
   DWORD m_dwToggleTick = 0;
   std::function<void(const std::string&)> m_showError;
+  std::function<int(const std::string&)> m_toolCheckWrite;
+  CPTZWnd m_ptzWnd;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
   // One for the page: a stop within 5 s of any clip start is refused.
