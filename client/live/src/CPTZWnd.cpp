@@ -136,6 +136,9 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PTZ_REVERT:
       OnRevert(int(wParam));
       break;
+    case WM_PTZ_LISTS_LOADED:
+      OnPtzListsLoaded(reinterpret_cast<PTZ_LISTS_RESULT*>(wParam));
+      break;
     case WM_PTZ_MOVED:
       if (wParam && m_state.indexCode == reinterpret_cast<const char*>(wParam)) ShowPtzStopped();
       break;

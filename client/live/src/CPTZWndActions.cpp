@@ -47,6 +47,7 @@ void CPTZWnd::ApplyPanelState(const PTZ_PANEL_STATE& state) {
   SkinCtrl_Enable(m_frame, true);
   if (&state != &m_state) m_state = state;
   ReadVmsServer();
+  if (m_state.reload) ReloadPtzLists();
   const std::string& code = m_state.indexCode;
   m_runningCruise.try_emplace(code);
   m_locus.try_emplace(code, 0);
