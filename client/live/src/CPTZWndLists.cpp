@@ -65,6 +65,8 @@ std::vector<CMS_PRESETINFO> ParsePtzRows(const std::string& answer) {
 }
 
 void CPTZWnd::ReloadPtzLists() {
+  // Without a video-management service there are no names to ask for.
+  if (m_vmsAddress.empty()) return;
   if (!m_loopStarted) m_loopStarted = m_loop.Start();
   m_loop.ClearTask();
   m_loop.PostTask(new CLoadPtzListsTask(m_hWnd, m_state.indexCode, m_vmsAddress, m_vmsPort, m_vmsHttps != 0), false);

@@ -9,7 +9,18 @@
 #include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
 #include "codepage/codepage.h"
+#include "core/LaunchPlatformData.h"
 #include "live/CPTZWnd.h"
+
+// The platform's test bed forgets the launch values with this; the core
+// tests' own version also moves the process log, which the worker of the
+// other live tests must keep.
+namespace launchtest {
+void ResetLaunchPlatformData() {
+  CLaunchPlatformLock lock;
+  lock.Data() = LAUNCH_PLATFORM_DATA{};
+}
+}  // namespace launchtest
 
 namespace {
 
