@@ -231,7 +231,7 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
 }
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
-                                     const std::string& utf8Content, const char* business) const {
+                                     const std::string& utf8Content, const char* business, int result) const {
   const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   PLAT_LOG_INFO log;
   log.strIndexCode = Text(camera.indexCode, sizeof camera.indexCode);
@@ -243,7 +243,7 @@ void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* 
   log.strBusiness = business;
   log.strAct = Gbk(act);
   log.bObjectGiven = false;
-  log.nOperateResult = 0;
+  log.nOperateResult = result;
   CPlatLogMgr::GetInstance()->PostPlatLog(log);
 }
 

@@ -48,6 +48,8 @@ void CPlayRealMainWnd::OnBarCommand(int code, int cell) {
     case 20: PTZCtrl(8, 0, -1, -1); return;
     case 21: PTZCtrl(39, 0, -1, -1); return;
     case 22: OnGridTrack(ResolveCell(cell), false); return;
+    case 23: ToWall(ResolveCell(cell), true); return;
+    case 24: ToWall(ResolveCell(cell), false); return;
     case 25: AddImpact(cell); return;
     case 26: RestartCell(cell); return;
     case 27: VoiceTalk(cell, true); return;

@@ -6,9 +6,11 @@
 
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/IPlayRealPage.h"
+#include "core/TvwallParamInfo.h"
 #include "live/CPTZWnd.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
@@ -60,6 +62,9 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void FrameStep(int cell, int value);
   void InstantSeek(int cell, int position);
   void InstantSave(int cell);
+  void ToWall(int cell, bool on);
+  // The cell a wall window shows, or -1.
+  int WallCellOf(int wallWindowId) const;
   static std::string InstantSaveName(const struct tm& when, const std::string& cameraName);
   void AddImpact(int cell);
   void RestartCell(int cell);
@@ -105,7 +110,9 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void OnCellsSwapped(int source, int target);
   void WriteStopLog(int cell, bool withTalk);
   void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& utf8Content,
-                     const char* business) const;
+                     const char* business, int result = 0) const;
+  void AddWallCell(int wallWindowId, int cell);
+  void RemoveWallCell(int wallWindowId);
   static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
   void CreateFullScreenHost();
   void DestroyFullScreenHost();
@@ -140,6 +147,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   CPTZWnd m_ptzWnd;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
+  TVWALL_PARAM_INFO m_wallParams[kMaxCells];
+  std::map<int, int> m_wallMap;  // wall window id -> cell
   // One for the page: a stop within 5 s of any clip start is refused.
   DWORD m_dwClipStartTick = 0;
 };
