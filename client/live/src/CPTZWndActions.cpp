@@ -9,6 +9,7 @@
 #include "core/TaskInfoMgr.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CPTZWnd.h"
+#include "live/CPresetWnd.h"
 #include "live/LiveMessages.h"
 #include "PtzSkinHelpers.h"
 #include "solvind32/Solvind32.h"
@@ -186,6 +187,10 @@ void CPTZWnd::OnControlClick(CSkinCtrl* ctrl) {
     ShowWindow(SW_HIDE);
     return;
   }
+  if (ctrl == m_presetSet) {
+    OpenPresetEditor();
+    return;
+  }
   if (Named(ctrl, "BTNOpenLockTime")) {
     RECT r{};
     SkinCtrl_GetRect(ctrl, &r);
@@ -350,6 +355,30 @@ void CPTZWnd::ClickLocusRun() {
     locus = 0;
     PostCellFlag(8);
   }
+}
+
+void CPTZWnd::OpenPresetEditor() {
+  if (!m_presetEdit || SkinCtrl_GetText(m_presetEdit).empty()) return;
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) {
+    char text[256];
+    std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
+    Notice(text);
+    return;
+  }
+  PRESET_EDIT_INFO info;
+  info.presetNumber = GetPresetNumber();
+  info.presets = m_presets;
+  info.indexCode = m_state.indexCode;
+  info.cameraName = m_state.cameraName;
+  info.serverAddress = m_vmsAddress;
+  info.serverPort = m_vmsPort;
+  info.https = m_vmsHttps != 0;
+  info.cellIndex = m_state.cellIndex;
+  CSkinCtrl* slider = Find("SLDSpeed");
+  info.speed = slider ? SkinSlider_GetPos(slider) : 4;
+  info.livePage = m_livePage;
+  CPresetWnd editor(std::move(info));
+  if (editor.Run() == 1) ReloadPtzLists();
 }
 
 void CPTZWnd::OnRevert(int command) {

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
+#include "core/TaskInfoMgr.h"
 #include "live/CPTZWnd.h"
 
 // The platform's test bed forgets the launch values with this; the core
@@ -23,6 +27,32 @@ void ResetLaunchPlatformData() {
 }  // namespace launchtest
 
 namespace {
+
+// The live page's stand-in: keeps the PTZ commands the editors send it.
+class CCommandPage : public CWnd {
+ public:
+  std::vector<PTZ_CMD_INFO> sent;
+  std::vector<LPARAM> cells;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_PTZ_COMMAND) {
+      sent.push_back(*reinterpret_cast<const PTZ_CMD_INFO*>(wParam));
+      cells.push_back(lParam);
+      return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// Steps run one a tick inside the modal loops; a step that returns false is
+// tried again on the next tick.
+void RunSteps(std::shared_ptr<std::deque<std::function<bool()>>> steps) {
+  Script({[steps] {
+    if (!steps->empty() && steps->front()()) steps->pop_front();
+    if (!steps->empty()) RunSteps(steps);
+  }});
+}
 
 class PtzListsTest : public platformtest::PlatformTestBed {
  protected:
@@ -58,7 +88,7 @@ class PtzListsTest : public platformtest::PlatformTestBed {
     return out;
   }
 
-  CWnd page;
+  CCommandPage page;
   CPTZWnd panel;
 };
 
@@ -103,6 +133,86 @@ TEST_F(PtzListsTest, ServiceNamesFillTheCombosAndTheCruiseNumbersKeepTheirPlaces
   ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFPreset", "CMBPresetPoint").size() == 1u; }, 15000));
   EXPECT_EQ(Entries("UIFPreset", "CMBPresetPoint"), (std::vector<std::string>{"9:别的相机"}));
   EXPECT_EQ(Entries("UIFCruise", "CMBCruise"), DefaultCruises());
+}
+
+TEST_F(PtzListsTest, ThePresetEditorProposesAFreeNumberRefusesBadNamesAndSaves) {
+  CTaskInfoMgr::GetInstance()->SetPrivilege("LIST-ED", "quelt_010100,quelt_010200");
+  vms_.AddPreset("LIST-ED", 0, 1, "大门");
+  vms_.AddPreset("LIST-ED", 0, 2, "后门");
+  vms_.AddPreset("LIST-ED", 0, 4, "停车场");
+  Show("LIST-ED");
+  ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFPreset", "CMBPresetPoint").size() == 3u; }, 15000));
+  CSkinTestDriver panelDriver(panel.GetHWND());
+  CSkinCtrl* presetEdit = SkinCtrl_FindChild(panelDriver.Control("UIFPreset"), "EDTPresetPoint");
+  SkinEdit_SetText(presetEdit, "abc");  // neither a preset name nor a number
+  struct Seen {
+    std::string number, name, afterColon, afterTyping, duplicate;
+  };
+  auto seen = std::make_shared<Seen>();
+  auto steps = std::make_shared<std::deque<std::function<bool()>>>();
+  auto editor = [] { return FindFormWithControl("EDTPresetName"); };
+  auto box = [] { return FindFormWithControl("InfoText"); };
+  steps->push_back([=] {
+    if (!editor()) return false;
+    CSkinTestDriver d(editor());
+    seen->number = d.Text("EDTPresetID");
+    seen->name = codepage::GbkToUtf8(d.Text("EDTPresetName"));
+    SaveArtifact(editor(), "ptz_preset_editor");
+    d.PostType("EDTPresetName", ":");
+    return true;
+  });
+  // Each typing is read back once the edit shows it (or after a bound of ticks).
+  auto tries = std::make_shared<int>(0);
+  auto settled = [=](const char* utf8) {
+    const bool done = codepage::GbkToUtf8(CSkinTestDriver(editor()).Text("EDTPresetName")) == utf8 || ++*tries > 400;
+    if (done) *tries = 0;
+    return done;
+  };
+  steps->push_back([=] {
+    CSkinTestDriver d(editor());
+    seen->afterColon = codepage::GbkToUtf8(d.Text("EDTPresetName"));
+    d.PostType("EDTPresetName", "abcd");
+    return true;
+  });
+  steps->push_back([=] {
+    if (!settled("新预置点3abcd")) return false;
+    CSkinTestDriver d(editor());
+    seen->afterTyping = codepage::GbkToUtf8(d.Text("EDTPresetName"));
+    SkinEdit_SetText(d.Control("EDTPresetName"), codepage::Utf8ToGbk("后门").c_str());
+    d.PostClick("BTNSave");
+    return true;
+  });
+  steps->push_back([=] {
+    if (!box()) return false;
+    CSkinTestDriver b(box());
+    seen->duplicate = codepage::GbkToUtf8(b.Text("InfoText"));
+    b.PostClick("BtnOK");
+    return true;
+  });
+  steps->push_back([=] {
+    if (box()) return false;
+    CSkinTestDriver d(editor());
+    SkinEdit_SetText(d.Control("EDTPresetName"), codepage::Utf8ToGbk("北门").c_str());
+    d.PostClick("BTNSave");
+    return true;
+  });
+  RunSteps(steps);
+  panelDriver.Click("BTNPTZSet");  // runs the editor to its end
+  EXPECT_TRUE(steps->empty());
+  EXPECT_EQ(seen->number, "3");
+  EXPECT_EQ(seen->name, "新预置点3");
+  EXPECT_EQ(seen->afterColon, "新预置点3");
+  EXPECT_EQ(seen->afterTyping, "新预置点3abcd");
+  EXPECT_EQ(seen->duplicate, "设置预置点失败!预置点名称已存在.");
+  // Saved on the service, then the camera is told to store the position.
+  ASSERT_EQ(page.sent.size(), 1u);
+  EXPECT_EQ(page.sent[0].command, 8);
+  EXPECT_EQ(page.sent[0].action, 0);
+  EXPECT_EQ(page.sent[0].param, 3);
+  EXPECT_EQ(page.cells[0], 0);
+  ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFPreset", "CMBPresetPoint").size() == 4u; }, 15000));
+  EXPECT_EQ(Entries("UIFPreset", "CMBPresetPoint"),
+            (std::vector<std::string>{"1:大门", "2:后门", "3:北门", "4:停车场"}));
 }
 
 TEST(PtzRowsTest, RowsAreReadInOrderAndUnreadableAnswersGiveNothing) {

@@ -109,6 +109,7 @@ class CPTZWnd : public CWndBase {
   void ReadVmsServer();
   void SetLockLabel();
   void OnPtzListsLoaded(PTZ_LISTS_RESULT* result);
+  void OpenPresetEditor();
   void FillPresetCombo(const std::vector<CMS_PRESETINFO>& list);
   void FillCruiseCombo(const std::vector<CMS_PRESETINFO>& list);
   int GetPresetNumber() const;
