@@ -11,6 +11,7 @@
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
+#include "PtzTestPage.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "core/TaskInfoMgr.h"
@@ -28,23 +29,6 @@ void ResetLaunchPlatformData() {
 
 namespace {
 
-// The live page's stand-in: keeps the PTZ commands the editors send it.
-class CCommandPage : public CWnd {
- public:
-  std::vector<PTZ_CMD_INFO> sent;
-  std::vector<LPARAM> cells;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PTZ_COMMAND) {
-      sent.push_back(*reinterpret_cast<const PTZ_CMD_INFO*>(wParam));
-      cells.push_back(lParam);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
 // Steps run one a tick inside the modal loops; a step that returns false is
 // tried again on the next tick.
 void RunSteps(std::shared_ptr<std::deque<std::function<bool()>>> steps) {
@@ -61,8 +45,7 @@ class PtzListsTest : public platformtest::PlatformTestBed {
     ASSERT_EQ(Connect(), 1);
     vms_.KeepPresets();
     OpenLiveSkin();
-    RECT r{40, 40, 640, 520};
-    ASSERT_TRUE(page.CreateEx(0, nullptr, "PtzListsPage", WS_POPUP | WS_VISIBLE, r, nullptr, 0));
+    ASSERT_TRUE(page.CreatePage());
     ASSERT_TRUE(panel.CreatePanel(page.GetSafeHwnd()));
     panel.ShowPanel(page.GetSafeHwnd());
   }
@@ -88,7 +71,7 @@ class PtzListsTest : public platformtest::PlatformTestBed {
     return out;
   }
 
-  CCommandPage page;
+  CPtzPage page;
   CPTZWnd panel;
 };
 

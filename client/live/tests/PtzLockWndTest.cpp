@@ -5,28 +5,11 @@
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
+#include "PtzTestPage.h"
 #include "core/SystemHelpers.h"
 #include "live/CPTZWnd.h"
 
 namespace {
-
-class CLockPage : public CWnd {
- public:
-  std::vector<PTZ_CMD_INFO> sent;
-  BOOL CreatePage() {
-    RECT r{40, 40, 640, 520};
-    return CreateEx(0, nullptr, "PtzLockPage", WS_POPUP | WS_VISIBLE, r, nullptr, 0);
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PTZ_COMMAND) {
-      sent.push_back(*reinterpret_cast<const PTZ_CMD_INFO*>(wParam));
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
 
 class PtzLockWndTest : public ::testing::Test {
  protected:
@@ -51,7 +34,7 @@ class PtzLockWndTest : public ::testing::Test {
   CSkinTestDriver LockDriver() { return CSkinTestDriver(Lock()); }
   std::string Minutes() { return LockDriver().Text("EDTLockTime"); }
 
-  CLockPage page;
+  CPtzPage page;
   CPTZWnd panel;
 };
 
