@@ -17,6 +17,8 @@
 #include "core/WorkResultMsg.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
+#include "dialogs/DialogMessages.h"
+#include "solvind32/Solvind32.h"
 #include "mirrel/mirrel.h"
 #include "winapi/winuser.h"
 
@@ -56,9 +58,11 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   RECT r{0, 0, 10, 10};
   if (!CreateEx(0, nullptr, name, WS_CHILD | WS_CLIPCHILDREN, r, CWnd::FromHandle(parent), id)) return 0;
   m_hPageWnd = m_hWnd;
+  AttachForm();
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
   CreateFullScreenHost();
+  CreatePopups();
   Relayout();
   m_ptzWnd.CreatePanel(m_hWnd);
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
@@ -72,18 +76,14 @@ void CPlayRealMainWnd::DestroyPage() {
     m_startLogPending[i] = 0;
     WriteStopLog(i, true);
   }
+  StartToolBarTimer(false);
   DestroyFullScreenHost();
   if (m_ptzWnd.GetHWND()) m_ptzWnd.DestroyWindow();
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.DestroyWindow();
+  if (m_snapModePopup.GetSafeHwnd()) m_snapModePopup.DestroyWindow();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;
-}
-
-void CPlayRealMainWnd::Relayout() {
-  if (!HasGrid()) return;
-  RECT client;
-  GetClientRect(&client);
-  m_playMultiWnd.MoveWindow(client);
 }
 
 int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell) {
@@ -254,8 +254,10 @@ void CPlayRealMainWnd::OnLayoutChosen(int key) {
     m_playMultiWnd.Invalidate();
   }
   if (m_nLayoutKey == 3 && key != 3) PostMessage(kGridTrackClosed, static_cast<WPARAM>(key), 0);
+  ShowLayoutButton(key);
   PostMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(key), 0);
   m_nLayoutKey = key;
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.SetCurMode(key);
 }
 
 void CPlayRealMainWnd::OnCellsSwapped(int source, int target) {
@@ -309,6 +311,12 @@ void CPlayRealMainWnd::SetCellTalkState(int cell, int state, int extra) {
 LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (PtzHandled(message, wParam, lParam)) return message == WM_COPYDATA ? 1 : 0;
   switch (message) {
+    case WM_SKIN_CLICKED: OnToolBarClick(reinterpret_cast<CSkinCtrl*>(wParam)); break;
+    case WM_SNAP_MODE_SELECT: OnSnapMode(static_cast<int>(wParam)); return 0;
+    case WM_MOUSEMOVE: OnPageMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_TIMER:
+      if (wParam == 1) OnToolBarTimer();
+      break;
     case WM_GIS_HIGHLIGHT: OnHighlightGIS(static_cast<int>(wParam)); return 0;
     case kGridTrackClosed: OnCloseGridTrack(); return 0;
     case WM_GIS_HIGHLIGHT_ALL: OnHighlightAll(); return 0;

@@ -37,7 +37,8 @@ int CPlayRealMainWnd::ResolveCell(int cell) {
   return cell;
 }
 
-HWND CPlayRealMainWnd::MainDialog() const { return ::GetParent(m_hWnd); }
+// The saved parent: in full screen the page's parent is the host.
+HWND CPlayRealMainWnd::MainDialog() const { return m_hSavedParent ? m_hSavedParent : ::GetParent(m_hWnd); }
 
 void CPlayRealMainWnd::Snapshot(int cell, bool series) {
   cell = ResolveCell(cell);

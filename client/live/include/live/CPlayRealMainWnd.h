@@ -11,9 +11,14 @@
 
 #include "core/IPlayRealPage.h"
 #include "core/TvwallParamInfo.h"
+#include "dialogs/ArrangeModeSelectWnd.h"
+#include "dialogs/SnapModeSeleDlg.h"
 #include "live/CPTZWnd.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
+
+class CSkinCtrl;
+class CSkinForm;
 
 class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
  public:
@@ -96,6 +101,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void OnHighlightAll();
 
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
+  CWnd& LayoutPopup() { return m_layoutPopup; }
+  CWnd& SnapModePopup() { return m_snapModePopup; }
   int GetLayoutKey() const { return m_nLayoutKey; }
   int IsStartLogPending(int cell) const { return cell >= 0 && cell < kMaxCells ? m_startLogPending[cell] : 0; }
 
@@ -123,6 +130,16 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SendSnapshot(int cell, SNAPSHOT_PARAM& snapshot);
   void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void Relayout();
+  CSkinCtrl* FormControl(const char* name) const;
+  void AttachForm();
+  void CreatePopups();
+  void ShowToolBar(bool show);
+  void OnToolBarTimer();
+  void StartToolBarTimer(bool on);
+  void OnToolBarClick(CSkinCtrl* ctrl);
+  void OnSnapMode(int series);
+  void ShowLayoutButton(int key);
+  void OnPageMouseMove(POINT client);
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
   bool PtzHandled(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
@@ -137,6 +154,21 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   std::string CellIndexCode(int cell) const;
 
   CPlayMultiWnd m_playMultiWnd;
+  CSkinForm* m_pForm = nullptr;
+  CSkinCtrl* m_pMultiArea = nullptr;
+  CSkinCtrl* m_pToolBar = nullptr;
+  CSkinCtrl* m_pArray1 = nullptr;
+  CSkinCtrl* m_pArray4 = nullptr;
+  CSkinCtrl* m_pArray9 = nullptr;
+  CSkinCtrl* m_pSnapConfig = nullptr;
+  CSkinCtrl* m_pSnap = nullptr;
+  CSkinCtrl* m_pSnapSeries = nullptr;
+  CSkinCtrl* m_pStop = nullptr;
+  CSkinCtrl* m_pRec = nullptr;
+  CSkinCtrl* m_pFullScreenBtn = nullptr;
+  CSkinCtrl* m_pAdapt = nullptr;
+  CArrangeModeSelectWnd m_layoutPopup;
+  CSnapModeSeleDlg m_snapModePopup;
   CWnd m_fullScreenHost;
   RECT m_savedRect{};
   HWND m_hSavedParent = 0;
