@@ -136,6 +136,9 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PTZ_REVERT:
       OnRevert(int(wParam));
       break;
+    case WM_PTZ_CRUISE_EDIT:
+      if (lParam) OpenCruiseEditor(*reinterpret_cast<const CRUISE_RESULT_INFO*>(lParam));
+      break;
     case WM_PTZ_LISTS_LOADED:
       OnPtzListsLoaded(reinterpret_cast<PTZ_LISTS_RESULT*>(wParam));
       break;

@@ -9,6 +9,7 @@
 #include "core/TaskInfoMgr.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CPTZWnd.h"
+#include "live/CCruiseSetWnd.h"
 #include "live/CPresetWnd.h"
 #include "live/LiveMessages.h"
 #include "PtzSkinHelpers.h"
@@ -189,6 +190,10 @@ void CPTZWnd::OnControlClick(CSkinCtrl* ctrl) {
   }
   if (ctrl == m_presetSet) {
     OpenPresetEditor();
+    return;
+  }
+  if (ctrl == m_cruiseSet) {
+    AskCruisePoints();
     return;
   }
   if (Named(ctrl, "BTNOpenLockTime")) {
@@ -378,6 +383,50 @@ void CPTZWnd::OpenPresetEditor() {
   info.speed = slider ? SkinSlider_GetPos(slider) : 4;
   info.livePage = m_livePage;
   CPresetWnd editor(std::move(info));
+  if (editor.Run() == 1) ReloadPtzLists();
+}
+
+void CPTZWnd::AskCruisePoints() {
+  const int number = GetCruiseNumber();
+  if (number < 1) {
+    Notice("请输入正确的巡航路径名称或编号");
+    return;
+  }
+  const auto running = m_runningCruise.find(m_state.indexCode);
+  if (running != m_runningCruise.end() && !running->second.empty()) {
+    Notice("巡航路径正在调用，请先停止!");
+    return;
+  }
+  CRUISE_QUERY_PARAM query;
+  query.windowKey = -1;
+  query.routeNumber = number;
+  std::snprintf(query.indexCode, sizeof query.indexCode, "%s", m_state.indexCode.c_str());
+  if (m_livePage) ::SendMessageA(m_livePage, WM_PTZ_CRUISE_QUERY, WPARAM(&query), LPARAM(m_state.cellIndex));
+}
+
+// The worker's points of the path asked for: the editor opens with them.
+void CPTZWnd::OpenCruiseEditor(const CRUISE_RESULT_INFO& answer) {
+  if (!m_cruiseEdit || SkinCtrl_GetText(m_cruiseEdit).empty()) return;
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) {
+    char text[256];
+    std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
+    Notice(text);
+    return;
+  }
+  CRUISE_EDIT_INFO info;
+  info.cruiseNumber = GetCruiseNumber();
+  info.cellIndex = m_state.cellIndex;
+  info.cruises = m_cruises;
+  info.presets = m_presets;
+  info.indexCode = m_state.indexCode;
+  info.cameraName = m_state.cameraName;
+  info.serverAddress = m_vmsAddress;
+  info.serverPort = m_vmsPort;
+  info.https = m_vmsHttps != 0;
+  const int count = answer.pointCount < 0 ? 0 : answer.pointCount > CRUISE_POINT_MAX ? CRUISE_POINT_MAX : answer.pointCount;
+  info.points.assign(answer.points, answer.points + count);
+  info.livePage = m_livePage;
+  CCruiseSetWnd editor(std::move(info));
   if (editor.Run() == 1) ReloadPtzLists();
 }
 

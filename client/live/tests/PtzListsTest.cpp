@@ -198,6 +198,120 @@ TEST_F(PtzListsTest, ThePresetEditorProposesAFreeNumberRefusesBadNamesAndSaves) 
             (std::vector<std::string>{"1:大门", "2:后门", "3:北门", "4:停车场"}));
 }
 
+// The selections of a row's three combos: preset, dwell time, speed.
+std::vector<int> RowOf(HWND editor, int row) {
+  CSkinCtrl* list = CSkinTestDriver(editor).Control("LVWPath");
+  std::vector<int> out;
+  const struct {
+    int column;
+    const char* name;
+  } cells[] = {{0, "CMBPresetPoint"}, {2, "CMBPresetTime"}, {1, "CMBPresetSpeed"}};
+  for (const auto& c : cells) {
+    CSkinCtrl* combo = SkinCell_GetControl(SkinList_GetCell(list, row, c.column), c.name);
+    const int sel = SkinCombo_GetCurSel(combo);
+    out.push_back(sel < 0 ? -1 : static_cast<int>(SkinCombo_GetItemData(combo, sel)));
+  }
+  return out;
+}
+
+TEST_F(PtzListsTest, TheCruiseEditorShowsTheCamerasPointsChecksAndSaves) {
+  CTaskInfoMgr::GetInstance()->SetPrivilege("LIST-CR", "quelt_010100,quelt_010200");
+  vms_.AddPreset("LIST-CR", 1, 2, "外围巡航");
+  Show("LIST-CR");
+  ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFCruise", "CMBCruise").size() == 8u; }, 15000));
+  CSkinTestDriver panelDriver(panel.GetHWND());
+  panelDriver.Click("RDOCruise");
+  // The cruise frame's buttons share their names with the preset frame's:
+  // their clicks are handed to the panel as its form hands them.
+  CSkinCtrl* setButton = SkinCtrl_FindChild(panelDriver.Control("UIFCruise"), "BTNPTZSet");
+  auto click = [&](CSkinCtrl* ctrl) { ::SendMessageA(panel.GetHWND(), WM_SKIN_CLICKED, reinterpret_cast<WPARAM>(ctrl), 0); };
+  click(setButton);
+  // The panel asks the live page for the points of path 1 first.
+  ASSERT_EQ(page.queries.size(), 1u);
+  EXPECT_EQ(page.queries[0].routeNumber, 1);
+  EXPECT_STREQ(page.queries[0].indexCode, "LIST-CR");
+  auto answer = std::make_unique<CRUISE_RESULT_INFO>();
+  answer->pointCount = 3;
+  answer->points[0] = PTZ_POINT{0, 45, 0, 0};
+  answer->points[1] = PTZ_POINT{128, 30, 40, 0};
+  answer->points[2] = PTZ_POINT{200, 1, 5, 0};
+  struct Seen {
+    std::vector<std::vector<int>> rows;
+    std::string noRow, tooMany, duplicate;
+    int tooManyBoxes = 0;
+    int rowsAtLimit = 0;
+  };
+  auto seen = std::make_shared<Seen>();
+  auto steps = std::make_shared<std::deque<std::function<bool()>>>();
+  auto editor = [] { return FindFormWithControl("LVWPath"); };
+  auto box = [] { return FindFormWithControl("InfoText"); };
+  auto answerBox = [=](std::string* into) {
+    return [=] {
+      if (!box()) return false;
+      CSkinTestDriver b(box());
+      *into = codepage::GbkToUtf8(b.Text("InfoText"));
+      b.PostClick("BtnOK");
+      return true;
+    };
+  };
+  auto boxGone = [=] { return box() == 0; };
+  steps->push_back([=] {
+    if (!editor()) return false;
+    for (int row = 0; row < 3; ++row) seen->rows.push_back(RowOf(editor(), row));
+    SaveArtifact(editor(), "ptz_cruise_editor");
+    CSkinTestDriver(editor()).PostClick("BTNListDel");
+    return true;
+  });
+  steps->push_back(answerBox(&seen->noRow));
+  steps->push_back(boxGone);
+  steps->push_back([=] {
+    for (int i = 0; i < 29; ++i) CSkinTestDriver(editor()).PostClick("BTNListAdd");
+    return true;
+  });
+  steps->push_back([=] {
+    seen->rowsAtLimit = SkinList_GetItemCount(CSkinTestDriver(editor()).Control("LVWPath"));
+    if (seen->rowsAtLimit < 32) return false;
+    CSkinTestDriver(editor()).PostClick("BTNListAdd");
+    return true;
+  });
+  steps->push_back(answerBox(&seen->tooMany));
+  steps->push_back([=] {
+    if (box()) return false;
+    CSkinTestDriver d(editor());
+    SkinEdit_SetText(d.Control("EDTCruiseName"), codepage::Utf8ToGbk("外围巡航").c_str());
+    d.PostClick("BTNSave");
+    return true;
+  });
+  steps->push_back(answerBox(&seen->duplicate));
+  steps->push_back([=] {
+    if (box()) return false;
+    CSkinTestDriver d(editor());
+    SkinEdit_SetText(d.Control("EDTCruiseName"), codepage::Utf8ToGbk("夜间巡航").c_str());
+    d.PostClick("BTNSave");
+    return true;
+  });
+  RunSteps(steps);
+  ::SendMessageA(panel.GetHWND(), WM_PTZ_CRUISE_EDIT, 0, reinterpret_cast<LPARAM>(answer.get()));
+  EXPECT_TRUE(steps->empty());
+  // Preset 0 and 200 show preset 1, speed 0 shows 20, 45 seconds show 2.
+  EXPECT_EQ(seen->rows, (std::vector<std::vector<int>>{{1, 2, 20}, {128, 30, 40}, {1, 1, 5}}));
+  EXPECT_EQ(seen->noRow, "请选择预置点!");
+  EXPECT_EQ(seen->rowsAtLimit, 32);
+  EXPECT_EQ(seen->tooMany, "巡航点不得超过32个");
+  EXPECT_EQ(seen->duplicate, "设置巡航路径失败!巡航路径名称已存在.");
+  // The name went to the service, the points to the live page.
+  ASSERT_EQ(page.paths.size(), 1u);
+  EXPECT_EQ(page.paths[0].windowKey, 0);
+  EXPECT_EQ(page.paths[0].routeNumber, 1);
+  EXPECT_EQ(page.paths[0].pointCount, 32);
+  EXPECT_EQ(page.paths[0].points[0].preset, 1);
+  EXPECT_EQ(page.paths[0].points[0].dwellSeconds, 2);
+  EXPECT_EQ(page.paths[0].points[0].speed, 20);
+  EXPECT_EQ(page.paths[0].points[31].preset, 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFCruise", "CMBCruise")[0] == "1:夜间巡航"; }, 15000));
+  EXPECT_EQ(Entries("UIFCruise", "CMBCruise")[1], "2:外围巡航");
+}
+
 TEST(PtzRowsTest, RowsAreReadInOrderAndUnreadableAnswersGiveNothing) {
   const auto rows = ParsePtzRows(
       "<rows><row type=\"1\" presetId=\"a\" name=\"n1\" indexNo=\"5\"/><row type=\"0\" name=\"n2\" indexNo=\"2\"/></rows>");

@@ -110,6 +110,8 @@ class CPTZWnd : public CWndBase {
   void SetLockLabel();
   void OnPtzListsLoaded(PTZ_LISTS_RESULT* result);
   void OpenPresetEditor();
+  void AskCruisePoints();
+  void OpenCruiseEditor(const CRUISE_RESULT_INFO& answer);
   void FillPresetCombo(const std::vector<CMS_PRESETINFO>& list);
   void FillCruiseCombo(const std::vector<CMS_PRESETINFO>& list);
   int GetPresetNumber() const;
