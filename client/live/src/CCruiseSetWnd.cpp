@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PtzNameRules.h"
 #include "codepage/codepage.h"
 #include "live/CPTZWnd.h"
 #include "live/PtzOperLog.h"
@@ -13,20 +14,11 @@
 
 namespace {
 
-constexpr char kRefusedChars[] = "\\/:*?\"<|'%>";
+using ptzname::HasRefusedChar;
+using ptzname::kRefusedChars;
+using ptzname::Trimmed;
+
 const char* const kColumns[] = {"CMBPresetPoint", "CMBPresetSpeed", "CMBPresetTime"};
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool HasRefusedChar(const std::string& text) {
-  for (size_t i = 0; i < text.size(); i += codepage::GbkCharLength(text.c_str() + i))
-    if (std::strchr(kRefusedChars, text[i]) != nullptr) return true;
-  return false;
-}
 
 std::string Name(const CMS_PRESETINFO& record) { return std::string(record.name, strnlen(record.name, sizeof record.name)); }
 

@@ -362,14 +362,18 @@ void CPTZWnd::ClickLocusRun() {
   }
 }
 
+// The editors ask the store for the right afresh; a refusal names the camera.
+bool CPTZWnd::EditorAllowed() {
+  if (CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) return true;
+  char text[256];
+  std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
+  Notice(text);
+  return false;
+}
+
 void CPTZWnd::OpenPresetEditor() {
   if (!m_presetEdit || SkinCtrl_GetText(m_presetEdit).empty()) return;
-  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) {
-    char text[256];
-    std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
-    Notice(text);
-    return;
-  }
+  if (!EditorAllowed()) return;
   PRESET_EDIT_INFO info;
   info.presetNumber = GetPresetNumber();
   info.presets = m_presets;
@@ -407,12 +411,7 @@ void CPTZWnd::AskCruisePoints() {
 // The worker's points of the path asked for: the editor opens with them.
 void CPTZWnd::OpenCruiseEditor(const CRUISE_RESULT_INFO& answer) {
   if (!m_cruiseEdit || SkinCtrl_GetText(m_cruiseEdit).empty()) return;
-  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) {
-    char text[256];
-    std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
-    Notice(text);
-    return;
-  }
+  if (!EditorAllowed()) return;
   CRUISE_EDIT_INFO info;
   info.cruiseNumber = GetCruiseNumber();
   info.cellIndex = m_state.cellIndex;

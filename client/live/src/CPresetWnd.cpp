@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PtzNameRules.h"
 #include "codepage/codepage.h"
 #include "live/CPTZWnd.h"
 #include "solvind32/Solvind32.h"
@@ -12,25 +13,15 @@
 
 namespace {
 
-constexpr char kRefusedChars[] = "\\/:*?\"<|'%>";
+using ptzname::HasRefusedChar;
+using ptzname::kRefusedChars;
+using ptzname::Trimmed;
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 size_t GbkChars(const std::string& text) {
   size_t count = 0;
   for (size_t i = 0; i < text.size(); ++count) i += codepage::GbkCharLength(text.c_str() + i);
   return count;
-}
-
-bool HasRefusedChar(const std::string& text) {
-  // GBK trail bytes never fall in the ASCII range of these characters.
-  for (size_t i = 0; i < text.size(); i += codepage::GbkCharLength(text.c_str() + i))
-    if (std::strchr(kRefusedChars, text[i]) != nullptr) return true;
-  return false;
 }
 
 int NumberIn(const std::string& text) { return std::atoi(text.c_str()); }

@@ -109,6 +109,7 @@ class CPTZWnd : public CWndBase {
   void ReadVmsServer();
   void SetLockLabel();
   void OnPtzListsLoaded(PTZ_LISTS_RESULT* result);
+  bool EditorAllowed();
   void OpenPresetEditor();
   void AskCruisePoints();
   void OpenCruiseEditor(const CRUISE_RESULT_INFO& answer);
