@@ -310,6 +310,17 @@ TEST_F(PtzListsTest, TheCruiseEditorShowsTheCamerasPointsChecksAndSaves) {
   EXPECT_EQ(page.paths[0].points[31].preset, 1);
   ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFCruise", "CMBCruise")[0] == "1:夜间巡航"; }, 15000));
   EXPECT_EQ(Entries("UIFCruise", "CMBCruise")[1], "2:外围巡航");
+  // While a path runs it cannot be edited.
+  SkinEdit_SetText(SkinCtrl_FindChild(panelDriver.Control("UIFCruise"), "EDTCruise"), "1");
+  click(SkinCtrl_FindChild(panelDriver.Control("UIFCruise"), "BTNPTZExcute"));
+  ASSERT_FALSE(page.sent.empty());
+  EXPECT_EQ(page.sent.back().command, 37);
+  BoxAnswer running;
+  AnswerNextBox(&running);
+  click(setButton);
+  ASSERT_TRUE(PumpAfxUntil([&] { return running.shown; }, 15000));
+  EXPECT_EQ(codepage::GbkToUtf8(running.text), "巡航路径正在调用，请先停止!");
+  EXPECT_EQ(page.queries.size(), 1u);
 }
 
 TEST(PtzRowsTest, RowsAreReadInOrderAndUnreadableAnswersGiveNothing) {
