@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "LivePageFixture.h"
+#include "core/WorkResultMsg.h"
+#include "live/CPlayRealCtrlWnd.h"
 #include "solvind32/Solvind32.h"
 
 namespace {
@@ -82,6 +84,26 @@ TEST_F(PlayRealInstantTest, SaveAsGoesToTheWorkerAndTooLongAPathIsRefused) {
   EXPECT_TRUE(WaitWorkerLog("PLAY_CMD_INSTANT_SEEK (8 bytes) key=200 value=37"));
   EXPECT_EQ(CountInWorkerLog("PLAY_CMD_INSTANT_SAVE (520 bytes)"), saves);
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(PlayRealInstantTest, ProgressReachesTheCellOfItsKeyOrNumber) {
+  auto status = [&](int cell) {
+    return CSkinTestDriver(page.Grid().GetCell(cell)->LiveBar()->GetSafeHwnd()).Text("BackPlayStatus");
+  };
+  const struct {
+    WPARAM keyOrCell;
+    int current, total;
+    int cell;  // -1: ignored
+  } cases[] = {{203, 5, 60, 3}, {3, 7, 60, 3}, {201, 9, 30, 1}, {225, 1, 2, -1}, {199, 1, 2, -1}};
+  for (const auto& c : cases) {
+    const std::string before[4] = {status(0), status(1), status(2), status(3)};
+    page.SendMessage(WM_INSTANT_PLAYBACK_PROGRESS, c.keyOrCell, MAKELPARAM(c.current, c.total));
+    for (int cell = 0; cell < 4; ++cell) {
+      char shown[32];
+      std::snprintf(shown, sizeof shown, "%02dS/%02dS", c.current, c.total);
+      EXPECT_EQ(status(cell), cell == c.cell ? std::string(shown) : before[cell]) << c.keyOrCell << " " << cell;
+    }
+  }
 }
 
 }  // namespace
