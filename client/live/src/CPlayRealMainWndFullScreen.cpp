@@ -4,6 +4,7 @@
 #include "core/MainUIMessages.h"
 #include "core/SystemHelpers.h"
 #include "live/CPlayRealMainWnd.h"
+#include "solvind32/Solvind32.h"
 #include "winapi/winbase.h"
 #include "winapi/winuser.h"
 
@@ -61,6 +62,8 @@ void CPlayRealMainWnd::ToggleFullScreen() {
     MoveWindow(client);
     if (g_hKeyboardHook == 0)
       g_hKeyboardHook = SetWindowsHookExA(WH_KEYBOARD, KeyboardHookProc, 0, GetCurrentThreadId());
+    if (m_pFullScreenBtn) SkinCtrl_SetCheck(m_pFullScreenBtn, 1);
+    StartToolBarTimer(true);
     m_nFullScreen = 1;
   } else {
     ::SetParent(m_hWnd, m_hSavedParent);
@@ -73,6 +76,9 @@ void CPlayRealMainWnd::ToggleFullScreen() {
     ShowWindow(SW_SHOW);
     if (g_hKeyboardHook != 0) UnhookWindowsHookEx(g_hKeyboardHook);
     g_hKeyboardHook = 0;
+    if (m_pFullScreenBtn) SkinCtrl_SetCheck(m_pFullScreenBtn, 0);
+    StartToolBarTimer(false);
+    ShowToolBar(true);
     m_nFullScreen = 0;
   }
   m_dwToggleTick = GetTickCount();
