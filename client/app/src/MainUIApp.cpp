@@ -22,6 +22,7 @@
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "live/CPlayRealMainWnd.h"
+#include "playback/CPlayBackMainWnd.h"
 #include "mirrel/mirrel.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/gdiplus.h"
@@ -145,6 +146,8 @@ void CMainUIApp::RunDialog() {
   CPlayRealMainWnd live;
   MAINUI_PAGES pages;
   pages.live = &live;
+  CPlayBackMainWnd playback;
+  pages.playback = &playback;
   live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;

@@ -48,6 +48,7 @@ class CPlayBackTimeBar : public CWnd {
     return model_.GetTrackMark(index, begin, end);
   }
   void SwapTracks(int a, int b) { Change([&] { model_.SwapTracks(a, b); }); }
+  void MarkUserSeek() { model_.MarkUserSeek(); }
   int TimeToX(uint32_t t) const { return model_.TimeToX(t); }
   uint32_t XToTime(int x) const { return model_.XToTime(x); }
   const TimeBarModel& Model() const { return model_; }
