@@ -148,6 +148,7 @@ void CMainUIApp::RunDialog() {
   pages.live = &live;
   CPlayBackMainWnd playback;
   pages.playback = &playback;
+  playback.SetMessageList([this](const std::string& text) { AddMsgToList(text); });
   live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;

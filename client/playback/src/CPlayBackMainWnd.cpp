@@ -528,6 +528,7 @@ LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMEBAR_SEEK: SeekTo(static_cast<uint32_t>(wParam), static_cast<int>(lParam)); return 0;
     case WM_TIMEBAR_WHEEL: OnWheel(static_cast<int>(static_cast<intptr_t>(wParam))); return 0;
     case WM_TIMEBAR_SEEK_FILE: SeekLocalFile(static_cast<uint32_t>(wParam), static_cast<int>(lParam)); return 0;
+    case WM_TIMEBAR_TOOL: return StartRetrievalClient(static_cast<int>(wParam), static_cast<int>(lParam));
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: break;
   }

@@ -75,7 +75,9 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
     else OnSeekPre(selected, 1);
   } else if (name == "ButtonWndArrange" || name == "ButtonWndArrange4" || name == "ButtonWndArrange9") {
     PostMessage(kLayoutChosen, name == "ButtonWndArrange9" ? 2 : (name == "ButtonWndArrange4" ? 1 : 0), 0);
-  } else if (name == "CheckBoxAdaptWnd") m_grid.SetAdaptWnd(SkinCtrl_GetCheck(ctrl) ? 0 : 1);
+  } else if (name == "ButtonTimeDownload") RequestRecordSpan(2);
+  else if (name == "ButtonAnalyze") RequestRecordSpan(3);
+  else if (name == "CheckBoxAdaptWnd") m_grid.SetAdaptWnd(SkinCtrl_GetCheck(ctrl) ? 0 : 1);
   else if (name == "CheckBoxTimebarSelect") m_timeBar.SetMarkMode(SkinCtrl_GetCheck(ctrl) ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
@@ -16,6 +17,7 @@
 #include "core/ColorMgr.h"
 #include "core/LaunchPlatformData.h"
 #include "core/PlayErrorMsg.h"
+#include "core/RecordSpanRequest.h"
 #include "core/ReplayFileInfo.h"
 #include "core/TaskInfoMgr.h"
 #include "core/WorkResultInfo.h"
@@ -24,11 +26,13 @@
 #include "playback/CPlayBackMainWnd.h"
 #include "playback/TimeBarModel.h"
 #include "solvind32/CSkinTestDriver.h"
+#include "winapi/registry.h"
 
 namespace {
 
 constexpr uint32_t kBegin = 1766714400;  // 2025-12-26 10:00:00 in Shanghai
 constexpr uint32_t kEnd = kBegin + 3600;
+constexpr UINT kRecordDownload = 11053;
 
 std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString()); }
 
@@ -328,6 +332,111 @@ TEST_F(PlayBackMainWndTest, TheResumeFileKeepsThePlayingCellsAndIsReadBack) {
   }
   EXPECT_EQ(static_cast<uint32_t>(replay.entries[3].playbackCellMode), kBegin + 200);
   std::filesystem::remove_all(folder);
+}
+
+// Answers the next message box with OK and keeps its text.
+void AnswerBox(std::string& text) {
+  Script({[&text] {
+    HWND box = FindFormWithControl("MsCenterTextInfo");
+    if (box == 0) return AnswerBox(text);
+    CSkinTestDriver driver(box);
+    text = codepage::GbkToUtf8(driver.Text("MsCenterTextInfo"));
+    driver.PostClick("MsBtnOK");
+  }});
+}
+
+// Registers `scheme` under the classes root of a registry of the test's
+// own, with a program file that exists when `present`.
+class PlayBackToolsTest : public PlayBackMainWndTest {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kavrel-pbtools-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    setenv("KAVREL_REGISTRY", (folder_ / "registry").c_str(), 1);
+    PlayBackMainWndTest::SetUp();
+    page.SetMessageList([this](const std::string& text) { messages_.push_back(codepage::GbkToUtf8(text)); });
+  }
+  void TearDown() override {
+    PlayBackMainWndTest::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  void Register(const char* scheme, bool present) {
+    const std::filesystem::path program = folder_ / (std::string(scheme) + ".exe");
+    if (present) std::ofstream(program) << "#!/bin/sh\n";
+    HKEY key = 0;
+    const std::string sub = std::string(scheme) + "\\shell\\open\\command";
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const std::string command = "\"" + program.string() + "\" \"%1\"";
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+    RegCloseKey(key);
+  }
+  std::filesystem::path folder_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(PlayBackToolsTest, AMissingToolPutsItsTextInTheMessageList) {
+  StartPlaying(0, "pb-tool-0");
+  page.RequestRecordSpan(2);
+  page.RequestRecordSpan(3);
+  const std::vector<std::string> expected = {"未检测到下载工具，请检查该工具是否正确安装!",
+                                             "未检测到智能后检索工具，请检查该工具是否正确安装!"};
+  EXPECT_EQ(messages_, expected);
+  PumpLive();
+  EXPECT_TRUE(host->Of(kRecordDownload).empty());
+}
+
+TEST_F(PlayBackToolsTest, TheSelectedCellsSpanGoesToTheMainDialogOnceConfirmed) {
+  Register("ZAVROSK", true);
+  TASK_BEGIN_INFO camera = Camera("pb-tool-dl");
+  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  const int id = CTaskInfoMgr::GetInstance()->FindTaskId("pb-tool-dl");
+  ASSERT_GE(id, 0);
+  StartPlaying(0, "pb-tool-dl");
+  page.SendMessage(WM_PLAYBACK_TIME, 0, kBegin + 120);
+  page.Grid().SendMessage(WM_CELL_SELECTED, 0, 0);
+  PumpLive();
+  // The proposed span is the cell's time and five minutes after it.
+  std::function<void()> confirm = [&confirm] {
+    HWND dlg = FindFormWithControl("BtnTimeSeleOK");
+    if (dlg == 0) return Script({confirm});
+    SaveArtifact(dlg, "time_select_download");
+    CSkinTestDriver(dlg).PostClick("BtnTimeSeleOK");
+  };
+  Script({confirm});
+  ASSERT_TRUE(Toolbar().Click("ButtonTimeDownload"));
+  ASSERT_TRUE(PumpAfxUntil([&] { return !host->Of(kRecordDownload).empty(); })) << ::testing::PrintToString(messages_);
+  auto* request = reinterpret_cast<RECORD_SPAN_REQUEST*>(host->Of(kRecordDownload)[0].wParam);
+  EXPECT_EQ(request->kind, 2);
+  EXPECT_EQ(request->recordId, id);
+  EXPECT_EQ(request->begin, kBegin + 120);
+  EXPECT_EQ(request->end, kBegin + 420);
+  delete request;
+}
+
+TEST_F(PlayBackToolsTest, TheRetrievalClientNeedsItsRegistrationItsFileAndThePlatform) {
+  TASK_BEGIN_INFO camera = Camera("pb-tool-rc");
+  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  StartPlaying(1, "pb-tool-rc");
+  std::string text;
+  AnswerBox(text);
+  EXPECT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 1, 1), -1);
+  EXPECT_EQ(text, "请先安装智能检索客户端(NUVESK)");
+  Register("wyvorn", false);
+  text.clear();
+  AnswerBox(text);
+  EXPECT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 1, 1), -1);
+  EXPECT_EQ(text, "请先安装智能检索客户端(NUVESK)");
+  Register("wyvorn", true);
+  // No marked span: nothing starts, no box.
+  EXPECT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 2, 1), -1);
+  EXPECT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 1, static_cast<LPARAM>(-1)), -1);
+  text.clear();
+  AnswerBox(text);
+  EXPECT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 1, 1), -1);
+  EXPECT_EQ(text, "获取集成平台地址和端口失败!");
 }
 
 }  // namespace

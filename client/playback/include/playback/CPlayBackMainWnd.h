@@ -77,8 +77,15 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void SplitFour(int cell);
   void OnBarCode(int code, int cell);
   void ProcHotKey(int action, int released) override;
-  // The text notice shown by the main dialog's message box (GBK text).
-  void SetMessageBox(std::function<void(const std::string&)> box) { m_messageBox = std::move(box); }
+  // The main dialog's message list (GBK texts).
+  void SetMessageList(std::function<void(const std::string&)> add) { m_messageList = std::move(add); }
+
+  // Tools: a download (2) or analysis (3) request of a span, posted to the
+  // main dialog as 11053 once the time-range dialog confirms it; the
+  // retrieval client with a cell's whole range (1) or marked span (2),
+  // 0 when started, -1 when not.
+  void RequestRecordSpan(int kind);
+  int StartRetrievalClient(int kind, int cell);
 
   // Writes "replaydata.dat" of the cells playing now into `folder`.
   void WriteReplayFile(const std::string& folder);
@@ -113,6 +120,8 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void SendSeek(int key, int value, int mode);
   void WriteStopLog(int cell);
   void StopRunningClip(int cell);
+  void AskRecordSpan(int kind, int cell, uint32_t begin, uint32_t end);
+  void ShowMessage(const std::string& gbkText);
   void Relayout();
   int ResolveCell(int cell);
   HWND MainDialog() const;
@@ -123,5 +132,5 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   CPlayBackTimeBar m_timeBar;
   CSkinForm* m_form = nullptr;
   int m_nLayoutKey = 1;
-  std::function<void(const std::string&)> m_messageBox;
+  std::function<void(const std::string&)> m_messageList;
 };
