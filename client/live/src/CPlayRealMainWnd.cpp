@@ -58,7 +58,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_hPageWnd = m_hWnd;
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
-  CreateFullScreenHost();
+  m_fullScreen.Create(this);
   Relayout();
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
@@ -71,7 +71,7 @@ void CPlayRealMainWnd::DestroyPage() {
     m_startLogPending[i] = 0;
     WriteStopLog(i, true);
   }
-  DestroyFullScreenHost();
+  m_fullScreen.Destroy();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;

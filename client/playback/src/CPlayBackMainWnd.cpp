@@ -34,6 +34,8 @@ namespace {
 
 constexpr UINT kLayoutChosen = 11027;
 constexpr UINT kGridTrackClosed = 11064;
+constexpr UINT_PTR kAutoHideTimer = 1;
+constexpr UINT kAutoHideMs = 1000;
 
 int CellOfKey(WPARAM key) {
   const auto value = static_cast<intptr_t>(key);
@@ -63,6 +65,8 @@ HWND CPlayBackMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_grid.SetPlayBack(1);
   m_grid.Create(nullptr, "PlayBack", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP, r, this, kGridId);
   m_timeBar.CreateBar(this, r, kTimeBarId);
+  m_fullScreen.Create(this);
+  m_fullScreen.SetOnChange([this](bool on) { OnFullScreenChanged(on); });
   if (CSkinCtrl* host = Find("HwndObjMultiPlayArea")) SkinCtrl_HostWindow(host, m_grid.GetSafeHwnd());
   if (CSkinCtrl* host = Find("HWndObjTimeSlider")) SkinCtrl_HostWindow(host, m_timeBar.GetSafeHwnd());
   m_grid.ShowWindow(SW_SHOW);
@@ -88,6 +92,7 @@ void CPlayBackMainWnd::DestroyPage() {
     m_model.Cell(i).startLogPending = 0;
     WriteStopLog(i);
   }
+  m_fullScreen.Destroy();
   if (HasGrid()) m_grid.DestroyWindow();
   if (m_timeBar.GetSafeHwnd()) m_timeBar.DestroyWindow();
   m_form = nullptr;
@@ -130,8 +135,39 @@ void CPlayBackMainWnd::Relayout() {
   SkinCtrl_SetPosition(slot, SKIN_POSITION{slot0.x, slot0.y, barRight - slot0.x, barHeight});
   if (scrollV) SkinCtrl_SetPosition(scrollV, SKIN_POSITION{barRight, slot0.y, client.right - barRight, barHeight});
   if (scrollH) SkinCtrl_SetPosition(scrollH, SKIN_POSITION{slot0.x, slot0.y + barHeight, barRight - slot0.x, 10});
-  SkinCtrl_SetPosition(area, SKIN_POSITION{0, 0, client.right, toolTop});
+  SkinCtrl_SetPosition(area, SKIN_POSITION{0, 0, client.right, m_bBarsHidden ? client.bottom : toolTop});
   SkinForm_Repaint(m_form);
+}
+
+void CPlayBackMainWnd::OnFullScreenChanged(bool on) {
+  if (CSkinCtrl* box = Find("CheckBoxFullScreen")) SkinCtrl_SetCheck(box, on ? 1 : 0);
+  if (on) {
+    SetTimer(kAutoHideTimer, kAutoHideMs, nullptr);
+    return;
+  }
+  KillTimer(kAutoHideTimer);
+  ShowBars(true);
+}
+
+void CPlayBackMainWnd::ShowBars(bool show) {
+  SkinCtrl_Show(Find("UIFormToolBar"), show);
+  SkinCtrl_Show(Find("UIFormTimeWnd"), show);
+  m_timeBar.ShowWindow(show ? SW_SHOW : SW_HIDE);
+  m_bBarsHidden = !show;
+  Relayout();
+}
+
+void CPlayBackMainWnd::OnAutoHideTimer() {
+  CSkinCtrl* toolBar = Find("UIFormToolBar");
+  if (!m_fullScreen.IsOn() || toolBar == nullptr) return;
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  ScreenToClient(&cursor);
+  RECT client, tool;
+  GetClientRect(&client);
+  SkinCtrl_GetRect(toolBar, &tool);
+  if (!m_bBarsHidden && cursor.y < tool.top) ShowBars(false);
+  else if (m_bBarsHidden && cursor.y >= client.bottom - (tool.bottom - tool.top)) ShowBars(true);
 }
 
 int CPlayBackMainWnd::ResolveCell(int cell) {
@@ -481,6 +517,9 @@ void CPlayBackMainWnd::OnWheel(int delta) {
 LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: Relayout(); break;
+    case WM_TIMER:
+      if (wParam == kAutoHideTimer) OnAutoHideTimer();
+      return 0;
     case WM_SKIN_CLICKED: OnClick(reinterpret_cast<CSkinCtrl*>(wParam)); return 0;
     case WM_SKIN_PRESSED:
       if (reinterpret_cast<CSkinCtrl*>(wParam) == Find("ScrollBarH"))

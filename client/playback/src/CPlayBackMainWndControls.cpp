@@ -75,7 +75,12 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
     else OnSeekPre(selected, 1);
   } else if (name == "ButtonWndArrange" || name == "ButtonWndArrange4" || name == "ButtonWndArrange9") {
     PostMessage(kLayoutChosen, name == "ButtonWndArrange9" ? 2 : (name == "ButtonWndArrange4" ? 1 : 0), 0);
-  } else if (name == "ButtonTimeDownload") RequestRecordSpan(2);
+  } else if (name == "ButtonPBSnap") Snapshot(selected, false);
+  else if (name == "PlayBackBtnSnapContious") Snapshot(selected, true);
+  else if (name == "ButtonPBSaveRec") {
+    if (selected >= 0) ClipRecord(selected, m_grid.GetCellRecordState(selected) == 0);
+  } else if (name == "CheckBoxFullScreen") ToggleFullScreen();
+  else if (name == "ButtonTimeDownload") RequestRecordSpan(2);
   else if (name == "ButtonAnalyze") RequestRecordSpan(3);
   else if (name == "CheckBoxAdaptWnd") m_grid.SetAdaptWnd(SkinCtrl_GetCheck(ctrl) ? 0 : 1);
   else if (name == "CheckBoxTimebarSelect") m_timeBar.SetMarkMode(SkinCtrl_GetCheck(ctrl) ? 1 : 0);
@@ -293,6 +298,9 @@ void CPlayBackMainWnd::OnBarCode(int code, int cell) {
       CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_DIGITAL_ZOOM, &zoom, sizeof zoom);
       return;
     }
+    case 1: Snapshot(cell, false); return;
+    case 2:
+    case 3: ClipRecord(cell, code == 2); return;
     case 8: StopPlayBack(cell, 0); return;
     case 9: SplitFour(cell); return;
     case 10: OnSeekPre(cell, 2); return;
@@ -312,6 +320,13 @@ void CPlayBackMainWnd::ProcHotKey(int action, int released) {
     case 2: OnSeekPre(selected, 1); return;
     case 3: FrameStep(true); return;
     case 4: FrameStep(false); return;
+    case 7:
+      if (!IsFullScreen()) ToggleFullScreen();
+      return;
+    case 8: Snapshot(selected, false); return;
+    case 9:
+      if (selected >= 0) ClipRecord(selected, m_grid.GetCellRecordState(selected) == 0);
+      return;
     case 10: SetPageSpeed(m_model.SpeedIndex() + 1); return;
     case 11: SetPageSpeed(m_model.SpeedIndex() - 1); return;
     case 12: {

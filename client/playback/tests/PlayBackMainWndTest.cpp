@@ -19,6 +19,7 @@
 #include "core/PlayErrorMsg.h"
 #include "core/RecordSpanRequest.h"
 #include "core/ReplayFileInfo.h"
+#include "core/SystemHelpers.h"
 #include "core/TaskInfoMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
@@ -26,6 +27,7 @@
 #include "playback/CPlayBackMainWnd.h"
 #include "playback/TimeBarModel.h"
 #include "solvind32/CSkinTestDriver.h"
+#include "winapi/TestClock.h"
 #include "winapi/registry.h"
 
 namespace {
@@ -343,6 +345,90 @@ void AnswerBox(std::string& text) {
     text = codepage::GbkToUtf8(driver.Text("MsCenterTextInfo"));
     driver.PostClick("MsBtnOK");
   }});
+}
+
+TEST_F(PlayBackMainWndTest, FullScreenHidesItsBarsAwayFromTheBottomAndEscLeavesAfterTheGuard) {
+  TestClock_Enable(50000);
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  RECT monitor{};
+  GetMonitorRect(monitor, &cursor);
+  page.ProcHotKey(7, 0);
+  ASSERT_EQ(page.IsFullScreen(), 1);
+  EXPECT_EQ(SkinCtrl_GetCheck(page.Find("CheckBoxFullScreen")), 1);
+  RECT r;
+  page.GetWindowRect(&r);
+  EXPECT_EQ(r.right - r.left, monitor.right - monitor.left);
+  EXPECT_EQ(r.bottom - r.top, monitor.bottom - monitor.top);
+  // The cursor above the toolbar hides both forms and the grid takes the
+  // whole height; near the bottom they come back.
+  const struct {
+    int y;
+    bool hidden;
+  } moves[] = {{monitor.top + 10, true}, {monitor.top + 300, true}, {monitor.bottom - 5, false}, {monitor.top + 10, true}};
+  for (const auto& m : moves) {
+    SetCursorPos(monitor.left + 50, m.y);
+    page.OnAutoHideTimer();
+    EXPECT_EQ(page.BarsHidden(), m.hidden) << m.y;
+    RECT grid;
+    page.Grid().GetWindowRect(&grid);
+    EXPECT_EQ(grid.bottom == r.bottom, m.hidden) << m.y;
+  }
+  const struct {
+    DWORD advance;
+    WPARAM key;
+    int fullScreenAfter;
+  } keys[] = {{499, VK_ESCAPE, 1}, {600, 'A', 1}, {0, VK_ESCAPE, 0}};
+  for (const auto& k : keys) {
+    TestClock_Advance(k.advance);
+    page.Grid().PostMessage(WM_KEYDOWN, k.key, 0);
+    PumpLive();
+    EXPECT_EQ(page.IsFullScreen(), k.fullScreenAfter) << k.key << " +" << k.advance;
+  }
+  TestClock_Disable();
+  EXPECT_FALSE(page.BarsHidden());
+  EXPECT_EQ(SkinCtrl_GetCheck(page.Find("CheckBoxFullScreen")), 0);
+  EXPECT_EQ(::GetParent(page.GetSafeHwnd()), host->GetSafeHwnd());
+}
+
+TEST_F(PlayBackMainWndTest, SnapshotsAndClipsWithTheFiveSecondRule) {
+  StartPlaying(0, "pb-snap-0");
+  StartPlaying(1, "pb-snap-1");
+  page.Grid().SendMessage(WM_CELL_SELECTED, 0, 0);
+  PumpLive();
+  ASSERT_TRUE(Toolbar().Click("ButtonPBSnap"));
+  EXPECT_TRUE(WaitWorkerLog("Cmd 18 PLAY_CMD_SNAPSHOT (576 bytes) key=100 format="));
+  SNAPSHOT_PARAM request;
+  request.windowKey = 2;
+  page.Fun_OnSnapBtnClick(request);
+  EXPECT_EQ(Status(2), "窗口2抓图，该窗口未播放");
+  CLIP_RECORD_PARAM clip;
+  clip.windowKey = 3;
+  page.Fun_OnRecordBtnClick(clip);
+  EXPECT_EQ(Status(3), "窗口3录像，该窗口未播放");
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 2, 0);
+  const DWORD started = GetTickCount();
+  EXPECT_TRUE(WaitWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=0"));
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 1);
+  // A stop within 5 s of the start is refused with its box.
+  std::string text;
+  AnswerBox(text);
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 3, 0);
+  ASSERT_LT(GetTickCount() - started, 5000u);
+  EXPECT_EQ(text, "抓录时间不能小于5秒");
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 1);
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=1"), 0);
+  TestClock_Enable(started + 5000);
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 3, 0);
+  TestClock_Disable();
+  EXPECT_TRUE(WaitWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=1"));
+  EXPECT_EQ(page.Grid().GetCellRecordState(0), 0);
+  // A clip still running when its cell stops is stopped with it.
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 2, 1);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=101 action=0"));
+  page.StopPlayBack(1, 1);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=101 action=1"));
+  EXPECT_EQ(page.Grid().GetCellRecordState(1), 0);
 }
 
 // Registers `scheme` under the classes root of a registry of the test's

@@ -21,6 +21,7 @@
 
 #include "core/IPlayBackPage.h"
 #include "core/PlaybackStartInfo.h"
+#include "live/CFullScreenHost.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
 #include "playback/CPlayBackTimeBar.h"
@@ -77,6 +78,17 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void SplitFour(int cell);
   void OnBarCode(int code, int cell);
   void ProcHotKey(int action, int released) override;
+  // Full screen on the monitor under the cursor; while in it the toolbar and
+  // the time panel hide when the cursor leaves them and come back when it
+  // nears the bottom (checked every second).
+  void ToggleFullScreen() { m_fullScreen.Toggle(); }
+  int IsFullScreen() const { return m_fullScreen.IsOn(); }
+  bool BarsHidden() const { return m_bBarsHidden; }
+  void OnAutoHideTimer();
+  void Snapshot(int cell, bool series);
+  void Fun_OnSnapBtnClick(const SNAPSHOT_PARAM& request) override;
+  void ClipRecord(int cell, bool start);
+  void Fun_OnRecordBtnClick(const CLIP_RECORD_PARAM& request) override;
   // The main dialog's message list (GBK texts).
   void SetMessageList(std::function<void(const std::string&)> add) { m_messageList = std::move(add); }
 
@@ -120,9 +132,14 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void SendSeek(int key, int value, int mode);
   void WriteStopLog(int cell);
   void StopRunningClip(int cell);
+  void RefuseIdleCell(const char* utf8Format, int cell, const char* function);
+  void SendSnapshot(int cell, SNAPSHOT_PARAM& snapshot);
+  void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void AskRecordSpan(int kind, int cell, uint32_t begin, uint32_t end);
   void ShowMessage(const std::string& gbkText);
   void Relayout();
+  void OnFullScreenChanged(bool on);
+  void ShowBars(bool show);
   int ResolveCell(int cell);
   HWND MainDialog() const;
   bool HasGrid() const { return m_grid.GetSafeHwnd() != 0; }
@@ -131,6 +148,10 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   CPlayMultiWnd m_grid;
   CPlayBackTimeBar m_timeBar;
   CSkinForm* m_form = nullptr;
+  CFullScreenHost m_fullScreen;
+  bool m_bBarsHidden = false;
   int m_nLayoutKey = 1;
+  // One for the page: a stop within 5 s of any clip start is refused.
+  DWORD m_dwClipStartTick = 0;
   std::function<void(const std::string&)> m_messageList;
 };
