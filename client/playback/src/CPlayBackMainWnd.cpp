@@ -74,6 +74,7 @@ HWND CPlayBackMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_timeBar.SetScaleLevel(5 / 2);
   m_timeBar.SetTrackCount(4);
   SetPlayButtonLook(0);
+  OpenToolCheck();
   if (CSkinCtrl* mode = Find("CheckBoxPlayBackMode")) SkinCtrl_SetCheck(mode, 1);
   ApplyPlayMode();
   SetPageSpeed(3);
@@ -93,6 +94,7 @@ void CPlayBackMainWnd::DestroyPage() {
     WriteStopLog(i);
   }
   m_fullScreen.Destroy();
+  CloseToolCheck();
   if (HasGrid()) m_grid.DestroyWindow();
   if (m_timeBar.GetSafeHwnd()) m_timeBar.DestroyWindow();
   m_form = nullptr;
@@ -374,6 +376,10 @@ void CPlayBackMainWnd::StopPlayBack(int cell, int clear) {
   }
   for (int i = 0; i < kMaxCells; ++i)
     if (affected(i)) StopRunningClip(i);
+  if (clear) {
+    for (int i = 0; i < kMaxCells; ++i)
+      if (affected(i)) OnCloseHighLight(i);
+  }
   PLAY_WND_HANDLE_PARAM stop{cell == -1 ? PLAY_WND_KEY_ALL : PlaybackWndKey(cell), static_cast<uint32_t>(clear)};
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_PLAYBACK_STOP, &stop, sizeof stop);
   if (!HasGrid()) return;
@@ -401,6 +407,7 @@ void CPlayBackMainWnd::StopPlayBack(int cell, int clear) {
   SetPlayButtonLook(3);
   SetFrameButtonText("向前回看");
   m_grid.SetCellBarState(cell, 14, 10, 0);
+  if (clear) PostMessage(WM_GIS_HIGHLIGHT_ALL, 0, 0);
 }
 
 // A clip still being written when its cell stops would leave the worker
@@ -495,6 +502,7 @@ void CPlayBackMainWnd::OnCellsSwapped(int a, int b) {
   const int32_t value = MakeSwapWndParam(PlaybackWndKey(a), PlaybackWndKey(b));
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_SWAP_WND, &value, sizeof value);
   m_timeBar.SwapTracks(a, b);
+  if (m_nLayoutKey == 3 && (a == 0 || b == 0)) OnGridTrack(0, 1);
 }
 
 void CPlayBackMainWnd::StepScale(int step) {
@@ -568,6 +576,9 @@ LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMEBAR_WHEEL: OnWheel(static_cast<int>(static_cast<intptr_t>(wParam))); return 0;
     case WM_TIMEBAR_SEEK_FILE: SeekLocalFile(static_cast<uint32_t>(wParam), static_cast<int>(lParam)); return 0;
     case WM_TIMEBAR_TOOL: return StartRetrievalClient(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_GIS_HIGHLIGHT: OnHighlightGIS(static_cast<int>(wParam)); return 0;
+    case kGridTrackClosed: OnCloseGridTrack(); return 0;
+    case WM_GIS_HIGHLIGHT_ALL: OnHighlightAll(); return 0;
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: break;
   }

@@ -308,6 +308,7 @@ void CPlayBackMainWnd::OnBarCode(int code, int cell) {
     case 12:
     case 13: PauseCell(cell, code == 12, false); return;
     case 15: StreamAgain(cell); return;
+    case 16: OnGridTrack(cell, 0); return;
     default: return;
   }
 }

@@ -99,6 +99,14 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void RequestRecordSpan(int kind);
   int StartRetrievalClient(int kind, int cell);
 
+  // Map texts: the grid track of a cell (moved to cell 0 first unless
+  // keepPlace), a highlight of one or all cameras, the closing texts.
+  void OnGridTrack(int cell, int keepPlace);
+  void OnHighlightGIS(int cell);
+  void OnCloseGridTrack();
+  void OnCloseHighLight(int cell);
+  void OnHighlightAll();
+
   // Writes "replaydata.dat" of the cells playing now into `folder`.
   void WriteReplayFile(const std::string& folder);
 
@@ -137,6 +145,9 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void AskRecordSpan(int kind, int cell, uint32_t begin, uint32_t end);
   void ShowMessage(const std::string& gbkText);
+  void OpenToolCheck();
+  void CloseToolCheck();
+  void SendMapText(const std::string& gbkText, const char* type, const char* failLog);
   void Relayout();
   void OnFullScreenChanged(bool on);
   void ShowBars(bool show);
@@ -150,6 +161,7 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   CSkinForm* m_form = nullptr;
   CFullScreenHost m_fullScreen;
   bool m_bBarsHidden = false;
+  int m_nToolCheck = -1;  // the tool-check client, -1 none
   int m_nLayoutKey = 1;
   // One for the page: a stop within 5 s of any clip start is refused.
   DWORD m_dwClipStartTick = 0;
