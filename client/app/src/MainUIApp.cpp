@@ -22,6 +22,7 @@
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "live/CPlayRealMainWnd.h"
+#include "playback/CCameraListWnd.h"
 #include "playback/CPlayBackMainWnd.h"
 #include "mirrel/mirrel.h"
 #include "solvind32/Solvind32.h"
@@ -148,6 +149,8 @@ void CMainUIApp::RunDialog() {
   pages.live = &live;
   CPlayBackMainWnd playback;
   pages.playback = &playback;
+  CCameraListWnd cameraList;
+  pages.cameraList = &cameraList;
   playback.SetMessageList([this](const std::string& text) { AddMsgToList(text); });
   live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
