@@ -17,6 +17,7 @@
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "dialogs/DialogMessages.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
@@ -95,6 +96,8 @@ void CPlayBackMainWnd::DestroyPage() {
   }
   m_fullScreen.Destroy();
   CloseToolCheck();
+  if (m_snapMode.GetSafeHwnd()) m_snapMode.DestroyWindow();
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.DestroyWindow();
   if (HasGrid()) m_grid.DestroyWindow();
   if (m_timeBar.GetSafeHwnd()) m_timeBar.DestroyWindow();
   m_form = nullptr;
@@ -576,6 +579,7 @@ LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMEBAR_WHEEL: OnWheel(static_cast<int>(static_cast<intptr_t>(wParam))); return 0;
     case WM_TIMEBAR_SEEK_FILE: SeekLocalFile(static_cast<uint32_t>(wParam), static_cast<int>(lParam)); return 0;
     case WM_TIMEBAR_TOOL: return StartRetrievalClient(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_SNAP_MODE_SELECT: OnSnapModeChosen(static_cast<int>(wParam)); return 0;
     case WM_GIS_HIGHLIGHT: OnHighlightGIS(static_cast<int>(wParam)); return 0;
     case kGridTrackClosed: OnCloseGridTrack(); return 0;
     case WM_GIS_HIGHLIGHT_ALL: OnHighlightAll(); return 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ClientConfigMgr.h"
+#include "dialogs/DialogMessages.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "live/LiveMessages.h"
@@ -74,7 +75,10 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
     if (selected >= 0 && m_model.Cell(selected).localFile) FrameStep(false);
     else OnSeekPre(selected, 1);
   } else if (name == "ButtonWndArrange" || name == "ButtonWndArrange4" || name == "ButtonWndArrange9") {
-    PostMessage(kLayoutChosen, name == "ButtonWndArrange9" ? 2 : (name == "ButtonWndArrange4" ? 1 : 0), 0);
+    ShowLayoutPopup();
+    OnCloseGridTrack();
+  } else if (name == "PlayBackBtnSnapConfig") {
+    ShowSnapModePopup(ctrl);
   } else if (name == "ButtonPBSnap") Snapshot(selected, false);
   else if (name == "PlayBackBtnSnapContious") Snapshot(selected, true);
   else if (name == "ButtonPBSaveRec") {
@@ -84,6 +88,42 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
   else if (name == "ButtonAnalyze") RequestRecordSpan(3);
   else if (name == "CheckBoxAdaptWnd") m_grid.SetAdaptWnd(SkinCtrl_GetCheck(ctrl) ? 0 : 1);
   else if (name == "CheckBoxTimebarSelect") m_timeBar.SetMarkMode(SkinCtrl_GetCheck(ctrl) ? 1 : 0);
+}
+
+void CPlayBackMainWnd::ShowLayoutPopup() {
+  CSkinCtrl* button = Find("ButtonWndArrange");
+  if (button == nullptr) return;
+  RECT r;
+  SkinCtrl_GetRect(button, &r);
+  POINT bottomLeft{r.left - 10, r.bottom};
+  ClientToScreen(&bottomLeft);
+  // The pop-up keeps the size of its skin form, so its buttons stay whole.
+  constexpr int kWidth = 80, kHeight = 120;
+  CArrangeModeSelectWnd& popup = m_layoutPopup;
+  if (!popup.GetSafeHwnd())
+    popup.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP, RECT{0, 0, kWidth, kHeight}, nullptr, 0);
+  popup.SetNotifyWnd(m_hWnd);
+  popup.MoveWindow(bottomLeft.x, bottomLeft.y - kHeight, kWidth, kHeight);
+  popup.SetCurMode(m_nLayoutKey);
+  popup.ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void CPlayBackMainWnd::ShowSnapModePopup(CSkinCtrl* button) {
+  if (!m_snapMode.GetSafeHwnd()) {
+    m_snapMode.Create(IDD_SNAP_MODE_DLG, this);
+    m_snapMode.SetNotifyWnd(m_hWnd);
+  }
+  RECT r;
+  SkinCtrl_GetRect(button, &r);
+  POINT bottomLeft{r.left, r.bottom};
+  ClientToScreen(&bottomLeft);
+  m_snapMode.MoveWindow(bottomLeft.x, bottomLeft.y - 82, 57, 82);
+  m_snapMode.ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+void CPlayBackMainWnd::OnSnapModeChosen(int series) {
+  SkinCtrl_Show(Find("ButtonPBSnap"), series == 0);
+  SkinCtrl_Show(Find("PlayBackBtnSnapContious"), series != 0);
 }
 
 void CPlayBackMainWnd::OnPlayButton() {

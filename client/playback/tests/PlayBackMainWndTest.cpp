@@ -336,6 +336,32 @@ TEST_F(PlayBackMainWndTest, TheResumeFileKeepsThePlayingCellsAndIsReadBack) {
   std::filesystem::remove_all(folder);
 }
 
+TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
+  CSkinTestDriver bar = Toolbar();
+  ASSERT_TRUE(bar.Click("ButtonWndArrange4"));
+  HWND layout = FindFormWithControl("ButtonWnd9");
+  ASSERT_NE(layout, 0u);
+  RECT popup, button;
+  ::GetWindowRect(layout, &popup);
+  SkinCtrl_GetRect(page.Find("ButtonWndArrange"), &button);
+  POINT buttonBottom{button.left, button.bottom};
+  page.ClientToScreen(&buttonBottom);
+  EXPECT_EQ(popup.left, buttonBottom.x - 10);
+  EXPECT_EQ(popup.bottom, buttonBottom.y);
+  EXPECT_EQ(popup.bottom - popup.top, 120);
+  ASSERT_TRUE(CSkinTestDriver(layout).Click("ButtonWnd9"));
+  PumpLive();
+  EXPECT_EQ(page.Grid().GetCellCount(), 9);
+  EXPECT_EQ(page.TimeBar().Model().GetTrackCount(), 9);
+  ASSERT_TRUE(bar.Click("PlayBackBtnSnapConfig"));
+  HWND snap = FindFormWithControl("ButtonCapContious");
+  ASSERT_NE(snap, 0u);
+  ASSERT_TRUE(CSkinTestDriver(snap).Click("ButtonCapContious"));
+  PumpLive();
+  EXPECT_FALSE(bar.Visible("ButtonPBSnap"));
+  EXPECT_TRUE(bar.Visible("PlayBackBtnSnapContious"));
+}
+
 // Answers the next message box with OK and keeps its text.
 void AnswerBox(std::string& text) {
   Script({[&text] {

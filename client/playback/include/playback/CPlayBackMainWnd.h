@@ -21,6 +21,8 @@
 
 #include "core/IPlayBackPage.h"
 #include "core/PlaybackStartInfo.h"
+#include "dialogs/ArrangeModeSelectWnd.h"
+#include "dialogs/SnapModeSeleDlg.h"
 #include "live/CFullScreenHost.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
@@ -149,6 +151,9 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void CloseToolCheck();
   void SendMapText(const std::string& gbkText, const char* type, const char* failLog);
   void Relayout();
+  void ShowLayoutPopup();
+  void ShowSnapModePopup(CSkinCtrl* button);
+  void OnSnapModeChosen(int series);
   void OnFullScreenChanged(bool on);
   void ShowBars(bool show);
   int ResolveCell(int cell);
@@ -160,6 +165,8 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   CPlayBackTimeBar m_timeBar;
   CSkinForm* m_form = nullptr;
   CFullScreenHost m_fullScreen;
+  CSnapModeSeleDlg m_snapMode;
+  CArrangeModeSelectWnd m_layoutPopup;
   bool m_bBarsHidden = false;
   int m_nToolCheck = -1;  // the tool-check client, -1 none
   int m_nLayoutKey = 1;
