@@ -338,14 +338,17 @@ TEST_F(PlayBackMainWndTest, TheResumeFileKeepsThePlayingCellsAndIsReadBack) {
 
 TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
   CSkinTestDriver bar = Toolbar();
-  ASSERT_TRUE(bar.Click("ButtonWndArrange4"));
-  HWND layout = FindFormWithControl("ButtonWnd9");
-  ASSERT_NE(layout, 0u);
   RECT popup, button;
-  ::GetWindowRect(layout, &popup);
   SkinCtrl_GetRect(page.Find("ButtonWndArrange"), &button);
   POINT buttonBottom{button.left, button.bottom};
   page.ClientToScreen(&buttonBottom);
+  // The pop-ups hide once the cursor is away from them: it waits where
+  // they open.
+  SetCursorPos(buttonBottom.x + 20, buttonBottom.y - 20);
+  ASSERT_TRUE(bar.Click("ButtonWndArrange4"));
+  HWND layout = FindFormWithControl("ButtonWnd9");
+  ASSERT_NE(layout, 0u);
+  ::GetWindowRect(layout, &popup);
   EXPECT_EQ(popup.left, buttonBottom.x - 10);
   EXPECT_EQ(popup.bottom, buttonBottom.y);
   EXPECT_EQ(popup.bottom - popup.top, 120);
@@ -353,6 +356,11 @@ TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
   PumpLive();
   EXPECT_EQ(page.Grid().GetCellCount(), 9);
   EXPECT_EQ(page.TimeBar().Model().GetTrackCount(), 9);
+  RECT config;
+  SkinCtrl_GetRect(page.Find("PlayBackBtnSnapConfig"), &config);
+  POINT configBottom{config.left, config.bottom};
+  page.ClientToScreen(&configBottom);
+  SetCursorPos(configBottom.x + 20, configBottom.y - 20);
   ASSERT_TRUE(bar.Click("PlayBackBtnSnapConfig"));
   HWND snap = FindFormWithControl("ButtonCapContious");
   ASSERT_NE(snap, 0u);
