@@ -532,6 +532,14 @@ LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       if (wParam == kAutoHideTimer) OnAutoHideTimer();
       return 0;
     case WM_SKIN_CLICKED: OnClick(reinterpret_cast<CSkinCtrl*>(wParam)); return 0;
+    case WM_MOUSEMOVE: OnPageMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_CELL_SELECT_CAMERA: {
+      TASK_BEGIN_INFO camera;
+      if (HasGrid() && m_grid.GetCell(static_cast<int>(wParam))) m_grid.GetCellInfo(static_cast<int>(wParam), camera);
+      const std::string code = Field(camera.indexCode);
+      ::SendMessageA(MainDialog(), WM_CELL_SELECT_CAMERA, reinterpret_cast<WPARAM>(code.c_str()), lParam);
+      return 0;
+    }
     case WM_SKIN_PRESSED:
       if (reinterpret_cast<CSkinCtrl*>(wParam) == Find("ScrollBarH"))
         m_timeBar.OnScrollPos(SkinScrollBar_GetPos(Find("ScrollBarH")), 1);

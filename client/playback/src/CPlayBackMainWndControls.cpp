@@ -75,7 +75,7 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
     if (selected >= 0 && m_model.Cell(selected).localFile) FrameStep(false);
     else OnSeekPre(selected, 1);
   } else if (name == "ButtonWndArrange" || name == "ButtonWndArrange4" || name == "ButtonWndArrange9") {
-    ShowLayoutPopup();
+    ShowLayoutPopup(10);
     OnCloseGridTrack();
   } else if (name == "PlayBackBtnSnapConfig") {
     ShowSnapModePopup(ctrl);
@@ -90,12 +90,12 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
   else if (name == "CheckBoxTimebarSelect") m_timeBar.SetMarkMode(SkinCtrl_GetCheck(ctrl) ? 1 : 0);
 }
 
-void CPlayBackMainWnd::ShowLayoutPopup() {
+void CPlayBackMainWnd::ShowLayoutPopup(int leftShift) {
   CSkinCtrl* button = Find("ButtonWndArrange");
   if (button == nullptr) return;
   RECT r;
   SkinCtrl_GetRect(button, &r);
-  POINT bottomLeft{r.left - 10, r.bottom};
+  POINT bottomLeft{r.left - leftShift, r.bottom};
   ClientToScreen(&bottomLeft);
   // The pop-up keeps the size of its skin form, so its buttons stay whole.
   constexpr int kWidth = 80, kHeight = 120;
@@ -106,6 +106,28 @@ void CPlayBackMainWnd::ShowLayoutPopup() {
   popup.MoveWindow(bottomLeft.x, bottomLeft.y - kHeight, kWidth, kHeight);
   popup.SetCurMode(m_nLayoutKey);
   popup.ShowWindow(SW_SHOWNOACTIVATE);
+}
+
+// Over the layout button the layout pop-up opens; elsewhere an open one
+// that the cursor left goes away.
+void CPlayBackMainWnd::OnPageMouseMove(POINT pt) {
+  if (CSkinCtrl* bar = Find("ScrollBarH")) m_timeBar.OnScrollPos(SkinScrollBar_GetPos(bar), -1);
+  CSkinCtrl* button = Find("ButtonWndArrange");
+  if (button == nullptr) return;
+  RECT r;
+  SkinCtrl_GetRect(button, &r);
+  if (PtInRect(&r, pt)) {
+    ShowLayoutPopup(0);
+    return;
+  }
+  if (!m_layoutPopup.GetSafeHwnd() || !m_layoutPopup.IsWindowVisible()) return;
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  RECT popup;
+  m_layoutPopup.GetWindowRect(&popup);
+  if (PtInRect(&popup, cursor)) return;
+  m_layoutPopup.ShowWindow(SW_HIDE);
+  m_grid.Invalidate();
 }
 
 void CPlayBackMainWnd::ShowSnapModePopup(CSkinCtrl* button) {

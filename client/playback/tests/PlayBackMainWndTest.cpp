@@ -362,6 +362,14 @@ TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
   page.ClientToScreen(&configBottom);
   SetCursorPos(configBottom.x + 20, configBottom.y - 20);
   ASSERT_TRUE(bar.Click("PlayBackBtnSnapConfig"));
+  // Hovering the layout button opens the layout pop-up at the button's left.
+  ::ShowWindow(layout, SW_HIDE);
+  SetCursorPos(buttonBottom.x + 20, buttonBottom.y - 20);
+  page.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM((button.left + button.right) / 2, (button.top + button.bottom) / 2));
+  EXPECT_TRUE(::IsWindowVisible(layout));
+  ::GetWindowRect(layout, &popup);
+  EXPECT_EQ(popup.left, buttonBottom.x);
+  SetCursorPos(configBottom.x + 20, configBottom.y - 20);
   HWND snap = FindFormWithControl("ButtonCapContious");
   ASSERT_NE(snap, 0u);
   ASSERT_TRUE(CSkinTestDriver(snap).Click("ButtonCapContious"));

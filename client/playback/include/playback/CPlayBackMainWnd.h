@@ -151,7 +151,8 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void CloseToolCheck();
   void SendMapText(const std::string& gbkText, const char* type, const char* failLog);
   void Relayout();
-  void ShowLayoutPopup();
+  void ShowLayoutPopup(int leftShift);
+  void OnPageMouseMove(POINT pt);
   void ShowSnapModePopup(CSkinCtrl* button);
   void OnSnapModeChosen(int series);
   void OnFullScreenChanged(bool on);
