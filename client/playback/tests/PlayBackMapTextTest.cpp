@@ -25,11 +25,16 @@ constexpr UINT kWebSocketSend = 11074;
 class CMapHost : public CTestPage {
  public:
   std::vector<std::string> json;
+  std::vector<std::pair<std::string, LPARAM>> cameras;  // 11067
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kWebSocketSend) {
       json.emplace_back(reinterpret_cast<const char*>(wParam));
+      return 0;
+    }
+    if (message == WM_CELL_SELECT_CAMERA) {
+      cameras.emplace_back(reinterpret_cast<const char*>(wParam), lParam);
       return 0;
     }
     return CTestPage::WindowProc(message, wParam, lParam);
@@ -114,6 +119,13 @@ TEST_F(PlayBackMapTextTest, HighlightsAndTheGridTrackReachTheMapBothWays) {
   ASSERT_GE(host.json.size(), sent + 1);
   EXPECT_EQ(Comment(host.json[sent], "commenttype"), "ClosePlayBackGridTrack");
   EXPECT_EQ(Comment(host.json[sent], "context"), "Type:ClosePlayBackGridTrack;");
+}
+
+TEST_F(PlayBackMapTextTest, ACellsCameraCodeGoesToTheMainDialog) {
+  page.SendMessage(WM_CELL_SELECT_CAMERA, 1, 42);
+  ASSERT_EQ(host.cameras.size(), 1u);
+  EXPECT_EQ(host.cameras[0].first, "pb-map-1");
+  EXPECT_EQ(host.cameras[0].second, 42);
 }
 
 }  // namespace
