@@ -23,6 +23,8 @@
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "live/CPlayRealMainWnd.h"
+#include "playback/CCameraListWnd.h"
+#include "playback/CPlayBackMainWnd.h"
 #include "mirrel/mirrel.h"
 #include "pictures/CPicListInfoDlg.h"
 #include "solvind32/Solvind32.h"
@@ -157,6 +159,11 @@ void CMainUIApp::RunDialog() {
   MAINUI_PAGES pages;
   pages.live = &live;
   pages.picList = &picList;
+  CPlayBackMainWnd playback;
+  pages.playback = &playback;
+  CCameraListWnd cameraList;
+  pages.cameraList = &cameraList;
+  playback.SetMessageList([this](const std::string& text) { AddMsgToList(text); });
   live.SetErrorNotify([&toast](const std::string& text) { toast.ShowTextNotify(text); });
   pages.messageBox = [](HWND owner, const std::string& text, int mode) {
     return CMyMessageBox::Show(text, mode, CWnd::FromHandle(owner)) == IDOK ? 1 : 0;

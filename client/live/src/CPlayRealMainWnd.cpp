@@ -6,7 +6,6 @@
 #include "codepage/codepage.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
-#include "core/PlatLogMgr.h"
 #include "core/PlayCmdBuilder.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlayErrorMsg.h"
@@ -15,6 +14,7 @@
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
+#include "live/CameraPlatLog.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
 #include "dialogs/DialogMessages.h"
@@ -61,7 +61,8 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   AttachForm();
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
-  CreateFullScreenHost();
+  m_fullScreen.Create(this);
+  m_fullScreen.SetOnChange([this](bool on) { OnFullScreenChanged(on); });
   CreatePopups();
   Relayout();
   m_ptzWnd.CreatePanel(m_hWnd);
@@ -77,7 +78,7 @@ void CPlayRealMainWnd::DestroyPage() {
     WriteStopLog(i, true);
   }
   StartToolBarTimer(false);
-  DestroyFullScreenHost();
+  m_fullScreen.Destroy();
   if (m_ptzWnd.GetHWND()) m_ptzWnd.DestroyWindow();
   if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.DestroyWindow();
   if (m_snapModePopup.GetSafeHwnd()) m_snapModePopup.DestroyWindow();
@@ -232,19 +233,7 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
                                      const std::string& utf8Content, const char* business, int result) const {
-  const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
-  PLAT_LOG_INFO log;
-  log.strIndexCode = Text(camera.indexCode, sizeof camera.indexCode);
-  log.strWsIp = Text(launch.wsAddress, sizeof launch.wsAddress);
-  log.nWsPort = launch.wsPort;
-  log.strUser = Text(launch.platformUser, sizeof launch.platformUser);
-  log.strOperatorObjectType = Gbk("监控点");
-  log.strContent = Gbk(utf8Content.c_str());
-  log.strBusiness = business;
-  log.strAct = Gbk(act);
-  log.bObjectGiven = false;
-  log.nOperateResult = result;
-  CPlatLogMgr::GetInstance()->PostPlatLog(log);
+  PostCameraPlatLog(camera, act, utf8Content, business, result);
 }
 
 void CPlayRealMainWnd::OnLayoutChosen(int key) {

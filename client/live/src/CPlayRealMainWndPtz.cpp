@@ -226,7 +226,7 @@ void CPlayRealMainWnd::ProcHotKey(int type, int action) {
   const int selected = GetSelectedCell();
   switch (type) {
     case 7:
-      if (!m_nFullScreen) ToggleFullScreen();
+      if (!IsFullScreen()) ToggleFullScreen();
       return;
     case 8: Snapshot(-1, false); return;
     case 9: ClipRecord(-1, selected >= 0 && m_playMultiWnd.GetCellRecordState(selected) == 0); return;

@@ -38,7 +38,9 @@ int CPlayRealMainWnd::ResolveCell(int cell) {
 }
 
 // The saved parent: in full screen the page's parent is the host.
-HWND CPlayRealMainWnd::MainDialog() const { return m_hSavedParent ? m_hSavedParent : ::GetParent(m_hWnd); }
+HWND CPlayRealMainWnd::MainDialog() const {
+  return m_fullScreen.SavedParent() ? m_fullScreen.SavedParent() : ::GetParent(m_hWnd);
+}
 
 void CPlayRealMainWnd::Snapshot(int cell, bool series) {
   cell = ResolveCell(cell);

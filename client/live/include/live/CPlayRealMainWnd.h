@@ -13,6 +13,7 @@
 #include "core/TvwallParamInfo.h"
 #include "dialogs/ArrangeModeSelectWnd.h"
 #include "dialogs/SnapModeSeleDlg.h"
+#include "live/CFullScreenHost.h"
 #include "live/CPTZWnd.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
@@ -78,8 +79,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SetErrorNotify(std::function<void(const std::string&)> notify) { m_showError = std::move(notify); }
   void ShowError(const std::string& gbkText);
   // Enters full screen on the monitor under the cursor, or leaves it.
-  void ToggleFullScreen();
-  int IsFullScreen() const { return m_nFullScreen; }
+  void ToggleFullScreen() { m_fullScreen.Toggle(); }
+  int IsFullScreen() const { return m_fullScreen.IsOn(); }
   void ProcHotKey(int action, int released) override;
 
   // PTZ: commands from inside the client, from the panel and its editors.
@@ -120,9 +121,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
                      const char* business, int result = 0) const;
   void AddWallCell(int wallWindowId, int cell);
   void RemoveWallCell(int wallWindowId);
-  static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
-  void CreateFullScreenHost();
-  void DestroyFullScreenHost();
+  void OnFullScreenChanged(bool on);
   void OnInstantProgress(WPARAM keyOrCell, LPARAM progress);
   int ResolveCell(int cell);
   HWND MainDialog() const;
@@ -169,11 +168,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   CSkinCtrl* m_pAdapt = nullptr;
   CArrangeModeSelectWnd m_layoutPopup;
   CSnapModeSeleDlg m_snapModePopup;
-  CWnd m_fullScreenHost;
-  RECT m_savedRect{};
-  HWND m_hSavedParent = 0;
-  int m_nFullScreen = 0;
-  DWORD m_dwToggleTick = 0;
+  CFullScreenHost m_fullScreen;
   std::function<void(const std::string&)> m_showError;
   std::function<int(const std::string&)> m_toolCheckWrite;
   CPTZWnd m_ptzWnd;
