@@ -1,8 +1,10 @@
 #include "LocalPlatform.h"
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 
 #include "StorageServer.h"
 #include "WallServer.h"
@@ -16,6 +18,18 @@ namespace testbed {
 namespace {
 
 constexpr char kServices[] = "/brovisk-web/services/";
+// Recordings of every camera: one-minute segments from two hours before the
+// platform started to an hour after it, which holds the launch links' span.
+constexpr int64_t kRecordedBefore = 2 * 3600;
+constexpr int kRecordedMinutes = 3 * 60;
+
+// Where the video-management service sends a record query: the search
+// service, at every record location.
+std::string PlayBackParam(int searchPort) {
+  return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
+         std::to_string(searchPort) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
+}
 
 soaptestbed::AppServer Server(const std::string& code, const std::string& type, int port) {
   return soaptestbed::AppServer{{{"code", code + "-id"},
@@ -31,6 +45,19 @@ soaptestbed::AppServer Server(const std::string& code, const std::string& type, 
 std::string InUse(const char* what, const char* key, int port) {
   return std::string(what) + " cannot listen on 127.0.0.1:" + std::to_string(port) +
          " (is the port in use?): free it or change \"" + key + "\" in the settings file";
+}
+
+// A camera's record: its own index code and the right to steer it, which
+// a platform that hands out rights per camera (the gateway generation of
+// the PTZ links) checks. Codes that would need quoting get the plain record.
+std::optional<std::string> CameraRecord(const std::string& indexCode) {
+  if (indexCode.empty() || indexCode.size() > 64 ||
+      indexCode.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") !=
+          std::string::npos) {
+    return std::nullopt;
+  }
+  return R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera","originalIndexCode":")" + indexCode +
+         R"(","privCodes":["quelt_010200"]}]})";
 }
 
 }  // namespace
@@ -91,10 +118,17 @@ std::string LocalPlatform::StartServices() {
   users_.SetAuthCodes(std::string("codes"));
   operLog_.SetResult(std::string("ok"));
   cameras_.SetResult(std::string(R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera"}]})"));
-  // Every camera plays the media server's moving test pattern; recordings
-  // for playback are served by the media server's recording stand-in once
-  // it exists, and the search service then answers their records.
+  cameras_.SetAnswerer(CameraRecord);
+  // Every camera plays the media server's moving test pattern live, and
+  // the recordings server's pattern of the asked time in playback.
   live_->Answer(LIVE_CAMERA{});
+  MediaServer::Options recorded;
+  recorded.recordings = true;
+  recordings_ = std::make_unique<MediaServer>(recorded);
+  if (!recordings_->Start(0)) return "The recordings server could not start on 127.0.0.1";
+  live_->service.SetDrumtalResult(PlayBackParam(search_.Port()));
+  const int64_t firstMinute = (static_cast<int64_t>(time(nullptr)) - kRecordedBefore) / 60 * 60;
+  search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", firstMinute, kRecordedMinutes));
   live_->gateway.SetCredentials(settings_.gatewayUser, settings_.gatewayPassword);
   cascade_ = std::make_unique<CascadeGatewayServer>(
       [this](const std::string&) { return live_->media.Url("/cascade/live"); });
@@ -117,6 +151,7 @@ void LocalPlatform::Route() {
 std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
   return {{"front_port", "platform address (application system, resources, users, operation log)", FrontPort()},
           {"media_port", "RTSP media server (live cameras)", live_->media.Port()},
+          {"recordings_port", "RTSP media server (recordings)", recordings_->Port()},
           {"storage_port", "storage REST server", StoragePort()},
           {"websocket_port", "WebSocket endpoint", websocket_->Port()},
           {"vms_port", "video-management service", live_->service.Port()},
@@ -135,6 +170,10 @@ std::vector<std::string> LocalPlatform::NewEvents() {
     const std::string camera(call.cameraIndexCode, strnlen(call.cameraIndexCode, sizeof call.cameraIndexCode));
     events.push_back("ptz camera=" + camera + " command=" + std::to_string(call.command) +
                      " stop=" + std::to_string(call.stopFlag) + " speed=" + std::to_string(call.speed));
+  }
+  const std::vector<std::string> recorded = recordings_->Requests();
+  for (; recordingsSeen_ < recorded.size(); ++recordingsSeen_) {
+    if (recorded[recordingsSeen_].rfind("PLAY ", 0) == 0) events.push_back("recording " + recorded[recordingsSeen_]);
   }
   const std::vector<StorageRequest> storage = storage_->Requests();
   for (; storageSeen_ < storage.size(); ++storageSeen_) {

@@ -1,8 +1,8 @@
 // Every stand-in the client needs, together on 127.0.0.1, as a platform a
 // person can try the client on: the platform address (which routes the
 // application system, resource, user, operation-log and single-sign-on
-// services), video management with the media server's live cameras, the
-// search service, the storage REST server, the access and cascade
+// services), video management with the media server's live cameras and a
+// second media server's recordings, the search service, the storage REST server, the access and cascade
 // gateways, the wall server and the WebSocket endpoint.
 #pragma once
 
@@ -25,6 +25,7 @@ namespace testbed {
 
 class CascadeGatewayServer;
 class LivePlatform;
+class MediaServer;
 class PlatformFront;
 class WallServer;
 
@@ -46,8 +47,8 @@ class LocalPlatform {
   std::string Start();
   std::vector<ENDPOINT> Endpoints() const;
   // What reached the stand-ins since the last call, one line each: PTZ
-  // requests at the access gateway, uploads to the storage server, clients
-  // joining the WebSocket endpoint.
+  // requests at the access gateway, plays of recordings, uploads to the
+  // storage server, clients joining the WebSocket endpoint.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -68,6 +69,7 @@ class LocalPlatform {
   soaptestbed::PellwickServer sso_;
   soaptestbed::SearchServer search_;
   std::unique_ptr<LivePlatform> live_;
+  std::unique_ptr<MediaServer> recordings_;
   std::unique_ptr<PlatformFront> front_;
   std::unique_ptr<StorageServer> storage_;
   std::unique_ptr<CascadeGatewayServer> cascade_;
@@ -75,6 +77,7 @@ class LocalPlatform {
   std::unique_ptr<WebSocketTestServer> websocket_;
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;
+  size_t recordingsSeen_ = 0;
   int websocketSeen_ = 0;
 };
 

@@ -13,7 +13,8 @@ struct PlatformSettings {
   int mediaPort = 18554;      // the RTSP media server with the live cameras
   int storagePort = 18090;    // the storage REST server
   int websocketPort = 18000;  // the WebSocket endpoint the client joins
-  std::string gatewayUser;    // the access gateway's login (empty: none)
+  // The access gateway's login: the video-management plug-in's own default.
+  std::string gatewayUser = "admin";
   std::string gatewayPassword;
   std::string storageUser = "admin";
   std::string storagePassword = "admin";

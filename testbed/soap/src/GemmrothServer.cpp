@@ -57,6 +57,20 @@ int GemmrothServer::AnswerPtzInfos(struct soap* soap, const std::string& camera,
   return SOAP_OK;
 }
 
+int GemmrothServer::AnswerDrumtal(struct soap* soap, std::string*& out) {
+  int fault = SOAP_OK;
+  auto* server = static_cast<GemmrothServer*>(Begin(soap, &fault));
+  if (fault != SOAP_OK) return fault;
+  std::optional<std::string> text;
+  {
+    std::lock_guard<std::mutex> lock(server->mutex_);
+    text = server->drumtal_;
+  }
+  if (!text) text = server->Result();
+  if (text) out = server->Keep(*text);
+  return SOAP_OK;
+}
+
 int GemmrothServer::SavePreset(struct soap* soap, const std::string& camera, int kind, const std::string& name,
                                int number, std::string*& out) {
   int fault = SOAP_OK;
@@ -86,7 +100,7 @@ int cs2__getStreamServiceByCameraIndexCodes(struct soap* soap, std::string*, int
 
 int cs2__getDrumtalServiceByCameraIndexCodes(struct soap* soap, std::string*, std::string*, LONG64, std::string*, int,
                                              cs2__getDrumtalServiceByCameraIndexCodesResponse& r) {
-  return soaptestbed::TextResultServer::Answer(soap, r.return_);
+  return soaptestbed::GemmrothServer::AnswerDrumtal(soap, r.return_);
 }
 
 int cs2__getResourceList(struct soap* soap, std::string*, std::string*, LONG64, cs2__getResourceListResponse& r) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,6 +39,17 @@ std::string RunTool(const std::string& commandLine) {
   pclose(pipe);
   return out;
 }
+
+// A time as the recordings server reads it in a play URL.
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+int Sum(const std::array<int, 4>& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
 
 bool AtLeast(const std::array<int, 4>& counts, int least) {
   for (int n : counts) {
@@ -167,18 +179,48 @@ TEST_F(e2ePlatformRoadTest, LaterLinksAreHandedToTheRunningClient) {
     std::function<bool()> done;
   } links[] = {
       {"snapshot", pictureTaken},
-      {"ptz_up", [&] { return CountOf(box_.LogOf("client"), "reqtype:ptzcontrol;ptzcmd:21;ptzaction:0") == 1; }},
+      // The first cell's camera turns at the access gateway, then stops.
+      {"ptz_up",
+       [&] {
+         return CountOf(box_.LogOf("client"), "reqtype:ptzcontrol;ptzcmd:21;ptzaction:0") == 1 &&
+                platform_.Journal().find("ptz camera=cam-1 command=21 stop=0 speed=5") != npos;
+       }},
+      {"ptz_stop", [&] { return platform_.Journal().find("ptz camera=cam-1 command=21 stop=1") != npos; }},
   };
   for (const auto& l : links) {
     const pid_t later = Open(l.link, l.link);
     EXPECT_EQ(box_.WaitExit(later, kLimitMs), 0) << l.link;
     EXPECT_NE(box_.LogOf(l.link).find("SendReq cmdline"), npos) << l.link;
     EXPECT_EQ(box_.LogOf(l.link).find("OnCreate Begin"), npos) << l.link;
-    EXPECT_TRUE(box_.WaitFor(l.done, kLimitMs)) << l.link;
+    EXPECT_TRUE(box_.WaitFor(l.done, kLimitMs)) << l.link << "\n" << platform_.Journal();
   }
   // One client served them all.
   EXPECT_EQ(CountOf(box_.LogOf("client"), "OnCreate Begin"), 1);
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_handed_over.png"));
+  PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
+
+TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheClientsWindow) {
+  // "...;camlist:cam-1_<begin>_<end>,cam-2_<begin>_<end>;"
+  const std::string link = platform_.Value("link.playback2");
+  const size_t first = link.find("cam-1_") + 6;
+  const time_t begin = static_cast<time_t>(std::stoll(link.substr(first, link.find('_', first) - first)));
+  const pid_t client = Open("playback2", "client");
+  // Both cameras are asked for from the link's begin on.
+  EXPECT_TRUE(box_.WaitFor(
+      [&] { return CountOf(platform_.Journal(), "starttime=" + Utc(begin) + "&endtime=") >= 2; }, kLimitMs))
+      << platform_.Journal() << box_.WorkerLog();
+  // Two cells draw the recorded pattern, and it moves on.
+  ScreenCells screen;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        screen = ScreenCells::Read(x_.Name());
+        return Sum(screen.YellowPerCell()) >= 2 * kBarPixels;
+      },
+      kLimitMs));
+  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_playback.png"));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));

@@ -3,10 +3,12 @@
 // With KeepPresets the service keeps the preset and cruise-path names it is
 // given, per camera and kind, and answers the PTZ name lists from them (a
 // saved name is in the next answer); otherwise every operation answers with
-// the one result text.
+// the one result text. A platform that serves both live video and
+// recordings gives the record query's service its own answer.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -21,11 +23,18 @@ class GemmrothServer : public TextResultServer {
     std::lock_guard<std::mutex> lock(mutex_);
     keep_ = true;
   }
+  // The answer of the record query's service (getDrumtalServiceByCameraIndexCodes)
+  // in place of the one result text; nullopt: the one result text.
+  void SetDrumtalResult(std::optional<std::string> result) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    drumtal_ = std::move(result);
+  }
   // A name the service holds already (UTF-8).
   void AddPreset(const std::string& camera, int kind, int number, const std::string& name);
 
   // For the handlers.
   static int AnswerPtzInfos(struct soap* soap, const std::string& camera, int kind, std::string*& out);
+  static int AnswerDrumtal(struct soap* soap, std::string*& out);
   static int SavePreset(struct soap* soap, const std::string& camera, int kind, const std::string& name, int number,
                         std::string*& out);
 
@@ -33,6 +42,7 @@ class GemmrothServer : public TextResultServer {
   std::string Rows(const std::string& camera, int kind) const;
 
   bool keep_ = false;
+  std::optional<std::string> drumtal_;
   std::map<std::tuple<std::string, int, int>, std::string> presets_;  // (camera, kind, number) -> name
 };
 
