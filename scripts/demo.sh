@@ -111,12 +111,13 @@ wait_for 30 cells_started 4 && echo "   four cameras play" || echo "   not every
 sleep 2  # a moment of moving pictures for the first PNG
 snapshot 1-live-four-cameras
 
+journal=$out/platform/platform.log
 open_link ptz_up
-sleep 1
+wait_for 10 grep -q '^ptz .*stop=0' "$journal" || true
 open_link ptz_stop
-grep -q '^ptz ' "$out/platform/platform.log" 2>/dev/null &&
-  sed 's/^/   at the access gateway: /' "$out/platform/platform.log" ||
-  echo "   (the live page does not pass PTZ requests of a link to the camera yet)"
+wait_for 10 grep -q '^ptz .*stop=1' "$journal" &&
+  grep '^ptz ' "$journal" | sed 's/^/   at the access gateway: /' ||
+  echo "   no PTZ call reached the access gateway: see $MIRREL_LOG_DIR"
 snapshot 2-ptz
 
 open_link snapshot
@@ -126,7 +127,10 @@ wait_for 20 sh -c "ls '$out/pictures'/*.jpg" &&
 snapshot 3-snapshot
 
 open_link playback2
-sleep 2
+wait_for 30 sh -c "[ \$(grep -c '^recording PLAY ' '$journal') -ge 2 ]" &&
+  grep '^recording PLAY ' "$journal" | sed 's/^recording /   at the recordings server: /' ||
+  echo "   no recording was asked for: see $MIRREL_LOG_DIR"
+sleep 2  # the recorded pictures reach the cells
 snapshot 4-playback
 
 if [ "$headless" = 0 ]; then
