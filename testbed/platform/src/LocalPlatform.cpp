@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "StorageServer.h"
+#include "WallFixtures.h"
 #include "WallServer.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
@@ -133,7 +134,8 @@ std::string LocalPlatform::StartServices() {
   cascade_ = std::make_unique<CascadeGatewayServer>(
       [this](const std::string&) { return live_->media.Url("/cascade/live"); });
   if (!cascade_->Start()) return "The cascade gateway could not start on 127.0.0.1";
-  wall_ = std::make_unique<WallServer>();
+  // One wall for the send-to-wall dialog to offer.
+  wall_ = std::make_unique<WallServer>(OneWall());
   return std::string();
 }
 
