@@ -164,7 +164,7 @@ TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   const std::string values = ReadAll(state);
-  for (const char* key : {"front_port=", "media_port=", "storage_port=", "websocket_port=", "vms_port=",
+  for (const char* key : {"front_port=", "media_port=", "recordings_port=", "storage_port=", "websocket_port=", "vms_port=",
                           "gateway_port=", "cascade_port=", "wall_port=", "link.live4=qorkavrel://",
                           "link.playback2=", "link.compact=", "link.ptz_up=", "link.snapshot="}) {
     EXPECT_NE(values.find(key), npos) << key << "\n" << values;
