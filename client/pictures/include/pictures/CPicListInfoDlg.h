@@ -13,6 +13,7 @@
 #include "core/IPicListWnd.h"
 #include "core/PicListItemInfo.h"
 #include "core/WorkResultInfo.h"
+#include "core/WorkResultMsg.h"
 #include "mfc/afxwin.h"
 
 class CAutoNotifyWnd;
@@ -21,8 +22,6 @@ class CSkinForm;
 class CSkinMenu;
 
 constexpr UINT WM_PICLIST_PICTURE_ADD = 2024;
-constexpr UINT WM_DOWNLOAD_PROGRESS = 2032;
-constexpr UINT WM_DOWNLOAD_TOOL_RESULT = 2035;
 
 class CPicListInfoDlg : public CWnd, public IPicListWnd {
  public:
