@@ -43,10 +43,7 @@ BOOL CCalendarWnd::CreateCalendar(CWnd* owner) {
   m_pEditHour = Find("CalendarEditHour");
   m_pEditMinute = Find("CalendarEditMinute");
   m_pEditSecond = Find("CalendarEditSecond");
-  RECT rc{};
-  SkinCtrl_GetRect(m_pGridHost, &rc);
-  if (!m_grid.CreateGrid(this, rc)) return FALSE;
-  SkinCtrl_HostWindow(m_pGridHost, m_grid.GetSafeHwnd());
+  if (m_pGridHost == nullptr) return FALSE;
   SetNotifyWnd(owner != nullptr ? owner->GetSafeHwnd() : 0);
   return TRUE;
 }
@@ -61,7 +58,7 @@ void CCalendarWnd::SetTime(int64_t time, int slot) {
   const std::time_t t = static_cast<std::time_t>(time);
   std::tm local{};
   localtime_r(&t, &local);
-  m_grid.SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  SkinCalendar_SetDate(m_pGridHost, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   char text[8];
   std::strftime(text, sizeof text, "%H", &local);
   SkinEdit_SetText(m_pEditHour, text);
@@ -111,7 +108,7 @@ LRESULT CCalendarWnd::OnSkinClick(WPARAM wParam, LPARAM) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    m_grid.SetDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    SkinCalendar_SetDate(m_pGridHost, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   } else if (ctrl == m_pGridHost) {
     SkinCtrl_Show(m_pGridHost, false);
     SkinCtrl_Show(m_pGridHost, true);
@@ -122,7 +119,7 @@ LRESULT CCalendarWnd::OnSkinClick(WPARAM wParam, LPARAM) {
 void CCalendarWnd::PostChosenTime() {
   std::tm chosen{};
   int year = 0, month = 0, day = 0;
-  m_grid.GetDate(&year, &month, &day);
+  SkinCalendar_GetDate(m_pGridHost, &year, &month, &day);
   chosen.tm_year = year - 1900;
   chosen.tm_mon = month - 1;
   chosen.tm_mday = day;

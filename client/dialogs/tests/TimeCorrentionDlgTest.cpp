@@ -188,19 +188,16 @@ TEST_F(TimeCorrentionDlgTest, TheCalendarAnswersItsNotifyWindow) {
 TEST_F(TimeCorrentionDlgTest, TheMonthGridTurnsMonthsAndPicksDays) {
   dlg_->SetCorrectParam(1700000000, 0);  // Wednesday 2023-11-15 in Shanghai
   Click("StaticCorrectTime");
-  HWND grid = 0;
-  EnumChildWindows(
-      dlg_->Calendar().GetSafeHwnd(),
-      [](HWND child, LPARAM param) -> BOOL {
-        *reinterpret_cast<HWND*>(param) = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&grid));
-  ASSERT_NE(grid, 0u);
+  const HWND calendar = dlg_->Calendar().GetSafeHwnd();
+  auto clickAt = [calendar](int x, int y) {
+    PostMessageA(calendar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(calendar, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  };
   // The header's left arrow goes back to October 2023, which starts on a
-  // Sunday: the 20th is in the sixth column of the third week.
-  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 14));
-  PostMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5 * 33 + 16, 50 + 2 * 24 + 12));
+  // Sunday: the 20th is in the sixth column of the third week (the month
+  // starts 4 px into the form, its days 50 px below its top, 33 x 24 each).
+  clickAt(4 + 10, 4 + 14);
+  clickAt(4 + 5 * 33 + 16, 4 + 50 + 2 * 24 + 12);
   PumpAfx();
   CalendarDriver().PostClick("CalendarBtnOk");
   PumpAfx();

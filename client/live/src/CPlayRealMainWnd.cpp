@@ -6,7 +6,6 @@
 #include "codepage/codepage.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
-#include "core/PlatLogMgr.h"
 #include "core/PlayCmdBuilder.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlayErrorMsg.h"
@@ -15,6 +14,7 @@
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
+#include "live/CameraPlatLog.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
 #include "mirrel/mirrel.h"
@@ -58,7 +58,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_hPageWnd = m_hWnd;
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
-  CreateFullScreenHost();
+  m_fullScreen.Create(this);
   Relayout();
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
@@ -71,7 +71,7 @@ void CPlayRealMainWnd::DestroyPage() {
     m_startLogPending[i] = 0;
     WriteStopLog(i, true);
   }
-  DestroyFullScreenHost();
+  m_fullScreen.Destroy();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;
@@ -229,19 +229,7 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
                                      const std::string& utf8Content, const char* business) const {
-  const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
-  PLAT_LOG_INFO log;
-  log.strIndexCode = Text(camera.indexCode, sizeof camera.indexCode);
-  log.strWsIp = Text(launch.wsAddress, sizeof launch.wsAddress);
-  log.nWsPort = launch.wsPort;
-  log.strUser = Text(launch.platformUser, sizeof launch.platformUser);
-  log.strOperatorObjectType = Gbk("监控点");
-  log.strContent = Gbk(utf8Content.c_str());
-  log.strBusiness = business;
-  log.strAct = Gbk(act);
-  log.bObjectGiven = false;
-  log.nOperateResult = 0;
-  CPlatLogMgr::GetInstance()->PostPlatLog(log);
+  PostCameraPlatLog(camera, act, utf8Content, business);
 }
 
 void CPlayRealMainWnd::OnLayoutChosen(int key) {

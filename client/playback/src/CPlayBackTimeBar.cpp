@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/ColorMgr.h"
+#include "core/SystemHelpers.h"
 #include "live/CMemDCEX.h"
+#include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
 
 namespace {
 
-// A pop-up menu command of the skin engine; wParam the command id.
-constexpr UINT WM_SKIN_MENU_COMMAND = 5152;
 constexpr COLORREF kOtherTypeColor = RGB(225, 227, 226);
 
 COLORREF Colour(int id) { return CColorMgr::GetInstance()->GetColor(id); }
@@ -95,6 +95,7 @@ int CPlayBackTimeBar::OnCreate(LPCREATESTRUCT) {
   trackPen_ = CreatePen(PS_SOLID, 1, Colour(2));
   markPen_ = CreatePen(PS_DASH, 1, Colour(3));
   editPen_ = CreatePen(PS_DASH, 1, Colour(4));
+  menu_ = Skin_FindMenu(Skin_GetCurrent(), "PopupMenuNuvesk");
   return 0;
 }
 
@@ -279,9 +280,19 @@ void CPlayBackTimeBar::OnMouseMove(UINT, POINT pt) {
   if (model_.OnMouseMove(pt.x, pt.y)) Invalidate(FALSE);
 }
 
+// Without the skin's menu a right click only selects the track.
 void CPlayBackTimeBar::OnRButtonDown(UINT, POINT pt) {
-  model_.OnRButtonDown(pt.x, pt.y);
+  const TimeBarModel::MenuChoice choice = model_.OnRButtonDown(pt.x, pt.y);
   Invalidate(FALSE);
+  if (!choice.show || menu_ == nullptr) return;
+  SkinMenu_EnableItemByPosition(menu_, 0, choice.item0);
+  SkinMenu_EnableItemByPosition(menu_, 1, choice.item1);
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  RECT monitor{};
+  GetMonitorRect(monitor, &cursor);
+  if (monitor.right <= monitor.left) return;
+  SkinMenu_TrackPopup(menu_, 4, monitor.left > 0 ? cursor.x + 1 : cursor.x - 1, cursor.y, m_hWnd);
 }
 
 LRESULT CPlayBackTimeBar::OnMouseWheelMsg(WPARAM wParam, LPARAM) {

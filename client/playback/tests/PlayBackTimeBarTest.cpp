@@ -119,6 +119,31 @@ TEST_P(TimeBarWindow, PerTrackModeWithMarksAndPositions) {
   EXPECT_EQ(PngPixel(path, x0, 35 + 8), CColorMgr::GetInstance()->GetColor(3));
 }
 
+TEST_P(TimeBarWindow, ARightClickOnAPlayedTrackOpensTheRetrievalMenu) {
+  OpenLiveSkin();
+  CPlayBackTimeBar withMenu;
+  ASSERT_TRUE(withMenu.CreateBar(&owner, RECT{0, 0, 815, 95}, 1002));
+  withMenu.SetTrackCount(2);
+  withMenu.SetTrackRange(0, TodayAt(8), TodayAt(16));
+  // A track without a range shows no menu.
+  withMenu.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 50 + 8));
+  EXPECT_EQ(SkinMenu_GetOpenPopup(), 0u);
+  withMenu.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(300, 35 + 8));
+  EXPECT_NE(SkinMenu_GetOpenPopup(), 0u);
+  CSkinTestDriver::Pump();
+  SaveWindowPng(SkinMenu_GetOpenPopup(), ArtifactPath("timebar_menu.png").c_str());
+  owner.received.clear();
+  for (WPARAM id : {501, 502, 503}) withMenu.SendMessage(WM_SKIN_MENU_COMMAND, id, 0);
+  CSkinTestDriver::Pump();
+  const auto tools = owner.Of(WM_TIMEBAR_TOOL);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(tools[0].wParam, 1u);
+  EXPECT_EQ(tools[1].wParam, 2u);
+  EXPECT_EQ(tools[1].lParam, 0);
+  if (HWND open = SkinMenu_GetOpenPopup()) ::SendMessageA(open, WM_KEYDOWN, VK_ESCAPE, 0);
+  withMenu.DestroyWindow();
+}
+
 INSTANTIATE_TEST_SUITE_P(SkinModes, TimeBarWindow, ::testing::Values(1, 0));
 
 }  // namespace

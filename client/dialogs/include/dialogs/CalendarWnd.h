@@ -6,7 +6,6 @@
 
 #include <cstdint>
 
-#include "dialogs/MonthGridWnd.h"
 #include "mfc/afxwin.h"
 
 class CSkinCtrl;
@@ -34,14 +33,13 @@ class CCalendarWnd : public CWnd {
   void Hide();
 
   CSkinForm* m_pForm = nullptr;
-  CSkinCtrl* m_pGridHost = nullptr;
+  CSkinCtrl* m_pGridHost = nullptr;  // the month calendar
   CSkinCtrl* m_pBtnOk = nullptr;
   CSkinCtrl* m_pBtnToday = nullptr;
   CSkinCtrl* m_pBtnClear = nullptr;
   CSkinCtrl* m_pEditHour = nullptr;
   CSkinCtrl* m_pEditMinute = nullptr;
   CSkinCtrl* m_pEditSecond = nullptr;
-  CMonthGridWnd m_grid;
   HWND m_hNotifyWnd = 0;
   CSkinCtrl* m_pAnchor = nullptr;
   HWND m_hOwnerWnd = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/IPlayRealPage.h"
+#include "live/CFullScreenHost.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
 
@@ -58,8 +59,8 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SetErrorNotify(std::function<void(const std::string&)> notify) { m_showError = std::move(notify); }
   void ShowError(const std::string& gbkText);
   // Enters full screen on the monitor under the cursor, or leaves it.
-  void ToggleFullScreen();
-  int IsFullScreen() const { return m_nFullScreen; }
+  void ToggleFullScreen() { m_fullScreen.Toggle(); }
+  int IsFullScreen() const { return m_fullScreen.IsOn(); }
   void ProcHotKey(int action, int released) override;
 
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
@@ -78,9 +79,6 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void WriteStopLog(int cell, bool withTalk);
   void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& utf8Content,
                      const char* business) const;
-  static LRESULT KeyboardHookProc(int code, WPARAM wParam, LPARAM lParam);
-  void CreateFullScreenHost();
-  void DestroyFullScreenHost();
   void OnInstantProgress(WPARAM keyOrCell, LPARAM progress);
   int ResolveCell(int cell);
   HWND MainDialog() const;
@@ -91,11 +89,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
 
   CPlayMultiWnd m_playMultiWnd;
-  CWnd m_fullScreenHost;
-  RECT m_savedRect{};
-  HWND m_hSavedParent = 0;
-  int m_nFullScreen = 0;
-  DWORD m_dwToggleTick = 0;
+  CFullScreenHost m_fullScreen;
   std::function<void(const std::string&)> m_showError;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};

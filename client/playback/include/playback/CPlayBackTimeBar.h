@@ -9,6 +9,8 @@
 #include "mfc/afxwin.h"
 #include "playback/TimeBarModel.h"
 
+class CSkinMenu;
+
 class CPlayBackTimeBar : public CWnd {
  public:
   CPlayBackTimeBar();
@@ -48,6 +50,7 @@ class CPlayBackTimeBar : public CWnd {
     return model_.GetTrackMark(index, begin, end);
   }
   void SwapTracks(int a, int b) { Change([&] { model_.SwapTracks(a, b); }); }
+  void MarkUserSeek() { model_.MarkUserSeek(); }
   int TimeToX(uint32_t t) const { return model_.TimeToX(t); }
   uint32_t XToTime(int x) const { return model_.XToTime(x); }
   const TimeBarModel& Model() const { return model_; }
@@ -82,6 +85,7 @@ class CPlayBackTimeBar : public CWnd {
   void PaintPosition(HDC dc, int y, const TIMEBAR_TRACK& track);
 
   TimeBarModel model_;
+  CSkinMenu* menu_ = nullptr;  // "PopupMenuNuvesk" of the skin, or none
   HFONT fontA_ = 0, fontB_ = 0;
   HPEN rulerPen_ = 0, centrePen_ = 0, trackPen_ = 0, markPen_ = 0, editPen_ = 0;
 };

@@ -102,6 +102,9 @@ class TimeBarModel {
   void ClearTrackMark(int index);
   int GetTrackMark(int index, uint32_t& begin, uint32_t& end) const;
   void SwapTracks(int a, int b);
+  // A seek the owner sent by itself: reports of the next 5000 ms go through
+  // the stale-report filters.
+  void MarkUserSeek() { lastSeekTick_ = Tick(); }
   const TIMEBAR_TRACK& Track(int index) const { return tracks_[index]; }
   bool IsValidTrack(int index) const { return index >= 0 && index < trackCount_; }
 

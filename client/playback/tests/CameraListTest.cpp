@@ -1,0 +1,161 @@
+// The camera list: its rules as a table, and the pane itself with rows,
+// re-adding, the column growth, dragging, the double-click's range checks
+// and the preview-cycle interval rule, with the list's own notifications.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "DialogTestSupport.h"
+#include "LiveTestSupport.h"
+#include "codepage/codepage.h"
+#include "core/PlayTaskInfo.h"
+#include "core/PreviewCycleMgr.h"
+#include "core/TaskInfoMgr.h"
+#include "mfc/CWinAppEx.h"
+#include "playback/CCameraListWnd.h"
+#include "playback/CameraListRules.h"
+#include "solvind32/Solvind32.h"
+
+namespace {
+
+constexpr UINT kPlayCamera = 11030;
+
+TEST(CameraListRules, WidthRangeIntervalAndTheManualRound) {
+  EXPECT_EQ(camera_list::GrownWidth(200, 10), 200);
+  EXPECT_EQ(camera_list::GrownWidth(200, 30), 260);
+  EXPECT_EQ(camera_list::GrownWidth(260, 20), 260);  // never shrinks
+  const struct {
+    int64_t span;
+    const char* refusal;
+  } ranges[] = {{0, "回放结束时间必须大于回放开始时间!"}, {-5, "回放结束时间必须大于回放开始时间!"},
+                {259200, nullptr}, {259201, "最多支持回放三天的录像!"}, {1, nullptr}};
+  for (const auto& r : ranges) {
+    const char* got = camera_list::CheckPlayRange(1000, 1000 + r.span);
+    EXPECT_EQ(got == nullptr ? std::string() : got, r.refusal == nullptr ? std::string() : r.refusal) << r.span;
+  }
+  EXPECT_FALSE(camera_list::IntervalAccepted(9));
+  EXPECT_TRUE(camera_list::IntervalAccepted(10));
+  EXPECT_EQ(camera_list::ManualRoundStart(6, 4, 8), 2);
+  EXPECT_EQ(camera_list::ManualRoundStart(1, 4, 8), 5);
+}
+
+class CameraListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenLiveSkin();
+    ASSERT_TRUE(host.CreatePage(30, 30, 240, 588));
+    app.m_pMainWnd = &host;
+    ASSERT_NE(list.CreateList(host.GetSafeHwnd()), 0u);
+    list.MoveWindow(0, 0, 240, 588);
+    list.ShowWindow(SW_SHOW);
+    list.OnPageChange(0);
+  }
+  void TearDown() override {
+    list.RemoveAll();
+    list.DestroyList();
+    app.m_pMainWnd = nullptr;
+    CTaskInfoMgr::GetInstance()->Clear();
+  }
+  TASK_BEGIN_INFO Add(const char* code, const char* utf8Name, int readd = 0) {
+    TASK_BEGIN_INFO camera;
+    camera.valid = 1;
+    std::snprintf(camera.indexCode, sizeof camera.indexCode, "%s", code);
+    std::snprintf(camera.cameraName, sizeof camera.cameraName, "%s", codepage::Utf8ToGbk(utf8Name).c_str());
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+    list.AddCamera(camera, readd);
+    return camera;
+  }
+  std::string Row(int i) { return codepage::GbkToUtf8(list.RowText(i)); }
+  void Notify(int kind, int row) {
+    SKIN_LIST_NOTIFY n{};
+    n.kind = kind;
+    n.row = row;
+    n.list = list.Find("ListViewCameraList");
+    list.SendMessage(WM_SKIN_LIST_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
+  }
+
+  CWinAppEx app;
+  CTestPage host;
+  CCameraListWnd list;
+};
+
+TEST_F(CameraListTest, RowsReAddingGrowthAndDragging) {
+  for (int i = 0; i < 5; ++i) Add(("cl-" + std::to_string(i)).c_str(), ("门" + std::to_string(i)).c_str());
+  ASSERT_EQ(list.RowCount(), 5);
+  EXPECT_EQ(CPreviewCycleMgr::GetInstance()->GetCameraCount(), 5);
+  EXPECT_EQ(Row(0), "门0");
+  // A listed camera updated without a name shows its code and the failure.
+  TASK_BEGIN_INFO nameless;
+  std::snprintf(nameless.indexCode, sizeof nameless.indexCode, "cl-1");
+  list.AddCamera(nameless, 0);
+  EXPECT_EQ(Row(1), "cl-1(获取监控点信息失败)");
+  EXPECT_EQ(list.ColumnWidth(), 24 * 8 + 20);
+  // Re-added, a camera moves to the end; a long name widens the column.
+  Add("cl-0", "一个名字很长很长很长很长的监控点", 1);
+  EXPECT_EQ(Row(4), "一个名字很长很长很长很长的监控点");
+  EXPECT_EQ(list.ColumnWidth(), static_cast<int>(codepage::Utf8ToGbk("一个名字很长很长很长很长的监控点").size()) * 8 + 20);
+  EXPECT_EQ(Row(0), "cl-1(获取监控点信息失败)");
+  // Dragging row 0 onto row 3 puts the camera at 3 (its row shows the
+  // stored record's name again); onto itself, nothing.
+  Notify(SKIN_LIST_BUTTON_DOWN, 0);
+  Notify(SKIN_LIST_BUTTON_UP, 3);
+  const char* order[] = {"门2", "门3", "门4", "门1", "一个名字很长很长很长很长的监控点"};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Row(i), order[i]) << i;
+  Notify(SKIN_LIST_BUTTON_DOWN, 2);
+  Notify(SKIN_LIST_BUTTON_UP, 2);
+  EXPECT_EQ(Row(2), "门4");
+  EXPECT_EQ(CPreviewCycleMgr::GetInstance()->GetCameraCount(), 5);
+  list.SetPlayTimeRange(1766714400, 1766714400 + 3600);
+  SaveArtifact(list.GetSafeHwnd(), "camera_list");
+}
+
+TEST_F(CameraListTest, ADoubleClickPlaysWithinThreeDays) {
+  Add("cl-play", "北门");
+  const int id = CTaskInfoMgr::GetInstance()->FindTaskId("cl-play");
+  const struct {
+    int64_t span;
+    const char* box;
+  } rows[] = {{0, "回放结束时间必须大于回放开始时间!"}, {259201, "最多支持回放三天的录像!"}, {259200, nullptr}};
+  for (const auto& r : rows) {
+    host.received.clear();
+    list.SetPlayTimeRange(1766714400, 1766714400 + r.span);
+    BoxAnswer box;
+    if (r.box) AnswerNextBox(&box);
+    Notify(SKIN_LIST_DOUBLE_CLICK, 0);
+    PumpLive();
+    if (r.box) {
+      EXPECT_EQ(codepage::GbkToUtf8(box.text), r.box);
+      EXPECT_TRUE(host.Of(kPlayCamera).empty());
+      continue;
+    }
+    ASSERT_EQ(host.Of(kPlayCamera).size(), 1u);
+    auto* task = reinterpret_cast<PLAY_TASK_INFO*>(host.Of(kPlayCamera)[0].lParam);
+    EXPECT_EQ(task->requestType, 5);
+    EXPECT_EQ(task->recordId, id);
+    EXPECT_EQ(task->cell, -1);
+    delete task;
+  }
+}
+
+TEST_F(CameraListTest, ThePreviewCycleIntervalNeedsTenSeconds) {
+  list.OnPageChange(1);
+  CSkinTestDriver d(list.GetSafeHwnd());
+  ASSERT_TRUE(d.Click("CamListPlayCycleConfig"));
+  EXPECT_TRUE(d.Visible("PreveiwCycleConfigBK"));
+  ASSERT_TRUE(d.Click("RadioPreviewCycleAuto"));
+  SkinEdit_SetText(list.Find("EditPreviewCycleInterval"), "9");
+  BoxAnswer box;
+  AnswerNextBox(&box);
+  ASSERT_TRUE(d.Click("BtnPreCycelCfgOK"));
+  PumpAfxUntil([&] { return box.shown && ScriptDone(); });
+  EXPECT_EQ(codepage::GbkToUtf8(box.text), "轮训时间间隔不能小于10秒");
+  EXPECT_EQ(list.Interval(), 30);
+  ASSERT_TRUE(d.Click("CamListPlayCycleConfig"));
+  SkinEdit_SetText(list.Find("EditPreviewCycleInterval"), "10");
+  ASSERT_TRUE(d.Click("BtnPreCycelCfgOK"));
+  EXPECT_EQ(list.Interval(), 10);
+  EXPECT_FALSE(d.Visible("PreveiwCycleConfigBK"));
+}
+
+}  // namespace
