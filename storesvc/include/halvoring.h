@@ -171,6 +171,17 @@ HALVORING_API int32_t ManualRecord_Nvr(void* handle, const char* drumtalIp, int3
 HALVORING_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 113 */
 HALVORING_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
                                           const char* inputXml); /* 114 */
+/* The same command on the device, eNVR and pool-storage services. */
+HALVORING_API int32_t ManualRecord_Device(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 19 */
+HALVORING_API int32_t ManualRecord_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                        const char* inputXml); /* 21 */
+HALVORING_API int32_t ManualRecord_Oskelm(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 110 */
+/* A command document sent unread to a PC-based NVR, on a handle of its own;
+   https is its low byte (the library-wide switch does not apply). */
+HALVORING_API int32_t ManualRecordWithParam_Pcnvr(const char* pcnvrIp, int32_t pcnvrPort, const char* inputXml,
+                                                  int32_t https); /* 44 */
 
 /* Record lock: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t LockRecord_CreateInstance(void** out);             /* 22 */
