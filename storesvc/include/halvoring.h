@@ -230,6 +230,17 @@ HALVORING_API int32_t BackRecord_DestroyInstance(void* handle);          /* 40: 
 HALVORING_API int32_t BackRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                             int32_t sendTimeOut, int32_t recvTimeOut); /* 41 */
 HALVORING_API int32_t BackRecord_SetHttps(void* handle, int32_t https);  /* 56: -3 */
+/* Backup handle operations: 0, -1, -2 (network), -3 (bad input); no error text. */
+HALVORING_API int32_t BackRecord_SetOneBackupCommand(void* handle, const char* nvrIp, int32_t nvrPort,
+                                                     const char* inputXml); /* 42 */
+HALVORING_API int32_t BackRecord_PcnvrQueryRecordXml(void* handle, const char* nvrIp, int32_t nvrPort,
+                                                     const char* queryXml, const char** queryResult); /* 43 */
+HALVORING_API int32_t BackRecord_OskelmBackupRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                    const char* inputXml, const char** result); /* 87 */
+HALVORING_API int32_t BackRecord_OskelmGetBackupRecordInfo(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           int64_t taskId, const char** result); /* 88 */
+HALVORING_API int32_t BackRecord_OskelmDelBackupRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                       int64_t taskId); /* 89 */
 
 /* NVR operation: defaults 0 / 6 / 6 / 30 s. */
 HALVORING_API int32_t NvrOp_CreateInstance(void** out);                  /* 51 */
@@ -237,6 +248,7 @@ HALVORING_API int32_t NvrOp_DestroyInstance(void* handle);               /* 52: 
 HALVORING_API int32_t NvrOp_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                        int32_t sendTimeOut, int32_t recvTimeOut); /* 53 */
 HALVORING_API int32_t NvrOp_SetHttps(void* handle, int32_t https);       /* 54: -3 */
+HALVORING_API int32_t NvrOp_DelRecord(void* handle, const char* nvrIp, int32_t nvrPort, const char* inputXml); /* 55 */
 
 /* Storage service: defaults 0 / 6 / 6 / 30 s. */
 HALVORING_API int32_t StoreService_CreateInstance(void** out);           /* 128 */

@@ -1,6 +1,7 @@
 // Handle exports of the manual-record family.
 #include "halvoring.h"
 
+#include "OperationExports.h"
 #include "storesvc/HandleErrorText.h"
 #include "storesvc/HandleExports.h"
 #include "storesvc/LogMask.h"
@@ -30,13 +31,6 @@ namespace {
 
 using Command = int (manual_record::*)(const std::string&, const std::string&, int);
 
-bool argumentsRefused(const char* ip, int32_t port, const char* xml, const char* fn) {
-  if (ip != nullptr && port >= 0 && xml != nullptr) return false;
-  HALV_LOG_ERR(fn, -1, "intput is error,drumtalAddress= %s, drumtalPort=%d, inputXml=%s", ip ? ip : "(null)", port,
-               xml ? maskSecretsForLog(xml).c_str() : "(null)");
-  return true;
-}
-
 void logCall(const char* ip, int32_t port, const char* xml, const char* fn) {
   HALV_LOG(MIRREL_TRACE, fn, "drumtalAddress=%s, drumtalPort=%d, inputXml=%s", ip, port,
            maskSecretsForLog(xml).c_str());
@@ -50,13 +44,9 @@ int32_t runManual(void* handle, const char* ip, int32_t port, const char* xml, c
   return exportGuard(-1, [&]() -> int32_t {
     if (argumentsRefused(ip, port, xml, fn)) return -3;
     if (entry == EntryLine::beforeHandleTest) logCall(ip, port, xml, fn);
-    if (handle == nullptr) {
-      HALV_LOG_ERR(fn, 2, "input instance == NULL");
-      return -3;
-    }
+    if (operationRefused(handle, ip, port, xml, fn)) return -3;
     if (entry == EntryLine::afterHandleTest) logCall(ip, port, xml, fn);
-    const int r = (static_cast<manual_record*>(handleOf(handle))->*op)(xml, ip, port);
-    return r == 0 || r == -2 || r == -3 ? r : -1;
+    return foldedCode((static_cast<manual_record*>(handleOf(handle))->*op)(xml, ip, port));
   });
 }
 
@@ -100,7 +90,6 @@ KAVREL_API int32_t ManualRecordWithParam_Pcnvr(const char* pcnvrIp, int32_t pcnv
     logCall(pcnvrIp, pcnvrPort, inputXml, fn);
     manual_record temporary;
     temporary.https = (https & 0xFF) != 0;
-    const int r = temporary.pcnvrManualRecordWithParam(inputXml, pcnvrIp, pcnvrPort);
-    return r == 0 || r == -2 || r == -3 ? r : -1;
+    return foldedCode(temporary.pcnvrManualRecordWithParam(inputXml, pcnvrIp, pcnvrPort));
   });
 }

@@ -25,6 +25,14 @@ namespace {
   {"storage11", "http://" HALVORING_MANUAL_NS_HOST "/storageSoap", nullptr, nullptr},        \
       {"storage", "http://" HALVORING_MANUAL_NS_HOST "/", nullptr, nullptr},                 \
       {"storage12", "http://" HALVORING_MANUAL_NS_HOST "/storageSoap12", nullptr, nullptr}
+#define HALV_BACKUP_NS                                                                                  \
+  {"backup11", "http://backup." HALVORING_MANUAL_NS_HOST "/backupSoap", nullptr, nullptr},              \
+      {"backup", "http://backup." HALVORING_MANUAL_NS_HOST "/", nullptr, nullptr},                       \
+      {"backup12", "http://backup." HALVORING_MANUAL_NS_HOST "/backupSoap12", nullptr, nullptr}
+#define HALV_DELRECORD_NS                                                                               \
+  {"delrecord11", "http://delrecord." HALVORING_MANUAL_NS_HOST "/delrecordSoap", nullptr, nullptr},     \
+      {"delrecord", "http://delrecord." HALVORING_MANUAL_NS_HOST "/", nullptr, nullptr},                 \
+      {"delrecord12", "http://delrecord." HALVORING_MANUAL_NS_HOST "/delrecordSoap12", nullptr, nullptr}
 #define HALV_NS_END \
   { nullptr, nullptr, nullptr, nullptr }
 
@@ -33,8 +41,10 @@ const struct Namespace kDevice[] = {HALV_NS_ENVELOPE, HALV_DEVICE_NS, HALV_NS_EN
 const struct Namespace kEnvr[] = {HALV_NS_ENVELOPE, HALV_ENVR_NS, HALV_NS_END};
 const struct Namespace kOskelm[] = {HALV_NS_ENVELOPE, HALV_OSKELM_NS, HALV_NS_END};
 const struct Namespace kStorage[] = {HALV_NS_ENVELOPE, HALV_STORAGE_NS, HALV_NS_END};
-const struct Namespace kAll[] = {HALV_NS_ENVELOPE, HALV_DEVICE_NS, HALV_ENVR_NS, HALV_OSKELM_NS, HALV_STORAGE_NS,
-                                 HALV_NS_END};
+const struct Namespace kBackup[] = {HALV_NS_ENVELOPE, HALV_BACKUP_NS, HALV_NS_END};
+const struct Namespace kDelrecord[] = {HALV_NS_ENVELOPE, HALV_DELRECORD_NS, HALV_NS_END};
+const struct Namespace kAll[] = {HALV_NS_ENVELOPE, HALV_DEVICE_NS,    HALV_ENVR_NS,      HALV_OSKELM_NS,
+                                 HALV_STORAGE_NS,  HALV_BACKUP_NS,    HALV_DELRECORD_NS, HALV_NS_END};
 
 }  // namespace
 
@@ -50,6 +60,8 @@ const struct Namespace* deviceRecordNamespaces() { return kDevice; }
 const struct Namespace* envrRecordNamespaces() { return kEnvr; }
 const struct Namespace* oskelmRecordNamespaces() { return kOskelm; }
 const struct Namespace* storageRecordNamespaces() { return kStorage; }
+const struct Namespace* backupRecordNamespaces() { return kBackup; }
+const struct Namespace* delrecordNamespaces() { return kDelrecord; }
 const struct Namespace* manualServicesNamespaces() { return kAll; }
 
 }  // namespace storesvc

@@ -2,8 +2,8 @@
 // the service of the operation on a context of this call.
 #include "storesvc/manual_record.h"
 
-#include "../../search/src/SearchCallFrame.h"
 #include "AddressCheck.h"
+#include "RecordServiceCall.h"
 #include "halvmanualdeviceSoap12Proxy.h"
 #include "halvmanualenvrSoap12Proxy.h"
 #include "halvmanualoskelmSoap12Proxy.h"
@@ -26,22 +26,13 @@ std::string* nvrText(struct soap* soap, const std::string& gbk) {
   return text;
 }
 
-// Steps 3 to 7 of an operation: the context of the service with the
-// handle's settings, the endpoint, `send` (request and call, its code) and
-// the error text of a failure.
+// Steps 3 to 7 of an operation on the service of `Context`: `send` (request
+// and call, its code) and the error text of a failure.
 template <class Context, class Send>
 int runService(manual_record& h, const std::string& ip, int port, const char* fn, const struct Namespace* ns,
                const char* path, Send send) {
-  Context c(ns);
-  c.applySettings(h);
   HALV_LOG(MIRREL_DETAIL, fn, "Enter, drumtalAddress=%s, drumtalPort=%d", ip.c_str(), port);
-  int rc = -1;
-  if (prepareEndpoint(c.proxy.soap, c.https, ip, port, path, c.endpointText, fn)) {
-    c.proxy.soap_endpoint = c.endpointText.c_str();
-    rc = send(c);
-  }
-  if (rc != 0) h.errorText = c.lastFaultText();
-  return rc;
+  return callRecordService<decltype(Context::proxy)>(h, ns, ip, port, path, fn, &h.errorText, send);
 }
 
 template <class Send>
@@ -71,9 +62,8 @@ int recordOn(manual_record& h, const RecordService<Proxy, Cmd, Resp>& service, c
   using Context = typename RecordService<Proxy, Cmd, Resp>::Context;
   return runService<Context>(h, ip, port, fn, service.namespaces(), service.path, [&](Context& c) {
     Cmd* cmd = service.newCommand(c.proxy.soap, -1);
-    std::string* guid = halvmanual::soap_new_std__string(c.proxy.soap);
+    std::string* guid = manualText(c.proxy.soap, p.guid);
     if (cmd == nullptr || guid == nullptr) return allocationFailed(fn, "command");
-    *guid = gbkToUtf8(p.guid);
     cmd->planGuid = guid;
     cmd->recordType = p.recordType;
     cmd->recordSeconds = p.recordSeconds;
@@ -126,9 +116,8 @@ int manual_record::pcnvrManualRecordWithParam(const Text& xml, const Text& ip, i
   if (hostRefused(ip, fn)) return -3;
   using Context = RecordServiceContext<halvmanual::storageSoap12Proxy>;
   return runService<Context>(*this, ip, port, fn, storageRecordNamespaces(), "/nvr/storage", [&](Context& c) {
-    std::string* cmd = halvmanual::soap_new_std__string(c.proxy.soap);
+    std::string* cmd = manualText(c.proxy.soap, xml);
     if (cmd == nullptr) return allocationFailed(fn, "cmd");
-    *cmd = gbkToUtf8(xml);
     halvmanual::storage__ManualRecordWithParamResponse resp;
     const int rc = c.proxy.ManualRecordWithParam(cmd, resp);
     if (rc != SOAP_OK) return callFailed(c.proxy.soap, fn, masked, rc, false);

@@ -13,6 +13,8 @@
 #include "storesvc/TimeHelpers.h"
 #include "storesvc/lock_record.h"
 #include "storesvc/manual_record.h"
+#include "storesvc/nvr_backuprecord.h"
+#include "storesvc/nvr_operator.h"
 #include "storesvc/search_record.h"
 #include "storesvc/storeservice_manage.h"
 
@@ -76,6 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manual_record::_parsepreRecordUrlXml(text, m2);
   backup_condition_param m3;
   manual_record::_parsebackupRecordUrlXml(text, m3);
+  query_record_param b1;
+  nvr_backuprecord::_parseUrlXml(text, b1, ip, port);
+  std::string guid, begin, end;
+  nvr_operator::_parseUrlXmlEx(text, guid, begin, end);
 
   search_record handle;
   std::string result;

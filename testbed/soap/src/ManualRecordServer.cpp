@@ -26,6 +26,44 @@ bool ManualRecordServer::Keep(const COMMAND& command) {
   return paramAnswer_;
 }
 
+void ManualRecordServer::SetDropResult(bool drop) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  dropResult_ = drop;
+}
+
+bool ManualRecordServer::DropResult() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return dropResult_;
+}
+
+size_t ManualRecordServer::TaskCount() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tasks_.size();
+}
+
+std::string ManualRecordServer::NewTask(const std::string& description) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const uint64_t id = nextTask_++;
+  tasks_[id].description = description;
+  return "<BackupTask><TaskId>" + std::to_string(id) + "</TaskId></BackupTask>";
+}
+
+bool ManualRecordServer::TaskInfo(uint64_t id, std::string& out) {
+  static const char* const kStatus[] = {"waiting", "running", "finished"};
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = tasks_.find(id);
+  if (it == tasks_.end()) return false;
+  out = "<BackupTaskInfo><TaskId>" + std::to_string(id) + "</TaskId><Status>" + kStatus[it->second.step] +
+        "</Status><Description>" + it->second.description + "</Description></BackupTaskInfo>";
+  if (it->second.step < 2) ++it->second.step;
+  return true;
+}
+
+bool ManualRecordServer::DeleteTask(uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return tasks_.erase(id) == 1;
+}
+
 }  // namespace soaptestbed
 
 namespace halvmanualsrv {
@@ -75,6 +113,77 @@ int envr__ManualRecord(struct soap* soap, envr__RecordCommand* command, envr__Ma
 int drumtaloskelm__ManualRecord(struct soap* soap, drumtaloskelm__CommandRecord* command,
                                 drumtaloskelm__ManualRecordResponse&) {
   return keep(soap, "oskelm", command);
+}
+
+// The PC-NVR's one-text commands: kept, answered with the set flag.
+template <class Fill>
+int keepText(struct soap* soap, const char* service, bool* answer, Fill fill) {
+  int fault = SOAP_OK;
+  auto* server = begin(soap, &fault);
+  if (fault != SOAP_OK) return fault;
+  ManualRecordServer::COMMAND c;
+  c.service = service;
+  fill(c);
+  *answer = server->Keep(c);
+  return SOAP_OK;
+}
+
+int backup__SetOneBackupCommand(struct soap* soap, std::string* cmd, backup__SetOneBackupCommandResponse& r) {
+  return keepText(soap, "backup", &r.SetOneBackupCommandResult, [&](ManualRecordServer::COMMAND& c) {
+    if (cmd != nullptr) c.cmd = *cmd;
+  });
+}
+
+int delrecord__DelCameraRecord(struct soap* soap, delrecord__Delrecordinfo* info,
+                               delrecord__DelCameraRecordResponse& r) {
+  return keepText(soap, "delrecord", &r.DelCameraRecordResult, [&](ManualRecordServer::COMMAND& c) {
+    if (info == nullptr) return;
+    if (info->guid != nullptr) c.planGuid = *info->guid;
+    if (info->startTime != nullptr) c.startTime = *info->startTime;
+    if (info->endTime != nullptr) c.endTime = *info->endTime;
+  });
+}
+
+// The pool storage's backup tasks: state kept in the server.
+template <class Answer>
+int taskCall(struct soap* soap, const char* service, uint64_t id, const std::string& text, Answer answer) {
+  int fault = SOAP_OK;
+  auto* server = begin(soap, &fault);
+  if (fault != SOAP_OK) return fault;
+  ManualRecordServer::COMMAND c;
+  c.service = service;
+  c.taskId = id;
+  c.cmd = text;
+  server->Keep(c);
+  return answer(*server);
+}
+
+int drumtaloskelm__OskelmBackupRecord(struct soap* soap, std::string* info,
+                                      drumtaloskelm__OskelmBackupRecordResponse& r) {
+  const std::string text = info != nullptr ? *info : "";
+  return taskCall(soap, "backuptask", 0, text, [&](ManualRecordServer& server) {
+    const std::string answer = server.NewTask(text);
+    if (!server.DropResult()) r.OskelmBackupRecordResult = server.KeepText(answer);
+    return SOAP_OK;
+  });
+}
+
+int drumtaloskelm__OskelmGetBackupRecordInfo(struct soap* soap, ULONG64 id,
+                                             drumtaloskelm__OskelmGetBackupRecordInfoResponse& r) {
+  return taskCall(soap, "taskinfo", id, "", [&](ManualRecordServer& server) {
+    std::string info;
+    if (!server.TaskInfo(id, info)) return soap_receiver_fault(soap, "no such backup task", nullptr);
+    if (!server.DropResult()) r.OskelmGetBackupRecordInfoResult = server.KeepText(info);
+    return SOAP_OK;
+  });
+}
+
+int drumtaloskelm__OskelmDelBackupRecord(struct soap* soap, ULONG64 id,
+                                         drumtaloskelm__OskelmDelBackupRecordResponse& r) {
+  return taskCall(soap, "taskdel", id, "", [&](ManualRecordServer& server) {
+    r.OskelmDelBackupRecordResult = server.DeleteTask(id);
+    return SOAP_OK;
+  });
 }
 
 int storage__ManualRecordWithParam(struct soap* soap, std::string* cmd, storage__ManualRecordWithParamResponse& r) {

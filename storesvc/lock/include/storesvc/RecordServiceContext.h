@@ -1,5 +1,6 @@
-// The call context of one request to a recording service of the manual-record
-// family (device, NVR, eNVR, pool storage, PC-NVR storage): a generated
+// The call context of one request to a recording service of the manual-record,
+// backup and deletion families (device, NVR, eNVR, pool storage, PC-NVR
+// storage, backup and deletion): a generated
 // SOAP 1.2 proxy with that service's namespace table, and the endpoint and
 // https flag of the call.
 #pragma once
@@ -46,6 +47,8 @@ const struct Namespace* deviceRecordNamespaces();
 const struct Namespace* envrRecordNamespaces();
 const struct Namespace* oskelmRecordNamespaces();
 const struct Namespace* storageRecordNamespaces();
+const struct Namespace* backupRecordNamespaces();
+const struct Namespace* delrecordNamespaces();
 const struct Namespace* manualServicesNamespaces();
 
 }  // namespace storesvc
