@@ -297,6 +297,14 @@ HALVORING_API int32_t OskelmPassBack_SetTimeOut(void* handle, int32_t linkType, 
                                                 int32_t sendTimeOut, int32_t recvTimeOut); /* 103: -1 */
 HALVORING_API int32_t OskelmPassBack_SetHttps(void* handle, int32_t https); /* 104: -1 */
 HALVORING_API const char* OskelmPassBack_GetLastErrorInfo(void* handle); /* 108: "" */
+/* Pass-back plans: NULL handle -1; -3 for bad input; results stay valid until the next call. */
+HALVORING_API int32_t OskelmPassBack_SetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                             const char* inputXml, const char** result); /* 105 */
+HALVORING_API int32_t OskelmPassBack_GetPassBackManualRecordStatus(void* handle, const char* drumtalIp,
+                                                                   int32_t drumtalPort, const char* inputXml,
+                                                                   const char** result); /* 106 */
+HALVORING_API int32_t OskelmPassBack_StopPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                              const char* inputXml); /* 107 */
 
 #ifdef __cplusplus
 }

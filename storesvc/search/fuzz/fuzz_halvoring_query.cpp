@@ -15,6 +15,7 @@
 #include "storesvc/manual_record.h"
 #include "storesvc/nvr_backuprecord.h"
 #include "storesvc/nvr_operator.h"
+#include "storesvc/oskelm_passback.h"
 #include "storesvc/search_record.h"
 #include "storesvc/storeservice_manage.h"
 
@@ -82,6 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   nvr_backuprecord::_parseUrlXml(text, b1, ip, port);
   std::string guid, begin, end;
   nvr_operator::_parseUrlXmlEx(text, guid, begin, end);
+  history_record_param h1;
+  oskelm_passback::_parseSetHistoryRecordParam(text, h1);
+  uint64_t taskId = 0;
+  oskelm_passback::_parseTaskIdParam(text, "OskelmStopHistoryRecord", taskId);
 
   search_record handle;
   std::string result;

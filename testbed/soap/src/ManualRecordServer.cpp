@@ -64,6 +64,44 @@ bool ManualRecordServer::DeleteTask(uint64_t id) {
   return tasks_.erase(id) == 1;
 }
 
+std::vector<ManualRecordServer::PLAN> ManualRecordServer::Plans() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return plans_;
+}
+
+void ManualRecordServer::SetTaskSpeed(float speed) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  taskSpeed_ = speed;
+}
+
+uint64_t ManualRecordServer::NewPlan(const PLAN& plan) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  plans_.push_back(plan);
+  const uint64_t id = nextTask_++;
+  planStopped_[id] = false;
+  planType_[id] = plan.recType;
+  return id;
+}
+
+bool ManualRecordServer::PlanStatus(uint64_t id, int& type, int& status, float& speed, uint64_t& answeredId) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = planStopped_.find(id);
+  if (it == planStopped_.end()) return false;
+  type = planType_.at(id);
+  status = it->second ? 2 : 1;  // 1 running, 2 stopped
+  speed = it->second ? 0.0f : taskSpeed_;
+  answeredId = id;
+  return true;
+}
+
+bool ManualRecordServer::StopPlan(uint64_t id) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = planStopped_.find(id);
+  if (it == planStopped_.end() || it->second) return false;
+  it->second = true;
+  return true;
+}
+
 }  // namespace soaptestbed
 
 namespace halvmanualsrv {
@@ -182,6 +220,71 @@ int drumtaloskelm__OskelmDelBackupRecord(struct soap* soap, ULONG64 id,
                                          drumtaloskelm__OskelmDelBackupRecordResponse& r) {
   return taskCall(soap, "taskdel", id, "", [&](ManualRecordServer& server) {
     r.OskelmDelBackupRecordResult = server.DeleteTask(id);
+    return SOAP_OK;
+  });
+}
+
+namespace {
+
+void copyTime(const drumtaloskelm__DOBRUNTTime* t, int* out) {
+  if (t == nullptr) return;
+  const int values[] = {t->year, t->month, t->day, t->hour, t->minute, t->second, t->millisecond};
+  for (int i = 0; i < 7; ++i) out[i] = values[i];
+}
+
+ManualRecordServer::PLAN planOf(const drumtaloskelm__DOBRUNTHisRecInfo& in) {
+  ManualRecordServer::PLAN p;
+  if (in.cameraId != nullptr) p.cameraId = *in.cameraId;
+  p.recType = in.recType;
+  copyTime(in.beginTime, p.begin);
+  copyTime(in.endTime, p.end);
+  if (const auto* d = in.detail) {
+    p.detailSent = true;
+    p.enable = d->enable;
+    p.replication = d->replication;
+    const auto text = [](const std::string* s) { return s != nullptr ? *s : std::string("(absent)"); };
+    p.userName = text(d->userName);
+    p.password = text(d->password);
+    p.streamUrl = text(d->streamUrl);
+    p.poolId = text(d->poolId);
+    p.repPoolId = text(d->repPoolId);
+  }
+  return p;
+}
+
+}  // namespace
+
+int drumtaloskelm__OskelmSetHistoryRecord(struct soap* soap, drumtaloskelm__DOBRUNTHisRecInfo* info,
+                                          drumtaloskelm__OskelmSetHistoryRecordResponse& r) {
+  return taskCall(soap, "passback", 0, "", [&](ManualRecordServer& server) {
+    if (info == nullptr) return soap_sender_fault(soap, "no HisRecInfo", nullptr);
+    const uint64_t id = server.NewPlan(planOf(*info));
+    if (server.DropResult()) return SOAP_OK;
+    r.OskelmSetHistoryRecordResult = soap_new_drumtaloskelm__DOBRUNTHisRecordResult(soap);
+    r.OskelmSetHistoryRecordResult->taskId = id;
+    r.OskelmSetHistoryRecordResult->url = server.KeepText("rtsp://127.0.0.1/passback/" + std::to_string(id));
+    return SOAP_OK;
+  });
+}
+
+int drumtaloskelm__OskelmGetHistoryRecordStatus(struct soap* soap, ULONG64 id,
+                                                drumtaloskelm__OskelmGetHistoryRecordStatusResponse& r) {
+  return taskCall(soap, "passbackstatus", id, "", [&](ManualRecordServer& server) {
+    if (server.DropResult()) return SOAP_OK;
+    auto* out = soap_new_drumtaloskelm__DOBRUNTHisRecordStatusResult(soap);
+    if (!server.PlanStatus(id, out->taskType, out->taskStatus, out->taskSpeed, out->taskId)) {
+      out->taskId = 0;  // not a task of ours
+      out->taskStatus = -1;
+    }
+    r.OskelmGetHistoryRecordStatusResult = out;
+    return SOAP_OK;
+  });
+}
+
+int drumtaloskelm__OskelmStopHistoryRecord(struct soap* soap, ULONG64 id,
+                                           drumtaloskelm__OskelmStopHistoryRecordResponse& r) {
+  return taskCall(soap, "passbackstop", id, "", [&](ManualRecordServer& server) {
+    r.OskelmStopHistoryRecordResult = server.StopPlan(id);
     return SOAP_OK;
   });
 }

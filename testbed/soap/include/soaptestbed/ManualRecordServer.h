@@ -30,6 +30,18 @@ class ManualRecordServer : public SoapTestServer {
     uint64_t taskId = 0;
   };
 
+  // A pass-back plan as it arrived.
+  struct PLAN {
+    std::string cameraId;
+    int recType = 0;
+    int begin[7] = {};  // year .. millisecond
+    int end[7] = {};
+    bool detailSent = false;
+    int enable = -1;
+    std::string userName, password, streamUrl, poolId, repPoolId;
+    int replication = -1;
+  };
+
   ManualRecordServer();
   void SetParamAnswer(bool ok);
   // Task answers without their result element.
@@ -46,6 +58,13 @@ class ManualRecordServer : public SoapTestServer {
   // The task's information with its status moved on; false for no such task.
   bool TaskInfo(uint64_t id, std::string& out);
   bool DeleteTask(uint64_t id);
+  std::vector<PLAN> Plans() const;
+  void SetTaskSpeed(float speed);
+  // A new plan's task id (the next after the backup tasks' counter).
+  uint64_t NewPlan(const PLAN& plan);
+  // Status of a plan: running until stopped; unknown ids answer task 0.
+  bool PlanStatus(uint64_t id, int& type, int& status, float& speed, uint64_t& answeredId) const;
+  bool StopPlan(uint64_t id);
 
  private:
   struct TASK {
@@ -53,6 +72,10 @@ class ManualRecordServer : public SoapTestServer {
     int step = 0;
   };
   std::vector<COMMAND> commands_;
+  std::vector<PLAN> plans_;
+  std::map<uint64_t, bool> planStopped_;
+  std::map<uint64_t, int> planType_;
+  float taskSpeed_ = 12.5f;
   std::map<uint64_t, TASK> tasks_;
   uint64_t nextTask_ = 1;
   bool paramAnswer_ = true;
