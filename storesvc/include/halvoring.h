@@ -289,6 +289,22 @@ HALVORING_API int32_t EnvrPassBack_SetTimeOut(void* handle, int32_t linkType, in
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 92: -1 */
 HALVORING_API int32_t EnvrPassBack_SetHttps(void* handle, int32_t https); /* 93: -1 */
 HALVORING_API const char* EnvrPassBack_GetLastErrorInfo(void* handle);   /* 100: "" */
+/* eNVR/CVR pass-back: -3 for a NULL argument or a port of 0 or less; -3 also for an unreadable set
+   document, -1 for the other documents. */
+HALVORING_API int32_t EnvrPassBack_SetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           const char* inputXml, const char** result); /* 94 */
+HALVORING_API int32_t EnvrPassBack_CheckPassBackManualExecutable(void* handle, const char* drumtalIp,
+                                                                 int32_t drumtalPort, const char* inputXml,
+                                                                 const char** result); /* 95 */
+HALVORING_API int32_t EnvrPassBack_SetPassBackManualRecordStreamInfo(void* handle, const char* drumtalIp,
+                                                                     int32_t drumtalPort,
+                                                                     const char* inputXml); /* 96 */
+HALVORING_API int32_t EnvrPassBack_GetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           const char* inputXml, const char** result); /* 97 */
+HALVORING_API int32_t EnvrPassBack_ControlPassBackManualRecord(void* handle, const char* drumtalIp,
+                                                               int32_t drumtalPort, const char* inputXml); /* 98 */
+HALVORING_API int32_t EnvrPassBack_DeletePassBackManualRecord(void* handle, const char* drumtalIp,
+                                                              int32_t drumtalPort, const char* inputXml); /* 99 */
 
 /* Oskelm pass-back: defaults 0 / 6 / 6 / 30 s; time-outs stored unchecked. */
 HALVORING_API int32_t OskelmPassBack_CreateInstance(void** out);         /* 101 */

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../../search/src/SearchCallFrame.h"
+#include "AddressCheck.h"
 #include "halvmanualH.h"
 #include "storesvc/RecordServiceContext.h"
 
@@ -25,6 +26,30 @@ int callRecordService(const IOperBase& settings, const struct Namespace* ns, con
   }
   if (rc != 0 && faultText != nullptr) *faultText = c.lastFaultText();
   return rc;
+}
+
+// The pass-back families' frame: the time-out line, an address that is not
+// a host refused (-3, error text emptied), then `callRecordService` with the
+// handle's error text replaced after every failure.
+template <class Proxy, class Handle, class Send>
+int passBackCall(Handle& h, const struct Namespace* ns, const char* path, const std::string& ip, int port,
+                 const char* fn, Send send) {
+  HALV_LOG(MIRREL_DETAIL, fn, "linkType=%d, connectTimeOut=%d, sendTimeOut=%d, recvTimeOut=%d", h.linkType,
+           h.connectTimeOut, h.sendTimeOut, h.recvTimeOut);
+  if (hostRefused(ip, fn)) {
+    h.errorText.clear();
+    return -3;
+  }
+  return callRecordService<Proxy>(h, ns, ip, port, path, fn, &h.errorText, send);
+}
+
+// The failure line of a pass-back call and its code: -2 for the transport
+// errors 27 to 29, else -1.
+inline int passBackCallFailed(struct soap* soap, const char* fn, const char* operation, const std::string& ip,
+                              int port, int rc) {
+  HALV_LOG_ERR(fn, rc, "%s return fail, drumtalIp=%s, drumtalPort=%d, soaperror=%d", operation, ip.c_str(), port,
+               soap->error);
+  return soap->error >= 27 && soap->error <= 29 ? -2 : -1;
 }
 
 // A request text of the services generated with the "halvmanual" prefix, in

@@ -1,7 +1,6 @@
 // The Oskelm pass-back operations on the pool-storage service.
 #include "storesvc/oskelm_passback.h"
 
-#include "AddressCheck.h"
 #include "RecordServiceCall.h"
 #include "halvmanualoskelmSoap12Proxy.h"
 #include "storesvc/LogMask.h"
@@ -14,18 +13,10 @@ using OskelmProxy = halvmanual::oskelmSoap12Proxy;
 using OskelmContext = RecordServiceContext<OskelmProxy>;
 using namespace halvmanual;
 
-// Steps 1 to 4: TLS and endpoint come before the input is read; after a
-// failure the error text is the answer's fault string or empty.
+// TLS and endpoint come before the input is read.
 template <class Send>
 int runPassBack(oskelm_passback& h, const std::string& ip, int port, const char* fn, Send send) {
-  HALV_LOG(MIRREL_DETAIL, fn, "linkType=%d, connectTimeOut=%d, sendTimeOut=%d, recvTimeOut=%d", h.linkType,
-           h.connectTimeOut, h.sendTimeOut, h.recvTimeOut);
-  if (hostRefused(ip, fn)) {
-    h.errorText.clear();
-    return -3;
-  }
-  return callRecordService<OskelmProxy>(h, oskelmRecordNamespaces(), ip, port, "/drumtal/oskelmsoap", fn,
-                                        &h.errorText, send);
+  return passBackCall<OskelmProxy>(h, oskelmRecordNamespaces(), "/drumtal/oskelmsoap", ip, port, fn, send);
 }
 
 drumtaloskelm__DOBRUNTTime* newTime(struct soap* soap, const history_time_param& t) {
@@ -55,13 +46,6 @@ drumtaloskelm__DOBRUNTRecDetailInfo* newDetail(struct soap* soap, const history_
   return complete ? out : nullptr;
 }
 
-// Step 6: the code of a failed call.
-int failedCall(struct soap* soap, const char* fn, const char* operation, const std::string& ip, int port, int rc) {
-  HALV_LOG_ERR(fn, rc, "%s fail, drumtalIp=%s, drumtalPort=%d, soaperror=%d", operation, ip.c_str(), port,
-               soap->error);
-  return soap->error >= 27 && soap->error <= 29 ? -2 : -1;
-}
-
 }  // namespace
 
 int oskelm_passback::SetPassBackManualRecord(const Text& ip, int port, const Text& xml) {
@@ -85,7 +69,7 @@ int oskelm_passback::SetPassBackManualRecord(const Text& ip, int port, const Tex
     if ((info->detail = newDetail(soap, p.detail)) == nullptr) return allocationFailed(fn, "DOBRUNTRecDetailInfo");
     drumtaloskelm__OskelmSetHistoryRecordResponse resp;
     const int rc = c.proxy.OskelmSetHistoryRecord(info, resp);
-    if (rc != SOAP_OK) return failedCall(soap, fn, "OskelmSetHistoryRecord", ip, port, rc);
+    if (rc != SOAP_OK) return passBackCallFailed(soap, fn, "OskelmSetHistoryRecord", ip, port, rc);
     const auto* answer = resp.OskelmSetHistoryRecordResult;
     // An answer without its result or url is a failure, never read.
     if (answer == nullptr || answer->url == nullptr) {
@@ -112,7 +96,7 @@ int oskelm_passback::GetPassBackManualRecordStatus(const Text& ip, int port, con
     }
     drumtaloskelm__OskelmGetHistoryRecordStatusResponse resp;
     const int rc = c.proxy.OskelmGetHistoryRecordStatus(taskId, resp);
-    if (rc != SOAP_OK) return failedCall(c.proxy.soap, fn, "OskelmGetHistoryRecordStatus", ip, port, rc);
+    if (rc != SOAP_OK) return passBackCallFailed(c.proxy.soap, fn, "OskelmGetHistoryRecordStatus", ip, port, rc);
     const auto* answer = resp.OskelmGetHistoryRecordStatusResult;
     if (answer == nullptr) {
       HALV_LOG_ERR(fn, -1, "OskelmGetHistoryRecordStatusResult == NULL");
@@ -140,7 +124,7 @@ int oskelm_passback::StopPassBackManualRecord(const Text& ip, int port, const Te
     }
     drumtaloskelm__OskelmStopHistoryRecordResponse resp;
     const int rc = c.proxy.OskelmStopHistoryRecord(taskId, resp);
-    if (rc != SOAP_OK) return failedCall(c.proxy.soap, fn, "OskelmStopHistoryRecord", ip, port, rc);
+    if (rc != SOAP_OK) return passBackCallFailed(c.proxy.soap, fn, "OskelmStopHistoryRecord", ip, port, rc);
     if (!resp.OskelmStopHistoryRecordResult) {
       HALV_LOG_ERR(fn, -1, "OskelmStopHistoryRecordResult false");
       return -1;

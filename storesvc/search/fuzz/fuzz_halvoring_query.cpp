@@ -12,6 +12,7 @@
 #include "storesvc/PlayUrlRewrite.h"
 #include "storesvc/TimeHelpers.h"
 #include "storesvc/lock_record.h"
+#include "storesvc/envr_passback.h"
 #include "storesvc/manual_record.h"
 #include "storesvc/nvr_backuprecord.h"
 #include "storesvc/nvr_operator.h"
@@ -87,6 +88,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   oskelm_passback::_parseSetHistoryRecordParam(text, h1);
   uint64_t taskId = 0;
   oskelm_passback::_parseTaskIdParam(text, "OskelmStopHistoryRecord", taskId);
+  text_list_param e1;
+  envr_passback::_parseSetEnvrPassbackParam(text, e1);
+  check_executable_param e2;
+  envr_passback::_parseCheckEnvrPassbackExecuteParam(text, e2);
+  passback_url_param e3;
+  envr_passback::_parseSetEnvrPassbackUrlParam(text, e3);
+  get_passback_param e4;
+  envr_passback::_parseGetEnvrPassbackParam(text, e4);
+  control_passback_param e5;
+  envr_passback::_parseControlEnvrPassbackParam(text, e5);
+  del_passback_param e6;
+  envr_passback::_parseDelEnvrPassbackParam(text, e6);
 
   search_record handle;
   std::string result;

@@ -1,5 +1,7 @@
 #include "soaptestbed/ManualRecordServer.h"
 
+#include <algorithm>
+
 #include "halvmanualsrvH.h"
 #include "storesvc/RecordServiceContext.h"
 
@@ -100,6 +102,74 @@ bool ManualRecordServer::StopPlan(uint64_t id) {
   if (it == planStopped_.end() || it->second) return false;
   it->second = true;
   return true;
+}
+
+std::vector<ManualRecordServer::ENVR_TASK> ManualRecordServer::EnvrTasks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return envrTasks_;
+}
+
+ManualRecordServer::ENVR_ACCESS ManualRecordServer::LastEnvrAccess() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return envrAccess_;
+}
+
+void ManualRecordServer::KeepEnvrAccess(const ENVR_ACCESS& access) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  envrAccess_ = access;
+}
+
+// A segment whose end is not after its begin is refused (false), the others
+// become tasks.
+std::vector<bool> ManualRecordServer::AddEnvrTasks(const std::string& guid, const std::vector<ENVR_TASK>& segments) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<bool> answers;
+  for (ENVR_TASK t : segments) {
+    const bool ok = std::lexicographical_compare(t.begin, t.begin + 6, t.end, t.end + 6);
+    answers.push_back(ok);
+    if (!ok) continue;
+    t.guid = guid;
+    t.taskID = nextEnvrTask_++;
+    envrTasks_.push_back(t);
+  }
+  return answers;
+}
+
+bool ManualRecordServer::SetEnvrUrl(const std::string& guid, const std::string& url) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  bool found = false;
+  for (auto& t : envrTasks_) {
+    if (t.guid != guid) continue;
+    t.url = url;
+    t.taskStatus = 1;
+    found = true;
+  }
+  return found;
+}
+
+std::vector<ManualRecordServer::ENVR_TASK> ManualRecordServer::FindEnvrTasks(const std::string& guid) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<ENVR_TASK> out;
+  for (const auto& t : envrTasks_) {
+    if (guid.empty() || t.guid == guid) out.push_back(t);
+  }
+  return out;
+}
+
+// controlType 1 stops every running task; other types are refused.
+bool ManualRecordServer::ControlEnvrTasks(int controlType) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (controlType != 1) return false;
+  for (auto& t : envrTasks_) t.taskStatus = 2;
+  return true;
+}
+
+// taskID 0 deletes every task of `guid`.
+bool ManualRecordServer::DeleteEnvrTasks(int taskID, const std::string& guid) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const size_t before = envrTasks_.size();
+  std::erase_if(envrTasks_, [&](const ENVR_TASK& t) { return taskID != 0 ? t.taskID == taskID : t.guid == guid; });
+  return envrTasks_.size() != before;
 }
 
 }  // namespace soaptestbed

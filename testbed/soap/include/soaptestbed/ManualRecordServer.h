@@ -42,6 +42,28 @@ class ManualRecordServer : public SoapTestServer {
     int replication = -1;
   };
 
+  // An eNVR pass-back task, one per time segment of a plan.
+  struct ENVR_TASK {
+    std::string guid;
+    int taskID = 0;
+    int begin[6] = {};
+    int end[6] = {};
+    int taskStatus = 0;  // 0 waiting, 1 running, 2 stopped
+    std::string url;
+  };
+  // The recorder access of the last eNVR request that carried one, and its
+  // other fields.
+  struct ENVR_ACCESS {
+    std::string address, username, password, extSubcode;
+    int port = 0;
+    bool iscvr = false;
+    bool extSubcodeSent = false;
+    std::vector<std::string> guids;  // check
+    int number = 0;                  // Type, controlType or delType
+    std::string res;
+    bool resSent = false;
+  };
+
   ManualRecordServer();
   void SetParamAnswer(bool ok);
   // Task answers without their result element.
@@ -59,6 +81,15 @@ class ManualRecordServer : public SoapTestServer {
   bool TaskInfo(uint64_t id, std::string& out);
   bool DeleteTask(uint64_t id);
   std::vector<PLAN> Plans() const;
+  std::vector<ENVR_TASK> EnvrTasks() const;
+  ENVR_ACCESS LastEnvrAccess() const;
+  // For the eNVR handlers.
+  std::vector<bool> AddEnvrTasks(const std::string& guid, const std::vector<ENVR_TASK>& segments);
+  bool SetEnvrUrl(const std::string& guid, const std::string& url);
+  std::vector<ENVR_TASK> FindEnvrTasks(const std::string& guid) const;
+  bool ControlEnvrTasks(int controlType);
+  bool DeleteEnvrTasks(int taskID, const std::string& guid);
+  void KeepEnvrAccess(const ENVR_ACCESS& access);
   void SetTaskSpeed(float speed);
   // A new plan's task id (the next after the backup tasks' counter).
   uint64_t NewPlan(const PLAN& plan);
@@ -73,6 +104,9 @@ class ManualRecordServer : public SoapTestServer {
   };
   std::vector<COMMAND> commands_;
   std::vector<PLAN> plans_;
+  std::vector<ENVR_TASK> envrTasks_;
+  ENVR_ACCESS envrAccess_;
+  int nextEnvrTask_ = 1;
   std::map<uint64_t, bool> planStopped_;
   std::map<uint64_t, int> planType_;
   float taskSpeed_ = 12.5f;
