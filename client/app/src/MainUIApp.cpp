@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "app/AboutDlg.h"
@@ -42,6 +43,13 @@ namespace {
 constexpr char kClientImage[] = "Kavrel.exe";
 constexpr size_t kDecodeBuffer = 2048;
 constexpr DWORD kTakeOverWaitMs = 5000;
+
+// Writes a notice into the tool-check channel: 0 written, -1 not.
+std::function<int(const std::string&)> ToolCheckWriter(int channel) {
+  return [channel](const std::string& text) {
+    return channel >= 0 && Client_WriteToActiveX(static_cast<unsigned>(channel), text.c_str()) ? 0 : -1;
+  };
+}
 
 }  // namespace
 
@@ -189,13 +197,15 @@ void CMainUIApp::RunDialog() {
   };
   // The tool-check channel to the page's control; a notice with no control listening is dropped.
   const int channel = Client_GetHandle();
-  pages.toolCheckWrite = [channel](const std::string& text) {
-    return channel >= 0 && Client_WriteToActiveX(static_cast<unsigned>(channel), text.c_str()) ? 0 : -1;
-  };
+  pages.toolCheckWrite = ToolCheckWriter(channel);
+  // The live page writes its GIS notices through a handle of its own.
+  const int liveChannel = Client_GetHandle();
+  live.SetToolCheckWriter(ToolCheckWriter(liveChannel));
   CMainUIDlg dialog(pages);
   m_pMainWnd = &dialog;
   dialog.DoModal();
   m_pMainWnd = nullptr;
+  if (liveChannel >= 0) Client_FreeHandle(static_cast<unsigned>(liveChannel));
   if (channel >= 0) Client_FreeHandle(static_cast<unsigned>(channel));
   m_pMsgList.reset();
 }

@@ -138,5 +138,8 @@ void AppendCameraEntries(const std::string& cameraList, CameraEntrySyntax syntax
     ApplyCameraEntry(entry, request.requestType, syntax, work);
     if (IsGridTrack(request.requestType)) work.cell = cell++;
     request.cameras.push_back(work);
+    // The "@" text is one camera's one-shot parameter: unlike the other
+    // fields it does not carry over to the entries after it.
+    work.camera.entryExtra[0] = '\0';
   }
 }

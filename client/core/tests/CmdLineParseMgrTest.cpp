@@ -363,7 +363,7 @@ TEST_F(CmdLineParseTest, Dolvex10KeyTable) {
   EXPECT_STREQ(request.cameras[0].camera.entryExtra, "extra");
   EXPECT_STREQ(request.cameras[1].camera.indexCode, "c2");
   EXPECT_EQ(request.cameras[1].camera.entryNumber, 3);
-  EXPECT_STREQ(request.cameras[1].camera.entryExtra, "extra");
+  EXPECT_STREQ(request.cameras[1].camera.entryExtra, "");  // one camera's only
   const LAUNCH_PLATFORM_DATA data = GetLaunchPlatformData();
   EXPECT_STREQ(data.platformUser, "TGT-1");
   EXPECT_EQ(data.appType, "ketmo");

@@ -129,7 +129,7 @@ TEST(CmdLineSyntax, EntriesRepeatWhatTheyDoNotSet) {
   EXPECT_STREQ(request.cameras[0].camera.entryExtra, "extra");
   EXPECT_STREQ(request.cameras[1].camera.indexCode, "c2");
   EXPECT_EQ(request.cameras[1].camera.entryNumber, 3);
-  EXPECT_STREQ(request.cameras[1].camera.entryExtra, "extra");
+  EXPECT_STREQ(request.cameras[1].camera.entryExtra, "");  // one camera's only
   EXPECT_EQ(request.cameras[2].camera.entryNumber, 3);
   EXPECT_EQ(request.cameras[2].cell, -1);
 

@@ -5,21 +5,11 @@
 #include "PlatformTestBed.h"
 #include "core/JEXLOMgr.h"
 #include "core/TvwallManage.h"
-#include "winapi/module.h"
+#include "TvwallPluginCalls.h"
 
 using platformtest::Server;
 
 namespace {
-
-const char kPluginLib[] = "TvwallTestPlugin.dll";
-
-std::string PluginCalls() {
-  HMODULE module = LoadLibraryA(kPluginLib);
-  auto calls = reinterpret_cast<const char* (*)(int)>(GetProcAddress(module, "TvwallTestPlugin_Calls"));
-  std::string text = calls != nullptr ? calls(1) : "no plug-in";
-  FreeLibrary(module);
-  return text;
-}
 
 class TvwallTest : public platformtest::PlatformTestBed {
  protected:
@@ -29,8 +19,8 @@ class TvwallTest : public platformtest::PlatformTestBed {
     servers.push_back(Server("WALL01", "tvwall", "127.0.0.1", std::to_string(vms_.Port()), "-1"));
     kelvarn_.SetServersWithExtField(servers);
     ASSERT_EQ(Connect(), 1);
-    ASSERT_NE(CTvwallManage::GetInstance()->BindPlugin(kPluginLib), nullptr);
-    PluginCalls();
+    ASSERT_NE(CTvwallManage::GetInstance()->BindPlugin(kTvwallTestPluginLib), nullptr);
+    TvwallPluginCalls();
   }
 };
 
@@ -69,7 +59,7 @@ TEST_F(TvwallTest, InitHandsTheWallsToThePlugin) {
   vms_.SetResult(std::string(R"(<rows><row proxyIp="10.7.7.%d" proxyPort="9100"/></rows>)"));
   CTvwallManage* wall = CTvwallManage::GetInstance();
   EXPECT_EQ(wall->Init(), -1);
-  EXPECT_EQ(PluginCalls(), "Initialize [w-1|North|10.7.7.%d|9100] [w-2|South%s||0]\n");
+  EXPECT_EQ(TvwallPluginCalls(), "Initialize [w-1|North|10.7.7.%d|9100] [w-2|South%s||0]\n");
 
   EXPECT_EQ(wall->SetText("cam-1"), -1);
   RECT rect{0, 0, 800, 600};
@@ -78,13 +68,13 @@ TEST_F(TvwallTest, InitHandsTheWallsToThePlugin) {
   EXPECT_STREQ(target.serverAddress, "10.9.8.7");
   EXPECT_EQ(target.wallWindowId, 12);
   EXPECT_EQ(wall->StopRealPlay(target), 0);
-  EXPECT_EQ(PluginCalls(), "SetText cam-1\nShowWndUI 42 800x600\nStopRealPlay 10.9.8.7:6000 3 12\n");
+  EXPECT_EQ(TvwallPluginCalls(), "SetText cam-1\nShowWndUI 42 800x600\nStopRealPlay 10.9.8.7:6000 3 12\n");
 }
 
 TEST_F(TvwallTest, NoWallsSkipsInitialize) {
   cameras_.SetResult(std::string(R"({"dynres":[]})"));
   EXPECT_EQ(CTvwallManage::GetInstance()->Init(), -1);
-  EXPECT_EQ(PluginCalls(), "");
+  EXPECT_EQ(TvwallPluginCalls(), "");
   // An empty list is asked for again on the next dialog.
   CTvwallManage::GetInstance()->Init();
   EXPECT_EQ(cameras_.RequestCount(), 2u);

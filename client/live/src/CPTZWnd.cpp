@@ -106,6 +106,7 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       m_form = Skin_AttachForm("DUIPTZ", m_hWnd);
       LookUpControls();
+      m_lockWnd.CreateLock(m_hWnd);
       if (CSkinCtrl* slider = Find("SLDSpeed")) {
         SkinSlider_SetRange(slider, 1, 7);
         SkinSlider_SetPos(slider, 4);
@@ -134,6 +135,12 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_PTZ_REVERT:
       OnRevert(int(wParam));
+      break;
+    case WM_PTZ_CRUISE_EDIT:
+      if (lParam) OpenCruiseEditor(*reinterpret_cast<const CRUISE_RESULT_INFO*>(lParam));
+      break;
+    case WM_PTZ_LISTS_LOADED:
+      OnPtzListsLoaded(reinterpret_cast<PTZ_LISTS_RESULT*>(wParam));
       break;
     case WM_PTZ_MOVED:
       if (wParam && m_state.indexCode == reinterpret_cast<const char*>(wParam)) ShowPtzStopped();

@@ -9,6 +9,8 @@
 #include "core/TaskInfoMgr.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CPTZWnd.h"
+#include "live/CCruiseSetWnd.h"
+#include "live/CPresetWnd.h"
 #include "live/LiveMessages.h"
 #include "PtzSkinHelpers.h"
 #include "solvind32/Solvind32.h"
@@ -47,6 +49,7 @@ void CPTZWnd::ApplyPanelState(const PTZ_PANEL_STATE& state) {
   SkinCtrl_Enable(m_frame, true);
   if (&state != &m_state) m_state = state;
   ReadVmsServer();
+  if (m_state.reload) ReloadPtzLists();
   const std::string& code = m_state.indexCode;
   m_runningCruise.try_emplace(code);
   m_locus.try_emplace(code, 0);
@@ -185,6 +188,22 @@ void CPTZWnd::OnControlClick(CSkinCtrl* ctrl) {
     ShowWindow(SW_HIDE);
     return;
   }
+  if (ctrl == m_presetSet) {
+    OpenPresetEditor();
+    return;
+  }
+  if (ctrl == m_cruiseSet) {
+    AskCruisePoints();
+    return;
+  }
+  if (Named(ctrl, "BTNOpenLockTime")) {
+    RECT r{};
+    SkinCtrl_GetRect(ctrl, &r);
+    POINT corner{r.left, r.top};
+    ClientToScreen(corner);
+    m_lockWnd.PlaceAt(corner.x, corner.y);
+    return;
+  }
   if (Named(ctrl, "BTNPTZCenter"))
     for (const char* name : {"BTNPTZUpLeft", "BTNPTZUpRight", "BTNPTZDownLeft", "BTNPTZDownRight"})
       if (CSkinCtrl* c = Find(name)) SkinCtrl_Show(c, !SkinCtrl_IsVisible(c));
@@ -232,7 +251,7 @@ bool CPTZWnd::ClickLock(CSkinCtrl* ctrl) {
     return true;
   }
   if (!m_state.lock) {
-    SendPtz(200, 0, -1, -2, m_lockMinutes * 60);
+    SendPtz(200, 0, -1, -2, m_lockWnd.GetLockMinutes() * 60);
     m_state.lock = 1;
     PostCellFlag(1);
   } else {
@@ -341,6 +360,73 @@ void CPTZWnd::ClickLocusRun() {
     locus = 0;
     PostCellFlag(8);
   }
+}
+
+// The editors ask the store for the right afresh; a refusal names the camera.
+bool CPTZWnd::EditorAllowed() {
+  if (CTaskInfoMgr::GetInstance()->CheckPrivilege(m_state.indexCode, kPtzPrivilege)) return true;
+  char text[256];
+  std::snprintf(text, sizeof text, "没有监控点(%s)的云台控制权限", m_state.indexCode.c_str());
+  Notice(text);
+  return false;
+}
+
+void CPTZWnd::OpenPresetEditor() {
+  if (!m_presetEdit || SkinCtrl_GetText(m_presetEdit).empty()) return;
+  if (!EditorAllowed()) return;
+  PRESET_EDIT_INFO info;
+  info.presetNumber = GetPresetNumber();
+  info.presets = m_presets;
+  info.indexCode = m_state.indexCode;
+  info.cameraName = m_state.cameraName;
+  info.serverAddress = m_vmsAddress;
+  info.serverPort = m_vmsPort;
+  info.https = m_vmsHttps != 0;
+  info.cellIndex = m_state.cellIndex;
+  CSkinCtrl* slider = Find("SLDSpeed");
+  info.speed = slider ? SkinSlider_GetPos(slider) : 4;
+  info.livePage = m_livePage;
+  CPresetWnd editor(std::move(info));
+  if (editor.Run() == 1) ReloadPtzLists();
+}
+
+void CPTZWnd::AskCruisePoints() {
+  const int number = GetCruiseNumber();
+  if (number < 1) {
+    Notice("请输入正确的巡航路径名称或编号");
+    return;
+  }
+  const auto running = m_runningCruise.find(m_state.indexCode);
+  if (running != m_runningCruise.end() && !running->second.empty()) {
+    Notice("巡航路径正在调用，请先停止!");
+    return;
+  }
+  CRUISE_QUERY_PARAM query;
+  query.windowKey = -1;
+  query.routeNumber = number;
+  std::snprintf(query.indexCode, sizeof query.indexCode, "%s", m_state.indexCode.c_str());
+  if (m_livePage) ::SendMessageA(m_livePage, WM_PTZ_CRUISE_QUERY, WPARAM(&query), LPARAM(m_state.cellIndex));
+}
+
+// The worker's points of the path asked for: the editor opens with them.
+void CPTZWnd::OpenCruiseEditor(const CRUISE_RESULT_INFO& answer) {
+  if (!m_cruiseEdit || SkinCtrl_GetText(m_cruiseEdit).empty()) return;
+  if (!EditorAllowed()) return;
+  CRUISE_EDIT_INFO info;
+  info.cruiseNumber = GetCruiseNumber();
+  info.cellIndex = m_state.cellIndex;
+  info.cruises = m_cruises;
+  info.presets = m_presets;
+  info.indexCode = m_state.indexCode;
+  info.cameraName = m_state.cameraName;
+  info.serverAddress = m_vmsAddress;
+  info.serverPort = m_vmsPort;
+  info.https = m_vmsHttps != 0;
+  const int count = answer.pointCount < 0 ? 0 : answer.pointCount > CRUISE_POINT_MAX ? CRUISE_POINT_MAX : answer.pointCount;
+  info.points.assign(answer.points, answer.points + count);
+  info.livePage = m_livePage;
+  CCruiseSetWnd editor(std::move(info));
+  if (editor.Run() == 1) ReloadPtzLists();
 }
 
 void CPTZWnd::OnRevert(int command) {

@@ -17,6 +17,8 @@
 #include "live/CameraPlatLog.h"
 #include "live/LiveMessages.h"
 #include "live/LiveStreamService.h"
+#include "dialogs/DialogMessages.h"
+#include "solvind32/Solvind32.h"
 #include "mirrel/mirrel.h"
 #include "winapi/winuser.h"
 
@@ -56,10 +58,14 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   RECT r{0, 0, 10, 10};
   if (!CreateEx(0, nullptr, name, WS_CHILD | WS_CLIPCHILDREN, r, CWnd::FromHandle(parent), id)) return 0;
   m_hPageWnd = m_hWnd;
+  AttachForm();
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
   m_fullScreen.Create(this);
+  m_fullScreen.SetOnChange([this](bool on) { OnFullScreenChange(on); });
+  CreatePopups();
   Relayout();
+  m_ptzWnd.CreatePanel(m_hWnd);
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
   return m_hPageWnd;
@@ -71,17 +77,14 @@ void CPlayRealMainWnd::DestroyPage() {
     m_startLogPending[i] = 0;
     WriteStopLog(i, true);
   }
+  StartToolBarTimer(false);
   m_fullScreen.Destroy();
+  if (m_ptzWnd.GetHWND()) m_ptzWnd.DestroyWindow();
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.DestroyWindow();
+  if (m_snapModePopup.GetSafeHwnd()) m_snapModePopup.DestroyWindow();
   if (HasGrid()) m_playMultiWnd.DestroyWindow();
   DestroyWindow();
   m_hPageWnd = 0;
-}
-
-void CPlayRealMainWnd::Relayout() {
-  if (!HasGrid()) return;
-  RECT client;
-  GetClientRect(&client);
-  m_playMultiWnd.MoveWindow(client);
 }
 
 int CPlayRealMainWnd::Fun_PlayRealStart(const TASK_BEGIN_INFO& record, int cell) {
@@ -199,6 +202,7 @@ void CPlayRealMainWnd::StopPlayReal(int cell, bool clearText) {
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
   if (!HasGrid()) return;
   if (clearText) m_playMultiWnd.SetCellText(cell, CString());
+  OnCloseHighLight(cell);
   for (int i = 0; i < kMaxCells; ++i) {
     if (cell != -1 && cell != i) continue;
     m_startLogPending[i] = 0;
@@ -228,8 +232,8 @@ void CPlayRealMainWnd::WriteStopLog(int cell, bool withTalk) {
 }
 
 void CPlayRealMainWnd::PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act,
-                                     const std::string& utf8Content, const char* business) const {
-  PostCameraPlatLog(camera, act, utf8Content, business);
+                                     const std::string& utf8Content, const char* business, int result) const {
+  PostCameraPlatLog(camera, act, utf8Content, business, result);
 }
 
 void CPlayRealMainWnd::OnLayoutChosen(int key) {
@@ -239,13 +243,16 @@ void CPlayRealMainWnd::OnLayoutChosen(int key) {
     m_playMultiWnd.Invalidate();
   }
   if (m_nLayoutKey == 3 && key != 3) PostMessage(kGridTrackClosed, static_cast<WPARAM>(key), 0);
+  ShowLayoutButton(key);
   PostMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(key), 0);
   m_nLayoutKey = key;
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.SetCurMode(key);
 }
 
 void CPlayRealMainWnd::OnCellsSwapped(int source, int target) {
   const int32_t value = MakeSwapWndParam(kFirstCellKey + source, kFirstCellKey + target);
   CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_SWAP_WND, &value, sizeof value);
+  if (m_nLayoutKey == 3 && (source == 0 || target == 0)) OnGridTrack(0, true);
 }
 
 void CPlayRealMainWnd::ClearSelection() {
@@ -290,13 +297,18 @@ void CPlayRealMainWnd::SetCellTalkState(int cell, int state, int extra) {
   if (HasGrid()) m_playMultiWnd.SetCellTalkState(cell, state, extra);
 }
 
-void CPlayRealMainWnd::ProcHotKey(int action, int released) {
-  // Hot key 7 (full screen) acts on the key's press only.
-  if (action == 7 && !released) ToggleFullScreen();
-}
-
 LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (PtzHandled(message, wParam, lParam)) return message == WM_COPYDATA ? 1 : 0;
   switch (message) {
+    case WM_SKIN_CLICKED: OnToolBarClick(reinterpret_cast<CSkinCtrl*>(wParam)); break;
+    case WM_SNAP_MODE_SELECT: OnSnapMode(static_cast<int>(wParam)); return 0;
+    case WM_MOUSEMOVE: OnPageMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_TIMER:
+      if (wParam == 1) OnToolBarTimer();
+      break;
+    case WM_GIS_HIGHLIGHT: OnHighlightGIS(static_cast<int>(wParam)); return 0;
+    case kGridTrackClosed: OnCloseGridTrack(); return 0;
+    case WM_GIS_HIGHLIGHT_ALL: OnHighlightAll(); return 0;
     case WM_SIZE: Relayout(); return 0;
     case WM_PLAY_START_RESULT: OnPlayStartResult(wParam, lParam); return 0;
     case WM_PLAY_CELL_REDRAW:
@@ -307,6 +319,7 @@ LRESULT CPlayRealMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       return 0;
     case WM_INSTANT_PLAYBACK_PROGRESS: OnInstantProgress(wParam, lParam); return 0;
     case kLayoutChosen: OnLayoutChosen(static_cast<int>(wParam)); return 0;
+    case WM_LIVE_BAR_SLIDER: InstantSeek(static_cast<int>(lParam), static_cast<int>(wParam)); return 0;
     case WM_LIVE_BAR_COMMAND: OnBarCommand(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_CELLS_SWAPPED: OnCellsSwapped(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     default: break;

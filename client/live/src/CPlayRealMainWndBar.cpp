@@ -1,12 +1,14 @@
 // The live cell bar's codes: each fills one worker command for the cell.
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
 #include "core/PlayCtrlParams.h"
 #include "core/VoiceTalkParam.h"
 #include "dialogs/MyMessageBox.h"
+#include "mfc/CFileDialog.h"
 #include "core/TaskInfoMgr.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
@@ -37,11 +39,17 @@ void CPlayRealMainWnd::OnBarCommand(int code, int cell) {
     case 9: Set3DZoom(cell, false); return;
     case 11: InstantPlayback(cell, true); return;
     case 12: InstantPlayback(cell, false); return;
+    case 13: InstantSave(cell); return;
     case 14: InstantPause(cell, 1); return;
     case 15: InstantPause(cell, 0); return;
     case 16: FrameStep(cell, 0); return;
     case 17: FrameStep(cell, 1); return;
     case 19: StopPlayReal(ResolveCell(cell), true); return;
+    case 20: PTZCtrl(8, 0, -1, -1); return;
+    case 21: PTZCtrl(39, 0, -1, -1); return;
+    case 22: OnGridTrack(ResolveCell(cell), false); return;
+    case 23: ToWall(ResolveCell(cell), true); return;
+    case 24: ToWall(ResolveCell(cell), false); return;
     case 25: AddImpact(cell); return;
     case 26: RestartCell(cell); return;
     case 27: VoiceTalk(cell, true); return;
@@ -94,6 +102,44 @@ void CPlayRealMainWnd::InstantPlayback(int cell, bool start) {
 // Pause and frame step take the bar's own cell as it comes.
 void CPlayRealMainWnd::InstantPause(int cell, int paused) {
   Send(PLAY_CMD_INSTANT_PAUSE, PLAY_WND_FLAG_PARAM{kFirstCellKey + cell, paused});
+}
+
+void CPlayRealMainWnd::InstantSeek(int cell, int position) {
+  Send(PLAY_CMD_INSTANT_SEEK, PLAY_WND_HANDLE_PARAM{kFirstCellKey + cell, static_cast<uint32_t>(position)});
+}
+
+// The proposed name of a saved instant playback: the date and time without
+// leading zeros, then the camera name (GBK).
+std::string CPlayRealMainWnd::InstantSaveName(const struct tm& when, const std::string& cameraName) {
+  char name[400];
+  std::snprintf(name, sizeof name, "%d%d%d%d%d%d_%s.mp4", when.tm_year + 1900, when.tm_mon + 1, when.tm_mday,
+                when.tm_hour, when.tm_min, when.tm_sec, cameraName.c_str());
+  return name;
+}
+
+void CPlayRealMainWnd::InstantSave(int cell) {
+  if (cell < 0 || cell >= kMaxCells || !HasGrid()) return;
+  TASK_BEGIN_INFO camera;
+  m_playMultiWnd.GetCellInfo(cell, camera);
+  const time_t now = std::time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  const std::string name = InstantSaveName(local, Field(camera.cameraName, sizeof camera.cameraName));
+  CFileDialog dialog(FALSE, ".mp4", name.c_str(), 2099459, "MP4 (*.mp4)|*.mp4|All Files (*.*)|*.*||", this);
+  if (dialog.DoModal() != IDOK) return;
+  const std::string path = dialog.GetPathName().GetString();
+  if (path.size() + name.size() > 254) {
+    CMyMessageBox::Show(codepage::Utf8ToGbk("路径过长，无法保存！"), 0, this);
+    return;
+  }
+  INSTANT_SAVE_PARAM save;
+  save.windowKey = kFirstCellKey + cell;
+  save.mainWnd = MainDialog();
+  codepage::CopyField(save.filePath, path);
+  Send(PLAY_CMD_INSTANT_SAVE, save);
+  char content[200];
+  std::snprintf(content, sizeof content, "监控点%s保存即时回放录像", Field(camera.indexCode, sizeof camera.indexCode).c_str());
+  PostCameraLog(camera, "开始", content, kLiveRightCode);
 }
 
 void CPlayRealMainWnd::FrameStep(int cell, int value) {

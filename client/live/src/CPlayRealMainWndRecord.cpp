@@ -37,7 +37,10 @@ int CPlayRealMainWnd::ResolveCell(int cell) {
   return cell;
 }
 
-HWND CPlayRealMainWnd::MainDialog() const { return ::GetParent(m_hWnd); }
+// The saved parent: in full screen the page's parent is the host.
+HWND CPlayRealMainWnd::MainDialog() const {
+  return m_fullScreen.SavedParent() != 0 ? m_fullScreen.SavedParent() : ::GetParent(m_hWnd);
+}
 
 void CPlayRealMainWnd::Snapshot(int cell, bool series) {
   cell = ResolveCell(cell);
@@ -151,5 +154,6 @@ void CPlayRealMainWnd::SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip) {
   char content[160];
   std::snprintf(content, sizeof content, start ? "预览监控点%s开始截取录像" : "预览监控点%s停止截取录像", code.c_str());
   PostCameraLog(camera, start ? "开始" : "停止", content, kClipRight);
+  OnCloseHighLight(cell);
   SendMessage(WM_GIS_HIGHLIGHT_ALL, static_cast<WPARAM>(m_nLayoutKey), 0);
 }

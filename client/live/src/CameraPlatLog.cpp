@@ -16,7 +16,7 @@ std::string Text(const char (&field)[N]) {
 }  // namespace
 
 void PostCameraPlatLog(const TASK_BEGIN_INFO& camera, const char* utf8Act, const std::string& utf8Content,
-                       const char* business) {
+                       const char* business, int result) {
   const LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   PLAT_LOG_INFO log;
   log.strIndexCode = Text(camera.indexCode);
@@ -28,6 +28,6 @@ void PostCameraPlatLog(const TASK_BEGIN_INFO& camera, const char* utf8Act, const
   log.strBusiness = business;
   log.strAct = codepage::Utf8ToGbk(utf8Act);
   log.bObjectGiven = false;
-  log.nOperateResult = 0;
+  log.nOperateResult = result;
   CPlatLogMgr::GetInstance()->PostPlatLog(log);
 }

@@ -7,31 +7,12 @@
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
+#include "PtzTestPage.h"
 #include "common/StringConv.h"
 #include "live/CPTZWnd.h"
 #include "live/LiveMessages.h"
 
 namespace {
-
-class CPtzPage : public CWnd {
- public:
-  std::vector<PTZ_CMD_INFO> sent;
-  std::vector<LPARAM> cells;
-  BOOL CreatePage() {
-    RECT r{40, 40, 640, 520};
-    return CreateEx(0, nullptr, "PtzLivePage", WS_POPUP | WS_VISIBLE, r, nullptr, 0);
-  }
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_PTZ_COMMAND) {
-      sent.push_back(*reinterpret_cast<const PTZ_CMD_INFO*>(wParam));
-      cells.push_back(lParam);
-      return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
-  }
-};
 
 PTZ_PANEL_STATE StateOf(const char* code, HWND cell) {
   PTZ_PANEL_STATE s;

@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DialogTestSupport.h"
-#include "LiveTestSupport.h"
+#include "LivePageFixture.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "core/PlayErrorMsg.h"
@@ -25,100 +24,6 @@
 #include "live/LiveStreamService.h"
 
 namespace {
-
-constexpr UINT kLayoutChosen = 11027;
-constexpr UINT kReinitMainUI = 11077;
-
-// The page with the notices it posts to itself kept for the test.
-class CRecordingLivePage : public CPlayRealMainWnd {
- public:
-  std::vector<PageMessage> notices;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kGridTrackClosed || message == WM_GIS_HIGHLIGHT_ALL) notices.push_back({message, wParam, lParam});
-    return CPlayRealMainWnd::WindowProc(message, wParam, lParam);
-  }
-};
-
-// The main dialog's stand-in: keeps the files the worker reports and moves
-// the test clock when asked through its queue.
-class CFileHost : public CTestPage {
- public:
-  static constexpr UINT kAdvanceClock = WM_APP + 7;
-  std::vector<SNAP_FILE_INFO> files;
-
- protected:
-  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == WM_COPYDATA) {
-      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-      if (data->dwData == 3 && data->cbData >= sizeof(SNAP_FILE_INFO)) {
-        SNAP_FILE_INFO file;
-        std::memcpy(&file, data->lpData, sizeof file);
-        files.push_back(file);
-      }
-      return 1;
-    }
-    if (message == kAdvanceClock) {
-      TestClock_Advance(static_cast<DWORD>(wParam));
-      return 0;
-    }
-    return CTestPage::WindowProc(message, wParam, lParam);
-  }
-};
-
-std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString()); }
-
-class PlayRealMainWndTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SharedWorker();
-    OpenLiveSkin();
-    InitPlayErrorMsg();
-    SetVersionTag("KETMO1.X");
-    host = std::make_unique<CFileHost>();
-    ASSERT_TRUE(host->CreatePage(40, 40, 644, 484));
-    ASSERT_NE(page.CreatePage(host->GetSafeHwnd(), 1, "PlayReal"), 0);
-    page.MoveWindow(0, 0, 644, 484);
-    page.ShowWindow(SW_SHOW);
-    PumpLive();
-  }
-  void TearDown() override {
-    page.StopPlayReal(-1, true);
-    PumpLive();
-    page.DestroyPage();
-    host.reset();
-    SetVersionTag("");
-    CTaskInfoMgr::GetInstance()->Clear();
-  }
-  static void SetVersionTag(const char* tag) { CLaunchPlatformLock().Data().previousVersionTag = tag; }
-
-  static TASK_BEGIN_INFO Camera(const char* code, const char* address = "10.1.2.3") {
-    TASK_BEGIN_INFO rec;
-    rec.valid = 1;
-    std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
-    std::snprintf(rec.cameraName, sizeof rec.cameraName, "%s", codepage::Utf8ToGbk("南门").c_str());
-    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
-    std::memcpy(rec.platformAddress, address, std::min(std::strlen(address), sizeof rec.platformAddress));
-    rec.platformPort = 8080;
-    return rec;
-  }
-  std::string Status(int cell) { return Utf8(page.Grid().GetCell(cell)->VideoWnd().GetStatus()); }
-  std::string StartLine(int key, int cell, const char* code, const char* service, const char* extra) {
-    char line[400];
-    std::snprintf(line, sizeof line,
-                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=%d kind=1 result=%u video=%u tag=hik code=%s "
-                  "service=%s https=0 domain= extra=%s",
-                  key, page.GetSafeHwnd(), page.Grid().GetCell(cell)->VideoWnd().GetSafeHwnd(), code, service, extra);
-    return line;
-  }
-  bool WaitStatus(int cell, const std::string& text) {
-    return PumpAfxUntil([&] { return Status(cell) == text; }, 15000);
-  }
-
-  std::unique_ptr<CFileHost> host;
-  CRecordingLivePage page;
-};
 
 TEST_F(PlayRealMainWndTest, AGatewayStartSendsTheRecordAndPlays) {
   // 16 characters fill the platform address field to its end.

@@ -1,8 +1,6 @@
 // The grid on a real X server: xdotool's pointer selects, maximises and
 // drags cells as a person's would.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -10,32 +8,16 @@
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
 #include "XServer.h"
+#include "XdoTool.h"
 #include "live/LiveMessages.h"
 
-extern char** environ;
-
 namespace {
-
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  bool ended = PumpAfxUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 POINT Centre(CPlayChildWnd* cell) {
   RECT r;
   cell->VideoWnd().GetWindowRect(&r);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
-
-std::vector<std::string> MoveTo(POINT pt) { return {"mousemove", "--sync", std::to_string(pt.x), std::to_string(pt.y)}; }
 
 TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
   if (!XServer::Installed()) GTEST_SKIP() << "no Xvfb";

@@ -5,7 +5,75 @@
 
 namespace soaptestbed {
 
+namespace {
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 GemmrothServer::GemmrothServer() : TextResultServer(&gemmrothsrv::soap_serve, gemmroth_ns::Table().Get()) {}
+
+void GemmrothServer::AddPreset(const std::string& camera, int kind, int number, const std::string& name) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  presets_[{camera, kind, number}] = name;
+}
+
+std::string GemmrothServer::Rows(const std::string& camera, int kind) const {
+  std::string rows = "<rows>";
+  for (const auto& [key, name] : presets_) {
+    if (std::get<0>(key) != camera || std::get<1>(key) != kind) continue;
+    const std::string number = std::to_string(std::get<2>(key));
+    rows += "<row type=\"" + std::to_string(kind) + "\" presetId=\"" + number + "\" name=\"" + Escaped(name) +
+            "\" indexNo=\"" + number + "\"/>";
+  }
+  return rows + "</rows>";
+}
+
+// Records the request; the kept names answer when the server keeps them,
+// else the one result text.
+int GemmrothServer::AnswerPtzInfos(struct soap* soap, const std::string& camera, int kind, std::string*& out) {
+  int fault = SOAP_OK;
+  auto* server = static_cast<GemmrothServer*>(Begin(soap, &fault));
+  if (fault != SOAP_OK) return fault;
+  std::optional<std::string> text;
+  {
+    std::lock_guard<std::mutex> lock(server->mutex_);
+    if (server->keep_) text = server->Rows(camera, kind);
+  }
+  if (!text) text = server->Result();
+  if (text) out = server->Keep(*text);
+  return SOAP_OK;
+}
+
+int GemmrothServer::SavePreset(struct soap* soap, const std::string& camera, int kind, const std::string& name,
+                               int number, std::string*& out) {
+  int fault = SOAP_OK;
+  auto* server = static_cast<GemmrothServer*>(Begin(soap, &fault));
+  if (fault != SOAP_OK) return fault;
+  bool kept = false;
+  {
+    std::lock_guard<std::mutex> lock(server->mutex_);
+    if (server->keep_) {
+      server->presets_[{camera, kind, number}] = name;
+      kept = true;
+    }
+  }
+  const std::optional<std::string> text = kept ? std::optional<std::string>("0") : server->Result();
+  if (text) out = server->Keep(*text);
+  return SOAP_OK;
+}
 
 }  // namespace soaptestbed
 
@@ -25,13 +93,13 @@ int cs2__getResourceList(struct soap* soap, std::string*, std::string*, LONG64, 
   return soaptestbed::TextResultServer::Answer(soap, r.return_);
 }
 
-int cs2__getPtzInfos(struct soap* soap, std::string*, std::string*, int, cs2__getPtzInfosResponse& r) {
-  return soaptestbed::TextResultServer::Answer(soap, r.return_);
+int cs2__getPtzInfos(struct soap* soap, std::string*, std::string* camera, int type, cs2__getPtzInfosResponse& r) {
+  return soaptestbed::GemmrothServer::AnswerPtzInfos(soap, camera ? *camera : "", type, r.return_);
 }
 
-int cs2__savePresetInfo(struct soap* soap, std::string*, std::string*, int, std::string*, int,
+int cs2__savePresetInfo(struct soap* soap, std::string*, std::string* camera, int type, std::string* name, int num,
                         cs2__savePresetInfoResponse& r) {
-  return soaptestbed::TextResultServer::Answer(soap, r.return_);
+  return soaptestbed::GemmrothServer::SavePreset(soap, camera ? *camera : "", type, name ? *name : "", num, r.return_);
 }
 
 }  // namespace gemmrothsrv

@@ -43,5 +43,6 @@ void ApplyCameraEntry(const std::string& entry, int32_t requestType, CameraEntry
                       LAUNCH_CAMERA_INFO& work);
 // Turns each entry of the camera list into the working camera and appends a
 // copy to the request; grid-track requests number the cells 0, 1, 2 ...
+// The one-shot "@" text goes with its own entry only.
 void AppendCameraEntries(const std::string& cameraList, CameraEntrySyntax syntax, LAUNCH_CAMERA_INFO& work,
                          LAUNCH_REQUEST_INFO& request);

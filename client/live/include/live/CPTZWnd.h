@@ -8,17 +8,36 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "gemmroth/gemmroth.h"
 #include "grisholt/CWndBase.h"
+#include "live/CPtzLockWnd.h"
+#include "ossimar/ThreadLoop.h"
 #include "plugin/PtzRecords.h"
 
 class CSkinCtrl;
 class CSkinForm;
 
 constexpr UINT WM_PTZ_COMMAND = 2125;       // wParam PTZ_CMD_INFO*, lParam the cell index
+constexpr UINT WM_PTZ_CRUISE_QUERY = 2126;  // wParam CRUISE_QUERY_PARAM*, lParam the cell index
+constexpr UINT WM_PTZ_CRUISE_SET = 2127;    // wParam CRUISE_PATH_INFO*, lParam the cell index
 constexpr UINT WM_PTZ_PANEL_STATE = 2144;   // wParam PTZ_PANEL_STATE*
+constexpr UINT WM_PTZ_CRUISE_EDIT = 2145;   // lParam CRUISE_RESULT_INFO* (the worker's points)
 constexpr UINT WM_PTZ_REVERT = 2146;        // wParam the failed command code
 constexpr UINT WM_PTZ_MOVED = 2147;         // wParam const char* camera index code
+constexpr UINT WM_PTZ_LISTS_LOADED = 5024;  // wParam PTZ_LISTS_RESULT*, the receiver's
+
+// The two name lists of one camera, made on the panel's task thread.
+struct PTZ_LISTS_RESULT {
+  char indexCode[128] = {};
+  std::vector<CMS_PRESETINFO> presets;  // kind 0
+  std::vector<CMS_PRESETINFO> cruises;  // kind 1
+};
+
+// The records of a service answer ("rows" of "row" elements), in order; an
+// empty list for an empty or unreadable answer.
+std::vector<CMS_PRESETINFO> ParsePtzRows(const std::string& answer);
 
 struct PTZ_PANEL_STATE {
   std::string indexCode;
@@ -60,6 +79,12 @@ class CPTZWnd : public CWndBase {
   const std::string& VmsAddress() const { return m_vmsAddress; }
   bool VmsHttps() const { return m_vmsHttps != 0; }
   int VmsPort() const { return m_vmsPort; }
+  CPtzLockWnd& LockWnd() { return m_lockWnd; }
+  // Starts loading the lists of the panel's camera; a load still waiting
+  // is dropped.
+  void ReloadPtzLists();
+  const std::vector<CMS_PRESETINFO>& Presets() const { return m_presets; }
+  const std::vector<CMS_PRESETINFO>& Cruises() const { return m_cruises; }
 
  private:
   CSkinCtrl* Find(const char* name) const;
@@ -83,6 +108,13 @@ class CPTZWnd : public CWndBase {
   void Reapply();
   void ReadVmsServer();
   void SetLockLabel();
+  void OnPtzListsLoaded(PTZ_LISTS_RESULT* result);
+  bool EditorAllowed();
+  void OpenPresetEditor();
+  void AskCruisePoints();
+  void OpenCruiseEditor(const CRUISE_RESULT_INFO& answer);
+  void FillPresetCombo(const std::vector<CMS_PRESETINFO>& list);
+  void FillCruiseCombo(const std::vector<CMS_PRESETINFO>& list);
   int GetPresetNumber() const;
   int GetCruiseNumber() const;
 
@@ -113,11 +145,16 @@ class CPTZWnd : public CWndBase {
   CSkinCtrl* m_locusStop = nullptr;
 
   PTZ_PANEL_STATE m_state;
-  int m_lockMinutes = 3;
+  CPtzLockWnd m_lockWnd;
   std::string m_vmsAddress;
   uint8_t m_vmsHttps = 0;
   int m_vmsPort = 0;
   std::map<std::string, std::string> m_runningCruise;
   std::map<std::string, int> m_locus;  // 0 idle, 1 recording, 2 playing
   HWND m_livePage = 0;
+  std::vector<CMS_PRESETINFO> m_presets;
+  std::vector<CMS_PRESETINFO> m_cruises;
+  // Declared last, destroyed first: the task thread ends before the rest goes.
+  ossimar::ThreadLoop m_loop;
+  bool m_loopStarted = false;
 };

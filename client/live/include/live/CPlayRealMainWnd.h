@@ -4,13 +4,22 @@
 // operation-log records of starting and stopping.
 #pragma once
 
+#include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/IPlayRealPage.h"
+#include "core/TvwallParamInfo.h"
+#include "dialogs/ArrangeModeSelectWnd.h"
+#include "dialogs/SnapModeSeleDlg.h"
 #include "live/CFullScreenHost.h"
+#include "live/CPTZWnd.h"
 #include "live/CPlayMultiWnd.h"
 #include "mfc/CWnd.h"
+
+class CSkinCtrl;
+class CSkinForm;
 
 class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
  public:
@@ -19,6 +28,11 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   static constexpr int kMaxCells = 25;
   static constexpr int kFirstCellKey = 200;
   static constexpr const char* kLiveRightCode = "quelt_010100";
+  static constexpr UINT kCruiseErrorNotice = 12026;
+  static constexpr UINT kPtzOperLog = 12028;
+  static constexpr UINT kPtzNotice = 12029;
+  static constexpr UINT kPtzCruiseNotice = 12030;
+  static constexpr UINT kWebSocketSend = 11074;
 
   CPlayRealMainWnd() = default;
   ~CPlayRealMainWnd() override;
@@ -52,6 +66,12 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void InstantPlayback(int cell, bool start);
   void InstantPause(int cell, int paused);
   void FrameStep(int cell, int value);
+  void InstantSeek(int cell, int position);
+  void InstantSave(int cell);
+  void ToWall(int cell, bool on);
+  // The cell a wall window shows, or -1.
+  int WallCellOf(int wallWindowId) const;
+  static std::string InstantSaveName(const struct tm& when, const std::string& cameraName);
   void AddImpact(int cell);
   void RestartCell(int cell);
   void VoiceTalk(int cell, bool on);
@@ -63,7 +83,27 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   int IsFullScreen() const { return m_fullScreen.IsOn(); }
   void ProcHotKey(int action, int released) override;
 
+  // PTZ: commands from inside the client, from the panel and its editors.
+  void PTZCtrl(int code, int action, int parameter, int cell);
+  void Fun_PTZCtrl(const PTZ_CMD_INFO& ptz, int cell) override;
+  void SendPanelPtz(PTZ_CMD_INFO& ptz, int cell);
+  void Fun_GetCuriseInfo(CRUISE_QUERY_PARAM& query, int cell);
+  void Fun_SetCuriseInfo(CRUISE_PATH_INFO& path, int cell);
+  void ShowPTZPanel(int show) override;
+  CPTZWnd& PtzPanel() { return m_ptzWnd; }
+
+  // GIS notices: the tool-check channel's writer (0 written, -1 not), set by
+  // the program with the page's own channel handle.
+  void SetToolCheckWriter(std::function<int(const std::string&)> write) { m_toolCheckWrite = std::move(write); }
+  void OnGridTrack(int cell, bool keep);
+  void OnHighlightGIS(int cell);
+  void OnCloseGridTrack();
+  void OnCloseHighLight(int cell);
+  void OnHighlightAll();
+
   CPlayMultiWnd& Grid() { return m_playMultiWnd; }
+  CWnd& LayoutPopup() { return m_layoutPopup; }
+  CWnd& SnapModePopup() { return m_snapModePopup; }
   int GetLayoutKey() const { return m_nLayoutKey; }
   int IsStartLogPending(int cell) const { return cell >= 0 && cell < kMaxCells ? m_startLogPending[cell] : 0; }
 
@@ -78,7 +118,10 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void OnCellsSwapped(int source, int target);
   void WriteStopLog(int cell, bool withTalk);
   void PostCameraLog(const TASK_BEGIN_INFO& camera, const char* act, const std::string& utf8Content,
-                     const char* business) const;
+                     const char* business, int result = 0) const;
+  void AddWallCell(int wallWindowId, int cell);
+  void RemoveWallCell(int wallWindowId);
+  void OnFullScreenChange(bool on);
   void OnInstantProgress(WPARAM keyOrCell, LPARAM progress);
   int ResolveCell(int cell);
   HWND MainDialog() const;
@@ -86,13 +129,53 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SendSnapshot(int cell, SNAPSHOT_PARAM& snapshot);
   void SendClip(int cell, bool start, CLIP_RECORD_PARAM& clip);
   void Relayout();
+  CSkinCtrl* FormControl(const char* name) const;
+  void AttachForm();
+  void CreatePopups();
+  void ShowToolBar(bool show);
+  void OnToolBarTimer();
+  void StartToolBarTimer(bool on);
+  void OnToolBarClick(CSkinCtrl* ctrl);
+  void OnSnapMode(int series);
+  void ShowLayoutButton(int key);
+  void OnPageMouseMove(POINT client);
   bool HasGrid() const { return m_playMultiWnd.GetSafeHwnd() != 0; }
+  bool PtzHandled(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnPtzResult(const PTZ_RESULT_INFO& result);
+  void OnCruiseResult(const CRUISE_RESULT_INFO& result);
+  void OnPtzResultLog(const PTZ_RESULT_INFO& result);
+  void OnCellSelected(const CELL_SELECT_INFO* info, int cell);
+  void PostCellSelection(int cell);
+  bool HasPtzRight(const TASK_BEGIN_INFO& camera) const;
+  bool HighlightWanted() const;
+  void SendGisNotice(const std::string& type, const std::string& text, const char* failLog, const char* function);
+  std::string CellIndexCode(int cell) const;
 
   CPlayMultiWnd m_playMultiWnd;
   CFullScreenHost m_fullScreen;
+  CSkinForm* m_pForm = nullptr;
+  CSkinCtrl* m_pMultiArea = nullptr;
+  CSkinCtrl* m_pToolBar = nullptr;
+  CSkinCtrl* m_pArray1 = nullptr;
+  CSkinCtrl* m_pArray4 = nullptr;
+  CSkinCtrl* m_pArray9 = nullptr;
+  CSkinCtrl* m_pSnapConfig = nullptr;
+  CSkinCtrl* m_pSnap = nullptr;
+  CSkinCtrl* m_pSnapSeries = nullptr;
+  CSkinCtrl* m_pStop = nullptr;
+  CSkinCtrl* m_pRec = nullptr;
+  CSkinCtrl* m_pFullScreenBtn = nullptr;
+  CSkinCtrl* m_pAdapt = nullptr;
+  CArrangeModeSelectWnd m_layoutPopup;
+  CSnapModeSeleDlg m_snapModePopup;
   std::function<void(const std::string&)> m_showError;
+  std::function<int(const std::string&)> m_toolCheckWrite;
+  CPTZWnd m_ptzWnd;
   int m_nLayoutKey = 1;
   int m_startLogPending[kMaxCells] = {};
+  TVWALL_PARAM_INFO m_wallParams[kMaxCells];
+  std::map<int, int> m_wallMap;  // wall window id -> cell
   // One for the page: a stop within 5 s of any clip start is refused.
   DWORD m_dwClipStartTick = 0;
 };

@@ -8,4 +8,4 @@
 #include "core/TaskBeginInfo.h"
 
 void PostCameraPlatLog(const TASK_BEGIN_INFO& camera, const char* utf8Act, const std::string& utf8Content,
-                       const char* business);
+                       const char* business, int result = 0);

@@ -1,5 +1,14 @@
 // The platform's video-management service for clients, for gemmroth.
+//
+// With KeepPresets the service keeps the preset and cruise-path names it is
+// given, per camera and kind, and answers the PTZ name lists from them (a
+// saved name is in the next answer); otherwise every operation answers with
+// the one result text.
 #pragma once
+
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "soaptestbed/TextResultServer.h"
 
@@ -8,6 +17,23 @@ namespace soaptestbed {
 class GemmrothServer : public TextResultServer {
  public:
   GemmrothServer();
+  void KeepPresets() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keep_ = true;
+  }
+  // A name the service holds already (UTF-8).
+  void AddPreset(const std::string& camera, int kind, int number, const std::string& name);
+
+  // For the handlers.
+  static int AnswerPtzInfos(struct soap* soap, const std::string& camera, int kind, std::string*& out);
+  static int SavePreset(struct soap* soap, const std::string& camera, int kind, const std::string& name, int number,
+                        std::string*& out);
+
+ private:
+  std::string Rows(const std::string& camera, int kind) const;
+
+  bool keep_ = false;
+  std::map<std::tuple<std::string, int, int>, std::string> presets_;  // (camera, kind, number) -> name
 };
 
 }  // namespace soaptestbed

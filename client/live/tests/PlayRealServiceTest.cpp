@@ -1,0 +1,131 @@
+// The stream service of a live start chosen from the platform's application
+// servers (the testbed platform the client connects to), read back byte for
+// byte from the real worker's record of command 12.
+#include "LivePageFixture.h"
+#include "PlatformTestBed.h"
+#include "core/JEXLOMgr.h"
+#include "core/UserLoginMgr.h"
+#include "core/WorkResultMsg.h"
+
+#include <map>
+
+namespace {
+
+using platformtest::Server;
+
+class PlayRealServiceTest : public platformtest::PlatformTestBed {
+ protected:
+  void SetUp() override {
+    PlatformTestBed::SetUp();
+    auto servers = DefaultServers();
+    servers.push_back(Server("WEM01", "wembar", "10.20.30.40", "80"));
+    servers.push_back(Server("VMS02", "vms", "10.20.30.41", "8080", "443"));
+    servers.push_back(Server("ODD01", "quelt", "10.20.30.42", "80"));
+    kelvarn_.SetServersWithExtField(servers);
+    ASSERT_EQ(Connect(), 1);
+    SharedWorker();
+    OpenLiveSkin();
+    CLaunchPlatformLock().Data().previousVersionTag = "DOLVEX1.0";
+    host = std::make_unique<CFileHost>();
+    ASSERT_TRUE(host->CreatePage(40, 40, 644, 484));
+    ASSERT_NE(page.CreatePage(host->GetSafeHwnd(), 1, "PlayReal"), 0);
+    page.MoveWindow(0, 0, 644, 484);
+  }
+  void TearDown() override {
+    page.StopPlayReal(-1, true);
+    PumpLive();
+    page.DestroyPage();
+    host.reset();
+    CLaunchPlatformLock().Data().previousVersionTag = "";
+    PlatformTestBed::TearDown();
+  }
+  TASK_BEGIN_INFO CameraOf(const char* code, const char* appCode) {
+    TASK_BEGIN_INFO rec;
+    rec.valid = 1;
+    std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
+    std::snprintf(rec.appCode, sizeof rec.appCode, "%s", appCode);
+    std::snprintf(rec.cameraName, sizeof rec.cameraName, "svc");
+    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(rec);
+    CTaskInfoMgr::GetInstance()->SetPrivilege(code, "quelt_010100");
+    return rec;
+  }
+
+  std::unique_ptr<CFileHost> host;
+  CRecordingLivePage page;
+};
+
+TEST_F(PlayRealServiceTest, TheApplicationTypeGivesKindPortHttpsAndDomain) {
+  const struct {
+    const char* code;
+    const char* app;
+    std::string record;  // after "key=200 "
+  } cases[] = {
+      {"svc-wem", "WEM01", "kind=1"},
+      {"svc-vms", "VMS02", "kind=0"},
+      {"svc-vms-plain", "VMS01", "kind=0"},
+  };
+  const std::string vmsPort = std::to_string(vms_.Port());
+  const std::string services[] = {"service=10.20.30.40:7000 https=0 domain=D01",
+                                  "service=10.20.30.41:443 https=1 domain=D01",
+                                  "service=127.0.0.1:" + vmsPort + " https=0 domain=D01"};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ASSERT_EQ(page.Fun_PlayRealStart(CameraOf(cases[i].code, cases[i].app), 0), 1) << cases[i].app;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=200 %s result=%u video=%u tag=hik code=%s %s extra=",
+                  cases[i].record.c_str(), page.GetSafeHwnd(), page.Grid().GetCell(0)->VideoWnd().GetSafeHwnd(),
+                  cases[i].code, services[i].c_str());
+    EXPECT_TRUE(WaitWorkerLog(line)) << line;
+  }
+  // Another application type and an unknown code: their texts, nothing sent.
+  const int starts = CountInWorkerLog("PLAY_CMD_REALPLAY_START");
+  EXPECT_EQ(page.Fun_PlayRealStart(CameraOf("svc-odd", "ODD01"), 1), 0);
+  EXPECT_EQ(Utf8(page.Grid().GetCell(1)->VideoWnd().GetStatus()), "获取监控点对应的平台类型未知");
+  EXPECT_EQ(page.Fun_PlayRealStart(CameraOf("svc-none", "NOPE"), 2), 0);
+  EXPECT_EQ(Utf8(page.Grid().GetCell(2)->VideoWnd().GetStatus()), "获取监控点(svc）对应的平台信息失败");
+  PumpLive();
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_REALPLAY_START"), starts);
+}
+
+// The members of the last record the operation-log service got (UTF-8).
+std::map<std::string, std::string> LastOperLog(const soaptestbed::KestrowServer& operLog) {
+  const auto elements = platformtest::Elements(operLog.LastBody(), "arg0");
+  return std::map<std::string, std::string>(elements.begin(), elements.end());
+}
+
+TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
+  // The operator logs in through the single-sign-on stand-in, as a launch does.
+  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
+  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+  TASK_BEGIN_INFO camera = Camera("svc-log");
+  camera.valid = 1;
+  std::snprintf(camera.appCode, sizeof camera.appCode, "WEM01");
+  std::snprintf(camera.cameraName, sizeof camera.cameraName, "svc");
+  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
+  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera), 0);
+  CTaskInfoMgr::GetInstance()->SetPrivilege("svc-log", "quelt_010100,quelt_010200");
+  const size_t before = operLog_.RequestCount();
+  ASSERT_EQ(page.Fun_PlayRealStart(camera, 0), 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() >= before + 1; }, 15000));
+  auto record = LastOperLog(operLog_);
+  EXPECT_EQ(record["content"], "监控点svc-log开始预览成功");
+  EXPECT_EQ(record["business"], "quelt_010100");
+  EXPECT_EQ(record["act"], "开始");
+  EXPECT_EQ(record["operatorObjectKeys"], "svc-log");
+  // A successful PTZ result as the worker reports it: logged under the PTZ right.
+  PTZ_RESULT_INFO result;
+  result.command = 21;
+  std::snprintf(result.cameraIndexCode, sizeof result.cameraIndexCode, "svc-log");
+  COPYDATASTRUCT data{COPYDATA_PTZ_RESULT, sizeof result, &result};
+  page.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() >= before + 2; }, 15000));
+  record = LastOperLog(operLog_);
+  EXPECT_EQ(record["content"], "向上移动");
+  EXPECT_EQ(record["business"], "quelt_010200");
+  EXPECT_EQ(record["act"], "云台控制");
+  EXPECT_EQ(record["operatorObjectKeys"], "svc-log");
+}
+
+}  // namespace
