@@ -6,6 +6,7 @@
 
 #include "CLayoutWnd.h"
 #include "LayoutSettings.h"
+#include "CToolbar.h"
 #include "StateTip.h"
 #include "codepage/codepage.h"
 
@@ -536,8 +537,12 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LAYOUT_TB_PLAY:
     case WM_LAYOUT_TB_STOP:
     case WM_LAYOUT_TB_SPEED:
+      // The cell is the toolbar's own: the earlier toolbar posts no id.
+      if (wParam == 0) break;
       ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_TB, reinterpret_cast<WPARAM>(this),
-                     static_cast<LPARAM>((static_cast<uint32_t>(lParam & 0xFFFF) << 16) | message));
+                     static_cast<LPARAM>(
+                         (static_cast<uint32_t>(reinterpret_cast<CToolbar*>(wParam)->GetId() & 0xFFFF) << 16) |
+                         message));
       break;
     case WM_MOUSEMOVE:
       OnMouseMove(x, y);

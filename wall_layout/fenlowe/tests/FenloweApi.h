@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Ambrevo.h"
@@ -13,6 +15,8 @@
 void PumpMessages();
 void PostMouse(HWND wnd, UINT msg, int x, int y);
 void Drag(HWND wnd, int x0, int y0, int x1, int y1);
+void SaveArtifact(HWND hwnd, const std::string& name);
+uint32_t PixelAt(HWND hwnd, int x, int y);
 
 struct FenloweApi {
   HMODULE module = 0;
@@ -35,6 +39,11 @@ struct FenloweApi {
   decltype(&::Layout_GetWndState) GetWndState = nullptr;
   decltype(&::Layout_SetWndAlarmKeywords) SetWndAlarmKeywords = nullptr;
   decltype(&::Layout_GetWndAlarmKeywords) GetWndAlarmKeywords = nullptr;
+  decltype(&::Layout_GetLayoutWnd) GetLayoutWnd = nullptr;
+  decltype(&::Layout_SetWndPos) SetWndPos = nullptr;
+  decltype(&::Layout_GetWndPos) GetWndPos = nullptr;
+  decltype(&::Layout_SetPlayState) SetPlayState = nullptr;
+  decltype(&::Layout_GetPlaySpeed) GetPlaySpeed = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -63,7 +72,10 @@ struct FenloweApi {
            Bind(GetWndBindID, "Layout_GetWndBindID") && Bind(SetWndState, "Layout_SetWndState") &&
            Bind(GetWndState, "Layout_GetWndState") &&
            Bind(SetWndAlarmKeywords, "_Layout_SetWndAlarmKeywords@12") &&
-           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12");
+           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12") &&
+           Bind(GetLayoutWnd, "Layout_GetLayoutWnd") && Bind(SetWndPos, "Layout_SetWndPos") &&
+           Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
+           Bind(GetPlaySpeed, "Layout_GetPlaySpeed");
   }
 };
 
