@@ -67,6 +67,7 @@ class CLayoutRender {
  private:
   void DrawGrid(Gdiplus::Graphics& g, const LayoutShowFlags& show);
   void DrawSplits(Gdiplus::Graphics& g, const LayoutShowFlags& show);
+  bool PaintedCellRect(const LayoutSplitData& split, const LayoutWndInfo& cell, RECT& out) const;
   void DrawSelection(Gdiplus::Graphics& g);
   void DrawCyclePlan(Gdiplus::Graphics& g);
   void DrawCloseMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r);

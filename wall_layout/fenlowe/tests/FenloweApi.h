@@ -44,6 +44,7 @@ struct FenloweApi {
   decltype(&::Layout_GetWndPos) GetWndPos = nullptr;
   decltype(&::Layout_SetPlayState) SetPlayState = nullptr;
   decltype(&::Layout_GetPlaySpeed) GetPlaySpeed = nullptr;
+  decltype(&::Layout_SetCurSelWnd) SetCurSelWnd = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -75,7 +76,7 @@ struct FenloweApi {
            Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12") &&
            Bind(GetLayoutWnd, "Layout_GetLayoutWnd") && Bind(SetWndPos, "Layout_SetWndPos") &&
            Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
-           Bind(GetPlaySpeed, "Layout_GetPlaySpeed");
+           Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd");
   }
 };
 
