@@ -6,6 +6,7 @@
 
 #include "CLayoutWnd.h"
 #include "LayoutSettings.h"
+#include "LayoutVariant.h"
 #include "CToolbar.h"
 #include "StateTip.h"
 #include "codepage/codepage.h"
@@ -431,6 +432,13 @@ void CCruiseWnd::OnMouseMove(int x, int y) {
   TrackTo(x, y);
 }
 
+void CCruiseWnd::ShiftDragRectIntoArea() {
+  if (m_drag.left < m_area.left) OffsetRect(&m_drag, m_area.left - m_drag.left, 0);
+  if (m_drag.top < m_area.top) OffsetRect(&m_drag, 0, m_area.top - m_drag.top);
+  if (m_drag.right > m_area.right) OffsetRect(&m_drag, m_area.right - m_drag.right, 0);
+  if (m_drag.bottom > m_area.bottom) OffsetRect(&m_drag, 0, m_area.bottom - m_drag.bottom);
+}
+
 void CCruiseWnd::FinishDrag(int x, int y) {
   bool notify = true;
   const bool moved = m_moving;
@@ -438,10 +446,7 @@ void CCruiseWnd::FinishDrag(int x, int y) {
   m_moving = m_resizing = false;
   if (m_editable && dragged && (x != m_press.x || y != m_press.y) && m_drag.right > m_drag.left &&
       m_drag.bottom > m_drag.top) {
-    if (m_drag.left < m_area.left) OffsetRect(&m_drag, m_area.left - m_drag.left, 0);
-    if (m_drag.top < m_area.top) OffsetRect(&m_drag, 0, m_area.top - m_drag.top);
-    if (m_drag.right > m_area.right) OffsetRect(&m_drag, m_area.right - m_drag.right, 0);
-    if (m_drag.bottom > m_area.bottom) OffsetRect(&m_drag, 0, m_area.bottom - m_drag.bottom);
+    if (!LayoutVariant::kCruiseKeepsPlace) ShiftDragRectIntoArea();
     const bool inside = m_area.left <= m_drag.left && m_drag.right <= m_area.right && m_area.top <= m_drag.top &&
                         m_drag.bottom <= m_area.bottom;
     if (inside) {

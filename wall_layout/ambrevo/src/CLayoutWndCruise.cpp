@@ -256,6 +256,7 @@ void CLayoutWnd::OnCruiseClose(CCruiseWnd* wnd) {
   auto& list = m_cruise[key];
   list.erase(std::find(list.begin(), list.end(), wnd));
   DestroyCruise(wnd);
+  if (LayoutVariant::kCruiseKeepsPlace) return;
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
   int found = -1, cell = -1;
@@ -265,7 +266,7 @@ void CLayoutWnd::OnCruiseClose(CCruiseWnd* wnd) {
 
 LRESULT CLayoutWnd::OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam) {
   if (wnd == nullptr) return -1;
-  if (wnd->GetKey() == -1) {
+  if (wnd->GetKey() == -1 && !LayoutVariant::kCruiseKeepsPlace) {
     int rows = 0, cols = 0;
     m_model.GetGrid(rows, cols);
     wnd->SnapDragRect(rows, cols, LOWORD(static_cast<uintptr_t>(lParam)) != 0);

@@ -20,6 +20,10 @@ class LayoutVariant {
   // The earlier layout window makes no toolbar for a window too small to
   // show one; the current one makes it and keeps it hidden.
   static constexpr bool kToolbarOnlyWithBand = kEarlier;
+  // An earlier cruise window keeps its place when a drag leaves the area
+  // (the current one is shifted back in, and snapped to the grid lines over
+  // the wall), and closing one selects nothing.
+  static constexpr bool kCruiseKeepsPlace = kEarlier;
   // The earlier frame hands its size to the model as it comes, with no
   // minimum of its own, grows to whatever the model asks and has no
   // button besides the close box.

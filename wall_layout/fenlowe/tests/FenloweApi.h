@@ -45,6 +45,7 @@ struct FenloweApi {
   decltype(&::Layout_SetPlayState) SetPlayState = nullptr;
   decltype(&::Layout_GetPlaySpeed) GetPlaySpeed = nullptr;
   decltype(&::Layout_SetCurSelWnd) SetCurSelWnd = nullptr;
+  decltype(&::Layout_GetCruiseWnd) GetCruiseWnd = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -76,7 +77,8 @@ struct FenloweApi {
            Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12") &&
            Bind(GetLayoutWnd, "Layout_GetLayoutWnd") && Bind(SetWndPos, "Layout_SetWndPos") &&
            Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
-           Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd");
+           Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd") &&
+           Bind(GetCruiseWnd, "Layout_GetCruiseWnd");
   }
 };
 
@@ -94,6 +96,7 @@ class FenloweTest : public ::testing::Test {
   std::vector<UINT> Messages() const;
 
   static std::vector<Seen> seen;
+  static LRESULT openReply;  // the owner's answer to WM_LAYOUT_CRUISE_OPEN
   FenloweApi& a = FenloweApi::Get();
   HWND owner = 0;
   HWND wnd = 0;

@@ -1,0 +1,91 @@
+// Floating windows of the earlier library: one index each from the pool,
+// reported packed as key << 16 | index, kept in place when a drag leaves the
+// area, and closed without a selection.
+#include <algorithm>
+#include <vector>
+
+#include "FenloweApi.h"
+
+namespace {
+
+class FenloweCruiseTest : public FenloweTest {
+ protected:
+  void SetUp() override {
+    FenloweTest::SetUp();
+    a.SetOperMode(h, 1);
+  }
+  // Draws a floating window over grid window `col` of the first row.
+  void DrawIn(int col) {
+    ASSERT_TRUE(a.OpenWnd(h));
+    Drag(wnd, col * 200 + 10, 10, col * 200 + 160, 160);
+    seen.clear();
+  }
+  RECT RectOf(HWND cruise) const {
+    RECT r;
+    GetWindowRect(cruise, &r);
+    ScreenToClient(wnd, reinterpret_cast<POINT*>(&r.left));
+    ScreenToClient(wnd, reinterpret_cast<POINT*>(&r.right));
+    return r;
+  }
+  int Count(UINT msg) const {
+    const std::vector<UINT> m = Messages();
+    return static_cast<int>(std::count(m.begin(), m.end(), msg));
+  }
+};
+
+TEST_F(FenloweCruiseTest, EachDrawnWindowTakesTheSmallestFreeIndexAndReportsItPacked) {
+  for (int col = 0; col < 3; ++col) DrawIn(col);
+  struct Case {
+    int index;
+    LPARAM lParam;
+  };
+  for (const Case& c : {Case{1, 0xFFFF0001}, Case{3, 0xFFFF0003}}) {
+    const HWND cruise = a.GetCruiseWnd(h, -1, c.index);
+    ASSERT_NE(cruise, 0u) << c.index;
+    seen.clear();
+    PostMouse(cruise, WM_LBUTTONDBLCLK, 60, 60);
+    ASSERT_EQ(Messages(), (std::vector<UINT>{WM_LAYOUT_DBLCLK})) << c.index;
+    EXPECT_EQ(static_cast<uint32_t>(seen[0].lParam), static_cast<uint32_t>(c.lParam)) << c.index;
+  }
+  SaveArtifact(owner, "fenlowe_cruise.png");
+}
+
+TEST_F(FenloweCruiseTest, AVetoedWindowGivesItsIndexBack) {
+  openReply = -1;
+  DrawIn(0);
+  EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), 0u);
+  openReply = 0;
+  DrawIn(1);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  EXPECT_EQ(RectOf(cruise).left, 210);
+}
+
+TEST_F(FenloweCruiseTest, AStraightDragMovesAndOneLeavingTheAreaKeepsItsPlaceSilently) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  ASSERT_EQ(RectOf(cruise).left, 10);
+  Drag(cruise, 50, 10, 150, 10);  // the caption, straight to the right
+  EXPECT_EQ(Count(WM_LAYOUT_CRUISE_MOVED), 1);
+  EXPECT_EQ(RectOf(cruise).left, 110);
+  EXPECT_EQ(RectOf(cruise).top, 10);
+  seen.clear();
+  Drag(cruise, 50, 10, 750, 10);  // would end past the right edge
+  EXPECT_EQ(Count(WM_LAYOUT_CRUISE_MOVED), 0);
+  EXPECT_EQ(RectOf(cruise).left, 110);
+}
+
+TEST_F(FenloweCruiseTest, ClosingPostsNoSelection) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  const RECT r = RectOf(cruise);
+  PostMouse(cruise, WM_LBUTTONDOWN, r.right - r.left - 10, 10);  // the close box
+  PostMouse(cruise, WM_LBUTTONUP, r.right - r.left - 10, 10);
+  EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), 0u);
+  EXPECT_EQ(Count(WM_LAYOUT_CRUISE_CLOSE), 1);
+  EXPECT_EQ(Count(WM_LAYOUT_SELECTED), 0);
+}
+
+}  // namespace
