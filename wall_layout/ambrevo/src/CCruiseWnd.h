@@ -16,6 +16,9 @@
 #include "wall_layout/CruiseCellAccess.h"
 
 class CLayoutWnd;
+namespace Gdiplus {
+class Graphics;
+}
 class CToolbar;
 
 class CCruiseWnd : public CWndBase, public CruiseCellAccess {
@@ -95,6 +98,8 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void LayoutCells();
   void UpdateRelativeRect();
   void Paint();
+  void PaintWhole(Gdiplus::Graphics& g, const RECT& client);
+  void PaintCells(Gdiplus::Graphics& g, const RECT& client);
   void OnLButtonDown(int x, int y);
   void OnMouseMove(int x, int y);
   void OnLButtonUp(int x, int y);

@@ -43,6 +43,11 @@ void CLayoutRender::DrawPicture(Graphics& g, int id, int x, int y) const {
   g.DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
 }
 
+int CLayoutRender::PictureWidth(int id) const {
+  auto it = m_images.find(id);
+  return it == m_images.end() || it->second == nullptr ? 0 : static_cast<int>(it->second->GetWidth());
+}
+
 CLayoutRender::~CLayoutRender() = default;
 
 TextSize CLayoutRender::MeasureText(const std::wstring& text, const FontFamily& family, float size,

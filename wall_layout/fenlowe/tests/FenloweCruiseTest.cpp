@@ -88,4 +88,26 @@ TEST_F(FenloweCruiseTest, ClosingPostsNoSelection) {
   EXPECT_EQ(Count(WM_LAYOUT_SELECTED), 0);
 }
 
+TEST_F(FenloweCruiseTest, TheWholeWindowIsFramedAndItsCaptionBandAlwaysShows) {
+  constexpr uint32_t kBand = 0x515459, kBody = 0x262626, kSelected = 0xFFFF00;
+  DrawIn(0);  // layout (10, 10) .. (160, 160)
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  SaveArtifact(owner, "fenlowe_cruise_plain.png");
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+  };
+  for (const Probe& p : {Probe{10, 80, kBand}, Probe{80, 20, kBand}, Probe{40, 45, kBody}, Probe{80, 100, kBody}}) {
+    EXPECT_EQ(PixelAt(owner, p.x, p.y), p.colour) << p.x << "," << p.y;
+  }
+  a.SetOperMode(h, 0);
+  PostMouse(cruise, WM_LBUTTONDOWN, 70, 90);
+  PostMouse(cruise, WM_LBUTTONUP, 70, 90);
+  SaveArtifact(owner, "fenlowe_cruise_selected.png");
+  EXPECT_EQ(PixelAt(owner, 10, 80), kSelected);
+  EXPECT_EQ(PixelAt(owner, 159, 80), kSelected);
+  EXPECT_EQ(PixelAt(owner, 80, 20), kBand);
+}
+
 }  // namespace
