@@ -46,6 +46,9 @@ struct FenloweApi {
   decltype(&::Layout_GetPlaySpeed) GetPlaySpeed = nullptr;
   decltype(&::Layout_SetCurSelWnd) SetCurSelWnd = nullptr;
   decltype(&::Layout_GetCruiseWnd) GetCruiseWnd = nullptr;
+  decltype(&::Layout_SetCruiseWndList) SetCruiseWndList = nullptr;
+  decltype(&::Layout_GetCruiseWndList) GetCruiseWndList = nullptr;
+  decltype(&::Layout_AddCruiseWnd) AddCruiseWnd = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -78,7 +81,8 @@ struct FenloweApi {
            Bind(GetLayoutWnd, "Layout_GetLayoutWnd") && Bind(SetWndPos, "Layout_SetWndPos") &&
            Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
            Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd") &&
-           Bind(GetCruiseWnd, "Layout_GetCruiseWnd");
+           Bind(GetCruiseWnd, "Layout_GetCruiseWnd") && Bind(SetCruiseWndList, "Layout_SetCruiseWndList") &&
+           Bind(GetCruiseWndList, "Layout_GetCruiseWndList") && Bind(AddCruiseWnd, "_Layout_AddCruiseWnd@12");
   }
 };
 

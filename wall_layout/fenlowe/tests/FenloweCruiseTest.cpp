@@ -110,4 +110,36 @@ TEST_F(FenloweCruiseTest, TheWholeWindowIsFramedAndItsCaptionBandAlwaysShows) {
   EXPECT_EQ(PixelAt(owner, 80, 20), kBand);
 }
 
+earlier::CruiseWndInfo Record(int index, int bindId) {
+  earlier::CruiseWndInfo r;
+  r.key = 99;  // not read
+  r.index = index;
+  r.bindId = bindId;
+  r.pos = CruiseWndPos{0.25, 0.25, 0.25, 0.25};
+  return r;
+}
+
+TEST_F(FenloweCruiseTest, RecordsKeepAFreeIndexTakeTheSmallestForOthersAndRefuseATakenOne) {
+  const earlier::CruiseWndList list{Record(7, 70), Record(0, 10), Record(-1, 11), Record(7, 77), Record(2001, 12)};
+  ASSERT_TRUE(a.SetCruiseWndList(h, -1, &list));
+  earlier::CruiseWndList out{Record(5, 5)};
+  ASSERT_TRUE(a.GetCruiseWndList(h, -1, &out));
+  std::vector<std::vector<int>> got;
+  for (const earlier::CruiseWndInfo& r : out) got.push_back({r.key, r.index, r.bindId, r.cycleNumber, r.reserved});
+  EXPECT_EQ(got, (std::vector<std::vector<int>>{{-1, 7, 70, -1, -1}, {-1, 1, 10, -1, -1}, {-1, 2, 11, -1, -1}}));
+  EXPECT_DOUBLE_EQ(out.front().pos.width, 0.25);
+
+  const earlier::CruiseWndInfo taken = Record(1, 0), any = Record(0, 0);
+  EXPECT_FALSE(a.AddCruiseWnd(h, -1, &taken));  // held by the second window
+  EXPECT_FALSE(a.AddCruiseWnd(h, 999, &any));   // no such parent
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &any));
+  EXPECT_NE(a.GetCruiseWnd(h, -1, 3), 0u);
+  earlier::CruiseWndList none;
+  EXPECT_FALSE(a.GetCruiseWndList(h, 12, &none));
+
+  a.SetGrid(h, 2, 2);  // every floating window goes, and its index with it
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &any));
+  EXPECT_NE(a.GetCruiseWnd(h, -1, 1), 0u);
+}
+
 }  // namespace
