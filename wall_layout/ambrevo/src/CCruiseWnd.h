@@ -63,6 +63,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void SetName(int cell, const std::string& name);
   void SelectCell(int cell);
   // The play toolbar of a cell, or null.
+  RECT ToolbarBase(const CruiseCell& c) const;
   CToolbar* FindToolbar(int cell) const;
   bool SetPlayState(int cell, bool playing);
   bool SetPlaySpeed(int cell, int speed);

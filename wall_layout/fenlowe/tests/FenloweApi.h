@@ -49,6 +49,7 @@ struct FenloweApi {
   decltype(&::Layout_SetCruiseWndList) SetCruiseWndList = nullptr;
   decltype(&::Layout_GetCruiseWndList) GetCruiseWndList = nullptr;
   decltype(&::Layout_AddCruiseWnd) AddCruiseWnd = nullptr;
+  decltype(&::Layout_SetCruiseWndState) SetCruiseWndState = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -82,7 +83,8 @@ struct FenloweApi {
            Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
            Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd") &&
            Bind(GetCruiseWnd, "Layout_GetCruiseWnd") && Bind(SetCruiseWndList, "Layout_SetCruiseWndList") &&
-           Bind(GetCruiseWndList, "Layout_GetCruiseWndList") && Bind(AddCruiseWnd, "_Layout_AddCruiseWnd@12");
+           Bind(GetCruiseWndList, "Layout_GetCruiseWndList") && Bind(AddCruiseWnd, "_Layout_AddCruiseWnd@12") &&
+           Bind(SetCruiseWndState, "Layout_SetCruiseWndState");
   }
 };
 

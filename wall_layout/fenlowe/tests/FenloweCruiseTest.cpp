@@ -142,4 +142,37 @@ TEST_F(FenloweCruiseTest, RecordsKeepAFreeIndexTakeTheSmallestForOthersAndRefuse
   EXPECT_NE(a.GetCruiseWnd(h, -1, 1), 0u);
 }
 
+TEST_F(FenloweCruiseTest, AWindowUnderAGridKeyArrivesWithTheKeyInTheHighWord) {
+  const earlier::CruiseWndInfo third = Record(3, 0);
+  ASSERT_TRUE(a.AddCruiseWnd(h, 12, &third));  // over grid window 12
+  const HWND cruise = a.GetCruiseWnd(h, 12, 3);
+  ASSERT_NE(cruise, 0u);
+  PumpMessages();
+  seen.clear();
+  PostMouse(cruise, WM_LBUTTONDBLCLK, 20, 30);
+  ASSERT_EQ(Messages(), (std::vector<UINT>{WM_LAYOUT_DBLCLK}));
+  EXPECT_EQ(seen[0].lParam, 0x000C0003);
+}
+
+TEST_F(FenloweCruiseTest, APlaybackToolbarOnlyForAWindowOfAtLeast30PixelsHigh) {
+  struct Case {
+    double height;  // of the 800-pixel layout, in pixels
+    int pixels;
+    bool toolbar;
+  };
+  int index = 1;
+  for (const Case& c : {Case{29.25, 29, false}, Case{30.25, 30, true}}) {
+    earlier::CruiseWndInfo r = Record(index, 0);
+    r.pos = CruiseWndPos{0.25, 0.25, 0.25, c.height / 800};
+    ASSERT_TRUE(a.AddCruiseWnd(h, -1, &r));
+    const HWND cruise = a.GetCruiseWnd(h, -1, index);
+    ASSERT_NE(cruise, 0u);
+    ASSERT_EQ(RectOf(cruise).bottom - RectOf(cruise).top, c.pixels);
+    ASSERT_TRUE(a.SetCruiseWndState(h, -1, index, 0x400, -1));
+    PumpMessages();
+    EXPECT_EQ(FindWindowExA(cruise, 0, "CToolbar", nullptr) != 0, c.toolbar) << c.pixels;
+    ++index;
+  }
+}
+
 }  // namespace
