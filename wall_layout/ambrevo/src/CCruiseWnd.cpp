@@ -344,7 +344,7 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
   m_moving = hit == 9;
   m_resizing = hit >= 1 && hit <= 8;
   m_resizeCode = m_resizing ? hit : -1;
-  if (hit == 0 && m_mergeMode) {
+  if (hit == 0 && m_mergeMode && !LayoutVariant::kEarlier) {
     ReleaseCapture();
     m_pressed = false;
     if (m_area.right > m_area.left && m_area.bottom > m_area.top) {
@@ -504,9 +504,27 @@ void CCruiseWnd::OnLButtonUp(int x, int y) {
   FinishDrag(x, y);
 }
 
+// The earlier build's window is its one cell: a disabled one takes no
+// mouse input at all, not even for its tips.
+bool CCruiseWnd::IgnoresInput(UINT message) const {
+  if (!LayoutVariant::kEarlier || m_cellCount == 0 || !m_cells[0].IsDisabled()) return false;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LAYOUT_TB_CLICK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = SignedLow(lParam);
   const int y = SignedHigh(lParam);
+  if (IgnoresInput(message)) return CWndBase::HandleMessage(message, wParam, lParam);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;

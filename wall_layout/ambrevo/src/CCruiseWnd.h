@@ -105,6 +105,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void OnMouseMove(int x, int y);
   void OnLButtonUp(int x, int y);
   void TrackTo(int x, int y);
+  bool IgnoresInput(UINT message) const;
   void ShiftDragRectIntoArea();
   void FinishDrag(int x, int y);
   int CellAtClient(int x, int y) const;

@@ -175,4 +175,31 @@ TEST_F(FenloweCruiseTest, APlaybackToolbarOnlyForAWindowOfAtLeast30PixelsHigh) {
   }
 }
 
+TEST_F(FenloweCruiseTest, APressOnTheBodyInEditModeOnlyTakesTheCapture) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  PostMouse(cruise, WM_LBUTTONDOWN, 70, 90);
+  EXPECT_EQ(GetCapture(), cruise);
+  EXPECT_EQ(Messages(), std::vector<UINT>{});  // the layout window heard of no press
+  PostMouse(cruise, WM_LBUTTONUP, 70, 90);
+}
+
+TEST_F(FenloweCruiseTest, ADisabledWindowTakesNoMouseInput) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  ASSERT_TRUE(a.SetCruiseWndState(h, -1, 1, 0x2, -1));
+  PumpMessages();
+  seen.clear();
+  const RECT r = RectOf(cruise);
+  PostMouse(cruise, WM_LBUTTONDBLCLK, 70, 90);
+  PostMouse(cruise, WM_RBUTTONUP, 70, 90);
+  PostMouse(cruise, WM_LBUTTONDOWN, r.right - r.left - 10, 10);  // the close box
+  PostMouse(cruise, WM_LBUTTONUP, r.right - r.left - 10, 10);
+  EXPECT_EQ(Messages(), std::vector<UINT>{});
+  EXPECT_NE(GetCapture(), cruise);
+  EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), cruise);
+}
+
 }  // namespace
