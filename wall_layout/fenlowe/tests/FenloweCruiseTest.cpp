@@ -2,6 +2,7 @@
 // reported packed as key << 16 | index, kept in place when a drag leaves the
 // area, and closed without a selection.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "FenloweApi.h"
@@ -200,6 +201,35 @@ TEST_F(FenloweCruiseTest, ADisabledWindowTakesNoMouseInput) {
   EXPECT_EQ(Messages(), std::vector<UINT>{});
   EXPECT_NE(GetCapture(), cruise);
   EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), cruise);
+}
+
+TEST_F(FenloweCruiseTest, ACycleNumberTurnsTheFrameBlueAndGetsItsRingFrom40By40) {
+  constexpr uint32_t kBlue = 0x3983F3, kBand = 0x515459;
+  struct Case {
+    double size;  // pixels of the 800-pixel layout, square
+    bool ring;
+  };
+  int index = 1;
+  for (const Case& c : {Case{40.25, true}, Case{39.25, false}}) {
+    earlier::CruiseWndInfo r = Record(index, 0);
+    r.cycleNumber = 2;
+    r.pos = CruiseWndPos{index * 0.25, 0.5, c.size / 800, c.size / 800};
+    ASSERT_TRUE(a.AddCruiseWnd(h, -1, &r));
+    const HWND cruise = a.GetCruiseWnd(h, -1, index);
+    ASSERT_NE(cruise, 0u);
+    PumpMessages();
+    const RECT box = RectOf(cruise);
+    SaveArtifact(owner, "fenlowe_cruise_cycle_" + std::to_string(box.right - box.left) + "px.png");
+    EXPECT_EQ(PixelAt(owner, box.left, box.bottom - 3), kBlue) << c.size;  // the frame
+    EXPECT_EQ(PixelAt(owner, box.left + 5, box.top + 5), kBand) << c.size;
+    // The ring is drawn in blue round the number: count blue pixels off the frame.
+    int blue = 0;
+    for (int y = box.top + 26; y < box.bottom - 2; ++y) {
+      for (int x = box.left + 2; x < box.left + 6; ++x) blue += PixelAt(owner, x, y) == kBlue;
+    }
+    EXPECT_EQ(blue > 0, c.ring) << c.size;
+    ++index;
+  }
 }
 
 }  // namespace
