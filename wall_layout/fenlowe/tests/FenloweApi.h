@@ -50,6 +50,9 @@ struct FenloweApi {
   decltype(&::Layout_GetCruiseWndList) GetCruiseWndList = nullptr;
   decltype(&::Layout_AddCruiseWnd) AddCruiseWnd = nullptr;
   decltype(&::Layout_SetCruiseWndState) SetCruiseWndState = nullptr;
+  decltype(&::Layout_GetCruiseWndState) GetCruiseWndState = nullptr;
+  decltype(&::Layout_GetCruiseWndBindID) GetCruiseWndBindID = nullptr;
+  decltype(&::Layout_GetCruiseWndPlaySpeed) GetCruiseWndPlaySpeed = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -84,7 +87,10 @@ struct FenloweApi {
            Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd") &&
            Bind(GetCruiseWnd, "Layout_GetCruiseWnd") && Bind(SetCruiseWndList, "Layout_SetCruiseWndList") &&
            Bind(GetCruiseWndList, "Layout_GetCruiseWndList") && Bind(AddCruiseWnd, "_Layout_AddCruiseWnd@12") &&
-           Bind(SetCruiseWndState, "Layout_SetCruiseWndState");
+           Bind(SetCruiseWndState, "Layout_SetCruiseWndState") &&
+           Bind(GetCruiseWndState, "Layout_GetCruiseWndState") &&
+           Bind(GetCruiseWndBindID, "Layout_GetCruiseWndBindID") &&
+           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed");
   }
 };
 

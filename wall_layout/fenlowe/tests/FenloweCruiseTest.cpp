@@ -232,4 +232,33 @@ TEST_F(FenloweCruiseTest, ACycleNumberTurnsTheFrameBlueAndGetsItsRingFrom40By40)
   }
 }
 
+TEST_F(FenloweCruiseTest, TwoWindowsExchangeTheirContentsAndTheToolbarsTheirStatesAsk) {
+  const earlier::CruiseWndList list{Record(1, 10), Record(2, 20)};
+  ASSERT_TRUE(a.SetCruiseWndList(h, -1, &list));
+  ASSERT_TRUE(a.SetCruiseWndState(h, -1, 1, 0x400, 0));
+  ASSERT_TRUE(a.SetCruiseWndState(h, -1, 2, 0x200, 2));
+  PumpMessages();
+  ASSERT_TRUE(a.SwapWnd(h, -1, 1, -1, 2));
+  PumpMessages();
+  struct Expect {
+    int index, bindId, state, alarm;
+    bool playback;
+  };
+  for (const Expect& e : {Expect{1, 20, 0x200, 2, false}, Expect{2, 10, 0x400, 0, true}}) {
+    int bind = -1, state = -1, alarm = -1;
+    ASSERT_TRUE(a.GetCruiseWndBindID(h, -1, e.index, &bind));
+    ASSERT_TRUE(a.GetCruiseWndState(h, -1, e.index, &state, &alarm));
+    EXPECT_EQ(std::vector<int>({bind, state, alarm}), std::vector<int>({e.bindId, e.state, e.alarm})) << e.index;
+    const HWND cruise = a.GetCruiseWnd(h, -1, e.index);
+    int toolbars = 0;
+    for (HWND t = FindWindowExA(cruise, 0, "CToolbar", nullptr); t; t = FindWindowExA(cruise, t, "CToolbar", nullptr)) {
+      ++toolbars;
+    }
+    EXPECT_EQ(toolbars, 1) << e.index;
+    int speed = 0;  // only a playback toolbar has a speed
+    EXPECT_EQ(a.GetCruiseWndPlaySpeed(h, -1, e.index, &speed), e.playback) << e.index;
+  }
+  EXPECT_FALSE(a.SwapWnd(h, -1, 1, -1, 9));  // no such index
+}
+
 }  // namespace
