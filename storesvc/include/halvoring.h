@@ -171,6 +171,17 @@ HALVORING_API int32_t ManualRecord_Nvr(void* handle, const char* drumtalIp, int3
 HALVORING_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml); /* 113 */
 HALVORING_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
                                           const char* inputXml); /* 114 */
+/* The same command on the device, eNVR and pool-storage services. */
+HALVORING_API int32_t ManualRecord_Device(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 19 */
+HALVORING_API int32_t ManualRecord_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                        const char* inputXml); /* 21 */
+HALVORING_API int32_t ManualRecord_Oskelm(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                          const char* inputXml); /* 110 */
+/* A command document sent unread to a PC-based NVR, on a handle of its own;
+   https is its low byte (the library-wide switch does not apply). */
+HALVORING_API int32_t ManualRecordWithParam_Pcnvr(const char* pcnvrIp, int32_t pcnvrPort, const char* inputXml,
+                                                  int32_t https); /* 44 */
 
 /* Record lock: defaults 0 / 3 / 3 / 6 s. */
 HALVORING_API int32_t LockRecord_CreateInstance(void** out);             /* 22 */
@@ -219,6 +230,17 @@ HALVORING_API int32_t BackRecord_DestroyInstance(void* handle);          /* 40: 
 HALVORING_API int32_t BackRecord_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                             int32_t sendTimeOut, int32_t recvTimeOut); /* 41 */
 HALVORING_API int32_t BackRecord_SetHttps(void* handle, int32_t https);  /* 56: -3 */
+/* Backup handle operations: 0, -1, -2 (network), -3 (bad input); no error text. */
+HALVORING_API int32_t BackRecord_SetOneBackupCommand(void* handle, const char* nvrIp, int32_t nvrPort,
+                                                     const char* inputXml); /* 42 */
+HALVORING_API int32_t BackRecord_PcnvrQueryRecordXml(void* handle, const char* nvrIp, int32_t nvrPort,
+                                                     const char* queryXml, const char** queryResult); /* 43 */
+HALVORING_API int32_t BackRecord_OskelmBackupRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                    const char* inputXml, const char** result); /* 87 */
+HALVORING_API int32_t BackRecord_OskelmGetBackupRecordInfo(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           int64_t taskId, const char** result); /* 88 */
+HALVORING_API int32_t BackRecord_OskelmDelBackupRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                       int64_t taskId); /* 89 */
 
 /* NVR operation: defaults 0 / 6 / 6 / 30 s. */
 HALVORING_API int32_t NvrOp_CreateInstance(void** out);                  /* 51 */
@@ -226,6 +248,7 @@ HALVORING_API int32_t NvrOp_DestroyInstance(void* handle);               /* 52: 
 HALVORING_API int32_t NvrOp_SetTimeOut(void* handle, int32_t linkType, int32_t connectTimeOut,
                                        int32_t sendTimeOut, int32_t recvTimeOut); /* 53 */
 HALVORING_API int32_t NvrOp_SetHttps(void* handle, int32_t https);       /* 54: -3 */
+HALVORING_API int32_t NvrOp_DelRecord(void* handle, const char* nvrIp, int32_t nvrPort, const char* inputXml); /* 55 */
 
 /* Storage service: defaults 0 / 6 / 6 / 30 s. */
 HALVORING_API int32_t StoreService_CreateInstance(void** out);           /* 128 */
@@ -266,6 +289,22 @@ HALVORING_API int32_t EnvrPassBack_SetTimeOut(void* handle, int32_t linkType, in
                                               int32_t sendTimeOut, int32_t recvTimeOut); /* 92: -1 */
 HALVORING_API int32_t EnvrPassBack_SetHttps(void* handle, int32_t https); /* 93: -1 */
 HALVORING_API const char* EnvrPassBack_GetLastErrorInfo(void* handle);   /* 100: "" */
+/* eNVR/CVR pass-back: -3 for a NULL argument or a port of 0 or less; -3 also for an unreadable set
+   document, -1 for the other documents. */
+HALVORING_API int32_t EnvrPassBack_SetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           const char* inputXml, const char** result); /* 94 */
+HALVORING_API int32_t EnvrPassBack_CheckPassBackManualExecutable(void* handle, const char* drumtalIp,
+                                                                 int32_t drumtalPort, const char* inputXml,
+                                                                 const char** result); /* 95 */
+HALVORING_API int32_t EnvrPassBack_SetPassBackManualRecordStreamInfo(void* handle, const char* drumtalIp,
+                                                                     int32_t drumtalPort,
+                                                                     const char* inputXml); /* 96 */
+HALVORING_API int32_t EnvrPassBack_GetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                           const char* inputXml, const char** result); /* 97 */
+HALVORING_API int32_t EnvrPassBack_ControlPassBackManualRecord(void* handle, const char* drumtalIp,
+                                                               int32_t drumtalPort, const char* inputXml); /* 98 */
+HALVORING_API int32_t EnvrPassBack_DeletePassBackManualRecord(void* handle, const char* drumtalIp,
+                                                              int32_t drumtalPort, const char* inputXml); /* 99 */
 
 /* Oskelm pass-back: defaults 0 / 6 / 6 / 30 s; time-outs stored unchecked. */
 HALVORING_API int32_t OskelmPassBack_CreateInstance(void** out);         /* 101 */
@@ -274,6 +313,14 @@ HALVORING_API int32_t OskelmPassBack_SetTimeOut(void* handle, int32_t linkType, 
                                                 int32_t sendTimeOut, int32_t recvTimeOut); /* 103: -1 */
 HALVORING_API int32_t OskelmPassBack_SetHttps(void* handle, int32_t https); /* 104: -1 */
 HALVORING_API const char* OskelmPassBack_GetLastErrorInfo(void* handle); /* 108: "" */
+/* Pass-back plans: NULL handle -1; -3 for bad input; results stay valid until the next call. */
+HALVORING_API int32_t OskelmPassBack_SetPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                             const char* inputXml, const char** result); /* 105 */
+HALVORING_API int32_t OskelmPassBack_GetPassBackManualRecordStatus(void* handle, const char* drumtalIp,
+                                                                   int32_t drumtalPort, const char* inputXml,
+                                                                   const char** result); /* 106 */
+HALVORING_API int32_t OskelmPassBack_StopPassBackManualRecord(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                                              const char* inputXml); /* 107 */
 
 #ifdef __cplusplus
 }

@@ -11,13 +11,13 @@ find_program(KAVREL_SOAPCPP2 soapcpp2 REQUIRED)
 set(KAVREL_GSOAP_IMPORT /usr/share/gsoap/import)
 
 # kavrel_soapcpp2(<var> HEADER <file> PREFIX <name> SIDE CLIENT|SERVER
-#                 [SOAP12] [PROXY <service name>])
+#                 [SOAP12] [PROXY <service name>...])
 # Sets <var> to the generated sources and <var>_DIR to their folder. The
 # prefix is also the C++ namespace of the generated code. SOAP12 generates
 # SOAP 1.2 instead of 1.1; PROXY a client proxy class <service name>Proxy
-# instead of the plain call functions.
+# instead of the plain call functions, one per service the header declares.
 function(kavrel_soapcpp2 var)
-  cmake_parse_arguments(G "SOAP12" "HEADER;PREFIX;SIDE;PROXY" "" ${ARGN})
+  cmake_parse_arguments(G "SOAP12" "HEADER;PREFIX;SIDE" "PROXY" ${ARGN})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/gen_${G_PREFIX})
   set(version -1)
   if(G_SOAP12)
@@ -28,7 +28,7 @@ function(kavrel_soapcpp2 var)
     set(stub ${dir}/${G_PREFIX}Server.cpp)
   elseif(G_PROXY)
     set(side -C -j)
-    set(stub ${dir}/${G_PREFIX}${G_PROXY}Proxy.cpp)
+    list(TRANSFORM G_PROXY REPLACE "(.+)" "${dir}/${G_PREFIX}\\1Proxy.cpp" OUTPUT_VARIABLE stub)
   else()
     set(side -C)
     set(stub ${dir}/${G_PREFIX}Client.cpp)

@@ -25,6 +25,7 @@
 #include "live/CPlayRealMainWnd.h"
 #include "playback/CCameraListWnd.h"
 #include "playback/CPlayBackMainWnd.h"
+#include "playback/CTimeSelectDlg.h"
 #include "mirrel/mirrel.h"
 #include "pictures/CPicListInfoDlg.h"
 #include "solvind32/Solvind32.h"
@@ -156,6 +157,14 @@ void CMainUIApp::RunDialog() {
   CPlayRealMainWnd live;
   CPicListInfoDlg picList;
   picList.SetMessageSink([this](const std::string& text) { AddMsgToList(text); });
+  picList.SetSpanChooser([](CWnd* parent, int64_t& begin, int64_t& end) {
+    CTimeSelectDlg dlg(parent);
+    dlg.SetTimeRange(static_cast<uint32_t>(begin), static_cast<uint32_t>(end));
+    if (dlg.DoModal() != IDOK) return false;
+    begin = static_cast<uint32_t>(dlg.GetBeginTime());
+    end = static_cast<uint32_t>(dlg.GetEndTime());
+    return true;
+  });
   MAINUI_PAGES pages;
   pages.live = &live;
   pages.picList = &picList;

@@ -62,7 +62,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);
   m_fullScreen.Create(this);
-  m_fullScreen.SetOnChange([this](bool on) { OnFullScreenChanged(on); });
+  m_fullScreen.SetOnChange([this](bool on) { OnFullScreenChange(on); });
   CreatePopups();
   Relayout();
   m_ptzWnd.CreatePanel(m_hWnd);

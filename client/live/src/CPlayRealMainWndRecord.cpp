@@ -39,7 +39,7 @@ int CPlayRealMainWnd::ResolveCell(int cell) {
 
 // The saved parent: in full screen the page's parent is the host.
 HWND CPlayRealMainWnd::MainDialog() const {
-  return m_fullScreen.SavedParent() ? m_fullScreen.SavedParent() : ::GetParent(m_hWnd);
+  return m_fullScreen.SavedParent() != 0 ? m_fullScreen.SavedParent() : ::GetParent(m_hWnd);
 }
 
 void CPlayRealMainWnd::Snapshot(int cell, bool series) {

@@ -94,12 +94,6 @@ void CPlayRealMainWnd::OnToolBarTimer() {
   else if (shown && (cursor.y < bar.top || cursor.y > bar.bottom)) ShowToolBar(false);
 }
 
-void CPlayRealMainWnd::OnFullScreenChanged(bool on) {
-  if (m_pFullScreenBtn) SkinCtrl_SetCheck(m_pFullScreenBtn, on ? 1 : 0);
-  StartToolBarTimer(on);
-  if (!on) ShowToolBar(true);
-}
-
 void CPlayRealMainWnd::StartToolBarTimer(bool on) {
   if (on) SetTimer(kToolBarTimer, 1000, nullptr);
   else KillTimer(kToolBarTimer);

@@ -4,6 +4,10 @@
 #include "LivePageFixture.h"
 #include "PlatformTestBed.h"
 #include "core/JEXLOMgr.h"
+#include "core/UserLoginMgr.h"
+#include "core/WorkResultMsg.h"
+
+#include <map>
 
 namespace {
 
@@ -82,6 +86,46 @@ TEST_F(PlayRealServiceTest, TheApplicationTypeGivesKindPortHttpsAndDomain) {
   EXPECT_EQ(Utf8(page.Grid().GetCell(2)->VideoWnd().GetStatus()), "获取监控点(svc）对应的平台信息失败");
   PumpLive();
   EXPECT_EQ(CountInWorkerLog("PLAY_CMD_REALPLAY_START"), starts);
+}
+
+// The members of the last record the operation-log service got (UTF-8).
+std::map<std::string, std::string> LastOperLog(const soaptestbed::KestrowServer& operLog) {
+  const auto elements = platformtest::Elements(operLog.LastBody(), "arg0");
+  return std::map<std::string, std::string>(elements.begin(), elements.end());
+}
+
+TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
+  // The operator logs in through the single-sign-on stand-in, as a launch does.
+  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
+  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+  TASK_BEGIN_INFO camera = Camera("svc-log");
+  camera.valid = 1;
+  std::snprintf(camera.appCode, sizeof camera.appCode, "WEM01");
+  std::snprintf(camera.cameraName, sizeof camera.cameraName, "svc");
+  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
+  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera), 0);
+  CTaskInfoMgr::GetInstance()->SetPrivilege("svc-log", "quelt_010100,quelt_010200");
+  const size_t before = operLog_.RequestCount();
+  ASSERT_EQ(page.Fun_PlayRealStart(camera, 0), 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() >= before + 1; }, 15000));
+  auto record = LastOperLog(operLog_);
+  EXPECT_EQ(record["content"], "监控点svc-log开始预览成功");
+  EXPECT_EQ(record["business"], "quelt_010100");
+  EXPECT_EQ(record["act"], "开始");
+  EXPECT_EQ(record["operatorObjectKeys"], "svc-log");
+  // A successful PTZ result as the worker reports it: logged under the PTZ right.
+  PTZ_RESULT_INFO result;
+  result.command = 21;
+  std::snprintf(result.cameraIndexCode, sizeof result.cameraIndexCode, "svc-log");
+  COPYDATASTRUCT data{COPYDATA_PTZ_RESULT, sizeof result, &result};
+  page.SendMessage(WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() >= before + 2; }, 15000));
+  record = LastOperLog(operLog_);
+  EXPECT_EQ(record["content"], "向上移动");
+  EXPECT_EQ(record["business"], "quelt_010200");
+  EXPECT_EQ(record["act"], "云台控制");
+  EXPECT_EQ(record["operatorObjectKeys"], "svc-log");
 }
 
 }  // namespace

@@ -237,8 +237,9 @@ TEST_F(PtzListsTest, TheCruiseEditorShowsTheCamerasPointsChecksAndSaves) {
   answer->points[2] = PTZ_POINT{200, 1, 5, 0};
   struct Seen {
     std::vector<std::vector<int>> rows;
-    std::string noRow, tooMany, duplicate;
-    int tooManyBoxes = 0;
+    std::string noRow, tooMany, duplicate, question;
+    std::vector<int> afterUp;
+    int afterDelete = 0;
     int rowsAtLimit = 0;
   };
   auto seen = std::make_shared<Seen>();
@@ -264,8 +265,30 @@ TEST_F(PtzListsTest, TheCruiseEditorShowsTheCamerasPointsChecksAndSaves) {
   });
   steps->push_back(answerBox(&seen->noRow));
   steps->push_back(boxGone);
+  // Row 1 up to the top, then deleted after its question: two rows stay.
   steps->push_back([=] {
-    for (int i = 0; i < 29; ++i) CSkinTestDriver(editor()).PostClick("BTNListAdd");
+    CSkinTestDriver d(editor());
+    d.PostClickRow("LVWPath", 1);
+    d.PostClick("BTNListUp");
+    return true;
+  });
+  steps->push_back([=] {
+    if (RowOf(editor(), 0) != std::vector<int>{128, 30, 40}) return false;
+    seen->afterUp = RowOf(editor(), 0);
+    CSkinTestDriver(editor()).PostClick("BTNListDel");
+    return true;
+  });
+  steps->push_back([=] {
+    if (!box()) return false;
+    CSkinTestDriver b(box());
+    seen->question = codepage::GbkToUtf8(b.Text("InfoText"));
+    b.PostClick("BtnYes");
+    return true;
+  });
+  steps->push_back([=] {
+    if (box()) return false;
+    seen->afterDelete = SkinList_GetItemCount(CSkinTestDriver(editor()).Control("LVWPath"));
+    for (int i = 0; i < 30; ++i) CSkinTestDriver(editor()).PostClick("BTNListAdd");
     return true;
   });
   steps->push_back([=] {
@@ -296,6 +319,9 @@ TEST_F(PtzListsTest, TheCruiseEditorShowsTheCamerasPointsChecksAndSaves) {
   // Preset 0 and 200 show preset 1, speed 0 shows 20, 45 seconds show 2.
   EXPECT_EQ(seen->rows, (std::vector<std::vector<int>>{{1, 2, 20}, {128, 30, 40}, {1, 1, 5}}));
   EXPECT_EQ(seen->noRow, "请选择预置点!");
+  EXPECT_EQ(seen->afterUp, (std::vector<int>{128, 30, 40}));
+  EXPECT_EQ(seen->question, "请确认是否删除该巡航点？");
+  EXPECT_EQ(seen->afterDelete, 2);
   EXPECT_EQ(seen->rowsAtLimit, 32);
   EXPECT_EQ(seen->tooMany, "巡航点不得超过32个");
   EXPECT_EQ(seen->duplicate, "设置巡航路径失败!巡航路径名称已存在.");

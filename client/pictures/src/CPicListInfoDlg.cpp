@@ -45,7 +45,7 @@ CPicListInfoDlg::~CPicListInfoDlg() { DestroyList(); }
 HWND CPicListInfoDlg::CreateList(HWND parent) {
   if (GetSafeHwnd() != 0) return GetSafeHwnd();
   if (parent != 0) m_pParent = CWnd::FromHandle(parent);
-  RECT r{0, 0, 300, 480};
+  RECT r{0, 0, 240, 588};
   DWORD style = (m_pParent != nullptr ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN;
   if (!CreateEx(0, nullptr, "InfoWndPicList", style, r, m_pParent, 109)) return 0;
   OnCreate();

@@ -27,7 +27,7 @@ class XvfbPicListTest : public PicListFixture {
     ASSERT_TRUE(x_.Start());
     setenv("DISPLAY", x_.Name().c_str(), 1);
     PicListFixture::SetUp();
-    pane_.MoveWindow(40, 40, 300, 480, TRUE);
+    pane_.MoveWindow(40, 40, 240, 588, TRUE);
     Display* dpy = XOpenDisplay(x_.Name().c_str());
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return FindMapped(dpy, "InfoWndPicList") != 0; }));

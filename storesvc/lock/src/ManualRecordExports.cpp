@@ -1,6 +1,7 @@
 // Handle exports of the manual-record family.
 #include "halvoring.h"
 
+#include "OperationExports.h"
 #include "storesvc/HandleErrorText.h"
 #include "storesvc/HandleExports.h"
 #include "storesvc/LogMask.h"
@@ -30,22 +31,22 @@ namespace {
 
 using Command = int (manual_record::*)(const std::string&, const std::string&, int);
 
+void logCall(const char* ip, int32_t port, const char* xml, const char* fn) {
+  HALV_LOG(MIRREL_TRACE, fn, "drumtalAddress=%s, drumtalPort=%d, inputXml=%s", ip, port,
+           maskSecretsForLog(xml).c_str());
+}
+
+enum class EntryLine { afterHandleTest, beforeHandleTest };
+
 // The family's argument checks, the call and the code folded to 0, -1, -2, -3.
-int32_t runManual(void* handle, const char* ip, int32_t port, const char* xml, const char* fn, Command op) {
+int32_t runManual(void* handle, const char* ip, int32_t port, const char* xml, const char* fn, Command op,
+                  EntryLine entry = EntryLine::afterHandleTest) {
   return exportGuard(-1, [&]() -> int32_t {
-    if (ip == nullptr || port < 0 || xml == nullptr) {
-      HALV_LOG_ERR(fn, -1, "intput is error,drumtalAddress= %s, drumtalPort=%d, inputXml=%s", ip ? ip : "(null)",
-                   port, xml ? maskSecretsForLog(xml).c_str() : "(null)");
-      return -3;
-    }
-    if (handle == nullptr) {
-      HALV_LOG_ERR(fn, 2, "input instance == NULL");
-      return -3;
-    }
-    HALV_LOG(MIRREL_TRACE, fn, "drumtalAddress=%s, drumtalPort=%d, inputXml=%s", ip, port,
-             maskSecretsForLog(xml).c_str());
-    const int r = (static_cast<manual_record*>(handleOf(handle))->*op)(xml, ip, port);
-    return r == 0 || r == -2 || r == -3 ? r : -1;
+    if (argumentsRefused(ip, port, xml, fn)) return -3;
+    if (entry == EntryLine::beforeHandleTest) logCall(ip, port, xml, fn);
+    if (operationRefused(handle, ip, port, xml, fn)) return -3;
+    if (entry == EntryLine::afterHandleTest) logCall(ip, port, xml, fn);
+    return foldedCode((static_cast<manual_record*>(handleOf(handle))->*op)(xml, ip, port));
   });
 }
 
@@ -62,4 +63,33 @@ KAVREL_API int32_t BackupRecord_Nvr(void* handle, const char* drumtalIp, int32_t
 KAVREL_API int32_t PreManualRecord_Nvr(void* handle, const char* drumtalIp, int32_t drumtalPort,
                                        const char* inputXml) {
   return runManual(handle, drumtalIp, drumtalPort, inputXml, "PreManualRecord_Nvr", &manual_record::preManualRecord);
+}
+
+KAVREL_API int32_t ManualRecord_Device(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                       const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "ManualRecord_Device", &manual_record::devManualRecord);
+}
+
+KAVREL_API int32_t ManualRecord_Envr(void* handle, const char* drumtalIp, int32_t drumtalPort, const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "ManualRecord_Envr", &manual_record::envrManualRecord);
+}
+
+KAVREL_API int32_t ManualRecord_Oskelm(void* handle, const char* drumtalIp, int32_t drumtalPort,
+                                       const char* inputXml) {
+  return runManual(handle, drumtalIp, drumtalPort, inputXml, "ManualRecord_Oskelm",
+                   &manual_record::OskelmManualRecord, EntryLine::beforeHandleTest);
+}
+
+// No handle of the caller's: a temporary one with the family's defaults,
+// https from the low byte of the switch, its error text lost with it.
+KAVREL_API int32_t ManualRecordWithParam_Pcnvr(const char* pcnvrIp, int32_t pcnvrPort, const char* inputXml,
+                                               int32_t https) {
+  const char* fn = "ManualRecordWithParam_Pcnvr";
+  return exportGuard(-1, [&]() -> int32_t {
+    if (argumentsRefused(pcnvrIp, pcnvrPort, inputXml, fn)) return -3;
+    logCall(pcnvrIp, pcnvrPort, inputXml, fn);
+    manual_record temporary;
+    temporary.https = (https & 0xFF) != 0;
+    return foldedCode(temporary.pcnvrManualRecordWithParam(inputXml, pcnvrIp, pcnvrPort));
+  });
 }

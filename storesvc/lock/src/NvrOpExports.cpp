@@ -1,6 +1,7 @@
 // Handle exports of the NVR-operation family.
 #include "halvoring.h"
 
+#include "OperationExports.h"
 #include "storesvc/HandleExports.h"
 #include "storesvc/nvr_operator.h"
 #include "winapi/exports.h"
@@ -20,4 +21,16 @@ KAVREL_API int32_t NvrOp_SetTimeOut(void* handle, int32_t linkType, int32_t conn
 
 KAVREL_API int32_t NvrOp_SetHttps(void* handle, int32_t https) {
   return setHandleHttps(handle, "NvrOp_SetHttps", -3, https, true);
+}
+
+KAVREL_API int32_t NvrOp_DelRecord(void* handle, const char* nvrIp, int32_t nvrPort, const char* inputXml) {
+  const char* fn = "NvrOp_DelRecord";
+  return exportGuard(-1, [&]() -> int32_t {
+    if (operationRefused(handle, nvrIp, nvrPort, inputXml, fn)) return -3;
+    HALV_LOG(MIRREL_TRACE, fn, "nvrAddress=%s, nvrPort=%d, inputXml=%s", nvrIp, nvrPort,
+             maskSecretsForLog(inputXml).c_str());
+    auto& h = *static_cast<nvr_operator*>(handleOf(handle));
+    h.workText.clear();
+    return foldedCode(h.DelRecord(inputXml, nvrIp, nvrPort));
+  });
 }

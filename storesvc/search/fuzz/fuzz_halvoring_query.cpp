@@ -12,7 +12,11 @@
 #include "storesvc/PlayUrlRewrite.h"
 #include "storesvc/TimeHelpers.h"
 #include "storesvc/lock_record.h"
+#include "storesvc/envr_passback.h"
 #include "storesvc/manual_record.h"
+#include "storesvc/nvr_backuprecord.h"
+#include "storesvc/nvr_operator.h"
+#include "storesvc/oskelm_passback.h"
 #include "storesvc/search_record.h"
 #include "storesvc/storeservice_manage.h"
 
@@ -76,6 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manual_record::_parsepreRecordUrlXml(text, m2);
   backup_condition_param m3;
   manual_record::_parsebackupRecordUrlXml(text, m3);
+  query_record_param b1;
+  nvr_backuprecord::_parseUrlXml(text, b1, ip, port);
+  std::string guid, begin, end;
+  nvr_operator::_parseUrlXmlEx(text, guid, begin, end);
+  history_record_param h1;
+  oskelm_passback::_parseSetHistoryRecordParam(text, h1);
+  uint64_t taskId = 0;
+  oskelm_passback::_parseTaskIdParam(text, "OskelmStopHistoryRecord", taskId);
+  text_list_param e1;
+  envr_passback::_parseSetEnvrPassbackParam(text, e1);
+  check_executable_param e2;
+  envr_passback::_parseCheckEnvrPassbackExecuteParam(text, e2);
+  passback_url_param e3;
+  envr_passback::_parseSetEnvrPassbackUrlParam(text, e3);
+  get_passback_param e4;
+  envr_passback::_parseGetEnvrPassbackParam(text, e4);
+  control_passback_param e5;
+  envr_passback::_parseControlEnvrPassbackParam(text, e5);
+  del_passback_param e6;
+  envr_passback::_parseDelEnvrPassbackParam(text, e6);
 
   search_record handle;
   std::string result;

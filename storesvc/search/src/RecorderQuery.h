@@ -10,6 +10,8 @@
 
 namespace storesvc {
 
+class IOperBase;
+
 struct RecorderQuery {
   std::string planGuid;
   std::vector<uint32_t> recTypes;
@@ -27,8 +29,9 @@ struct RecorderAnswer {
 };
 
 // Runs the query at scheme + ip + ":" + port + "/nvr/clientsearch"; `fn`
-// names the caller in the log lines of TLS and allocation failures.
+// names the caller in the log lines of TLS and allocation failures. With
+// `settings` the handle's modes and time-outs replace the fixed ones.
 RecorderAnswer runRecorderQuery(bool https, const std::string& ip, int port, const RecorderQuery& query,
-                                const char* fn);
+                                const char* fn, const IOperBase* settings = nullptr);
 
 }  // namespace storesvc

@@ -40,7 +40,7 @@ bool answeredFault(int error) { return error == SOAP_CLI_FAULT || error == SOAP_
 }  // namespace
 
 RecorderAnswer runRecorderQuery(bool https, const std::string& ip, int port, const RecorderQuery& query,
-                                const char* fn) {
+                                const char* fn, const IOperBase* settings) {
   RecorderAnswer answer;
   nvrsearchSoap12Proxy nvr(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING);
   soap_set_namespaces(nvr.soap, nvrsearchNamespaces());
@@ -48,6 +48,7 @@ RecorderAnswer runRecorderQuery(bool https, const std::string& ip, int port, con
   nvr.soap->send_timeout = kNvrSendTimeout;
   nvr.soap->connect_timeout = kNvrConnectTimeout;
   nvr.soap->socket_flags = MSG_NOSIGNAL;
+  if (settings != nullptr) applyHandleSettings(nvr.soap, *settings);
   std::string endpoint;
   if (!prepareEndpoint(nvr.soap, https, ip, port, "/nvr/clientsearch", endpoint, fn)) {
     answer.outcome = RecorderAnswer::tlsFailed;

@@ -1,7 +1,7 @@
 #include "soaptestbed/NvrRecordServer.h"
 
 #include "halvnvrsrvH.h"
-#include "storesvc/NvrRecordContext.h"
+#include "storesvc/RecordServiceContext.h"
 
 namespace soaptestbed {
 

@@ -86,6 +86,24 @@ struct GlobalCyclePlanInfo {
 using CruiseWndList = std::list<CruiseWndInfo>;
 using CruiseWndMap = std::map<int, CruiseWndList>;
 
+#ifdef LAYOUT_EARLIER_BUILD
+namespace earlier {
+// The earlier library's cruise window record: one window with one index,
+// no split and no per-cell lists.
+struct CruiseWndInfo {
+  int32_t key = -1;          // output: the key; not read (it is passed apart)
+  int32_t index = -1;        // 1..2000: this index, refused when another window holds it; < 1: the smallest free one
+  int32_t bindId = -1;
+  int32_t cycleNumber = -1;  // -1: none; drawn as number + 1
+  int32_t reserved = -1;     // written as -1, never read
+  CruiseWndPos pos;
+};
+static_assert(sizeof(CruiseWndInfo) == 56);
+using CruiseWndList = std::list<CruiseWndInfo>;
+using CruiseWndMap = std::map<int, CruiseWndList>;
+}  // namespace earlier
+#endif
+
 #define AMBREVO_API extern "C" __attribute__((visibility("default")))
 
 // The same sources also build the earlier library (LAYOUT_EARLIER_BUILD):
@@ -185,10 +203,17 @@ AMBREVO_API HWND Layout_GetCruiseWnd(LayoutHandle h, int key, int cell);
 AMBREVO_API bool Layout_GetCruiseWndPos(LayoutHandle h, int key, int cell, CruiseWndPos* out);
 AMBREVO_API bool Layout_SetCruiseWndPos(LayoutHandle h, int key, int cell, const CruiseWndPos* pos);
 AMBREVO_API bool Layout_GetCruiseWndSizeMovePos(LayoutHandle h, int key, int cell, CruiseWndPos* out);
+#ifdef LAYOUT_EARLIER_BUILD
+AMBREVO_API bool Layout_SetCruiseWndList(LayoutHandle h, int key, const earlier::CruiseWndList* list);
+AMBREVO_API bool Layout_GetCruiseWndList(LayoutHandle h, int key, earlier::CruiseWndList* out);
+AMBREVO_API bool Layout_SetAllCruiseWnd(LayoutHandle h, const earlier::CruiseWndMap* all);
+AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, earlier::CruiseWndMap* out);
+#else
 AMBREVO_API bool Layout_SetCruiseWndList(LayoutHandle h, int key, const CruiseWndList* list);
 AMBREVO_API bool Layout_GetCruiseWndList(LayoutHandle h, int key, CruiseWndList* out);
 AMBREVO_API bool Layout_SetAllCruiseWnd(LayoutHandle h, const CruiseWndMap* all);
 AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, CruiseWndMap* out);
+#endif
 LAYOUT_DECORATED_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords);
 LAYOUT_DECORATED_API bool Layout_GetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, std::string* out);
 AMBREVO_API bool Layout_SetCruiseWndState(LayoutHandle h, int key, int cell, int state, int alarm);
@@ -204,7 +229,12 @@ AMBREVO_API bool Layout_GetCruiseWndBindID(LayoutHandle h, int key, int cell, in
 AMBREVO_API bool Layout_BindCruiseWndAreaID(LayoutHandle h, int key, int cell, int id);
 AMBREVO_API bool Layout_GetCruiseWndAreaID(LayoutHandle h, int key, int cell, int* id);
 // False when the window cannot be made: a bad split, too few ids or no window.
+#ifdef LAYOUT_EARLIER_BUILD
+// False also when the window could not be made (a taken index among them).
+LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const earlier::CruiseWndInfo* info);
+#else
 LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info);
+#endif
 LAYOUT_DECORATED_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell);
 AMBREVO_API bool Layout_SetCruiseWndSplit(LayoutHandle h, int key, int cell, const CruiseWndInfo* info);
 // Fills key, rows, cols, cell count and the per-cell vectors.

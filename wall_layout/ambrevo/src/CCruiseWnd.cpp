@@ -6,6 +6,8 @@
 
 #include "CLayoutWnd.h"
 #include "LayoutSettings.h"
+#include "LayoutVariant.h"
+#include "CToolbar.h"
 #include "StateTip.h"
 #include "codepage/codepage.h"
 
@@ -342,7 +344,7 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
   m_moving = hit == 9;
   m_resizing = hit >= 1 && hit <= 8;
   m_resizeCode = m_resizing ? hit : -1;
-  if (hit == 0 && m_mergeMode) {
+  if (hit == 0 && m_mergeMode && !LayoutVariant::kEarlier) {
     ReleaseCapture();
     m_pressed = false;
     if (m_area.right > m_area.left && m_area.bottom > m_area.top) {
@@ -430,6 +432,13 @@ void CCruiseWnd::OnMouseMove(int x, int y) {
   TrackTo(x, y);
 }
 
+void CCruiseWnd::ShiftDragRectIntoArea() {
+  if (m_drag.left < m_area.left) OffsetRect(&m_drag, m_area.left - m_drag.left, 0);
+  if (m_drag.top < m_area.top) OffsetRect(&m_drag, 0, m_area.top - m_drag.top);
+  if (m_drag.right > m_area.right) OffsetRect(&m_drag, m_area.right - m_drag.right, 0);
+  if (m_drag.bottom > m_area.bottom) OffsetRect(&m_drag, 0, m_area.bottom - m_drag.bottom);
+}
+
 void CCruiseWnd::FinishDrag(int x, int y) {
   bool notify = true;
   const bool moved = m_moving;
@@ -437,10 +446,7 @@ void CCruiseWnd::FinishDrag(int x, int y) {
   m_moving = m_resizing = false;
   if (m_editable && dragged && (x != m_press.x || y != m_press.y) && m_drag.right > m_drag.left &&
       m_drag.bottom > m_drag.top) {
-    if (m_drag.left < m_area.left) OffsetRect(&m_drag, m_area.left - m_drag.left, 0);
-    if (m_drag.top < m_area.top) OffsetRect(&m_drag, 0, m_area.top - m_drag.top);
-    if (m_drag.right > m_area.right) OffsetRect(&m_drag, m_area.right - m_drag.right, 0);
-    if (m_drag.bottom > m_area.bottom) OffsetRect(&m_drag, 0, m_area.bottom - m_drag.bottom);
+    if (!LayoutVariant::kCruiseKeepsPlace) ShiftDragRectIntoArea();
     const bool inside = m_area.left <= m_drag.left && m_drag.right <= m_area.right && m_area.top <= m_drag.top &&
                         m_drag.bottom <= m_area.bottom;
     if (inside) {
@@ -498,9 +504,27 @@ void CCruiseWnd::OnLButtonUp(int x, int y) {
   FinishDrag(x, y);
 }
 
+// The earlier build's window is its one cell: a disabled one takes no
+// mouse input at all, not even for its tips.
+bool CCruiseWnd::IgnoresInput(UINT message) const {
+  if (!LayoutVariant::kEarlier || m_cellCount == 0 || !m_cells[0].IsDisabled()) return false;
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_LAYOUT_TB_CLICK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = SignedLow(lParam);
   const int y = SignedHigh(lParam);
+  if (IgnoresInput(message)) return CWndBase::HandleMessage(message, wParam, lParam);
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
@@ -536,8 +560,12 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LAYOUT_TB_PLAY:
     case WM_LAYOUT_TB_STOP:
     case WM_LAYOUT_TB_SPEED:
+      // The cell is the toolbar's own: the earlier toolbar posts no id.
+      if (wParam == 0) break;
       ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_TB, reinterpret_cast<WPARAM>(this),
-                     static_cast<LPARAM>((static_cast<uint32_t>(lParam & 0xFFFF) << 16) | message));
+                     static_cast<LPARAM>(
+                         (static_cast<uint32_t>(reinterpret_cast<CToolbar*>(wParam)->GetId() & 0xFFFF) << 16) |
+                         message));
       break;
     case WM_MOUSEMOVE:
       OnMouseMove(x, y);

@@ -16,6 +16,9 @@
 #include "wall_layout/CruiseCellAccess.h"
 
 class CLayoutWnd;
+namespace Gdiplus {
+class Graphics;
+}
 class CToolbar;
 
 class CCruiseWnd : public CWndBase, public CruiseCellAccess {
@@ -60,6 +63,7 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void SetName(int cell, const std::string& name);
   void SelectCell(int cell);
   // The play toolbar of a cell, or null.
+  RECT ToolbarBase(const CruiseCell& c) const;
   CToolbar* FindToolbar(int cell) const;
   bool SetPlayState(int cell, bool playing);
   bool SetPlaySpeed(int cell, int speed);
@@ -95,10 +99,14 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void LayoutCells();
   void UpdateRelativeRect();
   void Paint();
+  void PaintWhole(Gdiplus::Graphics& g, const RECT& client);
+  void PaintCells(Gdiplus::Graphics& g, const RECT& client);
   void OnLButtonDown(int x, int y);
   void OnMouseMove(int x, int y);
   void OnLButtonUp(int x, int y);
   void TrackTo(int x, int y);
+  bool IgnoresInput(UINT message) const;
+  void ShiftDragRectIntoArea();
   void FinishDrag(int x, int y);
   int CellAtClient(int x, int y) const;
   void PostCell(UINT message, int cell);

@@ -2,6 +2,7 @@
 // texts, ids and cycle numbers, the selected cell and the close box.
 #include "CCruiseWnd.h"
 #include "CLayoutWnd.h"
+#include "LayoutVariant.h"
 #include "winapi/gdi.h"
 
 using namespace Gdiplus;
@@ -24,6 +25,43 @@ void CCruiseWnd::Paint() {
   GetClientRect(client);
   {
     Graphics g(dc);
+    if (LayoutVariant::kEarlier) {
+      PaintWhole(g, client);
+    } else {
+      PaintCells(g, client);
+    }
+  }
+  EndPaint(m_hWnd, &ps);
+}
+
+// The earlier build's floating window is one window with one index: its
+// frame tells the cycle number and the selection, its caption band always
+// shows.
+void CCruiseWnd::PaintWhole(Graphics& g, const RECT& client) {
+  CLayoutRender& render = m_layout->GetRender();
+  const CLayoutData& model = m_layout->GetModel();
+  const int mode = model.GetOperMode();
+  const bool cycle = model.GetCycleDisplay() != 0;
+  const CruiseCell& c = m_cells[0];
+  const Rect r(0, 0, client.right, client.bottom);
+  uint32_t colour = c.cycleNumber >= 0 ? kSelectedView : kCellFrame;
+  if (m_selected && mode != CLayoutData::kViewMode) colour = kSelectedSwap;
+  if (m_selected && mode == CLayoutData::kViewMode && !cycle) colour = kSelectedView;
+  SolidBrush background{Color(kCellBackground)};
+  g.FillRectangle(&background, 1, 1, r.Width - 2, r.Height - 2);
+  Pen pen{Color(colour), 1};
+  g.DrawRectangle(&pen, 0, 0, r.Width - 1, r.Height - 1);
+  SolidBrush caption{Color(kCaption)};
+  g.FillRectangle(&caption, 1, 1, r.Width - 2, 24);
+  render.DrawPicture(g, 101, r.Width - render.PictureWidth(101) - 4, 4);
+  render.DrawIcons(g, r, c.state, true);
+  if (m_selected && mode == CLayoutData::kViewMode && !cycle) render.DrawCheckMark(g, r);
+  render.DrawLabels(g, r, c.firstText, c.name, c.bindId, c.areaId, m_layout->ShowFlags());
+  if (c.cycleNumber >= 0) render.DrawNumber(g, r, c.cycleNumber, true);
+}
+
+void CCruiseWnd::PaintCells(Graphics& g, const RECT& client) {
+  {
     CLayoutRender& render = m_layout->GetRender();
     const CLayoutData& model = m_layout->GetModel();
     const int mode = model.GetOperMode();
@@ -59,5 +97,4 @@ void CCruiseWnd::Paint() {
       }
     }
   }
-  EndPaint(m_hWnd, &ps);
 }

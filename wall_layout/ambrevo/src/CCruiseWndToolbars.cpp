@@ -3,6 +3,7 @@
 #include "CCruiseWnd.h"
 #include "CLayoutWnd.h"
 #include "CToolbar.h"
+#include "LayoutVariant.h"
 
 CCruiseWnd::~CCruiseWnd() { DestroyToolbars(); }
 
@@ -26,6 +27,14 @@ bool CCruiseWnd::GetPlaySpeed(int cell, int& speed) const {
   return t && t->GetSpeed(speed);
 }
 
+// The earlier build's toolbar sits in the bottom band of the whole window.
+RECT CCruiseWnd::ToolbarBase(const CruiseCell& c) const {
+  if (!LayoutVariant::kEarlier) return c.rect;
+  RECT client{0, 0, 0, 0};
+  ::GetClientRect(m_hWnd, &client);
+  return client;
+}
+
 void CCruiseWnd::OnCellStateChanged(int cell, int state) {
   if (cell < 0) return;
   const bool playback = (state & 0x400) != 0;
@@ -38,8 +47,10 @@ void CCruiseWnd::OnCellStateChanged(int cell, int state) {
   }
   const CruiseCell* c = Find(cell);
   if (existing || !CToolbar::IsWantedBy(state) || c == nullptr) return;
+  const RECT base = ToolbarBase(*c);
+  if (LayoutVariant::kToolbarOnlyWithBand && !CToolbar::FitsBand(base)) return;
   auto* toolbar = new CToolbar();
-  if (!toolbar->Create(m_hWnd, cell, CToolbar::BandOf(c->rect), playback)) {
+  if (!toolbar->Create(m_hWnd, cell, CToolbar::BandOf(base), playback)) {
     delete toolbar;
     return;
   }
@@ -52,10 +63,11 @@ void CCruiseWnd::OnHover() {
   const int under = CellAtScreenPoint(p.x, p.y);
   const CruiseCell* c = Find(under);
   if (c == nullptr) return;
-  const bool fits = c->rect.right - c->rect.left >= 30 && c->rect.bottom - c->rect.top >= 30;
+  const RECT base = ToolbarBase(*c);
+  const bool fits = CToolbar::FitsBand(base);
   for (auto& [cell, toolbar] : m_toolbars) {
     if (cell == under && fits) {
-      toolbar->Place(CToolbar::BandOf(c->rect));
+      toolbar->Place(CToolbar::BandOf(base));
     } else if (cell != under) {
       toolbar->ShowWindow(SW_HIDE);
     }

@@ -2,6 +2,7 @@
 
 #include "LayoutHandles.h"
 #include "LayoutPayload.h"
+#include "LayoutVariant.h"
 #include "solvind32/Solvind32.h"
 
 namespace {
@@ -15,7 +16,10 @@ bool IsPostedRelay(UINT m) {
   return (m >= WM_LAYOUT_CAN_MERGE && m <= WM_LAYOUT_SPLICE_CLOSE) || (m >= WM_LAYOUT_DBLCLK && m <= WM_LAYOUT_SELECTED) ||
          (m >= WM_LAYOUT_TB_PAUSE && m <= WM_LAYOUT_TB_SPEED);
 }
-bool IsSentRelay(UINT m) { return m >= WM_LAYOUT_CRUISE_OPEN && m <= WM_LAYOUT_DRAW_TOO_SMALL; }
+bool IsSentRelay(UINT m) {
+  const UINT last = LayoutVariant::kFrameFollowsModel ? WM_LAYOUT_CRUISE_MOVED : WM_LAYOUT_DRAW_TOO_SMALL;
+  return m >= WM_LAYOUT_CRUISE_OPEN && m <= last;
+}
 // Which relayed messages carry a payload record in lParam.
 bool CarriesRecord(UINT m) {
   return m == WM_LAYOUT_SPLICE_CLOSE || (m >= WM_LAYOUT_CRUISE_OPEN && m <= WM_LAYOUT_CRUISE_MOVED) ||
@@ -56,20 +60,28 @@ void CDuiLayoutWnd::BuildForm() {
 void CDuiLayoutWnd::OnSize(int width, int height) {
   int w = width - kFrameWidth;
   int h = height - kFrameHeight;
-  if (w <= kMinArea) w = kMinArea;
-  if (h <= kMinArea) h = kMinArea;
-  if (w + kFrameWidth != width || h + kFrameHeight != height) {
-    SetWindowPos(m_hWnd, 0, 0, 0, w + kFrameWidth, h + kFrameHeight, SWP_NOMOVE | SWP_NOZORDER);
-    return;  // the resize comes back as WM_SIZE with the kept size
+  if (!LayoutVariant::kFrameFollowsModel) {
+    if (w <= kMinArea) w = kMinArea;
+    if (h <= kMinArea) h = kMinArea;
+    if (w + kFrameWidth != width || h + kFrameHeight != height) {
+      SetWindowPos(m_hWnd, 0, 0, 0, w + kFrameWidth, h + kFrameHeight, SWP_NOMOVE | SWP_NOZORDER);
+      return;  // the resize comes back as WM_SIZE with the kept size
+    }
   }
+  PlaceInside(w, h);
+  if (!LayoutVariant::kFrameFollowsModel) Refresh();
+  m_layout.GetModel().SetSize(w, h);
+}
+
+// The skin form lays out its title, close box and host control itself; the
+// hosted window follows the host control.
+void CDuiLayoutWnd::PlaceInside(int w, int h) {
   if (m_host) {
     SkinCtrl_SetPosition(m_host, SKIN_POSITION{kBorder, kTitle, w, h});
     SkinCtrl_SetPosition(m_close, SKIN_POSITION{w + kFrameWidth - 28, 6, 20, 20});
     SkinCtrl_SetPosition(m_title, SKIN_POSITION{0, 0, w + kFrameWidth, kTitle});
   }
   if (m_layout.GetHWND()) m_layout.MoveWindow(kBorder, kTitle, w, h, TRUE);
-  Refresh();
-  m_layout.GetModel().SetSize(w, h);
 }
 
 void CDuiLayoutWnd::Refresh() {
@@ -111,9 +123,16 @@ LRESULT CDuiLayoutWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SKIN_CLICKED:
       if (m_owner && wParam != 0 && reinterpret_cast<CSkinCtrl*>(wParam) == m_close) {
         ::PostMessageA(m_owner, WM_LAYOUT_FRAME_CLOSE, reinterpret_cast<WPARAM>(this), 0);
-      } else if (m_owner && wParam != 0 && reinterpret_cast<CSkinCtrl*>(wParam) == m_title) {
+      } else if (!LayoutVariant::kFrameFollowsModel && m_owner && wParam != 0 &&
+                 reinterpret_cast<CSkinCtrl*>(wParam) == m_title) {
         ::PostMessageA(m_owner, WM_LAYOUT_FRAME_BUTTON, reinterpret_cast<WPARAM>(this), 0);
       }
+      return 0;
+    case WM_LAYOUT_RESIZE_REQUEST:
+      if (!LayoutVariant::kFrameFollowsModel) break;
+      SetWindowPos(m_hWnd, 0, 0, 0, static_cast<int>(wParam) + kFrameWidth, static_cast<int>(lParam) + kFrameHeight,
+                   SWP_NOMOVE | SWP_NOZORDER);
+      Refresh();
       return 0;
     default:
       // A payload travels on; whoever finally reads it frees it, and one

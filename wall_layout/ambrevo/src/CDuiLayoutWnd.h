@@ -31,6 +31,7 @@ class CDuiLayoutWnd : public CLayoutWndBase {
  private:
   void BuildForm();
   void OnSize(int width, int height);
+  void PlaceInside(int w, int h);
 
   HWND m_owner = 0;
   CSkinForm* m_form = nullptr;

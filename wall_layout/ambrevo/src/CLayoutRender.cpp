@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "LayoutVariant.h"
 #include "PngCache.h"
 
 using namespace Gdiplus;
@@ -42,6 +43,11 @@ void CLayoutRender::DrawPicture(Graphics& g, int id, int x, int y) const {
   g.DrawImage(image, x, y, static_cast<INT>(image->GetWidth()), static_cast<INT>(image->GetHeight()));
 }
 
+int CLayoutRender::PictureWidth(int id) const {
+  auto it = m_images.find(id);
+  return it == m_images.end() || it->second == nullptr ? 0 : static_cast<int>(it->second->GetWidth());
+}
+
 CLayoutRender::~CLayoutRender() = default;
 
 TextSize CLayoutRender::MeasureText(const std::wstring& text, const FontFamily& family, float size,
@@ -64,6 +70,8 @@ std::wstring CLayoutRender::ShortenText(const std::wstring& text, float textWidt
 }
 
 int CLayoutRender::CheckMarkSize(int width, int height) {
+  // The earlier build has the large mark only.
+  if (LayoutVariant::kEarlier) return width >= kCheckSizes[0] && height >= kCheckSizes[0] ? kCheckSizes[0] : 0;
   for (int size : kCheckSizes) {
     if (size <= width && size <= height) return size;
   }
@@ -97,6 +105,7 @@ void CLayoutRender::DrawLabels(Graphics& g, const Rect& r, const std::wstring& f
     const std::wstring shown = ShortenText(first, size.width, size.height, r.Width, r.Height);
     g.DrawString(shown.c_str(), -1, &m_font12, box, &m_centre, &text);
   }
+  if (LayoutVariant::kEarlier) return;  // no names and no area IDs there
   if (show.texts && !name.empty()) {
     const TextSize size = MeasureText(name, m_family, 20, m_centre);
     const std::wstring shown = ShortenText(name, size.width, size.height, r.Width, r.Height);
@@ -134,6 +143,7 @@ void CLayoutRender::DrawIcons(Graphics& g, const Rect& r, int state, bool cruise
   const int cy = r.Y + 2;
   for (const Kind& k : kKinds) {
     if (k.cruiseOnly && !cruise) continue;
+    if (LayoutVariant::kEarlier && (k.filledPicture == 119 || k.filledPicture == 124)) continue;  // not its pictures
     const bool filled = (state & k.filledBit) != 0;
     if (!filled && (k.outlineBit == 0 || (state & k.outlineBit) == 0)) continue;
     const int y = cy + (cruise ? k.cruiseDy : k.dy);
@@ -169,13 +179,24 @@ void CLayoutRender::DrawSplits(Graphics& g, const LayoutShowFlags& show) {
     if (m_model->FindWnd(wnd) == nullptr) continue;
     for (const LayoutWndInfo& cell : split.cells) {
       RECT cr;
-      if (!m_model->GetWndRect(cell.id, cr)) continue;
+      if (!PaintedCellRect(split, cell, cr)) continue;
       const Rect r = ToRect(cr);
       g.DrawRectangle(&frame, r.X, r.Y, r.Width - 1, r.Height - 1);
       DrawIcons(g, r, cell.state);
       DrawLabels(g, r, cell.firstText, cell.name, cell.bindId, cell.areaId, show);
     }
   }
+}
+
+// The earlier build paints the remainder of a split's division into its
+// last column and row; hit tests keep the even sub-cells.
+bool CLayoutRender::PaintedCellRect(const LayoutSplitData& split, const LayoutWndInfo& cell, RECT& out) const {
+  if (!m_model->GetWndRect(cell.id, out)) return false;
+  RECT parent;
+  if (!LayoutVariant::kEarlier || !m_model->GetWndRect(split.wnd, parent)) return true;
+  if (cell.x + cell.width == split.cols) out.right = parent.right;
+  if (cell.y + cell.height == split.rows) out.bottom = parent.bottom;
+  return true;
 }
 
 void CLayoutRender::DrawCheckMark(Graphics& g, const Rect& r) {

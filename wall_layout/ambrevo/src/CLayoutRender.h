@@ -62,18 +62,22 @@ class CLayoutRender {
   void DrawLabels(Gdiplus::Graphics& g, const Gdiplus::Rect& r, const std::wstring& first, const std::wstring& name,
                   int bindId, int areaId, const LayoutShowFlags& show);
   void DrawCheckMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r);
+  // A cached picture at its own size; a missing one draws nothing.
+  void DrawPicture(Gdiplus::Graphics& g, int id, int x, int y) const;
+  // The width of a cached picture, 0 when it is missing.
+  int PictureWidth(int id) const;
   void DrawNumber(Gdiplus::Graphics& g, const Gdiplus::Rect& r, int number, bool ring);
 
  private:
   void DrawGrid(Gdiplus::Graphics& g, const LayoutShowFlags& show);
   void DrawSplits(Gdiplus::Graphics& g, const LayoutShowFlags& show);
+  bool PaintedCellRect(const LayoutSplitData& split, const LayoutWndInfo& cell, RECT& out) const;
   void DrawSelection(Gdiplus::Graphics& g);
   void DrawCyclePlan(Gdiplus::Graphics& g);
   void DrawCloseMark(Gdiplus::Graphics& g, const Gdiplus::Rect& r);
 
   // The cache's pictures, taken at construction (none where one is missing).
   std::map<int, Gdiplus::Image*> m_images;
-  void DrawPicture(Gdiplus::Graphics& g, int id, int x, int y) const;
 
   const CLayoutData* m_model = nullptr;
   Gdiplus::FontFamily m_family;

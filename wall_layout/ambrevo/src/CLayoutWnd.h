@@ -87,6 +87,7 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   bool ParentRect(int key, RECT& out) const;
   static bool IsValidEntry(const CruiseWndInfo& info);
   CCruiseWnd* MakeCruise(int key, const CruiseWndInfo& info);
+  int TakeCruiseIndex(const CruiseWndInfo& info);
   void DestroyCruise(CCruiseWnd* wnd);
   void DestroyKey(int key);
   void CruiseReset();

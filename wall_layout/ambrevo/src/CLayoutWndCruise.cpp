@@ -39,6 +39,14 @@ CCruiseWnd* CLayoutWnd::FindCruiseAnyKey(int cell) const {
   return nullptr;
 }
 
+// The earlier build's record may name its window's index; one that another
+// window already holds is refused, since (key, index) could reach only one
+// of the two, and so is one outside the pool.
+int CLayoutWnd::TakeCruiseIndex(const CruiseWndInfo& info) {
+  if (!LayoutVariant::kEarlier || info.cellIds.empty() || info.cellIds[0] < 1) return m_pool.Take();
+  return m_pool.TakeChosen(info.cellIds[0]) ? info.cellIds[0] : -1;
+}
+
 // A window whose cells cannot all get an id is not made: a cell without an
 // id could never be reached again.
 CCruiseWnd* CLayoutWnd::MakeCruise(int key, const CruiseWndInfo& info) {
@@ -50,8 +58,14 @@ CCruiseWnd* CLayoutWnd::MakeCruise(int key, const CruiseWndInfo& info) {
     delete wnd;
     return nullptr;
   }
+  const int first = TakeCruiseIndex(info);
+  if (first < 0) {
+    wnd->DestroyWindow();
+    delete wnd;
+    return nullptr;
+  }
   for (int k = 0; k < info.cellCount; ++k) {
-    const int id = m_pool.Take();
+    const int id = k == 0 ? first : m_pool.Take();
     wnd->SetCellId(k, id);
     wnd->SetBindId(id, info.bindIds[k]);
     wnd->SetAreaId(id, info.areaIds[k]);
@@ -256,6 +270,7 @@ void CLayoutWnd::OnCruiseClose(CCruiseWnd* wnd) {
   auto& list = m_cruise[key];
   list.erase(std::find(list.begin(), list.end(), wnd));
   DestroyCruise(wnd);
+  if (LayoutVariant::kCruiseKeepsPlace) return;
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
   int found = -1, cell = -1;
@@ -265,7 +280,7 @@ void CLayoutWnd::OnCruiseClose(CCruiseWnd* wnd) {
 
 LRESULT CLayoutWnd::OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam) {
   if (wnd == nullptr) return -1;
-  if (wnd->GetKey() == -1) {
+  if (wnd->GetKey() == -1 && !LayoutVariant::kCruiseKeepsPlace) {
     int rows = 0, cols = 0;
     m_model.GetGrid(rows, cols);
     wnd->SnapDragRect(rows, cols, LOWORD(static_cast<uintptr_t>(lParam)) != 0);

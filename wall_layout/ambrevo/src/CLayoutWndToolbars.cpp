@@ -2,6 +2,7 @@
 // ask, shown on hover in the window's bottom band, hidden on leave.
 #include "CLayoutWnd.h"
 #include "CToolbar.h"
+#include "LayoutVariant.h"
 
 CToolbar* CLayoutWnd::FindToolbar(int wnd) const {
   auto it = m_toolbars.find(wnd);
@@ -20,6 +21,7 @@ void CLayoutWnd::OnStateChanged(int wnd, int state) {
   }
   RECT r;
   if (existing || !CToolbar::IsWantedBy(state) || !m_model.GetWndRect(wnd, r)) return;
+  if (LayoutVariant::kToolbarOnlyWithBand && !CToolbar::FitsBand(r)) return;
   auto* toolbar = new CToolbar();
   if (!toolbar->Create(m_hWnd, wnd, CToolbar::BandOf(r), playback)) {
     delete toolbar;
@@ -35,7 +37,7 @@ void CLayoutWnd::OnHover() {
   const int under = m_model.IdAt(p.x, p.y);
   for (auto& [wnd, toolbar] : m_toolbars) {
     RECT r;
-    if (wnd == under && m_model.GetWndRect(wnd, r) && r.right - r.left >= 30 && r.bottom - r.top >= 30) {
+    if (wnd == under && m_model.GetWndRect(wnd, r) && CToolbar::FitsBand(r)) {
       toolbar->Place(CToolbar::BandOf(r));
     } else {
       toolbar->ShowWindow(SW_HIDE);

@@ -1,6 +1,7 @@
 #include "CToolbar.h"
 
 #include "LayoutHandles.h"
+#include "LayoutVariant.h"
 #include "polvenna/Polvenna.h"
 #include "solvind32/Solvind32.h"
 #include "wall_layout/LayoutMessages.h"
@@ -12,7 +13,20 @@ constexpr CToolbar::Speed kSpeeds[] = {{-8, "1/8"}, {-4, "1/4"}, {-2, "1/2"}, {1
 constexpr int kSpeedCount = 7;
 constexpr int kNormalPosition = 3;
 
-std::string UiText(const char* key) { return Polvenna_Text(key); }
+enum Label { kStopLabel, kPauseLabel, kPlayLabel };
+
+// The earlier build's fixed texts are UTF-8 here; the keys' texts come in
+// the skin's own code page.
+void SetLabel(CSkinCtrl* ctrl, Label label) {
+  static constexpr const char* kKeys[] = {"LAN_TOOLBAR_CLOSE", "LAN_TOOLBAR_PAUSE", "LAN_TOOLBAR_PLAY"};
+  static constexpr const char* kFixed[] = {"停止", "暂停", "播放"};
+  if (ctrl == nullptr) return;
+  if (LayoutVariant::kEarlierToolbar) {
+    SkinCtrl_SetTooltip(ctrl, kFixed[label], 65001);
+  } else {
+    SkinCtrl_SetTooltip(ctrl, Polvenna_Text(kKeys[label]).c_str());
+  }
+}
 
 }  // namespace
 
@@ -45,10 +59,10 @@ void CToolbar::SetUp() {
   m_frame = find("fmSpeed");
   m_slider = find("Speedbar");
   m_text = find("stSpeed");
-  if (m_stop) SkinCtrl_SetTooltip(m_stop, UiText("LAN_TOOLBAR_CLOSE").c_str());
+  SetLabel(m_stop, kStopLabel);
   if (m_play) {
     SkinCtrl_SetCheck(m_play, 1);
-    SkinCtrl_SetTooltip(m_play, UiText("LAN_TOOLBAR_PAUSE").c_str());
+    SetLabel(m_play, kPauseLabel);
   }
   if (m_slider) {
     SkinSlider_SetRange(m_slider, 0, kSpeedCount - 1);
@@ -83,7 +97,7 @@ void CToolbar::Place(const RECT& band) {
       SkinCtrl_SetPosition(m_frame, p);
       SkinForm_Repaint(m_form);
     }
-    if (m_slider) {
+    if (m_slider && !LayoutVariant::kEarlierToolbar) {
       SkinSlider_SetPos(m_slider, PositionOf(m_speed));
       SkinCtrl_Refresh(m_slider);
     }
@@ -94,7 +108,7 @@ void CToolbar::Place(const RECT& band) {
 bool CToolbar::SetPlayState(bool playing) {
   if (!m_playback || m_play == nullptr) return false;
   SkinCtrl_SetCheck(m_play, playing ? 1 : 0);
-  SkinCtrl_SetTooltip(m_play, UiText(playing ? "LAN_TOOLBAR_PAUSE" : "LAN_TOOLBAR_PLAY").c_str());
+  SetLabel(m_play, playing ? kPauseLabel : kPlayLabel);
   return true;
 }
 
@@ -115,8 +129,9 @@ bool CToolbar::GetSpeed(int& value) const {
   return true;
 }
 
-void CToolbar::Post(UINT message) {
-  if (m_target) ::PostMessageA(m_target, message, reinterpret_cast<WPARAM>(this), m_id);
+void CToolbar::Post(UINT message, LPARAM earlierValue) {
+  const LPARAM value = LayoutVariant::kEarlierToolbar ? earlierValue : m_id;
+  if (m_target) ::PostMessageA(m_target, message, reinterpret_cast<WPARAM>(this), value);
 }
 
 // The skin toggles a check box before it reports the click, so the state
@@ -125,7 +140,7 @@ void CToolbar::OnClicked(CSkinCtrl* ctrl) {
   if (ctrl == nullptr) return;
   if (ctrl == m_play) {
     const bool checked = SkinCtrl_GetCheck(m_play) != 0;
-    SkinCtrl_SetTooltip(m_play, UiText(checked ? "LAN_TOOLBAR_PAUSE" : "LAN_TOOLBAR_PLAY").c_str());
+    SetLabel(m_play, checked ? kPauseLabel : kPlayLabel);
     Post(checked ? WM_LAYOUT_TB_PAUSE : WM_LAYOUT_TB_PLAY);
   } else if (ctrl == m_stop) {
     Post(WM_LAYOUT_TB_STOP);
@@ -139,8 +154,8 @@ void CToolbar::OnSlider(UINT message, CSkinCtrl* ctrl) {
   m_speed = speed->value;
   if (m_text) SetCtrlText(m_text, speed->text);
   if (message == WM_SKIN_SLIDER_MOVED) {
-    Post(WM_LAYOUT_TB_SPEED);
-    SetPlayState(true);
+    Post(WM_LAYOUT_TB_SPEED, m_speed);
+    if (!LayoutVariant::kEarlierToolbar) SetPlayState(true);
   }
 }
 

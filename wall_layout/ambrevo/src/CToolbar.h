@@ -32,6 +32,9 @@ class CToolbar : public CWndBase {
     return RECT{r.left + 1, bottom - kBandHeight, r.right - 1, bottom};
   }
 
+  // Whether a window is wide and high enough to show a toolbar.
+  static bool FitsBand(const RECT& r) { return r.right - r.left >= kBandHeight && r.bottom - r.top >= kBandHeight; }
+
   LPCSTR GetWindowClassName() const override { return "CToolbar"; }
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -45,7 +48,8 @@ class CToolbar : public CWndBase {
 
  private:
   void SetUp();
-  void Post(UINT message);
+  // lParam is the window id, in the earlier build `earlierValue`.
+  void Post(UINT message, LPARAM earlierValue = 0);
   void OnClicked(CSkinCtrl* ctrl);
   void OnSlider(UINT message, CSkinCtrl* ctrl);
 

@@ -18,6 +18,11 @@ class CruiseIdPool {
     m_free.erase(m_free.begin());
     return id;
   }
+  // An id the caller chose: false when it is held already or outside the pool.
+  bool TakeChosen(int id) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_free.erase(id) == 1;
+  }
   void GiveBack(int id) {
     std::lock_guard<std::mutex> lock(m_lock);
     if (id > 0) m_free.insert(id);

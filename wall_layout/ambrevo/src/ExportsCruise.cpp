@@ -3,6 +3,9 @@
 #include "Ambrevo.h"
 #include "CCruiseWnd.h"
 #include "LayoutHandles.h"
+#ifdef LAYOUT_EARLIER_BUILD
+#include "CruiseRecords.h"
+#endif
 
 #define CRUISE_AT(h, key, cell, fail)               \
   CLayoutWnd* w = LayoutHandles::Wnd(h);            \
@@ -55,6 +58,36 @@ AMBREVO_API bool Layout_GetCruiseWndSizeMovePos(LayoutHandle h, int key, int cel
   CRUISE_AT(h, key, cell, false);
   return out && c->GetDragRelativeRect(*out);
 }
+#ifdef LAYOUT_EARLIER_BUILD
+// The earlier records are turned into the engine's own at the boundary.
+AMBREVO_API bool Layout_SetCruiseWndList(LayoutHandle h, int key, const earlier::CruiseWndList* list) {
+  CLayoutWnd* w = LayoutHandles::Wnd(h);
+  return w && list && w->SetCruiseWndList(key, CruiseRecords::ToEngine(*list));
+}
+AMBREVO_API bool Layout_GetCruiseWndList(LayoutHandle h, int key, earlier::CruiseWndList* out) {
+  CLayoutWnd* w = LayoutHandles::Wnd(h);
+  CruiseWndList list;
+  if (w == nullptr || out == nullptr || !w->GetCruiseWndList(key, list)) return false;
+  *out = CruiseRecords::FromEngine(list);
+  return true;
+}
+AMBREVO_API bool Layout_SetAllCruiseWnd(LayoutHandle h, const earlier::CruiseWndMap* all) {
+  CLayoutWnd* w = LayoutHandles::Wnd(h);
+  if (w == nullptr || all == nullptr) return false;
+  CruiseWndMap map;
+  for (const auto& [key, list] : *all) map[key] = CruiseRecords::ToEngine(list);
+  return w->SetAllCruiseWnd(map);
+}
+AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, earlier::CruiseWndMap* out) {
+  CLayoutWnd* w = LayoutHandles::Wnd(h);
+  if (w == nullptr || out == nullptr) return false;
+  CruiseWndMap map;
+  w->GetAllCruiseWnd(map);
+  out->clear();
+  for (const auto& [key, list] : map) (*out)[key] = CruiseRecords::FromEngine(list);
+  return true;
+}
+#else
 AMBREVO_API bool Layout_SetCruiseWndList(LayoutHandle h, int key, const CruiseWndList* list) {
   CLayoutWnd* w = LayoutHandles::Wnd(h);
   return w && list && w->SetCruiseWndList(key, *list);
@@ -73,6 +106,7 @@ AMBREVO_API bool Layout_GetAllCruiseWnd(LayoutHandle h, CruiseWndMap* out) {
   w->GetAllCruiseWnd(*out);
   return true;
 }
+#endif
 LAYOUT_DECORATED_API bool Layout_SetCruiseWndAlarmKeywords(LayoutHandle h, int key, int cell, const std::string* keywords) {
   CRUISE_AT(h, key, cell, false);
   if (keywords == nullptr) return false;
@@ -147,9 +181,15 @@ AMBREVO_API bool Layout_GetCruiseWndAreaID(LayoutHandle h, int key, int cell, in
   return true;
 }
 #endif
+#ifdef LAYOUT_EARLIER_BUILD
+LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const earlier::CruiseWndInfo* info) {
+  CLayoutWnd* w = LayoutHandles::Wnd(h);
+  return w && info && w->AddCruiseWnd(key, CruiseRecords::ToEngine(*info));
+#else
 LAYOUT_DECORATED_API bool Layout_AddCruiseWnd(LayoutHandle h, int key, const CruiseWndInfo* info) {
   CLayoutWnd* w = LayoutHandles::Wnd(h);
   return w && info && w->AddCruiseWnd(key, *info);
+#endif
 }
 LAYOUT_DECORATED_API bool Layout_SetWndTop(LayoutHandle h, int key, int cell) {
   CRUISE_AT(h, key, cell, false);

@@ -1,5 +1,6 @@
 #include "StateTip.h"
 
+#include "LayoutVariant.h"
 #include "codepage/codepage.h"
 
 namespace {
@@ -11,7 +12,8 @@ std::string AlarmText(const LayoutWndInfo& wnd, int alarmMode, const std::map<in
     return codepage::FromWide(wnd.alarmKeywords, codepage::CP_ACP);
   }
   if (alarmMode != 0) return "";
-  if ((wnd.alarm & ~0xFF) == 0x300) {
+  // Named levels come from the settings file, which the earlier build has not.
+  if (!LayoutVariant::kEarlier && (wnd.alarm & ~0xFF) == 0x300) {
     isKey = false;
     auto it = names.find(wnd.alarm & 0xFF);
     return it == names.end() ? "" : it->second;
@@ -47,6 +49,7 @@ std::string StateTip::Select(const LayoutWndInfo& wnd, const RECT& rect, int x, 
   int left = rect.left + 2;
   for (const Kind& k : kKinds) {
     if ((wnd.state & k.bits) == 0 || (k.bits == 0x4000 && !cruise)) continue;
+    if (LayoutVariant::kEarlier && (k.bits == 0x4000 || k.bits == 0x8000)) continue;  // neither icon is drawn there
     if (left < x && x < left + kSlot && top < y && y < top + kSlot) {
       return k.key ? std::string(k.key) : AlarmText(wnd, alarmMode, alarmNames, isKey);
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Ambrevo.h"
@@ -13,6 +15,8 @@
 void PumpMessages();
 void PostMouse(HWND wnd, UINT msg, int x, int y);
 void Drag(HWND wnd, int x0, int y0, int x1, int y1);
+void SaveArtifact(HWND hwnd, const std::string& name);
+uint32_t PixelAt(HWND hwnd, int x, int y);
 
 struct FenloweApi {
   HMODULE module = 0;
@@ -35,6 +39,20 @@ struct FenloweApi {
   decltype(&::Layout_GetWndState) GetWndState = nullptr;
   decltype(&::Layout_SetWndAlarmKeywords) SetWndAlarmKeywords = nullptr;
   decltype(&::Layout_GetWndAlarmKeywords) GetWndAlarmKeywords = nullptr;
+  decltype(&::Layout_GetLayoutWnd) GetLayoutWnd = nullptr;
+  decltype(&::Layout_SetWndPos) SetWndPos = nullptr;
+  decltype(&::Layout_GetWndPos) GetWndPos = nullptr;
+  decltype(&::Layout_SetPlayState) SetPlayState = nullptr;
+  decltype(&::Layout_GetPlaySpeed) GetPlaySpeed = nullptr;
+  decltype(&::Layout_SetCurSelWnd) SetCurSelWnd = nullptr;
+  decltype(&::Layout_GetCruiseWnd) GetCruiseWnd = nullptr;
+  decltype(&::Layout_SetCruiseWndList) SetCruiseWndList = nullptr;
+  decltype(&::Layout_GetCruiseWndList) GetCruiseWndList = nullptr;
+  decltype(&::Layout_AddCruiseWnd) AddCruiseWnd = nullptr;
+  decltype(&::Layout_SetCruiseWndState) SetCruiseWndState = nullptr;
+  decltype(&::Layout_GetCruiseWndState) GetCruiseWndState = nullptr;
+  decltype(&::Layout_GetCruiseWndBindID) GetCruiseWndBindID = nullptr;
+  decltype(&::Layout_GetCruiseWndPlaySpeed) GetCruiseWndPlaySpeed = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -63,7 +81,16 @@ struct FenloweApi {
            Bind(GetWndBindID, "Layout_GetWndBindID") && Bind(SetWndState, "Layout_SetWndState") &&
            Bind(GetWndState, "Layout_GetWndState") &&
            Bind(SetWndAlarmKeywords, "_Layout_SetWndAlarmKeywords@12") &&
-           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12");
+           Bind(GetWndAlarmKeywords, "_Layout_GetWndAlarmKeywords@12") &&
+           Bind(GetLayoutWnd, "Layout_GetLayoutWnd") && Bind(SetWndPos, "Layout_SetWndPos") &&
+           Bind(GetWndPos, "Layout_GetWndPos") && Bind(SetPlayState, "Layout_SetPlayState") &&
+           Bind(GetPlaySpeed, "Layout_GetPlaySpeed") && Bind(SetCurSelWnd, "Layout_SetCurSelWnd") &&
+           Bind(GetCruiseWnd, "Layout_GetCruiseWnd") && Bind(SetCruiseWndList, "Layout_SetCruiseWndList") &&
+           Bind(GetCruiseWndList, "Layout_GetCruiseWndList") && Bind(AddCruiseWnd, "_Layout_AddCruiseWnd@12") &&
+           Bind(SetCruiseWndState, "Layout_SetCruiseWndState") &&
+           Bind(GetCruiseWndState, "Layout_GetCruiseWndState") &&
+           Bind(GetCruiseWndBindID, "Layout_GetCruiseWndBindID") &&
+           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed");
   }
 };
 
@@ -81,6 +108,7 @@ class FenloweTest : public ::testing::Test {
   std::vector<UINT> Messages() const;
 
   static std::vector<Seen> seen;
+  static LRESULT openReply;  // the owner's answer to WM_LAYOUT_CRUISE_OPEN
   FenloweApi& a = FenloweApi::Get();
   HWND owner = 0;
   HWND wnd = 0;

@@ -47,8 +47,10 @@ TEST(FenloweExportsTest, TheFunctionsOfAreaIdsNamesContainersAndOwnSplitsAreMiss
 
 TEST(FenloweExportsTest, BothLibrariesOpenLocallyWithTheirOwnFunctionsUnderOneName) {
   const std::filesystem::path dir = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-  void* earlier = dlopen((dir / "libFenlowe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-  void* current = dlopen((dir / "libAmbrevo.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after dlclose: what the libraries' start-up made stays
+  // reachable instead of showing as leaked.
+  void* earlier = dlopen((dir / "libFenlowe.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* current = dlopen((dir / "libAmbrevo.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   ASSERT_NE(earlier, nullptr) << dlerror();
   ASSERT_NE(current, nullptr) << dlerror();
   for (const char* name : {"Layout_CreateHandle", "Layout_SplitWnd", "Layout_GetSplitInfo", "Layout_SetLayout"}) {

@@ -19,7 +19,7 @@ class CFullScreenHost {
   void Destroy();
   void Toggle();
   int IsOn() const { return m_nOn; }
-  // The window the page lives in when it is not in full screen.
+  // The page's own parent, where it returns when full screen ends.
   HWND SavedParent() const { return m_hSavedParent; }
   // Called after each toggle with the new state.
   void SetOnChange(std::function<void(bool on)> change) { m_onChange = std::move(change); }

@@ -121,7 +121,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
                      const char* business, int result = 0) const;
   void AddWallCell(int wallWindowId, int cell);
   void RemoveWallCell(int wallWindowId);
-  void OnFullScreenChanged(bool on);
+  void OnFullScreenChange(bool on);
   void OnInstantProgress(WPARAM keyOrCell, LPARAM progress);
   int ResolveCell(int cell);
   HWND MainDialog() const;
@@ -153,6 +153,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   std::string CellIndexCode(int cell) const;
 
   CPlayMultiWnd m_playMultiWnd;
+  CFullScreenHost m_fullScreen;
   CSkinForm* m_pForm = nullptr;
   CSkinCtrl* m_pMultiArea = nullptr;
   CSkinCtrl* m_pToolBar = nullptr;
@@ -168,7 +169,6 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   CSkinCtrl* m_pAdapt = nullptr;
   CArrangeModeSelectWnd m_layoutPopup;
   CSnapModeSeleDlg m_snapModePopup;
-  CFullScreenHost m_fullScreen;
   std::function<void(const std::string&)> m_showError;
   std::function<int(const std::string&)> m_toolCheckWrite;
   CPTZWnd m_ptzWnd;

@@ -34,7 +34,11 @@ class manual_record : public IOperBase {
 
   using Text = std::string;
 
+  int devManualRecord(const Text& xml, const Text& ip, int port);
   int nvrManualRecord(const Text& xml, const Text& ip, int port);
+  int envrManualRecord(const Text& xml, const Text& ip, int port);
+  int OskelmManualRecord(const Text& xml, const Text& ip, int port);
+  int pcnvrManualRecordWithParam(const Text& xml, const Text& ip, int port);
   int preManualRecord(const Text& xml, const Text& ip, int port);
   int backupRecord(const Text& xml, const Text& ip, int port);
 

@@ -71,36 +71,38 @@ struct ExportCase {
 
 const std::string kSmart = "<Smart><Guid>cam-1</Guid></Smart>";
 
+// Every query export of the family with a query its operation reads.
+const ExportCase kExportCases[] = {
+    {6, kRecordQuery.c_str(), "search:QueryDeviceRecordXml", "<search:queryuuid>u-1</search:queryuuid>"},
+    {7, kDirectQuery.c_str(), "search:DirectQueryDeviceRecordXml", "<search:devicePassword>s3cret<"},
+    {8, kRecordQuery.c_str(), "search:QueryEnvrRecordXml", "<search:netzoneid>3</search:netzoneid>"},
+    {9, kRecordQuery.c_str(), "search:QueryNvrRecordXml", "<search:unsignedInt>4</search:unsignedInt>"},
+    {10, kSmart.c_str(), "search:DeviceSmartSearchXml", "&lt;Smart&gt;"},
+    {11, kRecordQueryEx.c_str(), "search:QueryDeviceRecordXmlEx", "<search:drawFrame>2</search:drawFrame>"},
+    {13, kRecordQueryEx.c_str(), "search:QueryEnvrRecordXmlEx", "<search:queryextinfo>"},
+    {14, kRecordQueryEx.c_str(), "search:QueryNvrRecordXmlEx", "<search:queryLimitInfo>"},
+    {15, kRecordQuery.c_str(), "search:QueryOskelmRecordXml", "<search:startTime>2014-05-05T23:08:09Z<"},
+    {45, kRecordQuery.c_str(), "search:FindDeviceRecord", "<search:planGuid>cam-1</search:planGuid>"},
+    {46, kRecordQuery.c_str(), "search:FindNvrRecord", "<search:streamType>0</search:streamType>"},
+    {47, kRecordQuery.c_str(), "search:FindEnvrRecord", "<search:drawFrame>0</search:drawFrame>"},
+    {48, "<Other><StorageType>1</StorageType></Other>", "search:DirectQueryRecordXmlEx", "StorageType"},
+    {60, kMonthly.c_str(), "search:DeviceMonthlyDistribution", "<search:streamType>1</search:streamType>"},
+    {61, kMonthly.c_str(), "search:NvrMonthlyDistribution", "<search:streamType>0</search:streamType>"},
+    {62, kMonthly.c_str(), "search:EnvrMonthlyDistribution", "<search:extinfo>"},
+    {64, kSmart.c_str(), "search:QueryEnvrSmartSearchXml", "&lt;Guid&gt;cam-1"},
+    {65, kSmart.c_str(), "search:OskelmSmartSearchXml", "&lt;Guid&gt;cam-1"},
+    {66, "cam-7", "search:GetOskelmSmartIPCAbility", "<search:guid>cam-7</search:guid>"},
+    {68, kChannel.c_str(), "search:QueryNvrOrEnvrChannelIdByGuid", "<search:nvrIndexCode>nvr-9<"},
+    {109, "abc", "search:QueryCardNumRecordXmlEx", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
+    {112, kMonthly.c_str(), "search:OskelmMonthlyDistribution", "<search:year>2014</search:year>"},
+    {115, "abc", "search:QueryCardNumRecordXmlEx", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
+    {116, "abc", "search:DevicePosSearchXml", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
+};
+
 TEST_F(SearchExports, EveryExportReachesItsOperation) {
-  const ExportCase cases[] = {
-      {6, kRecordQuery.c_str(), "search:QueryDeviceRecordXml", "<search:queryuuid>u-1</search:queryuuid>"},
-      {7, kDirectQuery.c_str(), "search:DirectQueryDeviceRecordXml", "<search:devicePassword>s3cret<"},
-      {8, kRecordQuery.c_str(), "search:QueryEnvrRecordXml", "<search:netzoneid>3</search:netzoneid>"},
-      {9, kRecordQuery.c_str(), "search:QueryNvrRecordXml", "<search:unsignedInt>4</search:unsignedInt>"},
-      {10, kSmart.c_str(), "search:DeviceSmartSearchXml", "&lt;Smart&gt;"},
-      {11, kRecordQueryEx.c_str(), "search:QueryDeviceRecordXmlEx", "<search:drawFrame>2</search:drawFrame>"},
-      {13, kRecordQueryEx.c_str(), "search:QueryEnvrRecordXmlEx", "<search:queryextinfo>"},
-      {14, kRecordQueryEx.c_str(), "search:QueryNvrRecordXmlEx", "<search:queryLimitInfo>"},
-      {15, kRecordQuery.c_str(), "search:QueryOskelmRecordXml", "<search:startTime>2014-05-05T23:08:09Z<"},
-      {45, kRecordQuery.c_str(), "search:FindDeviceRecord", "<search:planGuid>cam-1</search:planGuid>"},
-      {46, kRecordQuery.c_str(), "search:FindNvrRecord", "<search:streamType>0</search:streamType>"},
-      {47, kRecordQuery.c_str(), "search:FindEnvrRecord", "<search:drawFrame>0</search:drawFrame>"},
-      {48, "<Other><StorageType>1</StorageType></Other>", "search:DirectQueryRecordXmlEx", "StorageType"},
-      {60, kMonthly.c_str(), "search:DeviceMonthlyDistribution", "<search:streamType>1</search:streamType>"},
-      {61, kMonthly.c_str(), "search:NvrMonthlyDistribution", "<search:streamType>0</search:streamType>"},
-      {62, kMonthly.c_str(), "search:EnvrMonthlyDistribution", "<search:extinfo>"},
-      {64, kSmart.c_str(), "search:QueryEnvrSmartSearchXml", "&lt;Guid&gt;cam-1"},
-      {65, kSmart.c_str(), "search:OskelmSmartSearchXml", "&lt;Guid&gt;cam-1"},
-      {66, "cam-7", "search:GetOskelmSmartIPCAbility", "<search:guid>cam-7</search:guid>"},
-      {68, kChannel.c_str(), "search:QueryNvrOrEnvrChannelIdByGuid", "<search:nvrIndexCode>nvr-9<"},
-      {109, "abc", "search:QueryCardNumRecordXmlEx", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
-      {112, kMonthly.c_str(), "search:OskelmMonthlyDistribution", "<search:year>2014</search:year>"},
-      {115, "abc", "search:QueryCardNumRecordXmlEx", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
-      {116, "abc", "search:DevicePosSearchXml", "<search:queryInfo>YWJj_encry</search:queryInfo>"},
-  };
   server_.SetResult(kRecordList);
   server_.SetMonthly(0, {1, 0, 1});
-  for (const auto& c : cases) {
+  for (const auto& c : kExportCases) {
     const size_t before = server_.RequestCount();
     const char* out = nullptr;
     EXPECT_EQ(query(c.ordinal, c.query, &out), 0) << c.ordinal;
@@ -328,6 +330,37 @@ TEST_F(SearchExports, HttpsVerifiesThePeer) {
   EXPECT_EQ(query(64, "<q/>", &out), -1);
   EXPECT_NE(log().find("qor_errorcode=1003"), std::string::npos);
   unsetenv("KAVREL_SOAP_CAFILE");
+}
+
+}  // namespace
+
+namespace {
+
+// The port bound of each export (port 0 refused only by 109 and 116), and
+// the argument and handle refusals of every one: -3 with nothing sent.
+TEST_F(SearchExports, EveryExportsPortAndArgumentRules) {
+  const int port = server_.Port();
+  for (const auto& c : kExportCases) {
+    const char* out = nullptr;
+    auto* f = fn<QueryFn>(c.ordinal);
+    if (c.ordinal != 68) {  // the channel query tests no port
+      EXPECT_EQ(f(handle_, "127.0.0.1", -1, c.query, &out), -3) << c.ordinal;
+    }
+    const bool zeroRefused = c.ordinal == 109 || c.ordinal == 116;
+    const int atZero = f(handle_, "127.0.0.1", 0, c.query, &out);  // nothing listens on port 0
+    if (zeroRefused) {
+      EXPECT_EQ(atZero, -3) << c.ordinal;
+    } else {
+      EXPECT_NE(atZero, -3) << c.ordinal;
+      EXPECT_NE(atZero, 0) << c.ordinal;
+    }
+    const int handleCode = c.ordinal == 68 ? 2 : -3;
+    EXPECT_EQ(f(nullptr, "127.0.0.1", port, c.query, &out), handleCode) << c.ordinal;
+    EXPECT_EQ(f(handle_, nullptr, port, c.query, &out), -3) << c.ordinal;
+    EXPECT_EQ(f(handle_, "127.0.0.1", port, nullptr, &out), -3) << c.ordinal;
+    EXPECT_EQ(out, nullptr) << c.ordinal;
+  }
+  EXPECT_EQ(server_.RequestCount(), 0u);
 }
 
 }  // namespace
