@@ -1,0 +1,232 @@
+// The compact player's dialog against the testbed's platform: its start-up
+// run with the texts it shows, and closing it while the run is stuck.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "PlatformTestBed.h"
+#include "codepage/codepage.h"
+#include "core/ColorMgr.h"
+#include "core/IMainUIApp.h"
+#include "mfc/CWnd.h"
+#include "mini/CMiniUIDlg.h"
+#include "mini/MiniStartup.h"
+#include "soaptestbed/PellwickServer.h"
+#include "solvind32/Solvind32.h"
+#include "winapi/Canvas.h"
+#include "winapi/winuser.h"
+
+namespace {
+
+class TestApp : public IMainUIApp {
+ public:
+  std::string GetAppCmdLine() const override { return cmdLine; }
+  int SaveProcessInfo() override { return 1; }
+  int GetMultiMini() const override { return 0; }
+  void SetMultiMini(int) override {}
+  std::string GetAppFolder() const override { return "/nonexistent/"; }
+  std::string cmdLine;
+};
+
+std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(static_cast<const char*>(gbk)); }
+
+// A port that takes connections and never answers them, until closed.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    listen(fd_, 8);
+    socklen_t n = sizeof a;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() { Close(); }
+  void Close() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace
+
+class MiniUIDlgTest : public platformtest::PlatformTestBed {
+ protected:
+  void SetUp() override {
+    PlatformTestBed::SetUp();
+    static CSkin* skin = OpenSkinA("Skin\\MainUI\\Kavrel.dui", "Skin\\MainUI\\Default.skn", 0, 0, 0);
+    ASSERT_NE(skin, nullptr);
+    CColorMgr::GetInstance()->InitColorTable();
+    SetCamera("vaz_010100");
+    soaptestbed::Fields row{{"st", "ST-5-service"}, {"userid", "u-7"}, {"tgc", "TGC-9"},
+                            {"user_info", "u-7&x&TGC-9"}};
+    sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+    SetMainUIApp(&app_);
+  }
+  void TearDown() override {
+    Close();
+    // The run uses the client singletons the platform fixture releases.
+    if (startup_) {
+      EXPECT_TRUE(startup_->WaitFinished(20000));
+    }
+    SetMainUIApp(nullptr);
+    PlatformTestBed::TearDown();
+  }
+
+  void SetCamera(const std::string& privileges) {
+    cameras_.SetResult(R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1",)"
+                       R"("privCodes":")" + privileges + R"("}]})");
+  }
+  std::string Line(const std::string& items, int port = 0) const {
+    return "QorKavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
+           std::to_string(port != 0 ? port : front_.Port()) + ";" + items + "MiniUI:1";
+  }
+  void Open(const std::string& cmdLine) {
+    app_.cmdLine = cmdLine;
+    dlg_ = std::make_unique<CMiniUIDlg>();
+    ASSERT_TRUE(dlg_->Create(CMiniUIDlg::IDD));
+    dlg_->ShowWindow(SW_SHOW);
+    startup_ = dlg_->GetStartup();
+  }
+  void Close() {
+    if (dlg_ && dlg_->IsWindow()) dlg_->DestroyWindow();
+    dlg_.reset();
+  }
+  // Pumps as the modal run does, keeping every status text the video window shows.
+  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      MSG m;
+      while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+        if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
+        Record();
+      }
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  void Record() {
+    if (!dlg_ || !dlg_->IsWindow()) return;
+    const std::string status = Utf8(dlg_->GetPlayWnd().GetVideoWnd().GetStatus());
+    if (!status.empty() && (texts_.empty() || texts_.back() != status)) texts_.push_back(status);
+  }
+  bool Ended() { return PumpUntil([&] { return startup_->Finished(); }); }
+
+  TestApp app_;
+  std::unique_ptr<CMiniUIDlg> dlg_;
+  std::shared_ptr<CMiniStartup> startup_;
+  std::vector<std::string> texts_;
+};
+
+TEST_F(MiniUIDlgTest, LiveRequestShowsEachStartUpTextInOrderAndStartsLiveView) {
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(Ended());
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->GetPlayWnd().GetState() != CMiniPlayMainWnd::kIdle; }));
+  EXPECT_EQ(startup_->Result(), 1);
+  // No worker runs here: the start record has nowhere to go.
+  const std::vector<std::string> expected{"正在解析请求..", "正在连接集成平台", "正在验证用户信息",
+                                          "正在获取监控点信息", "开始播放失败！"};
+  EXPECT_EQ(texts_, expected);
+  char title[64] = {};
+  GetWindowTextA(dlg_->m_hWnd, title, sizeof title);
+  EXPECT_EQ(codepage::GbkToUtf8(title), "Gate");
+  EXPECT_EQ(Utf8(dlg_->GetPlayWnd().GetVideoWnd().GetTitle()), "Gate");
+  EXPECT_EQ(dlg_->GetPlayWnd().IsPlaybackMode(), 0);
+}
+
+TEST_F(MiniUIDlgTest, EachFailedStepLeavesItsTextAndTheDialogOpen) {
+  SilentServer refused;
+  const int closedPort = refused.Port();
+  refused.Close();
+  struct Case {
+    std::string line;
+    const char* text;
+  } cases[] = {
+      {"QorKavrel://VersionTag:DOLVEX1.0;reqtype:playreal;MiniUI:1", "解析请求失败!"},
+      {Line("reqtype:playreal;user:TGT-1;camlist:c1;", closedPort), "连接集成平台失败"},
+      {Line("reqtype:playreal;camlist:c1;"), "登陆平台失败"},
+  };
+  for (const Case& c : cases) {
+    texts_.clear();
+    Open(c.line);
+    ASSERT_TRUE(Ended()) << c.text;
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(startup_->Result(), 0) << c.text;
+    ASSERT_FALSE(texts_.empty());
+    EXPECT_EQ(texts_.back(), c.text);
+    EXPECT_TRUE(dlg_->IsWindow());
+    Close();
+  }
+}
+
+TEST_F(MiniUIDlgTest, CameraQueryFailureAndMissingLiveRightAreShown) {
+  struct Case {
+    std::string answer;
+    int result;
+    const char* text;
+  } cases[] = {
+      {R"({"total":0,"dynres":[]})", 0, "获取监控点信息失败"},
+      {R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1","privCodes":"vaz_020100"}]})",
+       1, "没有监控点的预览权限"},
+  };
+  for (const Case& c : cases) {
+    texts_.clear();
+    cameras_.SetResult(c.answer);
+    Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+    ASSERT_TRUE(Ended());
+    PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(startup_->Result(), c.result);
+    ASSERT_FALSE(texts_.empty());
+    EXPECT_EQ(texts_.back(), c.text);
+    EXPECT_EQ(dlg_->GetPlayWnd().GetState(), CMiniPlayMainWnd::kIdle);
+    Close();
+  }
+}
+
+TEST_F(MiniUIDlgTest, ClosingWhileThePlatformNeverAnswersTakesAtMostTheWaitAndLeavesTheRunBehind) {
+  SilentServer silent;
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;", silent.Port()));
+  ASSERT_TRUE(PumpUntil([&] { return !texts_.empty() && texts_.back() == "正在连接集成平台"; }));
+  const auto before = std::chrono::steady_clock::now();
+  Close();
+  const auto waited =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+  EXPECT_GE(waited, CMiniUIDlg::kStartupWaitMs - 100);
+  EXPECT_LT(waited, CMiniUIDlg::kStartupWaitMs + 1500);
+  EXPECT_FALSE(startup_->Finished());
+  // The platform goes away: the run ends with the dialog gone and posts nothing.
+  silent.Close();
+  EXPECT_TRUE(startup_->WaitFinished(20000));
+  EXPECT_EQ(startup_->Result(), 0);
+  MSG m;
+  EXPECT_FALSE(PeekMessageA(&m, 0, WM_MINI_STARTUP_STEP, WM_MINI_STARTUP_STEP, PM_NOREMOVE));
+}
+
+TEST_F(MiniUIDlgTest, EscAndEnterDoNotCloseThePlayer) {
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(Ended());
+  for (WPARAM key : {VK_ESCAPE, VK_RETURN}) {
+    PostMessageA(dlg_->GetPlayWnd().m_hWnd, WM_KEYDOWN, key, 0);
+    PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(dlg_->IsWindow());
+    EXPECT_TRUE(IsWindowVisible(dlg_->m_hWnd));
+  }
+}
