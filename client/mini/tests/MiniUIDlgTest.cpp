@@ -14,15 +14,19 @@
 #include <vector>
 
 #include "PlatformTestBed.h"
+#include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
 #include "core/ColorMgr.h"
 #include "core/IMainUIApp.h"
+#include "core/WorkCmd.h"
+#include "core/WorkResultMsg.h"
 #include "mfc/CWnd.h"
 #include "mini/CMiniUIDlg.h"
 #include "mini/MiniStartup.h"
 #include "soaptestbed/PellwickServer.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
+#include "winapi/gdiplus.h"
 #include "winapi/winuser.h"
 
 namespace {
@@ -33,9 +37,18 @@ class TestApp : public IMainUIApp {
   int SaveProcessInfo() override { return 1; }
   int GetMultiMini() const override { return 0; }
   void SetMultiMini(int) override {}
-  std::string GetAppFolder() const override { return "/nonexistent/"; }
+  std::string GetAppFolder() const override { return folder; }
   std::string cmdLine;
+  std::string folder = "/nonexistent/";
 };
+
+COLORREF PngPixel(const std::string& path, int x, int y) {
+  std::wstring wide(path.begin(), path.end());
+  Gdiplus::Bitmap shot(wide.c_str());
+  Gdiplus::Color c;
+  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
+  return c.ToCOLORREF();
+}
 
 std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(static_cast<const char*>(gbk)); }
 
@@ -115,6 +128,7 @@ class MiniUIDlgTest : public platformtest::PlatformTestBed {
     for (;;) {
       MSG m;
       while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
+        if (beforeDispatch_) beforeDispatch_(m);
         if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
         Record();
       }
@@ -134,6 +148,7 @@ class MiniUIDlgTest : public platformtest::PlatformTestBed {
   std::unique_ptr<CMiniUIDlg> dlg_;
   std::shared_ptr<CMiniStartup> startup_;
   std::vector<std::string> texts_;
+  std::function<void(const MSG&)> beforeDispatch_;
 };
 
 TEST_F(MiniUIDlgTest, LiveRequestShowsEachStartUpTextInOrderAndStartsLiveView) {
@@ -229,4 +244,41 @@ TEST_F(MiniUIDlgTest, EscAndEnterDoNotCloseThePlayer) {
     EXPECT_TRUE(dlg_->IsWindow());
     EXPECT_TRUE(IsWindowVisible(dlg_->m_hWnd));
   }
+}
+
+TEST_F(MiniUIDlgTest, ALiveRequestStartsItsOwnWorkerWhichDrawsIntoThePlayer) {
+  // The worker draws its test picture: no media server is needed for the road.
+  setenv("VELLICOR_TEST_PICTURE", "1", 1);
+  WorkerClient folder(TestRoot() / "mini-client");
+  folder.WriteTable(WorkerClient::Item(1, true));
+  folder.DestroyWnd();
+  app_.folder = folder.Folder();
+  std::filesystem::create_directories(MINI_TEST_OUTPUT);
+  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_live.png";
+  // The test picture is drawn once, before the start result clears the
+  // status text: the player is taken as the result arrives.
+  bool saved = false;
+  beforeDispatch_ = [&](const MSG& m) {
+    if (m.message == WM_PLAY_START_RESULT && !saved) saved = SaveWindowPng(dlg_->m_hWnd, png.c_str());
+  };
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(PumpUntil([&] { return dlg_->GetPlayWnd().GetState() == CMiniPlayMainWnd::kPlaying; }));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(texts_.back(), "开始预览，正在取流...");
+  const COLORREF bar = PngPixel(png, 10, 200);
+  EXPECT_TRUE(dlg_->GetPlayWnd().GetVideoWnd().GetStatus().IsEmpty());
+  EXPECT_EQ(bar, RGB(192, 192, 192)) << std::hex << bar;  // the test picture's first bar
+  // The video window takes all but the 28-pixel bar at the top and the toolbar's strip.
+  RECT video{};
+  GetWindowRect(dlg_->GetPlayWnd().GetVideoWnd().m_hWnd, &video);
+  RECT player{};
+  GetWindowRect(dlg_->m_hWnd, &player);
+  EXPECT_EQ(video.top - player.top, CMiniPlayMainWnd::kBarHeight);
+  EXPECT_EQ(player.bottom - video.bottom, CMiniPlayMainWnd::kToolBarHeight);
+  EXPECT_EQ(video.right - video.left, player.right - player.left);
+  // Closing stops the live view in the worker.
+  dlg_->GetPlayWnd().Fun_StopPlayReal();
+  EXPECT_EQ(dlg_->GetPlayWnd().GetState(), CMiniPlayMainWnd::kStopped);
+  ASSERT_TRUE(PumpUntil([] { return ReadWorkerLog().find("Cmd 13 ") != std::string::npos; }, 10000))
+      << ReadWorkerLog();
 }
