@@ -156,6 +156,11 @@ void CMiniPlayMainWnd::SetVideoFillMode(int fill) {
   m_videoWnd.Invalidate();
 }
 
+int CMiniPlayMainWnd::IsZoomMode() const {
+  if (m_pCurBar == nullptr || m_pCurBar != m_pLiveBar.get()) return 0;
+  return m_videoWnd.IsDigitalZoomMode() || m_videoWnd.Is3DZoomMode() ? 1 : 0;
+}
+
 void CMiniPlayMainWnd::OnConfigChanged() {
   MINIUI_CONFIG_INFO mini;
   CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
@@ -265,6 +270,7 @@ LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
       if (CWnd* parent = GetParent()) parent->PostMessage(message, wParam, 0);
       return 0;
     case WM_RBUTTONDOWN:

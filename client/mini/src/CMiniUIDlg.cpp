@@ -6,6 +6,7 @@
 #include "ipc/IPCMessages.h"
 #include "mini/MiniStartup.h"
 #include "mirrel/mirrel.h"
+#include "winapi/gdi.h"
 #include "winapi/winuser.h"
 
 namespace {
@@ -15,7 +16,12 @@ constexpr UINT WM_MINI_CONFIG_CHANGED = 11073;
 
 }  // namespace
 
-CMiniUIDlg::CMiniUIDlg(CWnd* parent) : CDialog(IDD, parent) {}
+constexpr UINT_PTR kReleaseTimer = 1;
+constexpr UINT kReleaseTimerMs = 10;
+constexpr COLORREF kFrameColour = RGB(128, 128, 128);
+constexpr int kFrameWidth = 3;
+
+CMiniUIDlg::CMiniUIDlg(CWnd* parent) : CDialog(IDD, parent), m_monitors(MiniMonitorTable()) {}
 
 CMiniUIDlg::~CMiniUIDlg() {
   if (GetSafeHwnd()) DestroyWindow();
@@ -71,9 +77,108 @@ void CMiniUIDlg::OnDestroy() {
     mirrel_write(MIRREL_WARN, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CMiniUIDlg::OnDestroy",
                  "InitParam still running, left behind");
   }
+  KillTimer(kReleaseTimer);
+  if (m_pOutline) {
+    m_pOutline->DestroyWindow();
+    m_pOutline.reset();
+  }
   if (m_playWnd.GetSafeHwnd()) m_playWnd.DestroyWindow();
   CClientConfigMgr::ReleaseInstance();
   CWorkProcessMgr::ReleaseInstance();
+}
+
+void CMiniUIDlg::OnLButtonDown() {
+  ::GetCursorPos(&m_ptPress);
+  GetWindowRect(&m_rcPress);
+  UpdateSizeCursor();
+  m_edges = EdgesAt(m_ptPress, m_rcPress);
+  m_bMove = !m_edges.top && !m_edges.bottom && !m_edges.left && !m_edges.right;
+  if (m_edges.Any() && !m_pOutline) {
+    auto outline = std::make_unique<CDesktopDrawWnd>();
+    outline->SetPaintProc(&CMiniUIDlg::DrawResizeFrame, this);
+    m_rcOutline = OutlineArea(m_monitors);
+    // Resizing goes on without the outline when its window cannot be had.
+    if (outline->CreateOver(m_rcOutline)) m_pOutline = std::move(outline);
+  }
+  SetTimer(kReleaseTimer, kReleaseTimerMs);
+}
+
+void CMiniUIDlg::OnMouseMove() {
+  UpdateSizeCursor();
+  if (m_edges.Any()) {
+    if (m_pOutline) m_pOutline->Invalidate();
+    return;
+  }
+  if (!m_bMove || m_playWnd.IsZoomMode()) return;
+  POINT cursor{0, 0};
+  ::GetCursorPos(&cursor);
+  MoveWindow(m_rcPress.left + cursor.x - m_ptPress.x, m_rcPress.top + cursor.y - m_ptPress.y,
+             m_rcPress.right - m_rcPress.left, m_rcPress.bottom - m_rcPress.top);
+}
+
+void CMiniUIDlg::OnLButtonUp() {
+  KillTimer(kReleaseTimer);
+  RECT resized{0, 0, 0, 0};
+  if (CalcResizeRect(resized) == 1) {
+    MoveWindow(resized.left, resized.top, resized.right - resized.left, resized.bottom - resized.top);
+  }
+  ::SetCursor(::LoadCursorA(0, IDC_ARROW));
+  m_edges = MINI_EDGE_FLAGS();
+  m_bMove = false;
+  if (m_pOutline) {
+    m_pOutline->DestroyWindow();
+    m_pOutline.reset();
+  }
+}
+
+void CMiniUIDlg::UpdateSizeCursor() const {
+  POINT cursor{0, 0};
+  ::GetCursorPos(&cursor);
+  RECT window{0, 0, 0, 0};
+  GetWindowRect(&window);
+  if (LPCSTR shape = SizeCursorOf(EdgesAt(cursor, window))) ::SetCursor(::LoadCursorA(0, shape));
+}
+
+int CMiniUIDlg::CalcResizeRect(RECT& out) const {
+  POINT cursor{0, 0};
+  ::GetCursorPos(&cursor);
+  MINIUI_CONFIG_INFO mini;
+  CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
+  return ::CalcResizeRect(m_rcPress, m_edges, cursor.x - m_ptPress.x, cursor.y - m_ptPress.y, mini.minWidth,
+                          mini.minHeight, out);
+}
+
+// The new outline, drawn in one copy over the key colour that keeps the rest
+// of the outline window see-through.
+void CMiniUIDlg::DrawResizeFrame(HDC dc, void* context) {
+  auto* self = static_cast<CMiniUIDlg*>(context);
+  RECT frame{0, 0, 0, 0};
+  if (self->CalcResizeRect(frame) == 0) return;
+  const RECT& area = self->m_rcOutline;
+  const int width = area.right - area.left;
+  const int height = area.bottom - area.top;
+  HDC memory = ::CreateCompatibleDC(dc);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ oldBitmap = ::SelectObject(memory, bitmap);
+  HBRUSH key = ::CreateSolidBrush(CDesktopDrawWnd::kKeyColour);
+  RECT all{0, 0, width, height};
+  ::FillRect(memory, &all, key);
+  HPEN pen = ::CreatePen(PS_SOLID, kFrameWidth, kFrameColour);
+  HGDIOBJ oldPen = ::SelectObject(memory, pen);
+  // Screen coordinates, moved to the outline window's own origin.
+  ::OffsetRect(&frame, -area.left, -area.top);
+  ::MoveToEx(memory, frame.left, frame.top, nullptr);
+  ::LineTo(memory, frame.right, frame.top);
+  ::LineTo(memory, frame.right, frame.bottom);
+  ::LineTo(memory, frame.left, frame.bottom);
+  ::LineTo(memory, frame.left, frame.top);
+  ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, oldPen);
+  ::SelectObject(memory, oldBitmap);
+  ::DeleteObject(pen);
+  ::DeleteObject(key);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
 }
 
 BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
@@ -95,6 +200,18 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GetClientRect(&client);
         m_playWnd.MoveWindow(client);
       }
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown();
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove();
+      return 0;
+    case WM_LBUTTONUP:
+      OnLButtonUp();
+      return 0;
+    case WM_TIMER:
+      if (wParam == kReleaseTimer && (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) PostMessage(WM_LBUTTONUP);
       return 0;
     case WM_MINI_STARTUP_STEP:
       OnStartupStep();

@@ -35,6 +35,8 @@ class CMiniPlayMainWnd : public CWnd {
   void SetVideoFillMode(int fill);
   void OnConfigChanged();
 
+  // Dragging draws a zoom rectangle rather than moving the player.
+  int IsZoomMode() const;
   State GetState() const { return m_state; }
   int IsPlaybackMode() const { return m_nPlaybackMode; }
   int GetEasyMode() const { return m_nEasyMode; }

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/TaskBeginInfo.h"
 #include "mfc/CDialog.h"
+#include "mini/CDesktopDrawWnd.h"
 #include "mini/CMiniPlayMainWnd.h"
+#include "mini/MiniGeometry.h"
 
 class CMiniStartup;
 
@@ -26,6 +29,9 @@ class CMiniUIDlg : public CDialog {
   CMiniPlayMainWnd& GetPlayWnd() { return m_playWnd; }
   // The start-up run, kept by whoever needs to see it end (tests).
   std::shared_ptr<CMiniStartup> GetStartup() const { return m_startup; }
+  CDesktopDrawWnd* GetOutlineWnd() const { return m_pOutline.get(); }
+  // The rectangle a resize would give now; 0 when no edge is grabbed.
+  int CalcResizeRect(RECT& out) const;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -34,8 +40,20 @@ class CMiniUIDlg : public CDialog {
   int OnCreate();
   void OnDestroy();
   void OnStartupStep();
+  void OnLButtonDown();
+  void OnMouseMove();
+  void OnLButtonUp();
+  void UpdateSizeCursor() const;
+  static void DrawResizeFrame(HDC dc, void* context);
 
   CMiniPlayMainWnd m_playWnd;
   std::shared_ptr<CMiniStartup> m_startup;
   TASK_BEGIN_INFO m_camera;
+  std::vector<RECT> m_monitors;
+  POINT m_ptPress{0, 0};
+  RECT m_rcPress{0, 0, 0, 0};
+  MINI_EDGE_FLAGS m_edges;
+  bool m_bMove = false;
+  std::unique_ptr<CDesktopDrawWnd> m_pOutline;
+  RECT m_rcOutline{0, 0, 0, 0};
 };
