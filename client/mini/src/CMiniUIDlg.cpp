@@ -73,7 +73,8 @@ void CMiniUIDlg::OnDestroy() {
   // The run may sit in a platform call that does not answer: it is given
   // the time it may take and then left to end on its own, with nothing of
   // this dialog left to reach.
-  if (m_startup && !m_startup->WaitAndDetach(kStartupWaitMs)) {
+  const bool ended = !m_startup || m_startup->WaitAndDetach(kStartupWaitMs);
+  if (!ended) {
     mirrel_write(MIRREL_WARN, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CMiniUIDlg::OnDestroy",
                  "InitParam still running, left behind");
   }
@@ -83,6 +84,9 @@ void CMiniUIDlg::OnDestroy() {
     m_pOutline.reset();
   }
   if (m_playWnd.GetSafeHwnd()) m_playWnd.DestroyWindow();
+  // A run left behind still reaches the configuration and the workers (the
+  // connection waits for the first worker): those stay until the process ends.
+  if (!ended) return;
   CClientConfigMgr::ReleaseInstance();
   CWorkProcessMgr::ReleaseInstance();
 }
