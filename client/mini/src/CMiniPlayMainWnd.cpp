@@ -69,10 +69,12 @@ int CMiniPlayMainWnd::OnCreate() {
   InitCtrlBarStates(0);
   m_pLiveBar->ShowWindow(SW_HIDE);
   m_videoWnd.ShowWindow(SW_SHOW);
+  CreateFullScreenWnd();
   return 0;
 }
 
 void CMiniPlayMainWnd::OnDestroy() {
+  DestroyFullScreenWnd();
   if (m_videoWnd.GetSafeHwnd()) m_videoWnd.DestroyWindow();
   if (m_pLiveBar && m_pLiveBar->GetSafeHwnd()) m_pLiveBar->DestroyWindow();
   m_pLiveBar.reset();
@@ -272,6 +274,9 @@ LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
       if (CWnd* parent = GetParent()) parent->PostMessage(message, wParam, 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Fun_FullScreen();
       return 0;
     case WM_RBUTTONDOWN:
       return 0;

@@ -26,6 +26,8 @@
 #include "soaptestbed/PellwickServer.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
+#include "winapi/MonitorSet.h"
+#include "winapi/TestClock.h"
 #include "winapi/gdiplus.h"
 #include "winapi/winuser.h"
 
@@ -281,4 +283,47 @@ TEST_F(MiniUIDlgTest, ALiveRequestStartsItsOwnWorkerWhichDrawsIntoThePlayer) {
   EXPECT_EQ(dlg_->GetPlayWnd().GetState(), CMiniPlayMainWnd::kStopped);
   ASSERT_TRUE(PumpUntil([] { return ReadWorkerLog().find("Cmd 13 ") != std::string::npos; }, 10000))
       << ReadWorkerLog();
+}
+
+TEST_F(MiniUIDlgTest, FullScreenTakesTheMonitorUnderTheCursorAndEscLeavesAfterTheGuard) {
+  const RECT monitors[] = {{0, 0, 1920, 1080}, {-1280, 0, 0, 1024}};
+  ASSERT_TRUE(SetMonitorSet(monitors, nullptr, 2));
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(Ended());
+  CMiniPlayMainWnd& play = dlg_->GetPlayWnd();
+  RECT windowed{};
+  GetWindowRect(play.m_hWnd, &windowed);
+  TestClock_Enable(50000);
+  SetCursorPos(-600, 500);  // on the monitor left of the primary
+  SendMessageA(play.m_hWnd, WM_LBUTTONDBLCLK, 0, 0);
+  ASSERT_EQ(play.IsFullScreen(), 1);
+  RECT r{};
+  GetWindowRect(play.m_hWnd, &r);
+  EXPECT_EQ(r.left, -1280);
+  EXPECT_EQ(r.right - r.left, 1280);
+  EXPECT_EQ(r.bottom - r.top, 1024);
+  EXPECT_NE(::GetParent(play.m_hWnd), dlg_->m_hWnd);
+  const struct {
+    DWORD advance;
+    WPARAM key;
+    int fullScreenAfter;
+  } keys[] = {
+      {499, VK_ESCAPE, 1},  // within the guard: swallowed
+      {600, 'A', 1},        // other keys pass
+      {0, VK_ESCAPE, 0},    // after it: leaves
+  };
+  for (const auto& k : keys) {
+    TestClock_Advance(k.advance);
+    PostMessageA(play.GetVideoWnd().m_hWnd, WM_KEYDOWN, k.key, 0);
+    PumpUntil([] { return false; }, 20);
+    EXPECT_EQ(play.IsFullScreen(), k.fullScreenAfter) << k.key << " +" << k.advance;
+  }
+  TestClock_Disable();
+  EXPECT_EQ(::GetParent(play.m_hWnd), dlg_->m_hWnd);
+  GetWindowRect(play.m_hWnd, &r);
+  EXPECT_EQ(r.left, windowed.left);
+  EXPECT_EQ(r.right - r.left, windowed.right - windowed.left);
+  EXPECT_TRUE(dlg_->IsWindow());  // Esc never closed the player
+  const RECT one{0, 0, 1920, 1080};
+  SetMonitorSet(&one, nullptr, 1);
 }

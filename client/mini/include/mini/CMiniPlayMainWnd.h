@@ -34,6 +34,9 @@ class CMiniPlayMainWnd : public CWnd {
   void Relayout();
   void SetVideoFillMode(int fill);
   void OnConfigChanged();
+  // Full screen on the monitor under the cursor, or back.
+  void Fun_FullScreen();
+  int IsFullScreen() const { return m_bFullScreen; }
 
   // Dragging draws a zoom rectangle rather than moving the player.
   int IsZoomMode() const;
@@ -48,6 +51,9 @@ class CMiniPlayMainWnd : public CWnd {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  static LRESULT MiniFullScreenKeyProc(int code, WPARAM wParam, LPARAM lParam);
+  void CreateFullScreenWnd();
+  void DestroyFullScreenWnd();
   int OnCreate();
   void OnDestroy();
   void OnPaint();
@@ -68,4 +74,9 @@ class CMiniPlayMainWnd : public CWnd {
   int m_nFill = 1;
   int m_nEasyMode = 0;
   State m_state = kIdle;
+  CWnd m_fullScreenWnd;
+  HWND m_hSavedParent = 0;
+  RECT m_rcSaved{0, 0, 0, 0};
+  int m_bFullScreen = 0;
+  DWORD m_dwFullScreenTick = 0;
 };
