@@ -1,8 +1,14 @@
 #include "mini/CMiniUIDlg.h"
 
+#include <cstring>
+
+#include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
 #include "core/IMainUIApp.h"
 #include "core/WorkProcessMgr.h"
+#include "core/WorkResultMsg.h"
+#include "dialogs/MyMessageBox.h"
+#include "live/CameraOperationLog.h"
 #include "ipc/IPCMessages.h"
 #include "mini/MiniStartup.h"
 #include "mirrel/mirrel.h"
@@ -21,7 +27,47 @@ constexpr UINT kReleaseTimerMs = 10;
 constexpr COLORREF kFrameColour = RGB(128, 128, 128);
 constexpr int kFrameWidth = 3;
 
-CMiniUIDlg::CMiniUIDlg(CWnd* parent) : CDialog(IDD, parent), m_monitors(MiniMonitorTable()) {}
+CMiniUIDlg::CMiniUIDlg(CWnd* parent)
+    : CDialog(IDD, parent), m_monitors(MiniMonitorTable()), m_messageBox([](HWND owner, const std::string& text) {
+        CMyMessageBox::Show(text, 0, CWnd::FromHandle(owner));
+      }) {}
+
+namespace {
+
+std::string FieldText(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+}  // namespace
+
+// Only the records this dialog knows are read, and only at their own size.
+LRESULT CMiniUIDlg::OnCopyData(LPARAM lParam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data == nullptr || data->dwData != PLAY_COPYDATA_TALK) return 0;
+  if (data->lpData == nullptr || data->cbData != sizeof(TALK_RESULT_INFO)) return 0;
+  TALK_RESULT_INFO talk;
+  std::memcpy(&talk, data->lpData, sizeof talk);
+  OnTalkResult(talk);
+  return 1;
+}
+
+void CMiniUIDlg::OnTalkResult(const TALK_RESULT_INFO& talk) {
+  if (talk.result != 0) {
+    if (CPlayRealCtrlWnd* bar = m_playWnd.GetLiveBar()) {
+      bar->SetButtonState(13, 0);
+      bar->SetTalkText(CString(codepage::Utf8ToGbk("语音对讲").c_str()));
+    }
+    m_messageBox(m_hWnd, FieldText(talk.message, sizeof talk.message));
+  }
+  TASK_BEGIN_INFO camera;
+  codepage::CopyField(camera.indexCode, FieldText(talk.camera, sizeof talk.camera));
+  if (talk.result >= 0) {
+    PostCameraOperationLog(camera, FieldText(talk.text1320, sizeof talk.text1320),
+                           FieldText(talk.text2376, sizeof talk.text2376),
+                           FieldText(talk.text1352, sizeof talk.text1352),
+                           FieldText(talk.text1160, sizeof talk.text1160), "vaz_010100");
+  } else {
+    PostCameraOperationLog(camera, "语音对讲", "语音对讲失败", "vaz_010100");
+  }
+}
 
 CMiniUIDlg::~CMiniUIDlg() {
   if (GetSafeHwnd()) DestroyWindow();
@@ -217,6 +263,9 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kReleaseTimer && (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) PostMessage(WM_LBUTTONUP);
       return 0;
+    case WM_COPYDATA:
+      if (OnCopyData(lParam) == 1) return 1;
+      break;
     case WM_MINI_STARTUP_STEP:
       OnStartupStep();
       return 0;

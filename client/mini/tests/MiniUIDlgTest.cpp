@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -326,4 +328,50 @@ TEST_F(MiniUIDlgTest, FullScreenTakesTheMonitorUnderTheCursorAndEscLeavesAfterTh
   EXPECT_TRUE(dlg_->IsWindow());  // Esc never closed the player
   const RECT one{0, 0, 1920, 1080};
   SetMonitorSet(&one, nullptr, 1);
+}
+
+TEST_F(MiniUIDlgTest, AFailedTalkShowsItsMessageAndEveryTalkResultIsLogged) {
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(Ended());
+  std::vector<std::string> boxes;
+  dlg_->SetMessageBox([&](HWND, const std::string& text) { boxes.push_back(codepage::GbkToUtf8(text)); });
+  struct Case {
+    int result;
+    const char* box;  // null: none
+    std::map<std::string, std::string> logged;
+  } cases[] = {
+      {-2, "对讲失败: 设备忙", {{"operatorObjectType", "监控点"}, {"act", "语音对讲"}, {"content", "语音对讲失败"}}},
+      {0, nullptr, {{"operatorObjectType", "kind-0"}, {"act", "act-0"}, {"content", "desc-0"},
+                    {"operatorObjectValues", "result-0"}}},
+  };
+  size_t posted = operLog_.RequestCount();
+  for (const Case& c : cases) {
+    boxes.clear();
+    TALK_RESULT_INFO talk;
+    talk.windowKey = CMiniPlayMainWnd::kLiveKey;
+    talk.result = c.result;
+    std::strcpy(talk.camera, "c1");
+    codepage::CopyField(talk.message, codepage::Utf8ToGbk("对讲失败: 设备忙"));
+    std::strcpy(talk.text1160, "result-0");
+    std::strcpy(talk.text1320, "kind-0");
+    std::strcpy(talk.text1352, "desc-0");
+    std::strcpy(talk.text2376, "act-0");
+    COPYDATASTRUCT data{PLAY_COPYDATA_TALK, sizeof talk, &talk};
+    EXPECT_EQ(SendMessageA(dlg_->m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 1);
+    EXPECT_EQ(boxes.size(), c.box != nullptr ? 1u : 0u) << c.result;
+    if (c.box != nullptr && !boxes.empty()) {
+      EXPECT_EQ(boxes[0], c.box);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return operLog_.RequestCount() > posted; })) << c.result;
+    posted = operLog_.RequestCount();
+    const auto elements = platformtest::Elements(operLog_.LastBody(), "arg0");
+    std::map<std::string, std::string> soap(elements.begin(), elements.end());
+    for (const auto& [name, value] : c.logged) EXPECT_EQ(soap[name], value) << c.result << " " << name;
+    EXPECT_EQ(soap["business"], "vaz_010100");
+    EXPECT_EQ(soap["operatorObjectKeys"], "c1");
+  }
+  // A record of another size is not read.
+  TALK_RESULT_INFO talk;
+  COPYDATASTRUCT shortData{PLAY_COPYDATA_TALK, sizeof talk - 1, &talk};
+  EXPECT_EQ(SendMessageA(dlg_->m_hWnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&shortData)), 0);
 }

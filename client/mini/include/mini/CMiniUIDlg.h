@@ -3,10 +3,13 @@
 // own while the play window shows the progress.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/TaskBeginInfo.h"
+#include "core/WorkResultInfo.h"
 #include "mfc/CDialog.h"
 #include "mini/CDesktopDrawWnd.h"
 #include "mini/CMiniPlayMainWnd.h"
@@ -29,6 +32,8 @@ class CMiniUIDlg : public CDialog {
   CMiniPlayMainWnd& GetPlayWnd() { return m_playWnd; }
   // The start-up run, kept by whoever needs to see it end (tests).
   std::shared_ptr<CMiniStartup> GetStartup() const { return m_startup; }
+  // The modal message box (GBK text); the compact player's own by default.
+  void SetMessageBox(std::function<void(HWND, const std::string&)> box) { m_messageBox = std::move(box); }
   CDesktopDrawWnd* GetOutlineWnd() const { return m_pOutline.get(); }
   // The rectangle a resize would give now; 0 when no edge is grabbed.
   int CalcResizeRect(RECT& out) const;
@@ -45,6 +50,8 @@ class CMiniUIDlg : public CDialog {
   void OnLButtonUp();
   void UpdateSizeCursor() const;
   static void DrawResizeFrame(HDC dc, void* context);
+  LRESULT OnCopyData(LPARAM lParam);
+  void OnTalkResult(const TALK_RESULT_INFO& talk);
 
   CMiniPlayMainWnd m_playWnd;
   std::shared_ptr<CMiniStartup> m_startup;
@@ -56,4 +63,5 @@ class CMiniUIDlg : public CDialog {
   bool m_bMove = false;
   std::unique_ptr<CDesktopDrawWnd> m_pOutline;
   RECT m_rcOutline{0, 0, 0, 0};
+  std::function<void(HWND, const std::string&)> m_messageBox;
 };
