@@ -23,6 +23,7 @@
 #include "dialogs/MyMessageBox.h"
 #include "feskarl/Feskarl.h"
 #include "live/CPlayRealMainWnd.h"
+#include "mini/CMiniUIDlg.h"
 #include "playback/CCameraListWnd.h"
 #include "playback/CPlayBackMainWnd.h"
 #include "playback/CTimeSelectDlg.h"
@@ -147,8 +148,10 @@ void CMainUIApp::OpenProgramSkin() {
 
 void CMainUIApp::RunDialog() {
   if (m_mode.compact == 1) {
-    // The compact player dialog is not part of this program yet.
-    APP_LOG(3, "CMainUIApp::InitInstance", "MiniUI mode, compact player not available");
+    CMiniUIDlg player;
+    m_pMainWnd = &player;
+    player.DoModal();
+    m_pMainWnd = nullptr;
     return;
   }
   CConfigDlg config;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "KavrelSandbox.h"
 #include "core/WorkProcessSharedEntry.h"
@@ -149,22 +150,25 @@ TEST(KavrelProcessTest, CompactRequestsRunBesideTheMainInstance) {
   KavrelSandbox box;
   const pid_t main = box.Start(Line("camlist:c1;"), "main");
   ASSERT_TRUE(box.WaitForLog("main", "Show MainUiDlg Top"));
-  struct Case {
-    const char* items;
-    const char* mode;
-    bool handedOver;
-  } cases[] = {
-      {"MiniUI:1;CamList:c1;", "Mode compact:1 multimini:0 embedded:0 instance:\n", false},
-      {"MiniUI:1;CamList:c1,c2;", "Mode compact:0 multimini:1 embedded:0 instance:Ferrowind", true},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    const std::string name = "compact" + std::to_string(++n);
-    const pid_t pid = box.Start(Line(c.items), name);
-    EXPECT_EQ(box.WaitExit(pid, 20000), 0) << c.items;
-    const std::string log = box.LogOf(name);
-    EXPECT_NE(log.find(c.mode), npos) << log;
-    EXPECT_EQ(log.find("SendReq cmdline") != npos, c.handedOver) << c.items;
+  // Several cameras: the request goes to the main instance in its multi-camera layout.
+  const pid_t multi = box.Start(Line("MiniUI:1;CamList:c1,c2;"), "multi");
+  EXPECT_EQ(box.WaitExit(multi, 20000), 0);
+  EXPECT_NE(box.LogOf("multi").find("Mode compact:0 multimini:1 embedded:0 instance:Ferrowind"), npos);
+  EXPECT_NE(box.LogOf("multi").find("SendReq cmdline"), npos);
+  // One camera: each compact launch is a player process of its own.
+  std::vector<pid_t> players;
+  for (const char* name : {"compact1", "compact2"}) {
+    players.push_back(box.Start(Line("MiniUI:1;CamList:c1;"), name));
+    ASSERT_TRUE(box.WaitForLog(name, "Mode compact:1 multimini:0 embedded:0 instance:\n"));
+  }
+  for (const char* name : {"compact1", "compact2"}) {
+    ASSERT_TRUE(box.WaitForLog(name, "CMiniUIDlg OnCreate End"));
+    EXPECT_EQ(box.LogOf(name).find("SendReq cmdline"), npos);
+  }
+  for (pid_t player : players) EXPECT_TRUE(KavrelSandbox::IsAlive(player));
+  for (pid_t player : players) {
+    kill(player, SIGKILL);
+    box.WaitExit(player, 20000);
   }
   EXPECT_TRUE(KavrelSandbox::IsAlive(main));
   EXPECT_EQ(CloseClient(box, main), 0);

@@ -3,8 +3,14 @@
 // web page hands over open through xdg-open as a browser would.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "KavrelSandbox.h"
 #include "common/ProtocolHelpers.h"
@@ -63,6 +69,32 @@ TEST_F(UrlProtocolTest, TheInstallRegistersTheLowerCaseSchemeAndTheHandlersComma
   EXPECT_EQ(GetProtocolExePath("qorkavrel\\shell\\open\\command"), (box_.ProgramFolder() / "Kavrel.exe").string());
 }
 
+namespace {
+
+// Ends a process this test started and every process below it.
+void EndTree(pid_t root) {
+  std::vector<pid_t> tree{root};
+  for (size_t i = 0; i < tree.size(); ++i) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state = 0;
+      pid_t parent = 0;
+      rest >> state >> parent;
+      if (parent == tree[i]) tree.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) kill(*it, SIGKILL);
+}
+
+}  // namespace
+
 TEST_F(UrlProtocolTest, LinksOpenTheClientAndLaterLinksAreHandedToIt) {
   const pid_t first = Open(Line("loginpwd:pw-first;camlist:c1;"), "first");
   ASSERT_TRUE(box_.WaitForLog("first", "Show MainUiDlg Top"));
@@ -78,11 +110,13 @@ TEST_F(UrlProtocolTest, LinksOpenTheClientAndLaterLinksAreHandedToIt) {
   EXPECT_NE(box_.LogOf("second").find("SendReq cmdline"), npos);
   EXPECT_EQ(box_.LogOf("second").find("OnCreate Begin"), npos);
 
-  // A compact request takes its own mode beside it.
+  // A compact request takes its own mode beside it and opens the compact player.
   const pid_t compact = Open(Line("MiniUI:1;CamList:c1;"), "compact");
-  EXPECT_EQ(box_.WaitExit(compact, 30000), 0);
+  EXPECT_TRUE(box_.WaitForLog("compact", "CMiniUIDlg OnCreate End"));
   EXPECT_NE(box_.LogOf("compact").find("Mode compact:1 multimini:0 embedded:0 instance:\n"), npos);
   EXPECT_EQ(box_.LogOf("compact").find("SendReq cmdline"), npos);
+  EndTree(compact);
+  box_.WaitExit(compact, 30000);
 
   // An embedded request gets the instance of its host window, and ends when that window is gone.
   const pid_t embedded = Open(

@@ -114,30 +114,12 @@ int CPlayRealMainWnd::StartInCell(TASK_BEGIN_INFO& camera, int cell, HWND videoW
   REALPLAY_START_INFO start;
   start.windowKey = kFirstCellKey + cell;
   start.resultWnd = m_hWnd;
-  const std::string cameraName = CameraName(camera);
   STREAM_SERVICE_INFO service;
   if (GetPreviousVersionTag() == "KETMO1.X") {
     start.platformKind = 1;
     service = GatewayStreamService(camera);
-  } else {
-    app_server_s server{};
-    CJEXLOMgr* jexlo = CJEXLOMgr::GetInstance();
-    if (!jexlo->Fun_FindStreamAppService(Text(camera.indexCode, sizeof camera.indexCode), &server)) {
-      server = app_server_s{};
-      if (!jexlo->GetAppServerByCode(Text(camera.appCode, sizeof camera.appCode), &server)) {
-        mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
-                     Gbk(("获取监控点(" + cameraName + "）对应的平台信息" + Text(camera.appCode, sizeof camera.appCode) +
-                          "失败").c_str()).c_str());
-        status = Gbk(Format("获取监控点(%s）对应的平台信息失败", cameraName.c_str()).c_str());
-        return 0;
-      }
-    }
-    if (!StreamServiceOf(server, service, start.platformKind)) {
-      mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s", __LINE__, "CPlayRealMainWnd::Fun_PlayRealStart",
-                   Gbk(Format("获取监控点(%s）对应的平台类型未知", Text(camera.indexCode, sizeof camera.indexCode).c_str()).c_str()).c_str());
-      status = Gbk("获取监控点对应的平台类型未知");
-      return 0;
-    }
+  } else if (!FindStreamService(camera, "CPlayRealMainWnd::Fun_PlayRealStart", service, start.platformKind, status)) {
+    return 0;
   }
   const bool oneShot = camera.entryExtra[0] != '\0';
   FillRealPlayCamera(start.camera, camera, videoWnd);

@@ -9,3 +9,7 @@
 
 void PostCameraPlatLog(const TASK_BEGIN_INFO& camera, const char* utf8Act, const std::string& utf8Content,
                        const char* business, int result = 0);
+// A record whose object kind, action, description and object values come
+// as the worker gave them (GBK).
+void PostCameraPlatLog(const TASK_BEGIN_INFO& camera, const std::string& gbkObjectKind, const std::string& gbkAct,
+                       const std::string& gbkContent, const std::string& gbkValues, const char* business);

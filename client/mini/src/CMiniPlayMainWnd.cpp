@@ -1,0 +1,292 @@
+#include "mini/CMiniPlayMainWnd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "codepage/codepage.h"
+#include "core/ClientConfigMgr.h"
+#include "core/ColorMgr.h"
+#include "core/PlayCmdBuilder.h"
+#include "core/PlayCtrlParams.h"
+#include "core/PlayErrorMsg.h"
+#include "core/PtzCtrlParam.h"
+#include "core/RealPlayStartInfo.h"
+#include "core/TaskInfoMgr.h"
+#include "core/WorkCmd.h"
+#include "core/WorkProcessMgr.h"
+#include "core/WorkResultMsg.h"
+#include "live/CPlayChildWnd.h"
+#include "live/CameraPlatLog.h"
+#include "live/LiveStreamService.h"
+#include "mfc/CPaintDC.h"
+#include "mirrel/mirrel.h"
+#include "winapi/winuser.h"
+
+namespace {
+
+constexpr char kLiveRight[] = "vaz_010100";
+constexpr UINT kVideoId = 4096;
+constexpr UINT kLiveBarId = 4097;
+constexpr int kPlayWorker = 1;
+constexpr int kBackgroundColour = 12;
+
+std::string Gbk(const std::string& utf8) { return codepage::Utf8ToGbk(utf8.c_str()); }
+
+std::string Text(const char* field, size_t width) { return std::string(field, strnlen(field, width)); }
+
+std::string WithCode(const char* utf8Format, const std::string& code) {
+  char text[512];
+  std::snprintf(text, sizeof text, utf8Format, code.c_str());
+  return text;
+}
+
+}  // namespace
+
+CMiniPlayMainWnd::CMiniPlayMainWnd() {
+  MINIUI_CONFIG_INFO mini;
+  CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
+  m_bShowCtrlBar = mini.isFixCtrlBar;
+  m_bShowToolBar = mini.isFixToolBar;
+}
+
+CMiniPlayMainWnd::~CMiniPlayMainWnd() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+BOOL CMiniPlayMainWnd::CreatePlayWnd(CWnd* parent) {
+  RECT r{0, 0, 800, 600};
+  return CreateEx(0, nullptr, "MiniPlayMainWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r,
+                  parent, kId);
+}
+
+int CMiniPlayMainWnd::OnCreate() {
+  RECT r{0, 0, 10, 10};
+  m_videoWnd.Create(nullptr, "SinglePlayWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, this,
+                    kVideoId);
+  m_pLiveBar = std::make_unique<CPlayRealCtrlWnd>();
+  m_pLiveBar->Create(this, kLiveBarId);
+  m_pCurBar = m_pLiveBar.get();
+  InitCtrlBarStates(0);
+  m_pLiveBar->ShowWindow(SW_HIDE);
+  m_videoWnd.ShowWindow(SW_SHOW);
+  CreateFullScreenWnd();
+  return 0;
+}
+
+void CMiniPlayMainWnd::OnDestroy() {
+  DestroyFullScreenWnd();
+  if (m_videoWnd.GetSafeHwnd()) m_videoWnd.DestroyWindow();
+  if (m_pLiveBar && m_pLiveBar->GetSafeHwnd()) m_pLiveBar->DestroyWindow();
+  m_pLiveBar.reset();
+  m_pCurBar = nullptr;
+}
+
+void CMiniPlayMainWnd::InitCtrlBarStates(int) {
+  if (!m_pLiveBar) return;
+  int flags[CPlayRealCtrlWnd::kFlagCount];
+  for (int& f : flags) f = 1;
+  flags[7] = flags[8] = flags[9] = 0;
+  flags[11] = m_camera.impactFlag;
+  m_pLiveBar->SetButtonStates(flags, CPlayRealCtrlWnd::kFlagCount);
+}
+
+int CMiniPlayMainWnd::SwitchPlayMode(int playback, int) {
+  // The playback half of the player (its bar, time panel and range dialog)
+  // is not part of the player yet: a playback request only sets the mode.
+  m_nPlaybackMode = playback != 0 ? 1 : 0;
+  if (m_pLiveBar) m_pLiveBar->ShowWindow(m_nPlaybackMode == 0 ? SW_SHOW : SW_HIDE);
+  m_pCurBar = m_nPlaybackMode == 0 ? m_pLiveBar.get() : nullptr;
+  Relayout();
+  return 1;
+}
+
+void CMiniPlayMainWnd::ShowProgress(const CString& text) {
+  m_videoWnd.SetTitle(CString(), text);
+  m_videoWnd.SetTitleFlag(1);
+}
+
+void CMiniPlayMainWnd::ShowStatus(const std::string& gbkStatus) {
+  m_videoWnd.SetTitle(CString(Text(m_camera.cameraName, sizeof m_camera.cameraName).c_str()),
+                      CString(gbkStatus.c_str()));
+  m_videoWnd.SetTitleFlag(1);
+}
+
+RECT CMiniPlayMainWnd::VideoArea() const {
+  RECT area{0, 0, 0, 0};
+  GetClientRect(&area);
+  if (m_bShowCtrlBar && m_pCurBar != nullptr) area.top += kBarHeight;
+  if (m_bShowToolBar) area.bottom -= kToolBarHeight;
+  if (m_nPlaybackMode) area.bottom -= kTimePanelHeight;
+  return area;
+}
+
+void CMiniPlayMainWnd::Relayout() {
+  if (!GetSafeHwnd()) return;
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
+  if (m_pLiveBar) {
+    const bool show = m_bShowCtrlBar && m_pCurBar == m_pLiveBar.get();
+    if (show) m_pLiveBar->MoveWindow(0, 0, client.right, kBarHeight);
+    m_pLiveBar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+  SetVideoFillMode(m_nFill);
+  Invalidate();
+}
+
+void CMiniPlayMainWnd::SetVideoFillMode(int fill) {
+  m_nFill = fill;
+  if (!m_videoWnd.GetSafeHwnd() || m_pCurBar == nullptr) return;
+  const RECT area = VideoArea();
+  const int areaW = area.right - area.left;
+  const int areaH = area.bottom - area.top;
+  if (fill == 1) {
+    m_videoWnd.MoveWindow(area.left, area.top, areaW, areaH);
+  } else {
+    int picW = 0;
+    int picH = 0;
+    m_videoWnd.GetVideoSize(picW, picH);
+    if (picW == 0 || picH == 0 || areaW <= 0 || areaH <= 0) return;
+    if (static_cast<double>(picW) / picH >= static_cast<double>(areaW) / areaH) {
+      const int height = static_cast<int>(picH * (static_cast<double>(areaW) / picW));
+      const int top = area.top + static_cast<int>((areaH - height) * 0.5);
+      m_videoWnd.MoveWindow(area.left, top, areaW, height);
+    } else {
+      const int width = static_cast<int>(picW * (static_cast<double>(areaH) / picH));
+      m_videoWnd.MoveWindow(area.left + (areaW - width) / 2, area.top, width, areaH);
+    }
+  }
+  m_videoWnd.Invalidate();
+}
+
+int CMiniPlayMainWnd::IsZoomMode() const {
+  if (m_pCurBar == nullptr || m_pCurBar != m_pLiveBar.get()) return 0;
+  return m_videoWnd.IsDigitalZoomMode() || m_videoWnd.Is3DZoomMode() ? 1 : 0;
+}
+
+void CMiniPlayMainWnd::OnConfigChanged() {
+  MINIUI_CONFIG_INFO mini;
+  CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
+  m_bShowCtrlBar = mini.isFixCtrlBar;
+  m_bShowToolBar = mini.isFixToolBar;
+  Relayout();
+}
+
+void CMiniPlayMainWnd::Fun_StartPlayReal() {
+  Fun_StopPlayReal();
+  InitCtrlBarStates(0);
+  m_nPlaybackMode = 0;
+  ShowStatus(Gbk("监控点开始预览"));
+  const std::string indexCode = Text(m_camera.indexCode, sizeof m_camera.indexCode);
+  if (!CTaskInfoMgr::GetInstance()->CheckPrivilege(indexCode, kLiveRight)) {
+    ShowStatus(Gbk("没有监控点的预览权限"));
+    return;
+  }
+  REALPLAY_START_INFO start;
+  start.windowKey = kLiveKey;
+  start.resultWnd = m_hWnd;
+  STREAM_SERVICE_INFO service;
+  std::string status;
+  if (!FindStreamService(m_camera, "CMiniPlayMainWnd::Fun_StartPlayReal", service, start.platformKind, status)) {
+    ShowStatus(status);
+    return;
+  }
+  // The one-shot extra text goes with this start only; the play window's
+  // copy of the record is emptied, the stored one is left.
+  FillRealPlayCamera(start.camera, m_camera, m_videoWnd.GetSafeHwnd());
+  SetStreamService(start.camera, service);
+  m_state = kStarting;
+  if (CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_REALPLAY_START, &start, sizeof start) != 1) {
+    // A start the worker never got would read "in progress" for ever.
+    ShowStatus(Gbk("开始播放失败！"));
+    return;
+  }
+  ShowStatus(Gbk("开始预览，正在取流..."));
+}
+
+void CMiniPlayMainWnd::Fun_StopPlayReal() {
+  if (m_state == kIdle || m_state == kStopped) return;
+  if (m_nPlaybackMode != 0) return;
+  InitCtrlBarStates(0);
+  m_state = kStopped;
+  REALPLAY_STOP_PARAM stop{kLiveKey};
+  CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
+  PostCameraLog("停止", WithCode("监控点%s停止预览", Text(m_camera.indexCode, sizeof m_camera.indexCode)));
+}
+
+void CMiniPlayMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
+  if (m_state != kStarting || error == 13102) return;
+  if (static_cast<int>(key) != (m_nPlaybackMode ? kPlaybackKey : kLiveKey)) return;
+  if (m_nPlaybackMode) return;
+  std::string status;
+  if (error != 0) {
+    status = Gbk("开始播放失败！");
+    GetPlayErrorMsg(static_cast<int>(error), status);
+    ShowStatus(status);
+    return;
+  }
+  PostCameraLog("开始", WithCode("监控点%s开始预览成功", Text(m_camera.indexCode, sizeof m_camera.indexCode)));
+  m_state = kPlaying;
+  if (m_camera.entryNumber != -1) {
+    PTZ_CTRL_PARAM ptz;
+    ptz.windowKey = kLiveKey;
+    ptz.info.command = 39;
+    ptz.info.param = m_camera.entryNumber;
+    ptz.info.speed = GetLivePtzSpeed();
+    CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_PTZ, &ptz, sizeof ptz);
+    m_camera.entryNumber = -1;
+  }
+  ShowStatus(std::string());
+}
+
+void CMiniPlayMainWnd::PostCameraLog(const char* act, const std::string& utf8Content) const {
+  PostCameraPlatLog(m_camera, act, utf8Content, kLiveRight);
+}
+
+void CMiniPlayMainWnd::OnPaint() {
+  CPaintDC dc(this);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
+  dc.FillSolidRect(&client, CColorMgr::GetInstance()->GetColor(kBackgroundColour));
+}
+
+// Only record segments (0) come this way; any other number would carry a
+// foreign pointer into a message that expects one of ours, so it is dropped.
+LRESULT CMiniPlayMainWnd::OnCopyData(LPARAM lParam) {
+  const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (data == nullptr || data->dwData != 0) return 0;
+  return 1;
+}
+
+LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      return OnCreate();
+    case WM_SIZE:
+      Relayout();
+      return 0;
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+      if (CWnd* parent = GetParent()) parent->PostMessage(message, wParam, 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      Fun_FullScreen();
+      return 0;
+    case WM_RBUTTONDOWN:
+      return 0;
+    case WM_PLAY_START_RESULT:
+      OnPlayStartResult(wParam, lParam);
+      return 0;
+    case WM_COPYDATA:
+      return OnCopyData(lParam);
+    default:
+      break;
+  }
+  return CWnd::WindowProc(message, wParam, lParam);
+}
