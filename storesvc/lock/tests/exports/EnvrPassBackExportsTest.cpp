@@ -7,6 +7,7 @@
 
 #include "LoadedHalvoring.h"
 #include "soaptestbed/ManualRecordServer.h"
+#include "soaptestbed/TestCertificates.h"
 
 namespace {
 
@@ -175,6 +176,45 @@ TEST_F(EnvrPassBackExports, TlsComesBeforeTheInputIsRead) {
   ASSERT_EQ(fn<HttpsFn>(93)(handle_, 1), 0);
   const char* out = nullptr;
   EXPECT_EQ(result(kSet, "<x", &out), -1);
+  unsetenv("KAVREL_SOAP_CAFILE");
+}
+
+TEST_F(EnvrPassBackExports, HttpsVerifiesThePeer) {
+  soaptestbed::TestCertificates certs;
+  ASSERT_TRUE(certs.ok());
+  setenv("KAVREL_SOAP_CAFILE", certs.CaFile().c_str(), 1);
+  ASSERT_EQ(fn<HttpsFn>(93)(handle_, 1), 0);
+  const std::string get = accessDoc("GetCameraPassBackManualRecord", "<Type>1</Type><guid>g</guid>");
+  const std::string stream = "<SetCVRCameraPassBackManualRecordStreamInfo><guid>\xC9\xE3-1</guid><param>"
+                             "<url>rtsp://10.0.0.8/p</url></param></SetCVRCameraPassBackManualRecordStreamInfo>";
+  // A certificate from an untrusted CA, or one for another host: the
+  // handshake fails, -1 from every operation and nothing reaches the recorder.
+  for (const auto& [pem, code] : {std::pair<std::string, int>{certs.ServerPem(), 0}, {certs.OtherCaServerPem(), -1},
+                                  {certs.WrongHostPem(), -1}}) {
+    ManualRecordServer tls;
+    tls.UseTls(pem);
+    ASSERT_TRUE(tls.Start());
+    const char* out = nullptr;
+    EXPECT_EQ(result(kSet, setDoc(segment(8, 9)), &out, tls.Port()), code) << pem;
+    EXPECT_EQ(result(kCheck, accessDoc("CheckCvrRecordPassBackManualExecutable", "<guid><string>g</string></guid>"),
+                     &out, tls.Port()),
+              code)
+        << pem;
+    EXPECT_EQ(command(kStream, stream, tls.Port()), code) << pem;
+    EXPECT_EQ(result(kGet, get, &out, tls.Port()), code) << pem;
+    EXPECT_EQ(command(kControl, accessDoc("ControlCameraPassBackManualRecord", "<controlType>1</controlType>"),
+                      tls.Port()),
+              code)
+        << pem;
+    EXPECT_EQ(command(kDelete, accessDoc("DeleteCameraPassBackManualRecord", "<delType>0</delType><taskID>1</taskID>"),
+                      tls.Port()),
+              code)
+        << pem;
+    EXPECT_EQ(tls.RequestCount(), code == 0 ? 6u : 0u) << pem;
+    if (code != 0) {
+      EXPECT_EQ(errorText(), "") << pem;
+    }
+  }
   unsetenv("KAVREL_SOAP_CAFILE");
 }
 

@@ -7,6 +7,7 @@
 
 #include "LoadedHalvoring.h"
 #include "soaptestbed/ManualRecordServer.h"
+#include "soaptestbed/TestCertificates.h"
 
 namespace {
 
@@ -180,6 +181,31 @@ TEST_F(OskelmPassBackExports, TlsComesBeforeTheInputIsRead) {
   ASSERT_EQ(fn<HttpsFn>(104)(handle_, 1), 0);
   const char* out = nullptr;
   EXPECT_EQ(set("<x", &out), -1);
+  unsetenv("KAVREL_SOAP_CAFILE");
+}
+
+TEST_F(OskelmPassBackExports, HttpsVerifiesThePeer) {
+  soaptestbed::TestCertificates certs;
+  ASSERT_TRUE(certs.ok());
+  setenv("KAVREL_SOAP_CAFILE", certs.CaFile().c_str(), 1);
+  ASSERT_EQ(fn<HttpsFn>(104)(handle_, 1), 0);
+  // A certificate from an untrusted CA, or one for another host: the
+  // handshake fails, -1 from every operation and nothing reaches the service.
+  for (const auto& [pem, code] : {std::pair<std::string, int>{certs.ServerPem(), 0}, {certs.OtherCaServerPem(), -1},
+                                  {certs.WrongHostPem(), -1}}) {
+    ManualRecordServer tls;
+    tls.UseTls(pem);
+    ASSERT_TRUE(tls.Start());
+    const char* out = nullptr;
+    EXPECT_EQ(set(plan(kDetail), &out, tls.Port()), code) << pem;
+    EXPECT_EQ(status("1", &out, tls.Port()), code) << pem;
+    EXPECT_EQ(stop(taskDoc("OskelmStopHistoryRecord", "1"), tls.Port()), code) << pem;
+    EXPECT_EQ(tls.RequestCount(), code == 0 ? 3u : 0u) << pem;
+    if (code != 0) {
+      EXPECT_EQ(errorText(), "") << pem;
+    }
+  }
+  EXPECT_EQ(log().find("pw-secret"), std::string::npos);
   unsetenv("KAVREL_SOAP_CAFILE");
 }
 

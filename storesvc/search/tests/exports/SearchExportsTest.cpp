@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <tinyxml.h>
 
 #include "soaptestbed/RawHttpServer.h"
 #include "soaptestbed/SearchServer.h"
@@ -43,6 +46,11 @@ const std::string kMonthly =
 const std::string kChannel =
     "<QueryNvrOrEnvrChannelIdByGuid><Guid>cam-1</Guid><NvrIndexCode>nvr-9</NvrIndexCode>"
     "</QueryNvrOrEnvrChannelIdByGuid>";
+const std::string kDirectQueryEx =
+    "<QueryCondition><Guid>cam-1</Guid><BeginTime>t1</BeginTime><EndTime>t2</EndTime><RecTypes/>"
+    "<StreamType>1</StreamType><DrawFrame>1</DrawFrame><Queryuuid>u</Queryuuid><DeviceInfo><DeviceIp>10.0.0.5"
+    "</DeviceIp><DevicePort>8000</DevicePort><DeviceUseName>admin</DeviceUseName><DevicePassword>pw</DevicePassword>"
+    "<ManufacturerType>m</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo></QueryCondition>";
 const std::string kRecordList = soaptestbed::RecordList("10.9.9.9", 554, "cam-1", 1399331289, 3);
 
 class SearchExports : public LoadedHalvoring {
@@ -79,6 +87,7 @@ const ExportCase kExportCases[] = {
     {9, kRecordQuery.c_str(), "search:QueryNvrRecordXml", "<search:unsignedInt>4</search:unsignedInt>"},
     {10, kSmart.c_str(), "search:DeviceSmartSearchXml", "&lt;Smart&gt;"},
     {11, kRecordQueryEx.c_str(), "search:QueryDeviceRecordXmlEx", "<search:drawFrame>2</search:drawFrame>"},
+    {12, kDirectQueryEx.c_str(), "search:DirectQueryDeviceRecordXmlEx", "<search:devicePassword>pw<"},
     {13, kRecordQueryEx.c_str(), "search:QueryEnvrRecordXmlEx", "<search:queryextinfo>"},
     {14, kRecordQueryEx.c_str(), "search:QueryNvrRecordXmlEx", "<search:queryLimitInfo>"},
     {15, kRecordQuery.c_str(), "search:QueryOskelmRecordXml", "<search:startTime>2014-05-05T23:08:09Z<"},
@@ -160,12 +169,7 @@ TEST_F(SearchExports, RequestBodiesElementByElement) {
                         "</search:endTimeEx></search:queryInfo></search:QueryOskelmRecordXml>"),
             std::string::npos)
       << oskelm;
-  const std::string directEx =
-      "<QueryCondition><Guid>cam-1</Guid><BeginTime>t1</BeginTime><EndTime>t2</EndTime><RecTypes/>"
-      "<StreamType>1</StreamType><DrawFrame>1</DrawFrame><Queryuuid>u</Queryuuid><DeviceInfo><DeviceIp>10.0.0.5"
-      "</DeviceIp><DevicePort>8000</DevicePort><DeviceUseName>admin</DeviceUseName><DevicePassword>pw</DevicePassword>"
-      "<ManufacturerType>m</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo></QueryCondition>";
-  ASSERT_EQ(query(12, directEx, &out), 0);
+  ASSERT_EQ(query(12, kDirectQueryEx, &out), 0);
   const std::string direct = server_.LastBody();
   EXPECT_NE(direct.find("<search:DirectQueryDeviceRecordXmlEx><search:queryInfo><search:queryGuid>cam-1"
                         "</search:queryGuid><search:recTypeArray></search:recTypeArray><search:startTime>t1"
@@ -361,6 +365,169 @@ TEST_F(SearchExports, EveryExportsPortAndArgumentRules) {
     EXPECT_EQ(out, nullptr) << c.ordinal;
   }
   EXPECT_EQ(server_.RequestCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The request element of `operation` in a received body, flattened: one
+// "path=text" line per leaf element in document order, the path relative to
+// the operation element and without the namespace prefix.
+void flatten(const TiXmlElement* e, const std::string& ns, const std::string& prefix, std::vector<std::string>& out) {
+  for (const TiXmlElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+    std::string name = c->Value();
+    if (name.rfind(ns, 0) == 0) name.erase(0, ns.size());
+    const std::string path = prefix.empty() ? name : prefix + "/" + name;
+    if (c->FirstChildElement() == nullptr) {
+      out.push_back(path + "=" + (c->GetText() != nullptr ? c->GetText() : ""));
+    } else {
+      flatten(c, ns, path, out);
+    }
+  }
+}
+
+const TiXmlElement* findElement(const TiXmlElement* e, const std::string& name) {
+  if (e == nullptr || name == e->Value()) return e;
+  for (const TiXmlElement* c = e->FirstChildElement(); c != nullptr; c = c->NextSiblingElement()) {
+    if (const TiXmlElement* hit = findElement(c, name)) return hit;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> receivedFields(const std::string& body, const std::string& operation,
+                                        const std::string& ns = "search:") {
+  TiXmlBase::SetCondenseWhiteSpace(false);  // the small XML texts keep their layout
+  TiXmlDocument doc;
+  doc.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  std::vector<std::string> fields;
+  if (const TiXmlElement* op = findElement(doc.RootElement(), ns + operation)) flatten(op, ns, "", fields);
+  return fields;
+}
+
+struct RequestCase {
+  uint32_t ordinal;
+  const std::string* query;
+  const char* operation;
+  std::vector<std::string> fields;
+};
+
+const std::string kLimit0 =
+    "<querylimitinfo>\n    <stripnumber>\n        <number>0</number>\n    </stripnumber>\n</querylimitinfo>\n";
+const std::string kExt0 = "<queryextinfo>\n    <passbackplan>0</passbackplan>\n</queryextinfo>\n";
+const std::string kPlan7 = "<extinfo>\n    <passbackplan>7</passbackplan>\n</extinfo>\n";
+const std::string kCardQuery = "abc";
+const std::string kChannelGuid = "cam-7";
+const std::string kOther = "<Other><StorageType>1</StorageType></Other>";
+
+// What each operation's request carries for the table's queries: every
+// element in order, an unset optional one left out, ints not set as 0.
+std::vector<std::string> queryInfo(std::initializer_list<std::string> fields) {
+  std::vector<std::string> out;
+  for (const auto& f : fields) out.push_back("queryInfo/" + f);
+  return out;
+}
+
+std::vector<std::string> recordQuery(bool withUuid) {
+  auto f = queryInfo({"planGuid=cam-1", "recTypeArray/unsignedInt=1", "recTypeArray/unsignedInt=4",
+                      "startTime=2014-05-05T23:08:09Z", "endTime=2014-05-06T00:08:09Z", "streamType=0", "netzoneid=3"});
+  if (withUuid) f.push_back("queryInfo/queryuuid=u-1");
+  return f;
+}
+
+std::vector<std::string> oskelmQuery() {
+  auto f = recordQuery(true);
+  f.insert(f.end(), {"queryInfo/startTimeEx=", "queryInfo/endTimeEx="});
+  return f;
+}
+
+std::vector<std::string> find() {
+  return queryInfo({"planGuid=cam-1", "startTime=1399331289", "endTime=1399334889", "streamType=0", "drawFrame=0",
+                    "netzoneid=0"});
+}
+
+std::vector<std::string> queryEx(const char* streamType, const char* drawFrame, bool withUuid, bool withExt) {
+  auto f = queryInfo({"planGuid=cam-1", "recTypeArray/unsignedInt=1", "startTime=2014-05-06T07:00:00Z",
+                      "endTime=2014-05-06T08:00:00Z", std::string("streamType=") + streamType,
+                      std::string("drawFrame=") + drawFrame, "netzoneid=0", "queryLimitInfo=" + kLimit0});
+  if (withUuid) f.push_back("queryInfo/queryuuid=u-1");
+  if (withExt) f.push_back("queryInfo/queryextinfo=" + kExt0);
+  return f;
+}
+
+std::vector<std::string> direct(const char* begin, const char* end, const char* password) {
+  return queryInfo({"queryGuid=cam-1", "recTypeArray=", std::string("startTime=") + begin,
+                    std::string("endTime=") + end, "netzoneid=0", "queryuuid=u", "devDirQueryInfo/deviceIp=10.0.0.5",
+                    "devDirQueryInfo/devicePort=8000", "devDirQueryInfo/deviceUsername=admin",
+                    std::string("devDirQueryInfo/devicePassword=") + password, "devDirQueryInfo/manufacturerType=m",
+                    "devDirQueryInfo/channelNo=2"});
+}
+
+std::vector<std::string> monthly(const char* streamType, bool withPlan) {
+  auto f = queryInfo({"planGuid=cam-1", "year=2014", "month=5", std::string("streamType=") + streamType});
+  if (withPlan) f.push_back("queryInfo/extinfo=" + kPlan7);
+  return f;
+}
+
+const std::vector<RequestCase>& requestCases() {
+  static const std::vector<RequestCase> cases = {
+      {6, &kRecordQuery, "QueryDeviceRecordXml", recordQuery(true)},
+      {7, &kDirectQuery, "DirectQueryDeviceRecordXml",
+       direct("1970-01-01T00:00:10Z", "1970-01-01T00:00:20Z", "s3cret")},
+      {8, &kRecordQuery, "QueryEnvrRecordXml", recordQuery(true)},
+      {9, &kRecordQuery, "QueryNvrRecordXml", recordQuery(false)},
+      {10, &kSmart, "DeviceSmartSearchXml", {"queryInfo=" + kSmart}},
+      {11, &kRecordQueryEx, "QueryDeviceRecordXmlEx", queryEx("1", "2", true, false)},
+      {12, &kDirectQueryEx, "DirectQueryDeviceRecordXmlEx", direct("t1", "t2", "pw")},
+      {13, &kRecordQueryEx, "QueryEnvrRecordXmlEx", queryEx("0", "0", true, true)},
+      {14, &kRecordQueryEx, "QueryNvrRecordXmlEx", queryEx("0", "0", false, false)},
+      // The pool-storage query always sets its two extra texts: empty when the
+      // query names none.
+      {15, &kRecordQuery, "QueryOskelmRecordXml", oskelmQuery()},
+      {45, &kRecordQuery, "FindDeviceRecord", find()},
+      {46, &kRecordQuery, "FindNvrRecord", find()},
+      {47, &kRecordQuery, "FindEnvrRecord", find()},
+      {48, &kOther, "DirectQueryRecordXmlEx", {"queryInfo=" + kOther}},
+      {60, &kMonthly, "DeviceMonthlyDistribution", monthly("1", false)},
+      {61, &kMonthly, "NvrMonthlyDistribution", monthly("0", false)},
+      {62, &kMonthly, "EnvrMonthlyDistribution", monthly("0", true)},
+      {64, &kSmart, "QueryEnvrSmartSearchXml", {"queryInfo=" + kSmart}},
+      {65, &kSmart, "OskelmSmartSearchXml", {"queryInfo=" + kSmart}},
+      {66, &kChannelGuid, "GetOskelmSmartIPCAbility", {"guid=cam-7"}},
+      {68, &kChannel, "QueryNvrOrEnvrChannelIdByGuid", {"guid=cam-1", "nvrIndexCode=nvr-9"}},
+      {109, &kCardQuery, "QueryCardNumRecordXmlEx", {"queryInfo=YWJj_encry"}},
+      {112, &kMonthly, "OskelmMonthlyDistribution", monthly("0", false)},
+      {115, &kCardQuery, "QueryCardNumRecordXmlEx", {"queryInfo=YWJj_encry"}},
+      {116, &kCardQuery, "DevicePosSearchXml", {"queryInfo=YWJj_encry"}},
+  };
+  return cases;
+}
+
+// Every query export's request as the search service parses it, element by
+// element against the operation's request table.
+TEST_F(SearchExports, EveryRequestFieldByField) {
+  server_.SetResult(kRecordList);
+  server_.SetMonthly(0, {1});
+  for (const auto& c : requestCases()) {
+    const char* out = nullptr;
+    ASSERT_EQ(query(c.ordinal, *c.query, &out), 0) << c.ordinal;
+    const auto fields = receivedFields(server_.LastBody(), c.operation);
+    EXPECT_EQ(fields, c.fields) << c.ordinal << "\n" << server_.LastBody();
+  }
+  const char* out = nullptr;
+  ASSERT_EQ(fn<AbilityFn>(63)(handle_, "127.0.0.1", server_.Port(), "10.0.0.5", 8000, "admin", "pw1", "<q/>", &out), 0);
+  EXPECT_EQ(receivedFields(server_.LastBody(), "DirectQueryDeviceAbilityInfo"),
+            queryInfo({"deviceIp=10.0.0.5", "devicePort=8000", "deviceUsername=admin", "devicePassword=pw1",
+                       "deviceAbilityInputXml=<q/>"}));
+  // The PC-based NVR's own recorder search.
+  soaptestbed::NvrSearchServer nvr;
+  nvr.SetResult(kRecordList);
+  ASSERT_TRUE(nvr.Start());
+  ASSERT_EQ(query(117, kRecordQuery, &out, nvr.Port()), 0);
+  EXPECT_EQ(receivedFields(nvr.LastBody(), "QueryNvrRecordXml", "nvrsearch:"),
+            queryInfo({"planGuid=cam-1", "recTypeArray/unsignedInt=1", "recTypeArray/unsignedInt=4",
+                       "startTime=2014-05-05T23:08:09Z", "endTime=2014-05-06T00:08:09Z", "domainId=3"}))
+      << nvr.LastBody();
 }
 
 }  // namespace
