@@ -55,6 +55,20 @@ class PlayRealServiceTest : public platformtest::PlatformTestBed {
     return rec;
   }
 
+  // The operator logs in through the single-sign-on stand-in with `code`'s
+  // camera, as a launch does.
+  void LogIn(const char* code, TASK_BEGIN_INFO* camera) {
+    soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
+    sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+    *camera = Camera(code);
+    camera->valid = 1;
+    std::snprintf(camera->appCode, sizeof camera->appCode, "WEM01");
+    std::snprintf(camera->cameraName, sizeof camera->cameraName, "svc");
+    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
+    ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", *camera), 0);
+  }
+
   std::unique_ptr<CFileHost> host;
   CRecordingLivePage page;
 };
@@ -99,16 +113,8 @@ std::map<std::string, std::string> LastOperLog(const soaptestbed::KestrowServer&
 }
 
 TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
-  // The operator logs in through the single-sign-on stand-in, as a launch does.
-  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
-  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
-  TASK_BEGIN_INFO camera = Camera("svc-log");
-  camera.valid = 1;
-  std::snprintf(camera.appCode, sizeof camera.appCode, "WEM01");
-  std::snprintf(camera.cameraName, sizeof camera.cameraName, "svc");
-  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
-  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
-  ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera), 0);
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LogIn("svc-log", &camera));
   CTaskInfoMgr::GetInstance()->SetPrivilege("svc-log", "quelt_010100,quelt_010200");
   const size_t before = operLog_.RequestCount();
   ASSERT_EQ(page.Fun_PlayRealStart(camera, 0), 1);
@@ -136,15 +142,8 @@ TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
 // the action made it: snapshot, clip start and stop, the wall (a refused stop
 // logged as a failure), the instant save and the stop of the cell.
 TEST_F(PlayRealServiceTest, EachActionsRecordReachesTheOperationLogService) {
-  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
-  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
-  TASK_BEGIN_INFO camera = Camera("svc-act");
-  camera.valid = 1;
-  std::snprintf(camera.appCode, sizeof camera.appCode, "WEM01");
-  std::snprintf(camera.cameraName, sizeof camera.cameraName, "svc");
-  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
-  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
-  ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera), 0);
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LogIn("svc-act", &camera));
   CTaskInfoMgr::GetInstance()->SetPrivilege("svc-act", "quelt_010100,quelt_010400");
   ASSERT_NE(CTvwallManage::GetInstance()->BindPlugin(kTvwallTestPluginLib), nullptr);
   size_t count = operLog_.RequestCount();
