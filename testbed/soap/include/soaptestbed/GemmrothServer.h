@@ -3,9 +3,11 @@
 // With KeepPresets the service keeps the preset and cruise-path names it is
 // given, per camera and kind, and answers the PTZ name lists from them (a
 // saved name is in the next answer); otherwise every operation answers with
-// the one result text.
+// the one result text. HoldLists keeps each list request waiting (recorded,
+// unanswered) until it is called again with false.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <string>
 #include <tuple>
@@ -17,6 +19,8 @@ namespace soaptestbed {
 class GemmrothServer : public TextResultServer {
  public:
   GemmrothServer();
+  ~GemmrothServer() override;
+  void HoldLists(bool hold);
   void KeepPresets() {
     std::lock_guard<std::mutex> lock(mutex_);
     keep_ = true;
@@ -33,6 +37,8 @@ class GemmrothServer : public TextResultServer {
   std::string Rows(const std::string& camera, int kind) const;
 
   bool keep_ = false;
+  bool hold_ = false;
+  std::condition_variable released_;
   std::map<std::tuple<std::string, int, int>, std::string> presets_;  // (camera, kind, number) -> name
 };
 
