@@ -12,6 +12,7 @@
 #include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
 #include "PtzTestPage.h"
+#include "ModalSteps.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "core/TaskInfoMgr.h"
@@ -28,15 +29,6 @@ void ResetLaunchPlatformData() {
 }  // namespace launchtest
 
 namespace {
-
-// Steps run one a tick inside the modal loops; a step that returns false is
-// tried again on the next tick.
-void RunSteps(std::shared_ptr<std::deque<std::function<bool()>>> steps) {
-  Script({[steps] {
-    if (!steps->empty() && steps->front()()) steps->pop_front();
-    if (!steps->empty()) RunSteps(steps);
-  }});
-}
 
 class PtzListsTest : public platformtest::PlatformTestBed {
  protected:
