@@ -15,3 +15,11 @@ inline std::string TvwallPluginCalls() {
   FreeLibrary(module);
   return text;
 }
+
+// Makes the stand-in's stops fail (-1) or succeed again.
+inline void TvwallPluginRefuseStops(bool refuse) {
+  HMODULE module = LoadLibraryA(kTvwallTestPluginLib);
+  auto set = reinterpret_cast<void (*)(int)>(GetProcAddress(module, "TvwallTestPlugin_RefuseStops"));
+  if (set != nullptr) set(refuse ? 1 : 0);
+  FreeLibrary(module);
+}

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
@@ -18,6 +19,7 @@
 #include "core/WorkResultInfo.h"
 #include "live/CPlayRealMainWnd.h"
 #include "live/LiveMessages.h"
+#include "solvind32/Solvind32.h"
 #include "winapi/TestClock.h"
 
 
@@ -97,6 +99,23 @@ class CFileHost : public CTestPage {
     return CTestPage::WindowProc(message, wParam, lParam);
   }
 };
+
+// Answers the next Save As dialog with `path`; `proposed` gets the name it
+// offered (GBK). `then` gets the message box that follows, when given.
+inline void AnswerSaveAs(std::string* proposed, const std::string& path, BoxAnswer* then = nullptr) {
+  Script({[proposed, path, then] {
+    HWND dialog = FindFormWithControl("EditFileName");
+    if (dialog == 0) {
+      AnswerSaveAs(proposed, path, then);
+      return;
+    }
+    CSkinTestDriver driver(dialog);
+    *proposed = driver.Text("EditFileName");
+    SkinEdit_SetText(driver.Control("EditFileName"), path.c_str(), 65001);
+    driver.PostClick("BtnSave");
+    if (then) AnswerNextBox(then);
+  }});
+}
 
 inline std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(gbk.GetString()); }
 

@@ -13,23 +13,6 @@ namespace {
 
 using PlayRealInstantTest = PlayRealMainWndTest;
 
-// Answers the next Save As dialog with `path`; `proposed` gets the name it
-// offered (GBK). `then` gets the message box that follows, when given.
-void AnswerSaveAs(std::string* proposed, const std::string& path, BoxAnswer* then = nullptr) {
-  Script({[proposed, path, then] {
-    HWND dialog = FindFormWithControl("EditFileName");
-    if (dialog == 0) {
-      AnswerSaveAs(proposed, path, then);
-      return;
-    }
-    CSkinTestDriver driver(dialog);
-    *proposed = driver.Text("EditFileName");
-    SkinEdit_SetText(driver.Control("EditFileName"), path.c_str(), 65001);
-    driver.PostClick("BtnSave");
-    if (then) AnswerNextBox(then);
-  }});
-}
-
 TEST(InstantSaveNameTest, DateAndTimeWithoutLeadingZerosThenTheCamera) {
   struct tm when {};
   when.tm_year = 2021 - 1900;

@@ -3,10 +3,14 @@
 // byte from the real worker's record of command 12.
 #include "LivePageFixture.h"
 #include "PlatformTestBed.h"
+#include "TvwallPluginCalls.h"
 #include "core/JEXLOMgr.h"
+#include "core/TvwallManage.h"
 #include "core/UserLoginMgr.h"
 #include "core/WorkResultMsg.h"
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 namespace {
@@ -49,6 +53,20 @@ class PlayRealServiceTest : public platformtest::PlatformTestBed {
     CTaskInfoMgr::GetInstance()->AddTaskInfo(rec);
     CTaskInfoMgr::GetInstance()->SetPrivilege(code, "quelt_010100");
     return rec;
+  }
+
+  // The operator logs in through the single-sign-on stand-in with `code`'s
+  // camera, as a launch does.
+  void LogIn(const char* code, TASK_BEGIN_INFO* camera) {
+    soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
+    sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+    *camera = Camera(code);
+    camera->valid = 1;
+    std::snprintf(camera->appCode, sizeof camera->appCode, "WEM01");
+    std::snprintf(camera->cameraName, sizeof camera->cameraName, "svc");
+    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
+    ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", *camera), 0);
   }
 
   std::unique_ptr<CFileHost> host;
@@ -95,16 +113,8 @@ std::map<std::string, std::string> LastOperLog(const soaptestbed::KestrowServer&
 }
 
 TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
-  // The operator logs in through the single-sign-on stand-in, as a launch does.
-  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
-  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
-  TASK_BEGIN_INFO camera = Camera("svc-log");
-  camera.valid = 1;
-  std::snprintf(camera.appCode, sizeof camera.appCode, "WEM01");
-  std::snprintf(camera.cameraName, sizeof camera.cameraName, "svc");
-  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
-  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
-  ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera), 0);
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LogIn("svc-log", &camera));
   CTaskInfoMgr::GetInstance()->SetPrivilege("svc-log", "quelt_010100,quelt_010200");
   const size_t before = operLog_.RequestCount();
   ASSERT_EQ(page.Fun_PlayRealStart(camera, 0), 1);
@@ -126,6 +136,53 @@ TEST_F(PlayRealServiceTest, StartAndPtzRecordsReachTheOperationLogService) {
   EXPECT_EQ(record["business"], "quelt_010200");
   EXPECT_EQ(record["act"], "云台控制");
   EXPECT_EQ(record["operatorObjectKeys"], "svc-log");
+}
+
+// The page's other records, each read back at the operation-log service as
+// the action made it: snapshot, clip start and stop, the wall (a refused stop
+// logged as a failure), the instant save and the stop of the cell.
+TEST_F(PlayRealServiceTest, EachActionsRecordReachesTheOperationLogService) {
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LogIn("svc-act", &camera));
+  CTaskInfoMgr::GetInstance()->SetPrivilege("svc-act", "quelt_010100,quelt_010400");
+  ASSERT_NE(CTvwallManage::GetInstance()->BindPlugin(kTvwallTestPluginLib), nullptr);
+  size_t count = operLog_.RequestCount();
+  ASSERT_EQ(page.Fun_PlayRealStart(camera, 0), 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() > count; }, 15000));
+  const std::string saved = (std::filesystem::temp_directory_path() / ("kavrel-save-" + std::to_string(getpid()))).string();
+  auto bar = [&](int code) { return [this, code] { page.SendMessage(WM_LIVE_BAR_COMMAND, code, 0); }; };
+  const struct {
+    const char* action;
+    std::function<void()> act;
+    const char* content;
+    const char* actText;
+    const char* business;
+    const char* result;
+  } cases[] = {
+      {"snapshot", bar(1), "预览监控点svc-act抓取图片1张", "开始", "quelt_010100", "0"},
+      {"clip start", [&] { TestClock_Enable(100000); bar(2)(); }, "预览监控点svc-act开始截取录像", "开始", "quelt_010400", "0"},
+      {"clip stop", [&] { TestClock_Advance(5000); bar(3)(); TestClock_Disable(); }, "预览监控点svc-act停止截取录像", "停止",
+       "quelt_010400", "0"},
+      {"to wall", bar(23), "监控点svc-act开始上墙成功", "开始", "quelt_010100", "0"},
+      {"refused wall stop", [&] { TvwallPluginRefuseStops(true); bar(24)(); TvwallPluginRefuseStops(false); },
+       "监控点svc-act停止上墙失败", "停止", "quelt_010100", "1"},
+      {"wall stop", bar(24), "监控点svc-act停止上墙成功", "停止", "quelt_010100", "0"},
+      {"instant save", [&] { std::string proposed; AnswerSaveAs(&proposed, saved); bar(13)(); }, "监控点svc-act保存即时回放录像",
+       "开始", "quelt_010100", "0"},
+      {"stop", bar(19), "监控点svc-act停止预览", "停止", "quelt_010100", "0"},
+  };
+  for (const auto& c : cases) {
+    count = operLog_.RequestCount();
+    c.act();
+    ASSERT_TRUE(PumpAfxUntil([&] { return operLog_.RequestCount() > count; }, 15000)) << c.action;
+    auto record = LastOperLog(operLog_);
+    EXPECT_EQ(record["content"], c.content) << c.action;
+    EXPECT_EQ(record["act"], c.actText) << c.action;
+    EXPECT_EQ(record["business"], c.business) << c.action;
+    EXPECT_EQ(record["operateResult"], c.result) << c.action;
+    EXPECT_EQ(record["operatorObjectKeys"], "svc-act") << c.action;
+  }
+  std::filesystem::remove(saved);
 }
 
 }  // namespace

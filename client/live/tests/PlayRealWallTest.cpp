@@ -26,4 +26,34 @@ TEST_F(PlayRealWallTest, TheBarCodesGoThroughTheBindingAndAWallWindowShowsOneCel
   EXPECT_EQ(page.WallCellOf(12), -1);
 }
 
+// A stop the wall refuses leaves the cell's to-wall toggle on and the wall
+// window mapped, so the user's next click on the toggle is a retry of the stop.
+TEST_F(PlayRealWallTest, ARefusedStopKeepsTheToggleOnAndTheNextClickRetriesIt) {
+  ASSERT_NE(CTvwallManage::GetInstance()->BindPlugin(kTvwallTestPluginLib), nullptr);
+  page.SetCellTaskInfo(2, Camera("wall-2"));
+  CSkinTestDriver bar(page.Grid().GetCell(2)->LiveBar()->GetSafeHwnd());
+  TvwallPluginCalls();
+  const std::string stop = "StopRealPlay 10.9.8.7:6000 3 12\n";
+  const struct {
+    bool refuse;
+    std::string calls;  // what the click reached at the plug-in
+    bool toggleOn;
+    int wallCell;
+  } clicks[] = {
+      {false, "SetText wall-2\nShowWndUI " + std::to_string(host->GetSafeHwnd()) + " 800x600\n", true, 2},
+      {true, stop, true, 2},
+      {true, stop, true, 2},
+      {false, stop, false, -1},
+  };
+  for (const auto& c : clicks) {
+    TvwallPluginRefuseStops(c.refuse);
+    ASSERT_TRUE(bar.Click("CtrlBarToWall"));
+    PumpLive();
+    EXPECT_EQ(TvwallPluginCalls(), c.calls) << c.refuse;
+    EXPECT_EQ(bar.Checked("CtrlBarToWall"), c.toggleOn) << c.refuse;
+    EXPECT_EQ(page.WallCellOf(12), c.wallCell) << c.refuse;
+  }
+  TvwallPluginRefuseStops(false);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
 #include "PtzTestPage.h"
+#include "ModalSteps.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "core/TaskInfoMgr.h"
@@ -28,15 +29,6 @@ void ResetLaunchPlatformData() {
 }  // namespace launchtest
 
 namespace {
-
-// Steps run one a tick inside the modal loops; a step that returns false is
-// tried again on the next tick.
-void RunSteps(std::shared_ptr<std::deque<std::function<bool()>>> steps) {
-  Script({[steps] {
-    if (!steps->empty() && steps->front()()) steps->pop_front();
-    if (!steps->empty()) RunSteps(steps);
-  }});
-}
 
 class PtzListsTest : public platformtest::PlatformTestBed {
  protected:
@@ -116,6 +108,30 @@ TEST_F(PtzListsTest, ServiceNamesFillTheCombosAndTheCruiseNumbersKeepTheirPlaces
   ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFPreset", "CMBPresetPoint").size() == 1u; }, 15000));
   EXPECT_EQ(Entries("UIFPreset", "CMBPresetPoint"), (std::vector<std::string>{"9:别的相机"}));
   EXPECT_EQ(Entries("UIFCruise", "CMBCruise"), DefaultCruises());
+}
+
+// While one load is at the service, camera switches replace the load that
+// waits: only the last camera's lists are asked for next.
+TEST_F(PtzListsTest, AtMostOneLoadWaitsBehindTheRunningOne) {
+  vms_.AddPreset("WAIT-D", 0, 2, "最后");
+  const size_t before = vms_.RequestCount();
+  vms_.HoldLists(true);
+  Show("WAIT-A");
+  ASSERT_TRUE(PumpAfxUntil([&] { return vms_.RequestCount() == before + 1; }, 15000));
+  for (const char* code : {"WAIT-B", "WAIT-C", "WAIT-D"}) Show(code);
+  vms_.HoldLists(false);
+  ASSERT_TRUE(PumpAfxUntil([&] { return Entries("UIFPreset", "CMBPresetPoint").size() == 1u; }, 15000));
+  EXPECT_EQ(Entries("UIFPreset", "CMBPresetPoint"), (std::vector<std::string>{"2:最后"}));
+  // One more switch: its load follows directly, so nothing else waited.
+  Show("WAIT-E");
+  ASSERT_TRUE(PumpAfxUntil([&] { return vms_.RequestCount() == before + 6; }, 15000));
+  std::vector<std::string> asked;
+  const std::vector<std::string> requests = vms_.Requests();
+  for (size_t i = before; i < requests.size(); ++i) {
+    const size_t at = requests[i].find("WAIT-");
+    asked.push_back(at == std::string::npos ? "?" : requests[i].substr(at, 6));
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"WAIT-A", "WAIT-A", "WAIT-D", "WAIT-D", "WAIT-E", "WAIT-E"}));
 }
 
 TEST_F(PtzListsTest, ThePresetEditorProposesAFreeNumberRefusesBadNamesAndSaves) {

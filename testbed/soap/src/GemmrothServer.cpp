@@ -25,6 +25,17 @@ std::string Escaped(const std::string& text) {
 
 GemmrothServer::GemmrothServer() : TextResultServer(&gemmrothsrv::soap_serve, gemmroth_ns::Table().Get()) {}
 
+// A held request must not keep the serving thread from stopping.
+GemmrothServer::~GemmrothServer() { HoldLists(false); }
+
+void GemmrothServer::HoldLists(bool hold) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hold_ = hold;
+  }
+  released_.notify_all();
+}
+
 void GemmrothServer::AddPreset(const std::string& camera, int kind, int number, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
   presets_[{camera, kind, number}] = name;
@@ -49,7 +60,8 @@ int GemmrothServer::AnswerPtzInfos(struct soap* soap, const std::string& camera,
   if (fault != SOAP_OK) return fault;
   std::optional<std::string> text;
   {
-    std::lock_guard<std::mutex> lock(server->mutex_);
+    std::unique_lock<std::mutex> lock(server->mutex_);
+    server->released_.wait(lock, [server] { return !server->hold_; });
     if (server->keep_) text = server->Rows(camera, kind);
   }
   if (!text) text = server->Result();

@@ -12,6 +12,7 @@ namespace {
 
 std::mutex g_lock;
 std::string g_calls;
+bool g_refuseStops = false;  // the wall server's refusal, as the plug-in reports it
 
 void Record(const std::string& line) {
   std::lock_guard<std::mutex> guard(g_lock);
@@ -35,7 +36,8 @@ int SetText(const char* code) {
 int StopRealPlay(TVWALL_PARAM_INFO wnd) {
   Record(std::string("StopRealPlay ") + wnd.serverAddress + ":" + std::to_string(wnd.port) + " " +
          std::to_string(wnd.wallId) + " " + std::to_string(wnd.wallWindowId));
-  return 0;
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_refuseStops ? -1 : 0;
 }
 int ShowWndUI(HWND parent, const RECT* rect, TVWALL_PARAM_INFO* out, int* handle) {
   Record("ShowWndUI " + std::to_string(parent) + " " + std::to_string(rect->right) + "x" +
@@ -68,6 +70,12 @@ KAVREL_API const char* TvwallTestPlugin_Calls(int reset) {
   copy = g_calls;
   if (reset != 0) g_calls.clear();
   return copy.c_str();
+}
+
+// A non-zero value makes every later stop fail as a refusing wall server does.
+KAVREL_API void TvwallTestPlugin_RefuseStops(int refuse) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_refuseStops = refuse != 0;
 }
 
 KAVREL_ORDINAL_TABLE(KAVREL_ORDINAL(2, GetToWallInstance))

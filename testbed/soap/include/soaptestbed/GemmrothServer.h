@@ -4,9 +4,12 @@
 // given, per camera and kind, and answers the PTZ name lists from them (a
 // saved name is in the next answer); otherwise every operation answers with
 // the one result text. A platform that serves both live video and
-// recordings gives the record query's service its own answer.
+// recordings gives the record query's service its own answer. HoldLists
+// keeps each list request waiting (recorded, unanswered) until it is called
+// again with false.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +22,8 @@ namespace soaptestbed {
 class GemmrothServer : public TextResultServer {
  public:
   GemmrothServer();
+  ~GemmrothServer() override;
+  void HoldLists(bool hold);
   void KeepPresets() {
     std::lock_guard<std::mutex> lock(mutex_);
     keep_ = true;
@@ -43,6 +48,8 @@ class GemmrothServer : public TextResultServer {
 
   bool keep_ = false;
   std::optional<std::string> drumtal_;
+  bool hold_ = false;
+  std::condition_variable released_;
   std::map<std::tuple<std::string, int, int>, std::string> presets_;  // (camera, kind, number) -> name
 };
 
