@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/MarkupEscape.h"
 #include "common/StringConv.h"
 #include "markup/Markup.h"
 #include "pictures/PictureText.h"
@@ -22,7 +23,7 @@ constexpr const char* kDeclarationUpper = "<?xml version=\"1.0\" encoding=\"UTF-
 
 // One element with a GBK value, written as UTF-8.
 std::string Elem(const char* name, const std::string& gbkValue) {
-  std::string value = XmlEscape(AnsiToUtf8(gbkValue));
+  std::string value = MarkupEscape(AnsiToUtf8(gbkValue));
   if (value.empty()) return std::string("<") + name + "/>";
   return std::string("<") + name + ">" + value + "</" + name + ">";
 }

@@ -52,20 +52,6 @@ std::string NameWithoutExtension(const std::string& name) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-std::string XmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 void SnapRecordPaths(const std::string& a, const std::string& b, std::string& full, std::string& thumbnail) {
   if (!b.empty() && b.find_first_of("\\/") == std::string::npos) {
     full = a.empty() || a.back() == '/' || a.back() == '\\' ? a + b : a + "/" + b;

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "codepage/codepage.h"
+#include "common/MarkupEscape.h"
 #include "common/StringConv.h"
 #include "core/ClientConfigMgr.h"
 #include "core/JEXLOMgr.h"
@@ -16,7 +17,7 @@
 namespace {
 
 std::string Elem(const char* name, const std::string& gbkValue) {
-  return std::string("<") + name + ">" + XmlEscape(AnsiToUtf8(gbkValue)) + "</" + name + ">";
+  return std::string("<") + name + ">" + MarkupEscape(AnsiToUtf8(gbkValue)) + "</" + name + ">";
 }
 
 template <size_t N>

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/MarkupEscape.h"
 #include "common/StringConv.h"
 #include "core/TaskInfoMgr.h"
 #include "mirrel/mirrel.h"
@@ -21,7 +22,7 @@ const char* const kEmptyAfter[] = {"sex",          "bodyContour",     "hairStyle
 
 std::string Element(const char* name, const std::string& value) {
   if (value.empty()) return std::string("<") + name + "/>";
-  return std::string("<") + name + ">" + XmlEscape(value) + "</" + name + ">";
+  return std::string("<") + name + ">" + MarkupEscape(value) + "</" + name + ">";
 }
 
 }  // namespace

@@ -9,6 +9,6 @@ extern "C" {
 
 namespace orlinde {
 
-AVCodecContext* NewVoiceContext(const VoiceCodecSpec& spec, const AVCodec* codec);
+AVCodecContext* NewVoiceContext(const VoiceCodecInfo& format, const AVCodec* codec);
 
 }  // namespace orlinde

@@ -52,16 +52,16 @@ VoiceDecoder::~VoiceDecoder() = default;
 
 bool VoiceDecoder::Open(int codecNumber) {
   m_state.reset();
-  const VoiceCodecSpec* spec = FindVoiceCodec(codecNumber);
-  const AVCodec* codec = spec != nullptr ? avcodec_find_decoder(static_cast<AVCodecID>(spec->codecId)) : nullptr;
+  const VoiceCodecInfo* format = FindVoiceCodec(codecNumber);
+  const AVCodec* codec = format != nullptr ? avcodec_find_decoder(static_cast<AVCodecID>(format->codecId)) : nullptr;
   if (codec == nullptr) return false;
   auto state = std::make_unique<State>();
-  state->context = NewVoiceContext(*spec, codec);
+  state->context = NewVoiceContext(*format, codec);
   AVCodecContext* c = state->context;
-  if (spec->codecId == AV_CODEC_ID_ADPCM_G726) c->bits_per_coded_sample = spec->bitRate / spec->sampleRate;
+  if (format->codecId == AV_CODEC_ID_ADPCM_G726) c->bits_per_coded_sample = format->bitRate / format->sampleRate;
   if (avcodec_open2(c, codec, nullptr) < 0) return false;
   // Frame-based codecs are cut into their frames whatever the data's cuts.
-  state->parser = av_parser_init(spec->codecId);
+  state->parser = av_parser_init(format->codecId);
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   m_state = std::move(state);

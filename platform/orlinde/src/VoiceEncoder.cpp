@@ -55,18 +55,18 @@ VoiceEncoder::~VoiceEncoder() = default;
 
 bool VoiceEncoder::Open(int codecNumber) {
   m_state.reset();
-  const VoiceCodecSpec* spec = FindVoiceCodec(codecNumber);
-  const AVCodec* codec = spec != nullptr ? avcodec_find_encoder(static_cast<AVCodecID>(spec->codecId)) : nullptr;
+  const VoiceCodecInfo* format = FindVoiceCodec(codecNumber);
+  const AVCodec* codec = format != nullptr ? avcodec_find_encoder(static_cast<AVCodecID>(format->codecId)) : nullptr;
   if (codec == nullptr) return false;
   auto state = std::make_unique<State>();
-  state->context = NewVoiceContext(*spec, codec);
+  state->context = NewVoiceContext(*format, codec);
   AVCodecContext* c = state->context;
-  c->sample_fmt = spec->codecId == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
-  if (spec->bitRate != 0) c->bit_rate = spec->bitRate;
+  c->sample_fmt = format->codecId == AV_CODEC_ID_AAC ? AV_SAMPLE_FMT_FLTP : AV_SAMPLE_FMT_S16;
+  if (format->bitRate != 0) c->bit_rate = format->bitRate;
   // 20 ms frames for the codecs that take any size.
-  c->frame_size = spec->sampleRate / 50;
+  c->frame_size = format->sampleRate / 50;
   if (avcodec_open2(c, codec, nullptr) < 0) return false;
-  state->frameSamples = c->frame_size > 0 ? c->frame_size : spec->sampleRate / 50;
+  state->frameSamples = c->frame_size > 0 ? c->frame_size : format->sampleRate / 50;
   state->frame = av_frame_alloc();
   state->packet = av_packet_alloc();
   state->frame->format = c->sample_fmt;
@@ -74,7 +74,7 @@ bool VoiceEncoder::Open(int codecNumber) {
   state->frame->sample_rate = c->sample_rate;
   av_channel_layout_copy(&state->frame->ch_layout, &c->ch_layout);
   if (av_frame_get_buffer(state->frame, 0) < 0) return false;
-  state->adts = spec->codecId == AV_CODEC_ID_AAC;
+  state->adts = format->codecId == AV_CODEC_ID_AAC;
   m_state = std::move(state);
   return true;
 }

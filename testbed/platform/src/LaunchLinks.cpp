@@ -4,26 +4,9 @@
 #include <fstream>
 
 #include "LocalPlatform.h"
+#include "common/MarkupEscape.h"
 
 namespace testbed {
-
-namespace {
-
-std::string HtmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) {
   // Browsers hand the scheme over in lower case. Play requests name the
@@ -60,7 +43,7 @@ bool WriteLinkPage(const std::string& path, const std::vector<LAUNCH_LINK>& link
             "<p>Each link starts the client through its URL handler (scripts/install-url-protocol.sh), "
             "or hands the request to the client that runs.</p>\n<ul>\n";
     for (const LAUNCH_LINK& link : links) {
-      page << "<li><a href=\"" << HtmlEscaped(link.url) << "\">" << HtmlEscaped(link.title) << "</a></li>\n";
+      page << "<li><a href=\"" << MarkupEscape(link.url) << "\">" << MarkupEscape(link.title) << "</a></li>\n";
     }
     page << "</ul>\n</body></html>\n";
     if (!page.flush()) return false;

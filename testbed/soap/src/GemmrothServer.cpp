@@ -1,27 +1,10 @@
 #include "soaptestbed/GemmrothServer.h"
 
 #include "GemmrothNamespaces.h"
+#include "common/MarkupEscape.h"
 #include "gemmrothsrvH.h"
 
 namespace soaptestbed {
-
-namespace {
-
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 GemmrothServer::GemmrothServer() : TextResultServer(&gemmrothsrv::soap_serve, gemmroth_ns::Table().Get()) {}
 
@@ -46,7 +29,7 @@ std::string GemmrothServer::Rows(const std::string& camera, int kind) const {
   for (const auto& [key, name] : presets_) {
     if (std::get<0>(key) != camera || std::get<1>(key) != kind) continue;
     const std::string number = std::to_string(std::get<2>(key));
-    rows += "<row type=\"" + std::to_string(kind) + "\" presetId=\"" + number + "\" name=\"" + Escaped(name) +
+    rows += "<row type=\"" + std::to_string(kind) + "\" presetId=\"" + number + "\" name=\"" + MarkupEscape(name) +
             "\" indexNo=\"" + number + "\"/>";
   }
   return rows + "</rows>";

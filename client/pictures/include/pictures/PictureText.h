@@ -26,5 +26,3 @@ void SnapRecordPaths(const std::string& first, const std::string& second, std::s
 std::string JoinFilePath(const std::string& folder, const std::string& name);
 // The name up to its last ".", the whole name when it has none.
 std::string NameWithoutExtension(const std::string& name);
-// Escapes &, <, > and quotes for an XML text.
-std::string XmlEscape(const std::string& text);

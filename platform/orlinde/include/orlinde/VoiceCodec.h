@@ -9,7 +9,7 @@
 
 namespace orlinde {
 
-struct VoiceCodecSpec {
+struct VoiceCodecInfo {
   int number;
   int codecId;     // FFmpeg's AVCodecID
   int sampleRate;  // the rate its encoder needs
@@ -17,7 +17,7 @@ struct VoiceCodecSpec {
 };
 
 // The codec of a number, or null for an unknown number.
-const VoiceCodecSpec* FindVoiceCodec(int number);
+const VoiceCodecInfo* FindVoiceCodec(int number);
 
 // Encodes samples into frames; one frame is one packet of the codec (AAC
 // frames carry an ADTS head so that they decode on their own).

@@ -14,7 +14,7 @@ namespace {
 
 // G.722 and MPEG-2 audio run at 16 kHz, which their encoders need; AAC
 // takes the same rate. The telephone codecs run at 8 kHz.
-const VoiceCodecSpec kCodecs[] = {
+const VoiceCodecInfo kCodecs[] = {
     {ORLINDE_CODEC_G711A, AV_CODEC_ID_PCM_ALAW, 8000, 0},
     {ORLINDE_CODEC_G711U, AV_CODEC_ID_PCM_MULAW, 8000, 0},
     {ORLINDE_CODEC_G722, AV_CODEC_ID_ADPCM_G722, 16000, 64000},
@@ -26,7 +26,7 @@ const VoiceCodecSpec kCodecs[] = {
 
 }  // namespace
 
-const VoiceCodecSpec* FindVoiceCodec(int number) {
+const VoiceCodecInfo* FindVoiceCodec(int number) {
   // The codecs' statistics on closing are no news to the host's output.
   static const bool quiet = [] {
     av_log_set_level(AV_LOG_ERROR);
@@ -39,10 +39,10 @@ const VoiceCodecSpec* FindVoiceCodec(int number) {
   return nullptr;
 }
 
-AVCodecContext* NewVoiceContext(const VoiceCodecSpec& spec, const AVCodec* codec) {
+AVCodecContext* NewVoiceContext(const VoiceCodecInfo& format, const AVCodec* codec) {
   AVCodecContext* context = avcodec_alloc_context3(codec);
   if (context == nullptr) return nullptr;
-  context->sample_rate = spec.sampleRate;
+  context->sample_rate = format.sampleRate;
   av_channel_layout_default(&context->ch_layout, 1);
   return context;
 }
