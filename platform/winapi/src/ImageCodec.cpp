@@ -59,11 +59,26 @@ cairo_status_t WriteChunk(void* closure, const unsigned char* data, unsigned int
   return CAIRO_STATUS_SUCCESS;
 }
 
+uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+// libpng allocates a chunk's buffer from its length field before reading it,
+// so a few bytes claiming a 2 GB text chunk cost 2 GB: no chunk may be longer
+// than the bytes that follow it.
+bool PngChunksFitInFile(const uint8_t* data, size_t size) {
+  size_t pos = 8;  // after the signature
+  while (size - pos >= 12) {
+    const uint32_t length = Be32(data + pos);
+    if (length > size - pos - 12) return false;
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+    pos += 12 + size_t(length);
+  }
+  return true;  // a cut file is libpng's error to report
+}
+
 cairo_surface_t* DecodePng(const uint8_t* data, size_t size) {
-  if (size < 24) return nullptr;
+  if (size < 24 || !PngChunksFitInFile(data, size)) return nullptr;
   // Refuse huge pictures before cairo allocates them (IHDR width and height).
-  uint32_t w = uint32_t(data[16]) << 24 | uint32_t(data[17]) << 16 | uint32_t(data[18]) << 8 | data[19];
-  uint32_t h = uint32_t(data[20]) << 24 | uint32_t(data[21]) << 16 | uint32_t(data[22]) << 8 | data[23];
+  const uint32_t w = Be32(data + 16), h = Be32(data + 20);
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || int64_t(w) * h > kMaxPixels) return nullptr;
   ReadCursor c{data, size, 0};
   cairo_surface_t* png = cairo_image_surface_create_from_png_stream(ReadChunk, &c);

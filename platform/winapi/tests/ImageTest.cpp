@@ -208,6 +208,12 @@ TEST(Images, BadBytesGiveAnErrorNotAPicture) {
   bmp[22] = bmp[23] = '\x7F';
   bmp[28] = 24;
   inputs.push_back(bmp);
+  // A text chunk after the header that claims almost 2 GB: refused before
+  // anything is allocated for it.
+  std::vector<char> longChunk(png.begin(), png.begin() + 33);
+  for (char c : {'\x74', '\0', '\0', '\x25', 't', 'E', 'X', 't', 'd', 'a', 't', 'e'}) longChunk.push_back(c);
+  longChunk.insert(longChunk.end(), png.begin() + 33, png.end());
+  inputs.push_back(longChunk);
   for (const auto& bytes : inputs) {
     IStream* s = nullptr;
     ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &s), S_OK);
