@@ -67,7 +67,13 @@ std::string CaseOfRequest(const std::string& body) {
     if (open == std::string::npos) return std::string("?");
     const size_t from = open + name.size() + 2;
     const size_t close = body.find("</", from);
-    return close == std::string::npos ? std::string("?") : body.substr(from, close - from);
+    if (close == std::string::npos) return std::string("?");
+    // One journal line per request, whatever the name holds.
+    std::string value = body.substr(from, close - from);
+    for (char& c : value) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return value;
   };
   return "case=" + element("caseArchiveId") + " name=" + element("resourceName");
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -67,8 +66,11 @@ std::vector<pid_t> ProcessesLeftBehind(const KavrelSandbox& box) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string file = entry.path().filename().string();
     if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    // A process may end while its command line is read: the stream, not
+    // a buffer iterator, turns that read error into an empty line.
     std::ifstream in(entry.path() / "cmdline");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string line;
+    std::getline(in, line);
     const pid_t pid = static_cast<pid_t>(std::stol(file));
     if (line.find(mark) != std::string::npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
   }
