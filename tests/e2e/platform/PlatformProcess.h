@@ -26,6 +26,8 @@ class PlatformProcess {
   // The journal of what reached the stand-ins.
   std::string Journal() const;
   pid_t Pid() const { return pid_; }
+  // Its folder: state, journal and the storage server's files ("storage").
+  const std::filesystem::path& Folder() const { return out_; }
 
  private:
   KavrelSandbox& box_;

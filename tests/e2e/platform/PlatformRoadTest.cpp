@@ -16,6 +16,7 @@
 
 #include "KavrelSandbox.h"
 #include "PlatformProcess.h"
+#include "RoadFixture.h"
 #include "ScreenCells.h"
 
 // The window tests' X server (Xlib comes last).
@@ -99,17 +100,7 @@ class e2ePlatformRoadTest : public ::testing::Test {
   }
 
   // Processes started from the sandbox's program folder that still run.
-  std::vector<pid_t> LeftBehind() const {
-    const std::string mark = box_.ProgramFolder().string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string file = entry.path().filename().string();
-      if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-      const pid_t pid = static_cast<pid_t>(std::stol(file));
-      if (KavrelSandbox::CommandLineOf(pid).find(mark) != npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
-    }
-    return found;
-  }
+  std::vector<pid_t> LeftBehind() const { return ProcessesLeftBehind(box_); }
 
   // Closes the client as a person does: a click on its close button.
   void CloseByClick() {
