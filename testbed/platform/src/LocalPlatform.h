@@ -48,7 +48,8 @@ class LocalPlatform {
   std::vector<ENDPOINT> Endpoints() const;
   // What reached the stand-ins since the last call, one line each: PTZ
   // requests at the access gateway, plays of recordings, uploads to the
-  // storage server, clients joining the WebSocket endpoint.
+  // storage server, clients joining the WebSocket endpoint and the texts
+  // they send it.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -79,6 +80,7 @@ class LocalPlatform {
   size_t storageSeen_ = 0;
   size_t recordingsSeen_ = 0;
   int websocketSeen_ = 0;
+  size_t websocketTextsSeen_ = 0;
 };
 
 }  // namespace testbed
