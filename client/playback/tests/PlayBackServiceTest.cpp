@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,7 +21,9 @@
 #include "live/LiveMessages.h"
 #include "playback/CPlayBackMainWnd.h"
 #include "playback/PlayBackText.h"
+#include "playback/TimeBarModel.h"
 #include "winapi/TestClock.h"
+#include "winapi/registry.h"
 
 // The testbed's reset of the launch values (the core tests' own version
 // also moves the process log, which the worker of the other tests keeps).
@@ -65,6 +69,15 @@ class PlayBackServiceTest : public platformtest::PlatformTestBed {
     const auto elements = platformtest::Elements(body == std::string::npos ? "" : request.substr(body + 4), "arg0");
     return std::map<std::string, std::string>(elements.begin(), elements.end());
   }
+  // `code`'s camera, known to the client, and the operator logged in with it.
+  void LoggedInWith(const char* code, TASK_BEGIN_INFO* camera) {
+    *camera = Camera(code);
+    camera->valid = 1;
+    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
+    std::snprintf(camera->recordLocation, sizeof camera->recordLocation, "pcnvr");
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
+    ASSERT_EQ(LogIn(*camera), 0);
+  }
   bool WaitRecords(size_t count) {
     return PumpAfxUntil([&] { return operLog_.RequestCount() >= count; }, 15000);
   }
@@ -74,12 +87,8 @@ class PlayBackServiceTest : public platformtest::PlatformTestBed {
 };
 
 TEST_F(PlayBackServiceTest, EachActionsRecordReachesTheOperationLogService) {
-  TASK_BEGIN_INFO camera = Camera("pb-log");
-  camera.valid = 1;
-  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
-  std::snprintf(camera.recordLocation, sizeof camera.recordLocation, "pcnvr");
-  CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
-  ASSERT_EQ(LogIn(camera), 0);
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LoggedInWith("pb-log", &camera));
   const auto at = [&] { return playback_text::FormatTime(page.Model().Cell(0).currentTime); };
   const auto bar = [&](int code) { return [this, code] { page.SendMessage(WM_PLAYBACK_BAR_COMMAND, code, 0); }; };
   DWORD clipStarted = 0;
@@ -133,6 +142,60 @@ TEST_F(PlayBackServiceTest, EachActionsRecordReachesTheOperationLogService) {
   }
   PumpLive();
   EXPECT_EQ(operLog_.RequestCount(), 6u);
+}
+
+// The retrieval client registered for "wyvorn" is the testbed's recorder
+// (in a folder with a blank, quoted as an installer writes it): the page
+// starts it for real with the launch text as its one argument.
+TEST_F(PlayBackServiceTest, TheRetrievalClientStartsWithTheLaunchTextAsItsOneArgument) {
+  char pattern[] = "/tmp/kavrel-pbrc-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  setenv("KAVREL_REGISTRY", (folder / "registry").c_str(), 1);
+  const std::filesystem::path record = folder / "tool.record";
+  setenv("KAVREL_TOOL_RECORD", record.c_str(), 1);
+  const std::filesystem::path tool = folder / "retrieval client" / "tool_recorder";
+  std::filesystem::create_directories(tool.parent_path());
+  std::filesystem::copy_file(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tool_recorder", tool);
+  HKEY key = 0;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "wyvorn\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &key, nullptr),
+            ERROR_SUCCESS);
+  const std::string command = "\"" + tool.string() + "\" \"%1\"";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  RegCloseKey(key);
+
+  TASK_BEGIN_INFO camera;
+  ASSERT_NO_FATAL_FAILURE(LoggedInWith("pb-rc", &camera));
+  ASSERT_EQ(page.Fun_PlayBackStart(camera, kBegin, kEnd, 1, 0), 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return page.Model().Cell(1).state == 2; }, 15000));
+  const std::string cameras = "camlist:pb-rc_" + std::to_string(kBegin) + "_" + std::to_string(kEnd) + ";";
+  // The platform's server "100001": its HTTPS port when it has one, else its HTTP port.
+  const struct {
+    const char* https;
+    std::string text;
+  } cases[] = {
+      {"-1", "wyvorn://versiontag:4617v3.2.0;opertype:1;impip:10.9.8.7;impport:8081;httpsflag:0;token:TGC-1;" + cameras},
+      {"8443", "wyvorn://versiontag:4617v3.2.0;opertype:1;impip:10.9.8.7;impport:8443;httpsflag:1;token:TGC-1;" + cameras},
+  };
+  for (const auto& c : cases) {
+    auto servers = DefaultServers();
+    servers.push_back(platformtest::Server("100001", "quelt", "10.9.8.7", "8081", c.https));
+    kelvarn_.SetServersWithExtField(servers);
+    ASSERT_EQ(Connect(), 1);
+    std::filesystem::remove(record);
+    ASSERT_EQ(page.SendMessage(WM_TIMEBAR_TOOL, 1, 1), 0) << c.https;
+    ASSERT_TRUE(PumpAfxUntil([&] { return std::filesystem::exists(record); }, 15000)) << c.https;
+    std::ifstream in(record);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    const std::vector<std::string> expected = {"args 1", "arg " + c.text, "clipboard", "end"};
+    EXPECT_EQ(lines, expected) << c.https;
+  }
+  unsetenv("KAVREL_TOOL_RECORD");
+  unsetenv("KAVREL_REGISTRY");
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
