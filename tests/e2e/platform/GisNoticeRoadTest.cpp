@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -24,11 +25,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr size_t npos = std::string::npos;
 constexpr int kLimitMs = 30000;
 constexpr int kBarPixels = 3000;
 constexpr char kTextMark[] = "websocket text ";
 // A cell's bar stands over its video; its buttons are centred this far above it.
 constexpr int kBarButtonAbove = 14;
+constexpr int kBarHeight = 28;
 
 struct NOTICE {
   std::string type, context;
@@ -120,8 +123,28 @@ class e2eGisNoticeRoadTest : public ::testing::Test {
     return {left, top};
   }
 
+  // Whether the cell whose video starts at (left, top) shows the selection's
+  // yellow frame: its top line runs over the cell's bar.
+  bool FramedAt(int left, int top) {
+    for (int y = top - kBarHeight - 4; y <= top - kBarHeight + 1; ++y) {
+      const uint32_t rgb = PixelAt(x_.Name(), left + 260, y);
+      if ((rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) < 80) return true;
+    }
+    return false;
+  }
+
   bool Click(int x, int y) {
     return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  }
+
+  // The index of the first notice of `type` at or after `from` (the
+  // journal read again), npos when there is none yet.
+  size_t After(size_t from, const std::string& type) {
+    notices_ = Notices(platform_.Journal());
+    for (size_t i = from; i < notices_.size(); ++i) {
+      if (notices_[i].type == type) return i;
+    }
+    return npos;
   }
 
   // Waits for a notice of `type` at the endpoint.
@@ -164,9 +187,7 @@ TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap
     ASSERT_TRUE(box_.WaitFor(
         [&] {
           screen = ScreenCells::Read(x_.Name());
-          int playing = 0;
-          for (int n : screen.YellowPerCell()) playing += n >= kBarPixels ? 1 : 0;
-          return playing >= page.cellsPlaying;
+          return YellowPixels(screen) >= page.cellsPlaying * kBarPixels;
         },
         kLimitMs))
         << box_.WorkerLog();
@@ -238,4 +259,55 @@ TEST_F(e2eGisNoticeRoadTest, LeavingTheGridTrackLayoutByClickClosesTheTrackAndHi
         << n->context;
   }
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_four_windows.png"));
+}
+
+// On the map's platform generation a click on a cell highlights its camera,
+// and dragging one cell onto another highlights the dragged camera, swaps
+// the two (command 30) and highlights the new order.
+TEST_F(e2eGisNoticeRoadTest, AClickAndADragOnTheCellsHighlightTheirCameras) {
+  ASSERT_TRUE(Launch("qorkavrel://VersionTag:RAVUN1.0;jexloip:127.0.0.1;jexloport:" + platform_.Value("front_port") +
+                     ";reqtype:PlayReal;wndcount:4;camlist:cam-1,cam-2;"));
+  // Two cells of the top row play side by side.
+  ScreenCells screen;
+  std::array<std::pair<int, int>, 4> corners;
+  ASSERT_TRUE(box_.WaitFor(
+      [&] {
+        screen = ScreenCells::Read(x_.Name());
+        corners = screen.VideoTopLeft();
+        return YellowPixels(screen) >= 2 * kBarPixels && corners[0].second == corners[1].second &&
+               corners[1].first - corners[0].first > 300;
+      },
+      kLimitMs))
+      << box_.WorkerLog();
+  const auto [left0, top0] = corners[0];
+  const auto [left1, top1] = corners[1];
+  const size_t before = Notices(platform_.Journal()).size();
+
+  // A click on the second cell. (Notices of the launch may still come in
+  // after `before`: each answer is looked for from there on.)
+  ASSERT_TRUE(Click(left1 + 100, top1 + 100));
+  ASSERT_TRUE(box_.WaitFor([&] { return FramedAt(left1, top1); }, kLimitMs));
+  size_t clicked = npos;
+  ASSERT_TRUE(box_.WaitFor([&] { return (clicked = After(before, "HighLightPoint")) != npos; }, kLimitMs))
+      << platform_.Journal();
+  EXPECT_EQ(notices_[clicked].context, "Type:HighLightPoint;IndexCode:cam-2;IndexWnd:2;");
+
+  // The first cell dragged onto the second: pressed (the frame moves to it
+  // once the page has taken the press), moved, let go.
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left0 + 100), std::to_string(top0 + 100), "mousedown", "1"}));
+  ASSERT_TRUE(box_.WaitFor([&] { return FramedAt(left0, top0); }, kLimitMs));
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left1 + 100), std::to_string(top1 + 100), "mouseup", "1"}));
+  size_t dragged = npos, listed = npos;
+  ASSERT_TRUE(box_.WaitFor(
+      [&] {
+        dragged = After(clicked + 1, "HighLightPoint");
+        listed = dragged == npos ? npos : After(dragged + 1, "HighLightList");
+        return listed != npos;
+      },
+      kLimitMs))
+      << platform_.Journal();
+  EXPECT_EQ(notices_[dragged].context, "Type:HighLightPoint;IndexCode:cam-1;IndexWnd:1;");
+  EXPECT_EQ(notices_[listed].context, "Type:HighLightList;IndexCode:cam-2;IndexWnd:1;IndexCode:cam-1;IndexWnd:2;");
+  EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 30") == 1; }, kLimitMs));
+  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_dragged.png"));
 }

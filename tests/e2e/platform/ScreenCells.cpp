@@ -36,11 +36,11 @@ bool ScreenCells::YellowColour(uint32_t rgb) {
 }
 
 // Inside a yellow area, not on a thin yellow line such as the selected
-// cell's frame.
+// cell's frame, nor at the corner where two of its lines meet.
 bool ScreenCells::Yellow(int x, int y) const {
   constexpr int kSolid = 4;
   return x + kSolid < width_ && y + kSolid < height_ && YellowColour(At(x, y)) && YellowColour(At(x + kSolid, y)) &&
-         YellowColour(At(x, y + kSolid));
+         YellowColour(At(x, y + kSolid)) && YellowColour(At(x + kSolid, y + kSolid));
 }
 
 ScreenCells::Box ScreenCells::YellowBox() const {
