@@ -2,7 +2,8 @@
 // local platform runs, a launch link opened with xdg-open starts the client
 // on an X server, a click in the client's window (a cell's grid-track
 // button, a layout picked in the pop-up) makes a page write its notice, and
-// the platform's WebSocket endpoint receives it as JSON.
+// the platform's WebSocket endpoint receives it as JSON (and the page's
+// control the text itself).
 #include <gtest/gtest.h>
 #include <json/json.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "KavrelSandbox.h"
+#include "ListenerProcess.h"
 #include "PlatformProcess.h"
 #include "RoadSetUp.h"
 #include "ScreenCells.h"
@@ -164,7 +166,8 @@ class e2eGisNoticeRoadTest : public ::testing::Test {
 
 // A click on the grid-track button of the second cell's bar: the cell moves
 // to the first place (command 30 at the worker) and its camera's notice,
-// with the time it shows, reaches the endpoint.
+// with the time it shows, reaches the endpoint as JSON and the page's
+// control (the channel's listener as a second process) as it stands.
 TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap) {
   const struct {
     const char* link;
@@ -176,6 +179,8 @@ TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap
       {"live4", 4, 165, "PlayRealGridTrack9", "e2e_gis_live_grid_track"},
       {"playback2", 2, 213, "PlayBackGridTrack9", "e2e_gis_playback_grid_track"},
   };
+  // The page's control listening on the tool-check channel, in the sandbox.
+  ListenerProcess listener;
   for (const auto& page : pages) {
     SCOPED_TRACE(page.link);
     // One client at a time: the next link would be handed to this one.
@@ -214,6 +219,15 @@ TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap
       EXPECT_GE(shown, begin);
       EXPECT_LE(shown, end);
     }
+    // The same text reached the page's control through the tool-check channel.
+    std::string written;
+    EXPECT_TRUE(box_.WaitFor(
+        [&] {
+          if (listener.Ask("wait 200").rfind("text ", 0) == 0) written = listener.Received();
+          return written == notice->context;
+        },
+        kLimitMs))
+        << written;
     EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 30") == swapsBefore + 1; },
                              kLimitMs));
     EXPECT_TRUE(ScreenShot(std::string(KAVREL_ARTIFACTS "/") + page.artifact + ".png"));
