@@ -68,6 +68,12 @@ int PlatformTestBed::Connect() {
   return CJEXLOMgr::GetInstance()->Fun_ConnJexlo();
 }
 
+int PlatformTestBed::LogIn(const TASK_BEGIN_INFO& camera) {
+  soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
+  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
+  return CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", camera);
+}
+
 soaptestbed::AppServer PlatformTestBed::CasServer() const {
   return Server("CAS01", "cas", "127.0.0.1", std::to_string(sso_.Port()), "-1");
 }

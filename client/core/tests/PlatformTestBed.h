@@ -36,6 +36,9 @@ class PlatformTestBed : public ::testing::Test {
   TASK_BEGIN_INFO Camera(const std::string& indexCode) const;
   // Points the connection at the platform and connects it.
   int Connect();
+  // The operator logs in through the single-sign-on stand-in with
+  // `camera`, as a launch does; the login's result (0 when it worked).
+  int LogIn(const TASK_BEGIN_INFO& camera);
   // The "cas" server of the application list points at the single-sign-on stand-in.
   soaptestbed::AppServer CasServer() const;
   std::vector<soaptestbed::AppServer> DefaultServers() const;

@@ -6,7 +6,6 @@
 #include "TvwallPluginCalls.h"
 #include "core/JEXLOMgr.h"
 #include "core/TvwallManage.h"
-#include "core/UserLoginMgr.h"
 #include "core/WorkResultMsg.h"
 
 #include <filesystem>
@@ -58,15 +57,13 @@ class PlayRealServiceTest : public platformtest::PlatformTestBed {
   // The operator logs in through the single-sign-on stand-in with `code`'s
   // camera, as a launch does.
   void LogIn(const char* code, TASK_BEGIN_INFO* camera) {
-    soaptestbed::Fields row{{"st", "ST-1"}, {"userid", "u-7"}, {"tgc", "TGC-1"}, {"user_info", "u-7&TGC-1"}};
-    sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
     *camera = Camera(code);
     camera->valid = 1;
     std::snprintf(camera->appCode, sizeof camera->appCode, "WEM01");
     std::snprintf(camera->cameraName, sizeof camera->cameraName, "svc");
     std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
     CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
-    ASSERT_EQ(CUserLoginMgr::GetInstance()->Fun_LoginByToken("TGT-1", *camera), 0);
+    ASSERT_EQ(PlatformTestBed::LogIn(*camera), 0);
   }
 
   std::unique_ptr<CFileHost> host;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CameraListFixture.h"
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
 #include "codepage/codepage.h"
@@ -39,46 +40,6 @@ TEST(CameraListRules, WidthRangeIntervalAndTheManualRound) {
   EXPECT_EQ(camera_list::ManualRoundStart(6, 4, 8), 2);
   EXPECT_EQ(camera_list::ManualRoundStart(1, 4, 8), 5);
 }
-
-class CameraListTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    OpenLiveSkin();
-    ASSERT_TRUE(host.CreatePage(30, 30, 240, 588));
-    app.m_pMainWnd = &host;
-    ASSERT_NE(list.CreateList(host.GetSafeHwnd()), 0u);
-    list.MoveWindow(0, 0, 240, 588);
-    list.ShowWindow(SW_SHOW);
-    list.OnPageChange(0);
-  }
-  void TearDown() override {
-    list.RemoveAll();
-    list.DestroyList();
-    app.m_pMainWnd = nullptr;
-    CTaskInfoMgr::GetInstance()->Clear();
-  }
-  TASK_BEGIN_INFO Add(const char* code, const char* utf8Name, int readd = 0) {
-    TASK_BEGIN_INFO camera;
-    camera.valid = 1;
-    std::snprintf(camera.indexCode, sizeof camera.indexCode, "%s", code);
-    std::snprintf(camera.cameraName, sizeof camera.cameraName, "%s", codepage::Utf8ToGbk(utf8Name).c_str());
-    CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
-    list.AddCamera(camera, readd);
-    return camera;
-  }
-  std::string Row(int i) { return codepage::GbkToUtf8(list.RowText(i)); }
-  void Notify(int kind, int row) {
-    SKIN_LIST_NOTIFY n{};
-    n.kind = kind;
-    n.row = row;
-    n.list = list.Find("ListViewCameraList");
-    list.SendMessage(WM_SKIN_LIST_NOTIFY, 0, reinterpret_cast<LPARAM>(&n));
-  }
-
-  CWinAppEx app;
-  CTestPage host;
-  CCameraListWnd list;
-};
 
 TEST_F(CameraListTest, RowsReAddingGrowthAndDragging) {
   for (int i = 0; i < 5; ++i) Add(("cl-" + std::to_string(i)).c_str(), ("门" + std::to_string(i)).c_str());

@@ -247,7 +247,20 @@ void CSkinForm::OnListButton(UINT message, POINT pt) {
       break;
     case WM_LBUTTONUP: NotifyList(list, SKIN_LIST_BUTTON_UP, row, column, inCell); break;
     case WM_LBUTTONDBLCLK: NotifyList(list, SKIN_LIST_DOUBLE_CLICK, row, column, inCell); break;
-    case WM_RBUTTONDOWN: NotifyList(list, SKIN_LIST_RIGHT_CLICK, row, column, inCell); break;
+    case WM_RBUTTONDOWN: {
+      // As the platform's list views do: a right click outside the selection
+      // selects that row alone first, so the menu it opens acts on that row.
+      const bool inSelection = list->multiSelect ? list->children[static_cast<size_t>(row)]->rowSelected
+                                                 : list->selected == row;
+      if (!inSelection) {
+        for (size_t i = 0; i < list->children.size(); ++i) list->children[i]->rowSelected = static_cast<int>(i) == row;
+        list->selected = row;
+        NotifyList(list, SKIN_LIST_ROW_SELECTED, row, column, inCell);
+        Invalidate();
+      }
+      NotifyList(list, SKIN_LIST_RIGHT_CLICK, row, column, inCell);
+      break;
+    }
     default: break;
   }
 }

@@ -12,6 +12,12 @@
 
 namespace {
 
+std::vector<int> SelectedRows(CSkinCtrl* list) {
+  std::vector<int> rows;
+  for (int i = SkinList_GetFirstSelected(list); i >= 0; i = SkinList_GetNextSelected(list, i)) rows.push_back(i);
+  return rows;
+}
+
 TEST_F(SkinFixture, GroupsOfRowsWithIdsAndItemData) {
   CSkinCtrl* list = Ctrl("ListCamera");
   EXPECT_EQ(SkinList_AddGroup(list, 1, "今天", 65001), 0);
@@ -56,11 +62,7 @@ TEST_F(SkinFixture, CtrlAndShiftClicksSelectSeveralRows) {
   SkinList_SetMultiSelect(list, true);
   for (int i = 0; i < 5; ++i) SkinList_InsertItem(list, -1);
   CSkinTestDriver driver(hwnd_);
-  auto selected = [&] {
-    std::vector<int> rows;
-    for (int i = SkinList_GetFirstSelected(list); i >= 0; i = SkinList_GetNextSelected(list, i)) rows.push_back(i);
-    return rows;
-  };
+  auto selected = [list] { return SelectedRows(list); };
   auto clickWith = [&](int modifier, int row) {
     if (modifier) PostKeyInput(hwnd_, WM_KEYDOWN, modifier, nullptr);
     driver.ClickRow("ListCamera", row);
@@ -81,6 +83,49 @@ TEST_F(SkinFixture, CtrlAndShiftClicksSelectSeveralRows) {
   SkinList_SetMultiSelect(list, false);
   clickWith(VK_CONTROL, 2);
   EXPECT_EQ(selected(), (std::vector<int>{2})) << "a plain list keeps one row";
+}
+
+// As the platform's list views do: a right click on a row outside the
+// selection selects that row alone before the click is reported, one on a
+// selected row keeps the selection (a menu then acts on all of it).
+TEST_F(SkinFixture, ARightClickSelectsItsRowUnlessTheRowIsSelectedAlready) {
+  CSkinCtrl* list = Ctrl("ListCamera");
+  for (int i = 0; i < 5; ++i) SkinList_InsertItem(list, -1);
+  CSkinTestDriver driver(hwnd_);
+  auto selected = [list] { return SelectedRows(list); };
+  auto rightClick = [&](int row) {
+    RECT r{};
+    SkinCtrl_GetRect(SkinList_GetRow(list, row), &r);
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    PostMessageA(hwnd_, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageA(hwnd_, WM_RBUTTONUP, 0, at);
+    CSkinTestDriver::Pump();
+  };
+  const struct {
+    bool multi;
+    std::vector<int> ctrlClicked;  // selected first by (Ctrl+) clicks
+    int rightClicked;
+    std::vector<int> selection;
+  } cases[] = {
+      {false, {}, 2, {2}},
+      {false, {1}, 3, {3}},
+      {false, {3}, 3, {3}},
+      {true, {0, 2}, 2, {0, 2}},
+      {true, {0, 2}, 4, {4}},
+  };
+  for (const auto& c : cases) {
+    SkinList_SetMultiSelect(list, c.multi);
+    SkinList_SetCurSel(list, -1);
+    for (int row : c.ctrlClicked) {
+      if (c.multi) PostKeyInput(hwnd_, WM_KEYDOWN, VK_CONTROL, nullptr);
+      driver.ClickRow("ListCamera", row);
+      if (c.multi) PostKeyInput(hwnd_, WM_KEYUP, VK_CONTROL, nullptr);
+      CSkinTestDriver::Pump();
+    }
+    rightClick(c.rightClicked);
+    EXPECT_EQ(selected(), c.selection) << c.multi << " " << c.rightClicked;
+    EXPECT_EQ(SkinList_GetCurSel(list), c.selection.back()) << c.multi << " " << c.rightClicked;
+  }
 }
 
 // A window of a page's own procedure with the sample form; its camera list.

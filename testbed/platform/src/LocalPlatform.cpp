@@ -213,6 +213,10 @@ std::vector<std::string> LocalPlatform::NewEvents() {
     ++websocketSeen_;
     events.push_back("websocket client joined");
   }
+  const std::vector<std::string> texts = websocket_->WaitTexts(websocketTextsSeen_ + 1, 0);
+  for (; websocketTextsSeen_ < texts.size(); ++websocketTextsSeen_) {
+    events.push_back("websocket text " + texts[websocketTextsSeen_]);
+  }
   return events;
 }
 

@@ -58,7 +58,7 @@ class LocalPlatform {
   // What reached the stand-ins since the last call, one line each: PTZ
   // requests at the access gateway, plays of recordings, uploads to the
   // storage server, case resources saved at the tool service, clients
-  // joining the WebSocket endpoint.
+  // joining the WebSocket endpoint and the texts they send it.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -91,6 +91,7 @@ class LocalPlatform {
   size_t recordingsSeen_ = 0;
   size_t caseToolSeen_ = 0;
   int websocketSeen_ = 0;
+  size_t websocketTextsSeen_ = 0;
 };
 
 }  // namespace testbed

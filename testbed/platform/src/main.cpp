@@ -7,7 +7,7 @@
 // "kavrel-platform" in the current folder) keeps the storage server's files
 // and "platform.state", written once everything listens: one "name=value"
 // line per port and per launch link, and "platform.log", a line for each
-// request a stand-in records (PTZ, uploads, WebSocket clients) as it
+// request a stand-in records (PTZ, uploads, WebSocket clients and texts) as it
 // arrives. The page (default DIR/index.html) lists the launch links.
 // Serves until SIGINT or SIGTERM; exits 1 when a stand-in cannot start (a
 // port in use is named), 2 on a usage error.

@@ -17,6 +17,7 @@
 #include "KavrelSandbox.h"
 #include "PlatformProcess.h"
 #include "RoadFixture.h"
+#include "RoadSetUp.h"
 #include "ScreenCells.h"
 
 // The window tests' X server (Xlib comes last).
@@ -61,26 +62,8 @@ bool AtLeast(const std::array<int, 4>& counts, int least) {
 
 class e2ePlatformRoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(x_.Start());
-    setenv("DISPLAY", x_.Name().c_str(), 1);
-    // xdg-open on a bare X server: no desktop's own opener.
-    unsetenv("XDG_CURRENT_DESKTOP");
-    unsetenv("DESKTOP_SESSION");
-    box_.AddWorker();
-    const pid_t install = box_.Spawn("/bin/bash", "install",
-                                     {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
-                                      (box_.ProgramFolder() / "Kavrel").string()});
-    ASSERT_EQ(box_.WaitExit(install, 60000), 0);
-    ASSERT_TRUE(platform_.Start());
-    // The client joins the platform's WebSocket endpoint, not one on the default port.
-    setenv("KAVREL_WEBSOCKET_PORT", platform_.Value("websocket_port").c_str(), 1);
-    fs::create_directories(KAVREL_ARTIFACTS);
-  }
-  void TearDown() override {
-    unsetenv("DISPLAY");
-    unsetenv("KAVREL_WEBSOCKET_PORT");
-  }
+  void SetUp() override { StartRoad(x_, box_, platform_); }
+  void TearDown() override { EndRoad(); }
 
   // Opens a launch link of the platform as a browser would.
   pid_t Open(const std::string& link, const std::string& name) {

@@ -1,32 +1,16 @@
 #include "RoadFixture.h"
 
+#include "RoadSetUp.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
 
-void RoadFixture::SetUp() {
-  ASSERT_TRUE(x_.Start());
-  setenv("DISPLAY", x_.Name().c_str(), 1);
-  // xdg-open on a bare X server: no desktop's own opener.
-  unsetenv("XDG_CURRENT_DESKTOP");
-  unsetenv("DESKTOP_SESSION");
-  box_.AddWorker();
-  const pid_t install =
-      box_.Spawn("/bin/bash", "install",
-                 {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh", (box_.ProgramFolder() / "Kavrel").string()});
-  ASSERT_EQ(box_.WaitExit(install, 60000), 0);
-  ASSERT_TRUE(platform_.Start());
-  // The client joins the platform's WebSocket endpoint, not one on the default port.
-  setenv("KAVREL_WEBSOCKET_PORT", platform_.Value("websocket_port").c_str(), 1);
-  fs::create_directories(KAVREL_ARTIFACTS);
-}
+void RoadFixture::SetUp() { StartRoad(x_, box_, platform_); }
 
-void RoadFixture::TearDown() {
-  unsetenv("DISPLAY");
-  unsetenv("KAVREL_WEBSOCKET_PORT");
-}
+void RoadFixture::TearDown() { EndRoad(); }
 
 pid_t RoadFixture::Open(const std::string& link, const std::string& name) {
   return box_.Spawn("/usr/bin/xdg-open", name, {platform_.Value("link." + link)});

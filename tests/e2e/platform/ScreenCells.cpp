@@ -36,11 +36,11 @@ bool ScreenCells::YellowColour(uint32_t rgb) {
 }
 
 // Inside a yellow area, not on a thin yellow line such as the selected
-// cell's frame.
+// cell's frame, nor at the corner where two of its lines meet.
 bool ScreenCells::Yellow(int x, int y) const {
   constexpr int kSolid = 4;
   return x + kSolid < width_ && y + kSolid < height_ && YellowColour(At(x, y)) && YellowColour(At(x + kSolid, y)) &&
-         YellowColour(At(x, y + kSolid));
+         YellowColour(At(x, y + kSolid)) && YellowColour(At(x + kSolid, y + kSolid));
 }
 
 ScreenCells::Box ScreenCells::YellowBox() const {
@@ -74,12 +74,7 @@ std::array<int, 4> ScreenCells::YellowPerCell() const {
   return count;
 }
 
-std::array<int, 4> ScreenCells::ChangedPerCell(const ScreenCells& later) const {
-  std::array<int, 4> count{};
-  if (later.width_ != width_ || later.height_ != height_) return count;
-  // Each cell's clock stands over its white and yellow bars, in the top
-  // quarter of their height: the yellow bar of the cell, found here, widened
-  // by one bar to the left.
+std::array<ScreenCells::Box, 4> ScreenCells::YellowBars() const {
   const Box all = YellowBox();
   std::array<Box, 4> bars;
   bars.fill(Box{width_, height_, -1, -1});
@@ -90,6 +85,28 @@ std::array<int, 4> ScreenCells::ChangedPerCell(const ScreenCells& later) const {
       bar = Box{std::min(bar.left, x), std::min(bar.top, y), std::max(bar.right, x), std::max(bar.bottom, y)};
     }
   }
+  return bars;
+}
+
+std::array<std::pair<int, int>, 4> ScreenCells::VideoTopLeft() const {
+  std::array<std::pair<int, int>, 4> corners;
+  corners.fill({-1, -1});
+  const std::array<Box, 4> bars = YellowBars();
+  for (size_t cell = 0; cell < bars.size(); ++cell) {
+    const Box& bar = bars[cell];
+    // The pattern's white bar, as wide as the yellow one, starts the video.
+    if (bar.right >= 0) corners[cell] = {bar.left - (bar.right - bar.left + 1), bar.top};
+  }
+  return corners;
+}
+
+std::array<int, 4> ScreenCells::ChangedPerCell(const ScreenCells& later) const {
+  std::array<int, 4> count{};
+  if (later.width_ != width_ || later.height_ != height_) return count;
+  // Each cell's clock stands over its white and yellow bars, in the top
+  // quarter of their height: the yellow bar of the cell, found here, widened
+  // by one bar to the left.
+  const std::array<Box, 4> bars = YellowBars();
   for (size_t cell = 0; cell < bars.size(); ++cell) {
     const Box& bar = bars[cell];
     if (bar.right < 0) continue;

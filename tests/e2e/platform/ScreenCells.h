@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ScreenCells {
@@ -26,6 +27,10 @@ class ScreenCells {
   int ChangedInPicture(const ScreenCells& later) const;
   // Pixels of each cell's clock area (found on this screen) that differ in `later`.
   std::array<int, 4> ChangedPerCell(const ScreenCells& later) const;
+  // Where each cell's video starts on the screen (x, y), found from its
+  // yellow bar; (-1, -1) for a cell without one. Only the top row's cells
+  // are found when the bottom row shows nothing.
+  std::array<std::pair<int, int>, 4> VideoTopLeft() const;
 
  private:
   struct Box {
@@ -35,6 +40,8 @@ class ScreenCells {
   static bool YellowColour(uint32_t rgb);
   bool Yellow(int x, int y) const;
   Box YellowBox() const;
+  // The yellow bar of each quarter's cell.
+  std::array<Box, 4> YellowBars() const;
   static int Quarter(const Box& box, int x, int y);
 
   int width_ = 0, height_ = 0;
