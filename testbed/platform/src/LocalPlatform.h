@@ -3,7 +3,7 @@
 // application system, resource, user, operation-log and single-sign-on
 // services), video management with the media server's live cameras and a
 // second media server's recordings, the search service, the storage REST server, the access and cascade
-// gateways, the wall server and the WebSocket endpoint.
+// gateways, the wall server with its decoder and the WebSocket endpoint.
 #pragma once
 
 #include <memory>
@@ -27,7 +27,7 @@ class CascadeGatewayServer;
 class LivePlatform;
 class MediaServer;
 class PlatformFront;
-class WallServer;
+class PlatformWall;
 
 class LocalPlatform {
  public:
@@ -48,7 +48,8 @@ class LocalPlatform {
   std::vector<ENDPOINT> Endpoints() const;
   // What reached the stand-ins since the last call, one line each: PTZ
   // requests at the access gateway, plays of recordings, uploads to the
-  // storage server, clients joining the WebSocket endpoint.
+  // storage server, clients joining the WebSocket endpoint, cameras put on
+  // the wall and what its decoder showed.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -73,7 +74,7 @@ class LocalPlatform {
   std::unique_ptr<PlatformFront> front_;
   std::unique_ptr<StorageServer> storage_;
   std::unique_ptr<CascadeGatewayServer> cascade_;
-  std::unique_ptr<WallServer> wall_;
+  std::unique_ptr<PlatformWall> wall_;
   std::unique_ptr<WebSocketTestServer> websocket_;
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;
