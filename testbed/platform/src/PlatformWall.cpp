@@ -51,7 +51,7 @@ std::vector<std::string> PlatformWall::NewEvents() {
   const std::vector<WallServer::Record> requests = server_->Records();
   for (; requestsSeen_ < requests.size(); ++requestsSeen_) {
     const WallServer::Record& r = requests[requestsSeen_];
-    if (r.path.find("/realplay") != std::string::npos) events.push_back("wall " + r.method + " " + r.path + Params(r.params));
+    events.push_back("wall " + r.method + " " + r.path + Params(r.params));
   }
   const std::vector<std::string> shown = decoder_->Snapshot().shown;
   for (; shownSeen_ < shown.size(); ++shownSeen_) events.push_back("wall decoder " + shown[shownSeen_]);

@@ -40,7 +40,7 @@ class PlatformWall {
   // The wall application's server (its list names the wall server).
   int AppPort() const { return app_.Port(); }
   int WallPort() const;
-  // Live starts and stops at the wall server and what the decoder showed
+  // The requests the wall server received and what the decoder showed
   // since the last call.
   std::vector<std::string> NewEvents();
 

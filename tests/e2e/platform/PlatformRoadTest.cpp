@@ -62,15 +62,7 @@ class e2ePlatformRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.Start());
-    setenv("DISPLAY", x_.Name().c_str(), 1);
-    // xdg-open on a bare X server: no desktop's own opener.
-    unsetenv("XDG_CURRENT_DESKTOP");
-    unsetenv("DESKTOP_SESSION");
-    box_.AddWorker();
-    const pid_t install = box_.Spawn("/bin/bash", "install",
-                                     {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
-                                      (box_.ProgramFolder() / "Kavrel").string()});
-    ASSERT_EQ(box_.WaitExit(install, 60000), 0);
+    ASSERT_TRUE(PrepareForLinks(box_, x_.Name()));
     ASSERT_TRUE(platform_.Start());
     // The client joins the platform's WebSocket endpoint, not one on the default port.
     setenv("KAVREL_WEBSOCKET_PORT", platform_.Value("websocket_port").c_str(), 1);
@@ -99,19 +91,7 @@ class e2ePlatformRoadTest : public ::testing::Test {
   }
 
   // Processes started from the sandbox's program folder that still run.
-  std::vector<pid_t> LeftBehind() const {
-    const std::string mark = box_.ProgramFolder().string();
-    std::vector<pid_t> found;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-      const std::string file = entry.path().filename().string();
-      if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline");
-      const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const pid_t pid = static_cast<pid_t>(std::stol(file));
-      if (line.find(mark) != npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
-    }
-    return found;
-  }
+  std::vector<pid_t> LeftBehind() const { return ProgramProcesses(box_); }
 
   // Closes the client as a person does: a click on its close button.
   void CloseByClick() {
