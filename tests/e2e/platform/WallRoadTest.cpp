@@ -30,6 +30,10 @@ constexpr int kBarPixels = 3000;
 // starts 57 pixels down, its buttons are 20 wide, 5 apart, from x 5.
 constexpr int kToWallX = 5 + 7 * 25 + 10;
 constexpr int kToWallY = 57 + 14;
+// The wall's right screen (window 111) in the dialog: where the view draws
+// it (a window's fill, then the selection's blue frame and tick).
+constexpr int kScreenX = 316, kScreenY = 84, kScreenWidth = 300, kScreenHeight = 298;
+constexpr unsigned long kWindowFill = 0x262626, kSelected = 0x3983F3;
 // The send-to-wall dialog's title ("上墙").
 constexpr char kDialogTitle[] = "\xE4\xB8\x8A\xE5\xA2\x99";
 
@@ -47,6 +51,21 @@ bool OriginOf(const std::string& display, const std::string& title, int& x, int&
   XCloseDisplay(dpy);
   XSetErrorHandler(previous);
   return ok;
+}
+
+// How many pixels of the screen's rectangle have that colour (0xRRGGBB).
+int PixelsOf(const std::string& display, int x, int y, int width, int height, unsigned long rgb) {
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return 0;
+  int count = 0;
+  if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, width, height, AllPlanes, ZPixmap)) {
+    for (int row = 0; row < height; ++row)
+      for (int column = 0; column < width; ++column)
+        if ((XGetPixel(image, column, row) & 0xFFFFFF) == rgb) ++count;
+    XDestroyImage(image);
+  }
+  XCloseDisplay(dpy);
+  return count;
 }
 
 bool ClickAt(int x, int y) {
@@ -100,10 +119,16 @@ TEST_F(e2eWallRoadTest, ALiveCellsCameraGoesToTheWallDecoderAndStopsThere) {
   ASSERT_TRUE(ClickAt(left + kToWallX, top + kToWallY));
   int dialogX = 0, dialogY = 0;
   ASSERT_TRUE(box_.WaitFor([&] { return OriginOf(x_.Name(), kDialogTitle, dialogX, dialogY); }, kLimitMs));
-  // The dialog read the wall from the wall server the platform named.
+  // The dialog read the wall from the wall server the platform named and
+  // drew its screens.
+  const auto screenPixels = [&](unsigned long rgb) {
+    return PixelsOf(x_.Name(), dialogX + kScreenX, dialogY + kScreenY, kScreenWidth, kScreenHeight, rgb);
+  };
   ASSERT_TRUE(box_.WaitFor([&] { return Journals("wall GET /api/tvwall/data"); }, kLimitMs)) << platform_.Journal();
-  // A click on the wall's right screen (window 111) and one on the confirm button.
-  ASSERT_TRUE(ClickAt(dialogX + 466, dialogY + 234));
+  ASSERT_TRUE(box_.WaitFor([&] { return screenPixels(kWindowFill) > kScreenWidth * kScreenHeight / 2; }, kLimitMs));
+  // A click on the wall's right screen (window 111) selects it; then the confirm button.
+  ASSERT_TRUE(ClickAt(dialogX + kScreenX + kScreenWidth / 2, dialogY + kScreenY + kScreenHeight / 2));
+  EXPECT_TRUE(box_.WaitFor([&] { return screenPixels(kSelected) > 500; }, kLimitMs));
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_wall_dialog.png"));
   ASSERT_TRUE(ClickAt(dialogX + 630, dialogY + 568));
 
