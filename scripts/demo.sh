@@ -3,7 +3,8 @@
 # user's handler of "qorkavrel://" links, starts the local platform
 # (testbed/platform, every stand-in on 127.0.0.1) and opens its launch links
 # with xdg-open as a browser would: live view of four cameras, a PTZ move, a
-# snapshot, then a playback request.
+# snapshot, a snapshot uploaded to the storage server, then a playback
+# request.
 #
 # With DISPLAY the client's window shows it all and stays open until you
 # close it. Without DISPLAY the client runs on a private X server (Xvfb): a
@@ -126,12 +127,44 @@ wait_for 20 sh -c "ls '$out/pictures'/*.jpg" &&
   echo "   no picture came"
 snapshot 3-snapshot
 
+# The platform generation that uploads pictures straight to the storage
+# server: its live link, then what an operator clicks in the client's window
+# (places of its skin form): the picture list's "clear", the first cell's
+# snapshot button, the new row, "upload", the case number and "OK".
+open_link live_direct
+wait_for 30 sh -c "[ \$(grep -c 'started: 0' '$MIRREL_LOG_DIR/Vellicor.log') -ge 5 ]" || true
+window=$(client_window)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+click 897 660
+sleep 1  # the cell draws before its picture is taken
+taken=$(ls "$out/pictures"/*.jpg 2>/dev/null | wc -l)
+click 17 72
+wait_for 20 sh -c "[ \$(ls '$out/pictures'/*.jpg | wc -l) -gt $taken ]" || echo "   no picture came"
+picture=$(ls -t "$out/pictures"/*.jpg | head -n 1)
+sleep 1  # its row comes into the list
+click 927 214
+click 823 660
+click 934 605
+xdotool type --delay 30 2024077
+click 912 628
+if wait_for 20 grep -q '^case resource saved' "$journal"; then
+  grep '^storage upload \|^case resource saved' "$journal" | sed 's/^/   at the platform: /'
+  stored=$(ls -t "$out/platform/storage" | head -n 1)
+  cmp -s "$picture" "$out/platform/storage/$stored" &&
+    echo "   the storage server keeps ${picture#"$root"/} as $stored, the same $(stat -c %s "$picture") bytes" ||
+    echo "   the storage server's file differs from the picture"
+else
+  echo "   nothing reached the storage server: see $MIRREL_LOG_DIR"
+fi
+snapshot 4-upload
+
 open_link playback2
 wait_for 30 sh -c "[ \$(grep -c '^recording PLAY ' '$journal') -ge 2 ]" &&
   grep '^recording PLAY ' "$journal" | sed 's/^recording /   at the recordings server: /' ||
   echo "   no recording was asked for: see $MIRREL_LOG_DIR"
 sleep 2  # the recorded pictures reach the cells
-snapshot 4-playback
+snapshot 5-playback
 
 if [ "$headless" = 0 ]; then
   echo

@@ -10,7 +10,8 @@ namespace testbed {
 
 std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) {
   // Browsers hand the scheme over in lower case. Play requests name the
-  // platform; requests for a running cell (PTZ, snapshot) are read in the
+  // platform (the compact player's in the generation that signs on with a
+  // ticket, which it needs); requests for a running cell (PTZ, snapshot) are read in the
   // gateway generation's form, which carries no platform.
   const std::string head =
       "qorkavrel://VersionTag:KETMO2.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) + ";";
@@ -18,6 +19,13 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
   const std::string storage = "fennowip:127.0.0.1;fennowport:" + std::to_string(platform.StoragePort()) +
                               ";fennowuser:" + platform.Settings().storageUser +
                               ";fennowpwd:" + platform.Settings().storagePassword + ";";
+  // The older generation hands pictures straight to the storage server and
+  // files them with the platform's tool service, found at the platform
+  // address under the web application the platform data names.
+  const std::string direct = "qorkavrel://VersionTag:KETMO1.4EX;jexloip:127.0.0.1;jexloport:" +
+                             std::to_string(platform.FrontPort()) + ";" + storage + "wsip:127.0.0.1;wsport:" +
+                             std::to_string(platform.FrontPort()) + ";platformdata:" + LocalPlatform::kWebApplication +
+                             ";user:" + LocalPlatform::kUserName + ";";
   const std::string from = std::to_string(now - 3600), to = std::to_string(now - 1800);
   return {
       {"live4", "Live view of four cameras",
@@ -25,7 +33,11 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
       {"playback2", "Playback of two cameras, the half hour an hour ago",
        head + storage + "reqtype:PlayBack;wndcount:4;camlist:cam-1_" + from + "_" + to + ",cam-2_" + from + "_" + to +
            ";"},
-      {"compact", "The compact player with one camera", head + "MiniUI:1;reqtype:PlayReal;camlist:cam-1;"},
+      {"compact", "The compact player with one camera",
+       "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) +
+           ";MiniUI:1;reqtype:PlayReal;user:" + LocalPlatform::kTicket + ";camlist:cam-1;"},
+      {"live_direct", "Live view of one camera whose pictures upload straight to the storage server",
+       direct + "reqtype:PlayReal;wndcount:4;camlist:cam-1;"},
       {"ptz_up", "PTZ: the first cell's camera turns up",
        cell + "reqtype:ptzcontrol;ptzcmd:21;ptzaction:0;ptzspeed:5;wndselect:0;"},
       {"ptz_stop", "PTZ: the first cell's camera stops turning",

@@ -17,7 +17,6 @@ namespace testbed {
 
 namespace {
 
-constexpr char kServices[] = "/brovisk-web/services/";
 // Recordings of every camera: one-minute segments from two hours before the
 // platform started to an hour after it, which holds the launch links' span.
 constexpr int64_t kRecordedBefore = 2 * 3600;
@@ -47,9 +46,9 @@ std::string InUse(const char* what, const char* key, int port) {
          " (is the port in use?): free it or change \"" + key + "\" in the settings file";
 }
 
-// A camera's record: its own index code and the right to steer it, which
-// a platform that hands out rights per camera (the gateway generation of
-// the PTZ links) checks. Codes that would need quoting get the plain record.
+// A camera's record: its own index code and the rights to watch it live
+// and to steer it, which a platform that hands out rights per camera (the
+// gateway generation of the PTZ links, the compact player's) checks. Codes that would need quoting get the plain record.
 std::optional<std::string> CameraRecord(const std::string& indexCode) {
   if (indexCode.empty() || indexCode.size() > 64 ||
       indexCode.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") !=
@@ -57,7 +56,25 @@ std::optional<std::string> CameraRecord(const std::string& indexCode) {
     return std::nullopt;
   }
   return R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera","originalIndexCode":")" + indexCode +
-         R"(","privCodes":["quelt_010200"]}]})";
+         R"(","privCodes":["vaz_010100","quelt_010200"]}]})";
+}
+
+// "case=<case archive> name=<resource name>" of a tool-service request.
+std::string CaseOfRequest(const std::string& body) {
+  const auto element = [&body](const std::string& name) {
+    const size_t open = body.find("<" + name + ">");
+    if (open == std::string::npos) return std::string("?");
+    const size_t from = open + name.size() + 2;
+    const size_t close = body.find("</", from);
+    if (close == std::string::npos) return std::string("?");
+    // One journal line per request, whatever the name holds.
+    std::string value = body.substr(from, close - from);
+    for (char& c : value) {
+      if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    }
+    return value;
+  };
+  return "case=" + element("caseArchiveId") + " name=" + element("resourceName");
 }
 
 }  // namespace
@@ -69,7 +86,7 @@ LocalPlatform::~LocalPlatform() {
   if (websocket_) websocket_->Stop();
   if (cascade_) cascade_->Stop();
   for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
-           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_}) {
+           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_, &caseTool_}) {
     s->Stop();
   }
 }
@@ -108,7 +125,7 @@ std::string LocalPlatform::StartFixedPorts() {
 
 std::string LocalPlatform::StartServices() {
   for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
-           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_}) {
+           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_, &caseTool_}) {
     if (!s->Start()) return "A platform service could not start on 127.0.0.1";
   }
   // The wall's decoder pulls a camera's live stream from the media server.
@@ -122,8 +139,12 @@ std::string LocalPlatform::StartServices() {
       Server("SEARCH01", "search", search_.Port()), Server(PlatformWall::kAppCode, "tvwall", wall_->AppPort())});
   apps_.SetStreamServer(Server("VMS01", "vms", live_->service.Port()));
   users_.SetUser(soaptestbed::Fields{
-      {"id", "u-1"}, {"name", "operator"}, {"orgIndexCode", "org-1"}, {"code", "uc-1"}});
+      {"id", "u-1"}, {"name", kUserName}, {"orgIndexCode", "org-1"}, {"code", "uc-1"}});
   users_.SetAuthCodes(std::string("codes"));
+  // Single sign-on takes any ticket: a service ticket for the platform's user.
+  const soaptestbed::Fields signOn{{"st", "ST-local"}, {"userid", "u-1"}, {"tgc", "TGC-local"},
+                                   {"user_info", "u-1&operator&TGC-local"}};
+  sso_.SetResult(soaptestbed::PellwickServer::Document("0", &signOn));
   operLog_.SetResult(std::string("ok"));
   cameras_.SetResult(std::string(R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera"}]})"));
   cameras_.SetAnswerer(CameraRecord);
@@ -146,7 +167,7 @@ std::string LocalPlatform::StartServices() {
 
 // The platform address serves the services a client finds there.
 void LocalPlatform::Route() {
-  const std::string services = kServices;
+  const std::string services = std::string("/") + kWebApplication + "/services/";
   front_->Route(services + "remoteAppSystemService", apps_.Port());
   front_->Route(services + "rmpService", devices_.Port(), "DEVICE_INFO");
   wall_->Route(*front_, services);
@@ -154,6 +175,7 @@ void LocalPlatform::Route() {
   front_->Route(services + "remoteUserService", users_.Port());
   front_->Route(services + "userAuthWebService", users_.Port());
   front_->Route(services + "remoteOperLogService", operLog_.Port());
+  front_->Route(services + "toolService", caseTool_.Port());
 }
 
 std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
@@ -168,7 +190,8 @@ std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
           {"gateway_port", "access gateway (PTZ, cruise, relayed streams)", live_->gateway.Port()},
           {"cascade_port", "cascade gateway", cascade_->Port()},
           {"wall_port", "wall server", wall_->WallPort()},
-          {"decoder_port", "wall decoder (pulls the cameras it shows)", wall_->DecoderPort()}};
+          {"decoder_port", "wall decoder (pulls the cameras it shows)", wall_->DecoderPort()},
+          {"case_tool_port", "tool service of the direct-upload generation (cases)", caseTool_.Port()}};
 }
 
 std::vector<std::string> LocalPlatform::NewEvents() {
@@ -188,6 +211,10 @@ std::vector<std::string> LocalPlatform::NewEvents() {
   for (; storageSeen_ < storage.size(); ++storageSeen_) {
     const StorageRequest& request = storage[storageSeen_];
     if (!request.fileName.empty()) events.push_back("storage upload file=" + request.fileName);
+  }
+  const std::vector<std::string> filed = caseTool_.Requests();
+  for (; caseToolSeen_ < filed.size(); ++caseToolSeen_) {
+    events.push_back("case resource saved " + CaseOfRequest(filed[caseToolSeen_]));
   }
   while (websocket_->WaitConnections(websocketSeen_ + 1, 0)) {
     ++websocketSeen_;

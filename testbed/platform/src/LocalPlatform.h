@@ -3,7 +3,8 @@
 // application system, resource, user, operation-log and single-sign-on
 // services), video management with the media server's live cameras and a
 // second media server's recordings, the search service, the storage REST server, the access and cascade
-// gateways, the wall server with its decoder and the WebSocket endpoint.
+// gateways, the wall server with its decoder, the WebSocket endpoint and the
+// older generation's tool service, which files uploaded pictures in cases.
 #pragma once
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "soaptestbed/KelvarnServer.h"
 #include "soaptestbed/KestrowServer.h"
 #include "soaptestbed/PellwickServer.h"
+#include "soaptestbed/Plindor14Server.h"
 #include "soaptestbed/SearchServer.h"
 #include "soaptestbed/TrosselServer.h"
 
@@ -37,6 +39,13 @@ class LocalPlatform {
     int port = 0;
   };
 
+  // The web application whose services the platform address serves
+  // ("/<it>/services/..."), the user the platform logs in, and the
+  // single-sign-on ticket of the links that carry one (any ticket is taken).
+  static constexpr const char* kWebApplication = "brovisk-web";
+  static constexpr const char* kUserName = "operator";
+  static constexpr const char* kTicket = "TGT-local";
+
   // `storageFolder` keeps the storage server's files (made when missing).
   LocalPlatform(const PlatformSettings& settings, const std::string& storageFolder);
   ~LocalPlatform();
@@ -48,8 +57,9 @@ class LocalPlatform {
   std::vector<ENDPOINT> Endpoints() const;
   // What reached the stand-ins since the last call, one line each: PTZ
   // requests at the access gateway, plays of recordings, uploads to the
-  // storage server, clients joining the WebSocket endpoint, cameras put on
-  // the wall and what its decoder showed.
+  // storage server, case resources saved at the tool service, clients
+  // joining the WebSocket endpoint, cameras put on the wall and what its
+  // decoder showed.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -69,6 +79,7 @@ class LocalPlatform {
   soaptestbed::KestrowServer operLog_;
   soaptestbed::PellwickServer sso_;
   soaptestbed::SearchServer search_;
+  soaptestbed::Plindor14Server caseTool_;
   std::unique_ptr<LivePlatform> live_;
   std::unique_ptr<MediaServer> recordings_;
   std::unique_ptr<PlatformFront> front_;
@@ -79,6 +90,7 @@ class LocalPlatform {
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;
   size_t recordingsSeen_ = 0;
+  size_t caseToolSeen_ = 0;
   int websocketSeen_ = 0;
 };
 

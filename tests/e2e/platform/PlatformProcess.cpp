@@ -2,9 +2,7 @@
 
 #include <signal.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "KavrelSandbox.h"
@@ -48,29 +46,4 @@ std::string PlatformProcess::Journal() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool PrepareForLinks(KavrelSandbox& box, const std::string& display) {
-  setenv("DISPLAY", display.c_str(), 1);
-  unsetenv("XDG_CURRENT_DESKTOP");
-  unsetenv("DESKTOP_SESSION");
-  box.AddWorker();
-  const pid_t install = box.Spawn("/bin/bash", "install",
-                                  {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
-                                   (box.ProgramFolder() / "Kavrel").string()});
-  return box.WaitExit(install, 60000) == 0;
-}
-
-std::vector<pid_t> ProgramProcesses(const KavrelSandbox& box) {
-  const std::string mark = box.ProgramFolder().string();
-  std::vector<pid_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const std::string file = entry.path().filename().string();
-    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const pid_t pid = static_cast<pid_t>(std::stol(file));
-    if (line.find(mark) != std::string::npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
-  }
-  return found;
 }

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <vector>
 
 class KavrelSandbox;
 
@@ -27,6 +26,8 @@ class PlatformProcess {
   // The journal of what reached the stand-ins.
   std::string Journal() const;
   pid_t Pid() const { return pid_; }
+  // Its folder: state, journal and the storage server's files ("storage").
+  const std::filesystem::path& Folder() const { return out_; }
 
  private:
   KavrelSandbox& box_;
@@ -34,10 +35,3 @@ class PlatformProcess {
   pid_t pid_ = -1;
   std::map<std::string, std::string> state_;
 };
-
-// Readies the sandbox for launch links opened with xdg-open on `display`
-// (a bare X server, no desktop's own opener): its worker and its program as
-// this user's URL handler. False when the handler could not be installed.
-bool PrepareForLinks(KavrelSandbox& box, const std::string& display);
-// Processes started from the sandbox's program folder that still run.
-std::vector<pid_t> ProgramProcesses(const KavrelSandbox& box);

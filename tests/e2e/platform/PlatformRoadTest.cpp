@@ -16,6 +16,7 @@
 
 #include "KavrelSandbox.h"
 #include "PlatformProcess.h"
+#include "RoadFixture.h"
 #include "ScreenCells.h"
 
 // The window tests' X server (Xlib comes last).
@@ -62,7 +63,15 @@ class e2ePlatformRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x_.Start());
-    ASSERT_TRUE(PrepareForLinks(box_, x_.Name()));
+    setenv("DISPLAY", x_.Name().c_str(), 1);
+    // xdg-open on a bare X server: no desktop's own opener.
+    unsetenv("XDG_CURRENT_DESKTOP");
+    unsetenv("DESKTOP_SESSION");
+    box_.AddWorker();
+    const pid_t install = box_.Spawn("/bin/bash", "install",
+                                     {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
+                                      (box_.ProgramFolder() / "Kavrel").string()});
+    ASSERT_EQ(box_.WaitExit(install, 60000), 0);
     ASSERT_TRUE(platform_.Start());
     // The client joins the platform's WebSocket endpoint, not one on the default port.
     setenv("KAVREL_WEBSOCKET_PORT", platform_.Value("websocket_port").c_str(), 1);
@@ -91,7 +100,7 @@ class e2ePlatformRoadTest : public ::testing::Test {
   }
 
   // Processes started from the sandbox's program folder that still run.
-  std::vector<pid_t> LeftBehind() const { return ProgramProcesses(box_); }
+  std::vector<pid_t> LeftBehind() const { return ProcessesLeftBehind(box_); }
 
   // Closes the client as a person does: a click on its close button.
   void CloseByClick() {

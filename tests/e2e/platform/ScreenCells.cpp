@@ -102,3 +102,15 @@ std::array<int, 4> ScreenCells::ChangedPerCell(const ScreenCells& later) const {
   }
   return count;
 }
+
+int ScreenCells::ChangedInPicture(const ScreenCells& later) const {
+  if (later.width_ != width_ || later.height_ != height_) return 0;
+  const Box box = YellowBox();
+  int count = 0;
+  for (int y = box.top; y <= box.bottom; ++y) {
+    for (int x = box.left; x <= box.right; ++x) {
+      if (At(x, y) != later.At(x, y)) ++count;
+    }
+  }
+  return count;
+}

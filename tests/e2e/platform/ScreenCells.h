@@ -17,6 +17,13 @@ class ScreenCells {
   // Yellow pixels of the test pattern in each quarter of the yellow area
   // (0 top left, 1 top right, 2 bottom left, 3 bottom right).
   std::array<int, 4> YellowPerCell() const;
+  // The colour (0xRRGGBB) at a point of the screen; 0 outside it.
+  uint32_t Pixel(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? At(x, y) : 0;
+  }
+  // Pixels inside the bounding box of the yellow bars (which the test
+  // pattern's clock crosses) that differ in `later`.
+  int ChangedInPicture(const ScreenCells& later) const;
   // Pixels of each cell's clock area (found on this screen) that differ in `later`.
   std::array<int, 4> ChangedPerCell(const ScreenCells& later) const;
 
