@@ -19,22 +19,31 @@ constexpr size_t kPeek = 8;
 
 }  // namespace
 
-WallDecoder::WallDecoder(std::string file, std::string password)
+WallDecoder::WallDecoder(std::string file, std::string password, int port)
     : file_(std::move(file)), password_(std::move(password)) {
   std::ofstream(file_, std::ios::binary | std::ios::trunc);
   listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  listen(listen_, 16);
+  addr.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t len = sizeof addr;
-  getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-  port_ = ntohs(addr.sin_port);
+  if (bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(listen_, 16) == 0 &&
+      getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+    port_ = ntohs(addr.sin_port);
+  }
   acceptor_ = std::thread([this] { Accept(); });
 }
 
 WallDecoder::~WallDecoder() {
+  std::map<int, std::unique_ptr<StreamPull>> pulls;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    pulls.swap(pulls_);
+  }
+  pulls.clear();
   {
     std::lock_guard<std::mutex> guard(mutex_);
     closing_ = true;
@@ -136,15 +145,60 @@ void WallDecoder::ServeSdk(int fd, const std::string& first) {
   if (length > druvex_wire::kMaxBody) return;
   std::string body(length, '\0');
   bool ok = druvex_wire::ReadAll(fd, body.data(), length);
-  while (ok && AnswerSdk(fd, kind, body)) ok = druvex_wire::ReadRequest(fd, kind, body);
+  bool loggedIn = false;
+  while (ok && AnswerSdk(fd, kind, body, loggedIn)) ok = druvex_wire::ReadRequest(fd, kind, body);
 }
 
-bool WallDecoder::AnswerSdk(int fd, uint32_t kind, const std::string& body) {
+void WallDecoder::Note(const std::string& line) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  state_.shown.push_back(line);
+  changed_.notify_all();
+}
+
+// A channel shows one stream at a time: a new one replaces what it showed.
+// The pulls are ended and made outside the lock their reports take.
+uint32_t WallDecoder::Show(int channel, const std::string& url) {
+  std::unique_ptr<StreamPull> earlier;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto found = pulls_.find(channel);
+    if (found != pulls_.end()) {
+      earlier = std::move(found->second);
+      pulls_.erase(found);
+      state_.shown.push_back("channel " + std::to_string(channel) + " stops");
+      changed_.notify_all();
+    }
+  }
+  earlier.reset();
+  if (url.empty()) return 0;
+  const std::string name = "channel " + std::to_string(channel);
+  if (!StreamPull::Pullable(url)) {
+    Note(name + " refuses " + url);
+    return 17;
+  }
+  Note(name + " shows " + url);
+  auto pull = std::make_unique<StreamPull>(
+      url, [this, name](int width, int height) {
+        Note(name + " picture " + std::to_string(width) + "x" + std::to_string(height));
+      },
+      [this, name](const std::string& why) { Note(name + " ended: " + why); });
+  std::lock_guard<std::mutex> guard(mutex_);
+  pulls_[channel] = std::move(pull);
+  return 0;
+}
+
+bool WallDecoder::AnswerSdk(int fd, uint32_t kind, const std::string& body, bool& loggedIn) {
   uint32_t status = 0;
   int32_t value = 0;
   if (kind == druvex_wire::SEND_DATA) {
     Append(body.substr(4));
     return druvex_wire::SendAnswer(fd, 0, 0);
+  }
+  if (kind == druvex_wire::DYNAMIC_START || kind == druvex_wire::DYNAMIC_STOP) {
+    const int channel = druvex_wire::GetInt(body, 0);
+    if (!loggedIn) return druvex_wire::SendAnswer(fd, 1, 0);
+    if (kind == druvex_wire::DYNAMIC_START && body.size() <= 4) return druvex_wire::SendAnswer(fd, 17, 0);
+    return druvex_wire::SendAnswer(fd, Show(channel, kind == druvex_wire::DYNAMIC_START ? body.substr(4) : ""), 0);
   }
   {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -154,9 +208,13 @@ bool WallDecoder::AnswerSdk(int fd, uint32_t kind, const std::string& body) {
         const std::string password = body.substr(64, 64).c_str();
         state_.logins.push_back(user + ":" + password);
         if (password != password_) status = 1;
+        loggedIn = status == 0;
         break;
       }
-      case druvex_wire::LOGOUT: ++state_.logouts; break;
+      case druvex_wire::LOGOUT:
+        ++state_.logouts;
+        loggedIn = false;
+        break;
       case druvex_wire::START_PUSH:
         state_.pushChannels.push_back(druvex_wire::GetInt(body, 0));
         state_.pushModes.push_back(body.size() > 4 + 148 ? static_cast<uint8_t>(body[4 + 148]) : -1);

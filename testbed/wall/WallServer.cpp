@@ -5,6 +5,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "DecoderLink.h"
 #include "testbed/ListenInBackground.h"
 
 namespace testbed {
@@ -27,6 +28,11 @@ WallServer::~WallServer() {
 void WallServer::SetModel(const vms::TvwallList& model) {
   std::lock_guard lock(mutex_);
   model_ = model;
+}
+
+void WallServer::SetStreamSource(std::function<std::string(const std::string&)> stream) {
+  std::lock_guard lock(mutex_);
+  stream_ = std::move(stream);
 }
 
 void WallServer::Answer(const std::string& method, const std::string& path, int status, std::string body) {
@@ -90,9 +96,16 @@ bool WallServer::BuiltIn(const httplib::Request& req, httplib::Response& res) {
   vms::Wnd wnd;
   if (parts.size() == 7 && number(tail) && parts[6] == "realplay" &&
       (req.method == "PUT" || req.method == "DELETE")) {
+    const std::string refused = ToDecoder(req, std::stoi(parts[3]), std::stoi(tail));
+    if (!refused.empty()) {
+      res.status = 500;
+      res.set_content(ErrorBody(500, refused), "application/protobuf");
+      return true;
+    }
     wnd.set_wnd_id(std::stoi(tail));
     wnd.set_status(req.method == "PUT" ? 1 : 0);
     if (req.has_param("url")) wnd.set_stream_url(req.get_param_value("url"));
+    if (req.has_param("index_code")) wnd.mutable_camera()->set_index_code(req.get_param_value("index_code"));
   } else if (parts.size() <= 6 && (tail.empty() || tail == "realplay" || tail == "playback" || tail == "pbheartbeat") &&
              req.has_param("wnd_uri")) {
     wnd.set_wnd_uri(req.get_param_value("wnd_uri"));
@@ -102,6 +115,25 @@ bool WallServer::BuiltIn(const httplib::Request& req, httplib::Response& res) {
   }
   res.set_content(wnd.SerializeAsString(), "application/protobuf");
   return true;
+}
+
+std::string WallServer::ToDecoder(const httplib::Request& req, int wall, int window) {
+  if (!stream_) return std::string();
+  const vms::Wnd* found = nullptr;
+  for (const vms::Tvwall& w : model_.tvwall_list()) {
+    if (w.tvwall_id() != wall) continue;
+    for (const vms::DlpInfo& area : w.dlp_list())
+      for (const vms::Monitor& screen : area.monitor_list())
+        for (const vms::Wnd& wnd : screen.wnd_list())
+          if (wnd.wnd_id() == window) found = &wnd;
+  }
+  if (found == nullptr || !found->has_decoder()) return std::string();
+  std::string url;
+  if (req.method == "PUT") {
+    url = req.has_param("url") ? req.get_param_value("url") : stream_(req.get_param_value("index_code"));
+    if (url.empty()) return "no stream for camera " + req.get_param_value("index_code");
+  }
+  return DecoderLink::Show(found->decoder(), found->decode_channel(), url);
 }
 
 }  // namespace testbed

@@ -52,6 +52,17 @@ bool FillAddress(sockaddr_un* addr, const std::string& path) {
   return true;
 }
 
+// Whether this process listens on the socket already: a library that
+// carries its own copy of this layer meets the socket of the program's copy.
+bool ListenedHereAlready(const sockaddr_un& addr) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const bool here = connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0 &&
+                    SameUserPeer(fd) == static_cast<DWORD>(getpid());
+  close(fd);
+  return here;
+}
+
 // Sockets of processes that ended without removing theirs (killed).
 void RemoveStaleSockets() {
   const std::string folder = CWindowDirectory::Instance().Folder();
@@ -206,6 +217,11 @@ void CRemoteLink::EnsureListening() {
   std::string path = SocketPath(static_cast<DWORD>(self));
   sockaddr_un addr;
   if (!FillAddress(&addr, path)) return;
+  // The copy that listened first keeps the socket: replacing it would cut
+  // the windows it made (the program's main window and those its workers
+  // talk to) off from every other process. The later copy's windows are
+  // then reached from this process only.
+  if (ListenedHereAlready(addr)) return;
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
   unlink(path.c_str());  // left by an ended process with our id

@@ -88,6 +88,27 @@ TEST(CrossProcess, MutualSendsDoNotDeadlock) {
   DestroyWindow(self);
 }
 
+// A library with its own copy of the layer leaves the program's socket to
+// the program's copy: its windows stay reachable from other processes.
+TEST(CrossProcess, ALibraryWithItsOwnLayerLeavesTheProgramsWindowsReachable) {
+  Peer peer("two layers", (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "libSecondLayerLib.so").string());
+  ASSERT_NE(peer.hwnd(), 0u);
+  Handler h = [](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == kPeerPong) return static_cast<LRESULT>(w * 100);
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  HWND self = MakeWindow(&h);
+  DWORD_PTR result = 0;
+  const bool reached =
+      SendMessageTimeoutA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), 4, SMTO_NORMAL, 10000, &result) != 0;
+  DestroyWindow(self);
+  // An unreached peer is ended by its fixture.
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(result, 501u);
+  EXPECT_TRUE(PostMessageA(peer.hwnd(), WM_CLOSE, 0, 0));
+  EXPECT_EQ(peer.Wait(), 0);
+}
+
 TEST(CrossProcess, FindWindowByGbkTitleAndTheOwnerOfAnotherProcess) {
   Peer peer(kPlayerTitle);
   EXPECT_EQ(FindWindowA(nullptr, kPlayerTitle), peer.hwnd());

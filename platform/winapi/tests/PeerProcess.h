@@ -39,7 +39,8 @@ inline PrivateDirectory g_directory;
 
 class Peer {
  public:
-  explicit Peer(const std::string& title) {
+  // `library`: see helpers/winapi_peer.cpp.
+  explicit Peer(const std::string& title, const std::string& library = std::string()) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     posix_spawn_file_actions_t actions;
@@ -47,7 +48,9 @@ class Peer {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
-    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str()), nullptr};
+    std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str())};
+    if (!library.empty()) argv.push_back(const_cast<char*>(library.c_str()));
+    argv.push_back(nullptr);
     EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

@@ -6,9 +6,8 @@
 #include <initializer_list>
 #include <optional>
 
+#include "PlatformWall.h"
 #include "StorageServer.h"
-#include "WallFixtures.h"
-#include "WallServer.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
 #include "testbed/PlatformFront.h"
@@ -118,6 +117,9 @@ std::string LocalPlatform::StartFixedPorts() {
   if (!websocket_->Start(static_cast<unsigned short>(settings_.websocketPort))) {
     return InUse("The WebSocket endpoint", "websocket_port", settings_.websocketPort);
   }
+  wall_ = std::make_unique<PlatformWall>(settings_, (std::filesystem::path(storageFolder_).parent_path() /
+                                                     "wall-decoder.ts").string());
+  if (wall_->DecoderPort() == 0) return InUse("The wall decoder", "decoder_port", settings_.decoderPort);
   return std::string();
 }
 
@@ -126,10 +128,15 @@ std::string LocalPlatform::StartServices() {
            &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_, &caseTool_}) {
     if (!s->Start()) return "A platform service could not start on 127.0.0.1";
   }
+  // The wall's decoder pulls a camera's live stream from the media server.
+  const std::string wallError = wall_->Start([this](const std::string& indexCode) {
+    return CameraRecord(indexCode) ? live_->media.Url("/wall/" + indexCode) : std::string();
+  });
+  if (!wallError.empty()) return wallError;
   apps_.SetDomainCode(std::string("D01"));
   apps_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{
       Server("CAS01", "cas", sso_.Port()), Server("VMS01", "vms", live_->service.Port()),
-      Server("SEARCH01", "search", search_.Port())});
+      Server("SEARCH01", "search", search_.Port()), Server(PlatformWall::kAppCode, "tvwall", wall_->AppPort())});
   apps_.SetStreamServer(Server("VMS01", "vms", live_->service.Port()));
   users_.SetUser(soaptestbed::Fields{
       {"id", "u-1"}, {"name", kUserName}, {"orgIndexCode", "org-1"}, {"code", "uc-1"}});
@@ -155,8 +162,6 @@ std::string LocalPlatform::StartServices() {
   cascade_ = std::make_unique<CascadeGatewayServer>(
       [this](const std::string&) { return live_->media.Url("/cascade/live"); });
   if (!cascade_->Start()) return "The cascade gateway could not start on 127.0.0.1";
-  // One wall for the send-to-wall dialog to offer.
-  wall_ = std::make_unique<WallServer>(OneWall());
   return std::string();
 }
 
@@ -165,6 +170,7 @@ void LocalPlatform::Route() {
   const std::string services = std::string("/") + kWebApplication + "/services/";
   front_->Route(services + "remoteAppSystemService", apps_.Port());
   front_->Route(services + "rmpService", devices_.Port(), "DEVICE_INFO");
+  wall_->Route(*front_, services);
   front_->Route(services + "rmpService", cameras_.Port());
   front_->Route(services + "remoteUserService", users_.Port());
   front_->Route(services + "userAuthWebService", users_.Port());
@@ -183,7 +189,8 @@ std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
           {"search_port", "search service", search_.Port()},
           {"gateway_port", "access gateway (PTZ, cruise, relayed streams)", live_->gateway.Port()},
           {"cascade_port", "cascade gateway", cascade_->Port()},
-          {"wall_port", "wall server", wall_->Port()},
+          {"wall_port", "wall server", wall_->WallPort()},
+          {"decoder_port", "wall decoder (pulls the cameras it shows)", wall_->DecoderPort()},
           {"case_tool_port", "tool service of the direct-upload generation (cases)", caseTool_.Port()}};
 }
 
@@ -217,6 +224,7 @@ std::vector<std::string> LocalPlatform::NewEvents() {
   for (; websocketTextsSeen_ < texts.size(); ++websocketTextsSeen_) {
     events.push_back("websocket text " + texts[websocketTextsSeen_]);
   }
+  for (std::string& event : wall_->NewEvents()) events.push_back(std::move(event));
   return events;
 }
 

@@ -3,8 +3,8 @@
 // application system, resource, user, operation-log and single-sign-on
 // services), video management with the media server's live cameras and a
 // second media server's recordings, the search service, the storage REST server, the access and cascade
-// gateways, the wall server, the WebSocket endpoint and the older
-// generation's tool service, which files uploaded pictures in cases.
+// gateways, the wall server with its decoder, the WebSocket endpoint and the
+// older generation's tool service, which files uploaded pictures in cases.
 #pragma once
 
 #include <memory>
@@ -29,7 +29,7 @@ class CascadeGatewayServer;
 class LivePlatform;
 class MediaServer;
 class PlatformFront;
-class WallServer;
+class PlatformWall;
 
 class LocalPlatform {
  public:
@@ -58,7 +58,8 @@ class LocalPlatform {
   // What reached the stand-ins since the last call, one line each: PTZ
   // requests at the access gateway, plays of recordings, uploads to the
   // storage server, case resources saved at the tool service, clients
-  // joining the WebSocket endpoint and the texts they send it.
+  // joining the WebSocket endpoint and the texts they send it, cameras put
+  // on the wall and what its decoder showed.
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
@@ -84,7 +85,7 @@ class LocalPlatform {
   std::unique_ptr<PlatformFront> front_;
   std::unique_ptr<StorageServer> storage_;
   std::unique_ptr<CascadeGatewayServer> cascade_;
-  std::unique_ptr<WallServer> wall_;
+  std::unique_ptr<PlatformWall> wall_;
   std::unique_ptr<WebSocketTestServer> websocket_;
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;

@@ -33,11 +33,14 @@ bool PlatformSettings::Load(const std::string& path, PlatformSettings& out, std:
   const std::map<std::string, int*> ports{{"front_port", &out.frontPort},
                                           {"media_port", &out.mediaPort},
                                           {"storage_port", &out.storagePort},
-                                          {"websocket_port", &out.websocketPort}};
+                                          {"websocket_port", &out.websocketPort},
+                                          {"decoder_port", &out.decoderPort}};
   const std::map<std::string, std::string*> texts{{"gateway_user", &out.gatewayUser},
                                                   {"gateway_password", &out.gatewayPassword},
                                                   {"storage_user", &out.storageUser},
-                                                  {"storage_password", &out.storagePassword}};
+                                                  {"storage_password", &out.storagePassword},
+                                                  {"decoder_user", &out.decoderUser},
+                                                  {"decoder_password", &out.decoderPassword}};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     line = Trim(line.substr(0, line.find('#')));

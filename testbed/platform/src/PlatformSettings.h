@@ -18,6 +18,11 @@ struct PlatformSettings {
   std::string gatewayPassword;
   std::string storageUser = "admin";
   std::string storagePassword = "admin";
+  // The decoder behind the wall's windows (0: a free port; the settings
+  // file of the demo names one) and the login the wall server gives it.
+  int decoderPort = 0;
+  std::string decoderUser = "admin";
+  std::string decoderPassword = "12345";
 
   // False with `error` set when the file cannot be read or holds a line
   // that is not a known setting with a valid value.

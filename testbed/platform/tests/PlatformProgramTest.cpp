@@ -142,7 +142,7 @@ TEST(PlatformSettingsTest, ReadsPortsAndTextsAndRefusesWhatItDoesNotKnow) {
 
 TEST_F(PlatformProgramTest, APortInUseIsNamedWithItsSetting) {
   const TakenPort taken;
-  for (const char* key : {"front_port", "media_port", "storage_port", "websocket_port"}) {
+  for (const char* key : {"front_port", "media_port", "storage_port", "websocket_port", "decoder_port"}) {
     std::string text = "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
     text += std::string(key) + " = " + std::to_string(taken.port) + "\n";
     Start({"--settings", Settings(text).string(), "--out", (root_ / "out").string()});
@@ -165,7 +165,7 @@ TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
   }
   const std::string values = ReadAll(state);
   for (const char* key : {"front_port=", "media_port=", "recordings_port=", "storage_port=", "websocket_port=", "vms_port=",
-                          "gateway_port=", "cascade_port=", "wall_port=", "link.live4=qorkavrel://",
+                          "gateway_port=", "cascade_port=", "wall_port=", "decoder_port=", "link.live4=qorkavrel://",
                           "link.playback2=", "link.compact=", "link.ptz_up=", "link.snapshot="}) {
     EXPECT_NE(values.find(key), npos) << key << "\n" << values;
   }

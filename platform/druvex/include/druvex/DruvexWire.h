@@ -17,6 +17,10 @@ enum Kind : uint32_t {
   CONTROL = 5,       // channel, the 28-byte control record
   PUSH_STATUS = 6,   // handle; value: the status
   STOP_PUSH = 7,     // handle
+  // The wall server's own use of a decoder: a window's channel pulls and
+  // shows a camera's stream, and stops.
+  DYNAMIC_START = 8, // channel, the stream URL
+  DYNAMIC_STOP = 9,  // channel
 };
 
 constexpr uint32_t kMaxBody = 8u << 20;

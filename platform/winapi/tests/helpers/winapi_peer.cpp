@@ -1,6 +1,9 @@
 // The second process of the cross-process tests: one top-level window with
 // the title given as the first argument; prints "ready <hwnd>" and runs its
-// message loop until the window is closed.
+// message loop until the window is closed. A second argument names a
+// library with its own copy of the window layer, which makes a window of
+// that copy before the peer is ready.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -136,6 +139,11 @@ int main(int argc, char** argv) {
   RegisterClassA(&wc);
   HWND hwnd = CreateWindowExA(0, "WinapiPeer", argc > 1 ? argv[1] : "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
   g_main = hwnd;
+  if (argc > 2) {
+    void* library = dlopen(argv[2], RTLD_NOW | RTLD_LOCAL);
+    auto make = library ? reinterpret_cast<int (*)()>(dlsym(library, "SecondLayer_MakeWindow")) : nullptr;
+    if (make == nullptr || make() == 0) return 3;
+  }
   std::printf("ready %u\n", hwnd);
   std::fflush(stdout);
   MSG msg;
