@@ -1,6 +1,7 @@
 // The library's calls: logins and streams by handle, each in a table of the
 // process. A stream's media comes from the address the gateway answers and
 // goes to the caller's stream callback with its RTP header removed.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -24,8 +25,18 @@ struct Stream {
   int login = -1;
   int session = -1;
   std::string indexCode;
+  bool playback = false;
+  FENDROW_TIME end{};  // of a playback's span
+  bool paused = false;
+  float rate = 1.0F;
   CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK callback = nullptr;
+  int user = 0;
+};
+
+struct Query {
+  int login = -1;
+  CASC_MSG_CALLBACK callback = nullptr;
   int user = 0;
 };
 
@@ -36,6 +47,8 @@ struct Library {
   std::map<int, std::shared_ptr<CCascConnection>> logins;
   std::shared_mutex streamLock;  // held by stream callbacks while they run
   std::map<int, Stream> streams;
+  std::mutex queryLock;
+  std::map<int, Query> queries;  // record queries waiting for answers
 };
 
 Library& Lib() {
@@ -119,6 +132,140 @@ int NewHandle() {
   return handle;
 }
 
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int high = std::isxdigit(static_cast<unsigned char>(hex[i])) ? std::stoi(hex.substr(i, 1), nullptr, 16) : -1;
+    const int low = std::isxdigit(static_cast<unsigned char>(hex[i + 1])) ? std::stoi(hex.substr(i + 1, 1), nullptr, 16) : -1;
+    if (high < 0 || low < 0) return std::string();
+    out += static_cast<char>(high * 16 + low);
+  }
+  return out;
+}
+
+std::string Hex(const void* data, size_t length) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < length; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0x0F];
+  }
+  return out;
+}
+
+// "HIST <query> <code> <document in hex, or ->": one answer of a record
+// query, on the login's dispatch thread. The final answer ends the query.
+void OnHistoryAnswer(const std::string& line) {
+  std::istringstream words(line);
+  std::string verb;
+  std::string hex;
+  int handle = -1;
+  int code = 0;
+  if (!(words >> verb >> handle >> code >> hex)) return;
+  Query query;
+  {
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    auto it = Lib().queries.find(handle);
+    if (it == Lib().queries.end()) return;
+    query = it->second;
+    if (code == 1) Lib().queries.erase(it);
+  }
+  if (query.callback == nullptr) return;
+  const std::string document = hex == "-" ? std::string() : Unhex(hex);
+  query.callback(handle, 2, code, hex == "-" ? nullptr : document.c_str(), query.user);
+}
+
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// Local calendar fields of a gateway time text; false unless all six are there.
+bool TimeOf(const std::string& text, FENDROW_TIME& time) {
+  return std::sscanf(text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &time.year, &time.month, &time.day, &time.hour,
+                     &time.minute, &time.second) == 6;
+}
+
+struct StreamStart {
+  std::string line;  // the request to the gateway
+  std::string indexCode;
+  CASC_MSG_CALLBACK msgCallback = nullptr;
+  CASC_STREAM_CALLBACK streamCallback = nullptr;
+  int user = 0;
+  int transport = 0;
+  bool playback = false;
+  bool download = false;
+  FENDROW_TIME begin{};
+  FENDROW_TIME end{};
+};
+
+int StartStream(int login, const StreamStart& start) {
+  std::string url;
+  const int code = Request(login, start.line, &url);
+  if (code != 0) return code;
+  const int handle = NewHandle();
+  const int session = Fendrow_CreateSession();
+  if (session < 0) return CASC_ERR_STREAM;
+  {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    Stream& stream = Lib().streams[handle];
+    stream.login = login;
+    stream.session = session;
+    stream.indexCode = start.indexCode;
+    stream.playback = start.playback;
+    stream.end = start.end;
+    stream.msgCallback = start.msgCallback;
+    stream.callback = start.streamCallback;
+    stream.user = start.user;
+  }
+  Fendrow_SetDataCallBack(session, OnMedia, handle);
+  const int transport = start.transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;
+  int started;
+  if (!start.playback) {
+    started = Fendrow_Start(session, 0, url.c_str(), "Stovrin", transport, "", "");
+  } else if (start.download) {
+    started = Fendrow_DownLoad(session, 0, url.c_str(), "Stovrin", transport, "", "", &start.begin, &start.end);
+  } else {
+    started = Fendrow_PlayBackByTime(session, 0, url.c_str(), "Stovrin", transport, "", "", &start.begin, &start.end);
+  }
+  if (started != 0) {
+    Fendrow_DestroySession(session);
+    {
+      std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+      Lib().streams.erase(handle);
+    }
+    Request(login, (start.playback ? "PBSTOP " : "STOP ") + start.indexCode);
+    return CASC_ERR_STREAM;
+  }
+  return handle;
+}
+
+int StopStream(int login, int stream, bool playback) {
+  Stream s;
+  {
+    std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(stream);
+    if (it == Lib().streams.end() || it->second.login != login || it->second.playback != playback) return CASC_ERR_HANDLE;
+    s = it->second;
+  }
+  // Returns after the stream's last callback, which holds the shared lock.
+  Fendrow_DestroySession(s.session);
+  {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    Lib().streams.erase(stream);
+  }
+  return Request(login, (playback ? "PBSTOP " : "STOP ") + s.indexCode);
+}
+
+// The media rate of a speed text: 1 normal, 2/4/8 fast, -2/-4/-8 slow.
+bool RateOf(const std::string& speed, float& rate) {
+  static const std::map<std::string, float> kRates = {{"0.125", -8.0F}, {"0.25", -4.0F}, {"0.5", -2.0F}, {"1", 1.0F},
+                                                      {"2", 2.0F},      {"4", 4.0F},     {"8", 8.0F}};
+  auto it = kRates.find(speed);
+  if (it == kRates.end()) return false;
+  rate = it->second;
+  return true;
+}
+
 }  // namespace
 
 int32_t CASC_Init() {
@@ -146,6 +293,7 @@ int32_t CASC_Login(const CASC_LOGIN_INFO* info) {
   auto onMessage = [handle](int type, int code) { OnGatewayMessage(handle, type, code); };
   if (!connection->Open(address, info->port, kAnswerWaitMs, onMessage)) return CASC_ERR_CONNECT;
   connection->SetTalkHandler([handle](const std::string& line) { CCascTalks::Instance().OnLine(handle, line); });
+  connection->SetHistoryHandler(OnHistoryAnswer);
   std::string answer;
   if (!connection->Ask("LOGIN " + clientId + " " + version + " " + fourth, answer)) return CASC_ERR_CONNECT;
   if (answer.rfind("OK", 0) != 0) return CASC_ERR_REFUSED;
@@ -179,47 +327,111 @@ int32_t CASC_Logout(int32_t login) {
 
 int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request) {
   if (request == nullptr) return CASC_ERR_ARGUMENT;
-  const std::string index(request->indexCode, strnlen(request->indexCode, sizeof request->indexCode));
-  if (!IsWord(index.c_str())) return CASC_ERR_ARGUMENT;
+  StreamStart start;
+  start.indexCode = Text(request->indexCode, sizeof request->indexCode);
+  if (!IsWord(start.indexCode.c_str())) return CASC_ERR_ARGUMENT;
   std::ostringstream line;
-  line << "REAL " << index << ' ' << request->subStream << ' ' << request->transport << ' ' << request->receivePort;
-  std::string url;
-  const int code = Request(login, line.str(), &url);
-  if (code != 0) return code;
-  const int handle = NewHandle();
-  const int session = Fendrow_CreateSession();
-  if (session < 0) return CASC_ERR_STREAM;
-  {
-    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams[handle] = Stream{login, session, index, request->msgCallback, request->streamCallback, request->user};
-  }
-  Fendrow_SetDataCallBack(session, OnMedia, handle);
-  const int transport = request->transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;
-  if (Fendrow_Start(session, 0, url.c_str(), "Stovrin", transport, "", "") != 0) {
-    Fendrow_DestroySession(session);
-    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams.erase(handle);
-    Request(login, "STOP " + index);
-    return CASC_ERR_STREAM;
-  }
-  return handle;
+  line << "REAL " << start.indexCode << ' ' << request->subStream << ' ' << request->transport << ' '
+       << request->receivePort;
+  start.line = line.str();
+  start.msgCallback = request->msgCallback;
+  start.streamCallback = request->streamCallback;
+  start.user = request->user;
+  start.transport = request->transport;
+  return StartStream(login, start);
 }
 
-int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream) {
+int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream) { return StopStream(login, stream, false); }
+
+int32_t CASC_GetHistoryFile(int32_t login, const CASC_HISTORY_QUERY* query) {
+  if (query == nullptr) return CASC_ERR_ARGUMENT;
+  const std::string index = Text(query->indexCode, sizeof query->indexCode);
+  const std::string begin = Text(query->beginTime, sizeof query->beginTime);
+  const std::string end = Text(query->endTime, sizeof query->endTime);
+  if (!IsWord(index.c_str()) || !IsWord(begin.c_str()) || !IsWord(end.c_str())) return CASC_ERR_ARGUMENT;
+  if (!LoginOf(login)) return CASC_ERR_HANDLE;
+  const int handle = NewHandle();
+  {
+    // Before the request: the answers may come right after its answer.
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    Lib().queries[handle] = Query{login, query->msgCallback, query->user};
+  }
+  std::ostringstream line;
+  line << "HISTORY " << handle << ' ' << index << ' ' << begin << ' ' << end << ' ' << query->location << ' '
+       << query->value100 << ' ' << query->value104 << ' ' << query->value108;
+  const int code = Request(login, line.str());
+  if (code == 0) return handle;
+  std::lock_guard<std::mutex> hold(Lib().queryLock);
+  Lib().queries.erase(handle);
+  return code > 0 ? CASC_ERR_REFUSED : code;
+}
+
+int32_t CASC_StartPlayBackEx(int32_t login, const CASC_PLAYBACK_REQ* request) {
+  if (request == nullptr) return CASC_ERR_ARGUMENT;
+  StreamStart start;
+  start.indexCode = Text(request->indexCode, sizeof request->indexCode);
+  const std::string tag = Text(request->decodeTag, sizeof request->decodeTag);
+  const std::string begin = Text(request->beginTime, sizeof request->beginTime);
+  const std::string end = Text(request->endTime, sizeof request->endTime);
+  if (!IsWord(start.indexCode.c_str()) || !IsWord(begin.c_str()) || !IsWord(end.c_str()) ||
+      !TimeOf(begin, start.begin) || !TimeOf(end, start.end)) {
+    return CASC_ERR_ARGUMENT;
+  }
+  const std::string file = Text(request->fileName, sizeof request->fileName);
+  std::ostringstream line;
+  line << "PLAYBACK " << start.indexCode << ' ' << begin << ' ' << end << ' ' << request->transport << ' '
+       << request->receivePort << ' ' << request->download << ' ' << (IsWord(tag.c_str()) ? tag : "-") << ' '
+       << (file.empty() ? "-" : Hex(file.data(), file.size()));
+  start.line = line.str();
+  start.msgCallback = request->msgCallback;
+  start.streamCallback = request->streamCallback;
+  start.user = request->user;
+  start.transport = request->transport;
+  start.playback = true;
+  start.download = request->download != 0;
+  return StartStream(login, start);
+}
+
+int32_t CASC_StopPlayBackEx(int32_t login, int32_t stream) { return StopStream(login, stream, true); }
+
+int32_t CASC_StartPlayBackControlEx(int32_t login, const CASC_PLAYBACK_CTRL* control) {
+  if (control == nullptr) return CASC_ERR_ARGUMENT;
+  const std::string command = Text(control->command, sizeof control->command);
+  const std::string speed = Text(control->speed, sizeof control->speed);
+  const std::string seek = Text(control->seekTime, sizeof control->seekTime);
+  float rate = 1.0F;
+  FENDROW_TIME to{};
+  const bool seeking = seek != "0";
+  if ((command != "PLAY" && command != "PAUSE") || !RateOf(speed, rate) || (seeking && !TimeOf(seek, to))) {
+    return CASC_ERR_ARGUMENT;
+  }
   Stream s;
   {
     std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
-    auto it = Lib().streams.find(stream);
-    if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+    auto it = Lib().streams.find(control->stream);
+    if (it == Lib().streams.end() || it->second.login != login || !it->second.playback) return CASC_ERR_HANDLE;
     s = it->second;
   }
-  // Returns after the stream's last callback, which holds the shared lock.
-  Fendrow_DestroySession(s.session);
-  {
-    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams.erase(stream);
+  const int code = Request(login, "PBCTRL " + s.indexCode + ' ' + command + ' ' + speed + ' ' + seek);
+  if (code != 0) return code;
+  // The gateway took it: the media follows.
+  int result = 0;
+  if (command == "PAUSE") {
+    result = s.paused ? 0 : Fendrow_Pause(s.session);
+  } else {
+    if (s.paused) result = Fendrow_Resume(s.session);
+    if (result == 0 && seeking) result = Fendrow_RandomPlayByAbs(s.session, &to, &s.end);
+    if (result == 0 && !seeking && rate != s.rate) result = Fendrow_ChangeRate(s.session, rate);
   }
-  return Request(login, "STOP " + s.indexCode);
+  if (result == 0) {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(control->stream);
+    if (it != Lib().streams.end()) {
+      it->second.paused = command == "PAUSE";
+      if (!seeking) it->second.rate = rate;
+    }
+  }
+  return result == 0 ? 0 : CASC_ERR_STREAM;
 }
 
 int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command) {
@@ -233,22 +445,6 @@ int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command) {
   }
   return Request(login, line);
 }
-
-namespace {
-
-std::string Hex(const void* data, int32_t length) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(static_cast<size_t>(length) * 2);
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (int32_t i = 0; i < length; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0x0F];
-  }
-  return out;
-}
-
-}  // namespace
 
 int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
   if (request == nullptr) return CASC_ERR_ARGUMENT;
@@ -274,7 +470,7 @@ int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
 int32_t CASC_SendYSVoiceTalk(int32_t login, int32_t session, const CASC_TALK_DATA* audio) {
   if (audio == nullptr || audio->data == nullptr || audio->length <= 0) return CASC_ERR_ARGUMENT;
   if (!CCascTalks::Instance().Has(login, session)) return CASC_ERR_HANDLE;
-  return Request(login, "VOICE " + std::to_string(session) + " " + Hex(audio->data, audio->length));
+  return Request(login, "VOICE " + std::to_string(session) + " " + Hex(audio->data, static_cast<size_t>(audio->length)));
 }
 
 int32_t CASC_StopYSVoiceTalk(int32_t login, int32_t session) {

@@ -105,6 +105,8 @@ std::string CascadeGatewayServer::Answer(const std::string& line) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2) record.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     m_ptz.push_back(record);
     answer = "OK";
+  } else if (verb == "HISTORY" || verb == "PLAYBACK" || verb == "PBCTRL" || verb == "PBSTOP") {
+    answer = AnswerPlayback(verb, words, hold);
   } else if (verb == "TALK" || verb == "VOICE" || verb == "TALKSTOP") {
     answer = AnswerTalk(verb, words);
   }

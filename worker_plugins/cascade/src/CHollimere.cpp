@@ -4,42 +4,22 @@
 #include <cstring>
 
 #include "CWEMBARConnectMgr.h"
+#include "HollimereCallbacks.h"
 #include "HollimereLog.h"
-#include "plugin/CallbackUserTable.h"
+#include "LiveQuerySet.h"
 #include "stovrin/stovrin.h"
+#include "tools/DebugRecord.h"
 
-namespace {
-
-using Objects = CallbackUserTable<CHollimere>;
-
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-void CopyText(char* field, size_t size, const std::string& text) {
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-int CascStreamCallBack(int32_t, int32_t type, const void* data, int32_t length, int32_t user) {
-  Objects::With(user, [&](CHollimere& object) { object.OnStream(type, data, length); });
-  return 0;
-}
-
-int CascMsgCallBack(int32_t, int32_t type, int32_t code, const char*, int32_t user) {
-  Objects::With(user, [&](CHollimere& object) { object.OnGatewayMessage(type, code); });
-  return 0;
-}
-
-}  // namespace
-
-CHollimere::CHollimere() : m_handle(Objects::Add(this)) {}
+CHollimere::CHollimere() : m_handle(HollimereObjects::Add(this)) {}
 
 CHollimere::~CHollimere() {
+  Fun_PlayBack_StopQuery();
   {
     std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-    StopLiveLocked();
+    StopStreamLocked();
   }
   // Waits for a callback that still runs on this object.
-  Objects::Remove(m_handle);
+  HollimereObjects::Remove(m_handle);
 }
 
 void CHollimere::Fun_SetMsgCallBack(ClientPlugInMsgCallBack fn, int user) {
@@ -54,24 +34,33 @@ void CHollimere::Fun_SetDataCallBack(ClientPlugInDataCallBack fn, int user) {
   m_dataUser = user;
 }
 
-void CHollimere::Fun_SetPlayTimeCallBack(ClientPlugInPlayTimeCallBack) {}
-
-// Record queries and playback through the gateway are not offered yet.
-int CHollimere::Fun_PlayBack_StartQuery(PLAYBACK_CAMERA_INFO*) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StopQuery() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StartPlay(int) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StopPlay() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_SpeedCtrl(int) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_PauseStream() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_ResumeStream() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_SeekByTime(int) { return PLUGIN_ERR_STATE; }
-
-void CHollimere::SendMsg(int msg, int param, const char* data) {
+void CHollimere::Fun_SetPlayTimeCallBack(ClientPlugInPlayTimeCallBack fn) {
   std::lock_guard<std::mutex> hold(m_callbackLock);
-  if (m_msgCallback != nullptr) m_msgCallback(msg, param, data, m_msgUser);
+  m_playTimeCallback = fn;
 }
 
-void CHollimere::OnStream(int type, const void* data, int length) {
+void CHollimere::Fun_SetDebugWnd(HWND wnd) { m_debugWnd = wnd; }
+
+void CHollimere::SendMsg(int msg, int param, const void* data) {
+  ClientPlugInMsgCallBack callback;
+  int user;
+  {
+    std::lock_guard<std::mutex> hold(m_callbackLock);
+    callback = m_msgCallback;
+    user = m_msgUser;
+  }
+  if (callback != nullptr) callback(msg, param, static_cast<const char*>(data), user);
+}
+
+void CHollimere::SendDebug(int level, int code, const std::string& text, const std::string& detail) {
+  SendDebugRecord(m_debugWnd, level, code, text, detail);
+}
+
+// A stream head may come before the start call has returned the handle;
+// other blocks of another stream (one just stopped) are dropped.
+void CHollimere::OnStream(int handle, int type, const void* data, int length) {
+  if (handle != m_stream && type != CASC_STREAM_HEAD) return;
+  if (type == CASC_STREAM_NOTICE) SendMsg(PLUGIN_MSG_STREAM_NOTICE, 0, nullptr);
   std::lock_guard<std::mutex> hold(m_callbackLock);
   if (m_dataCallback == nullptr) return;
   const int hostType = type == CASC_STREAM_DATA     ? PLUGIN_DATA_MEDIA
@@ -80,9 +69,14 @@ void CHollimere::OnStream(int type, const void* data, int length) {
   m_dataCallback(hostType, data, length, m_dataUser);
 }
 
-void CHollimere::OnGatewayMessage(int type, int code) {
-  if (type == 7) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE7, code, nullptr);
-  if (type == 27) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE27, code, nullptr);
+void CHollimere::OnGatewayMessage(int handle, int type, int code, const char* text) {
+  if (type == 2) {
+    if (LiveQuerySet::Contains(m_handle)) ParseQueryResult(handle, code, text);
+  } else if (type == 7) {
+    SendMsg(PLUGIN_MSG_GATEWAY_NOTICE7, code, nullptr);
+  } else if (type == 27) {
+    SendMsg(PLUGIN_MSG_GATEWAY_NOTICE27, code, nullptr);
+  }
 }
 
 int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
@@ -100,9 +94,10 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
     HOLLIMERE_LOG(5, kMethod, "Connect to Wembar %s%d Fail", address.c_str(), port);
     return PLUGIN_ERR_CASCADE_CONNECT;
   }
-  StopLiveLocked();
+  StopStreamLocked();
   m_login = login;
-  m_live = *info;
+  m_live = true;
+  m_liveRequest = *info;
 
   CASC_REALSTREAM_REQ request;
   CopyText(request.indexCode, sizeof request.indexCode, camera);
@@ -122,8 +117,9 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   if (workerDecodes) request.streamCallback = CascStreamCallBack;
   request.user = m_handle;
   m_stream = CASC_StartRealStreamEx(login, &request);
-  HOLLIMERE_LOG(3, kMethod, "%s CASC_StartRealStreamEx FromWembar %d ret:%d", camera.c_str(), login, m_stream);
+  HOLLIMERE_LOG(3, kMethod, "%s CASC_StartRealStreamEx FromWembar %d ret:%d", camera.c_str(), login, m_stream.load());
   if (m_stream < 0) {
+    m_live = false;
     HOLLIMERE_LOG(5, kMethod, "%s cascade gateway %s:%d refused the stream, transport %d, port %d, window %d, sub %d",
                   camera.c_str(), address.c_str(), port, request.transport, request.receivePort, request.playWnd,
                   request.subStream);
@@ -133,18 +129,9 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   return PLUGIN_OK;
 }
 
-void CHollimere::StopLiveLocked() {
-  if (m_stream >= 0) {
-    CASC_StopRealStreamEx(m_login, m_stream);
-    m_stream = -1;
-  }
-  if (m_localPort > 0) CWEMBARConnectMgr::GetInstance()->ReturnPort(m_localPort);
-  m_localPort = -1;
-}
-
 int CHollimere::Fun_PlayReal_StopPlay() {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  StopLiveLocked();
+  StopStreamLocked();
   return PLUGIN_OK;
 }
 
@@ -152,7 +139,7 @@ int CHollimere::Fun_3DZoom(ZOOM3D_RECT* rect) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
   if (m_stream < 0 || rect == nullptr) return -1;
   CASC_PTZ_CTRL record;
-  CopyText(record.indexCode, sizeof record.indexCode, Field(m_live.indexCode, sizeof m_live.indexCode));
+  CopyText(record.indexCode, sizeof record.indexCode, Field(m_liveRequest.indexCode, sizeof m_liveRequest.indexCode));
   record.command = 99;
   record.action = 0;
   record.startX = rect->rect[0];
@@ -175,7 +162,7 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
   if (m_stream < 0 || cmd == nullptr) return -1;
   CASC_PTZ_CTRL record;
-  const std::string camera = Field(m_live.indexCode, sizeof m_live.indexCode);
+  const std::string camera = Field(m_liveRequest.indexCode, sizeof m_liveRequest.indexCode);
   CopyText(record.indexCode, sizeof record.indexCode, camera);
   record.command = cmd->command;
   record.action = cmd->action;
@@ -215,4 +202,3 @@ int CHollimere::Fun_Record(const char*) {
   return m_stream < 0 ? 0 : -1;
 }
 
-void CHollimere::Fun_SetDebugWnd(HWND) {}
