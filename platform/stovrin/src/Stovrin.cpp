@@ -156,7 +156,8 @@ std::string Hex(const void* data, size_t length) {
 }
 
 // "HIST <query> <code> <document in hex, or ->": one answer of a record
-// query, on the login's dispatch thread. The final answer ends the query.
+// query, on the login's dispatch thread. A query is known until its login
+// ends: the gateway may answer after a final answer without a document.
 void OnHistoryAnswer(const std::string& line) {
   std::istringstream words(line);
   std::string verb;
@@ -170,7 +171,6 @@ void OnHistoryAnswer(const std::string& line) {
     auto it = Lib().queries.find(handle);
     if (it == Lib().queries.end()) return;
     query = it->second;
-    if (code == 1) Lib().queries.erase(it);
   }
   if (query.callback == nullptr) return;
   const std::string document = hex == "-" ? std::string() : Unhex(hex);
@@ -201,7 +201,8 @@ struct StreamStart {
 int StartStream(int login, const StreamStart& start) {
   std::string url;
   const int code = Request(login, start.line, &url);
-  if (code != 0) return code;
+  // The gateway's own codes are positive, as stream handles are.
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
   const int handle = NewHandle();
   const int session = Fendrow_CreateSession();
   if (session < 0) return CASC_ERR_STREAM;
@@ -310,7 +311,13 @@ int32_t CASC_Logout(int32_t login) {
       if (stream.login == login) streams.push_back(handle);
     }
   }
-  for (int stream : streams) CASC_StopRealStreamEx(login, stream);
+  for (int stream : streams) {
+    if (CASC_StopRealStreamEx(login, stream) == CASC_ERR_HANDLE) CASC_StopPlayBackEx(login, stream);
+  }
+  {
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    std::erase_if(Lib().queries, [&](const auto& entry) { return entry.second.login == login; });
+  }
   std::string rest;
   const int result = Request(login, "BYE", &rest);
   std::shared_ptr<CCascConnection> connection;
@@ -413,7 +420,7 @@ int32_t CASC_StartPlayBackControlEx(int32_t login, const CASC_PLAYBACK_CTRL* con
     s = it->second;
   }
   const int code = Request(login, "PBCTRL " + s.indexCode + ' ' + command + ' ' + speed + ' ' + seek);
-  if (code != 0) return code;
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
   // The gateway took it: the media follows.
   int result = 0;
   if (command == "PAUSE") {

@@ -1,5 +1,6 @@
 // The stand-in's record queries and playback: the packs of a query follow
 // its answer at once, as a gateway that had them at hand would send them.
+#include <sys/socket.h>
 
 #include "testbed/CascadeGatewayServer.h"
 
@@ -31,14 +32,21 @@ std::string CascadeGatewayServer::AnswerPlayback(const std::string& verb, std::i
     if (m_refuseHistory != 0) return "ERR " + std::to_string(m_refuseHistory);
     std::string answer = "OK";
     for (const HistoryPack& pack : m_history[location]) {
-      answer += "\nHIST " + handle + " " + std::to_string(pack.code) + " " +
-                (pack.document.empty() ? std::string("-") : Hex(pack.document));
+      const std::string line = "HIST " + handle + " " + std::to_string(pack.code) + " " +
+                               (pack.document.empty() ? std::string("-") : Hex(pack.document));
+      if (location == m_heldLocation) {
+        m_heldPacks.push_back(line + "\n");
+      } else {
+        answer += "\n" + line;
+      }
     }
     return answer;
   }
   if (verb == "PLAYBACK") {
     std::string index;
     if (!(words >> index)) return "ERR 400";
+    m_changed.notify_all();  // the request is seen while it waits
+    m_changed.wait(hold, [&] { return !m_holdPlayback; });
     if (m_refusePlayback != 0) return "ERR " + std::to_string(m_refusePlayback);
     ++m_playbacks;
     auto url = m_playbackUrl ? m_playbackUrl : m_streamUrl;
@@ -55,6 +63,27 @@ std::string CascadeGatewayServer::AnswerPlayback(const std::string& verb, std::i
 void CascadeGatewayServer::SetHistory(int location, std::vector<HistoryPack> packs) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_history[location] = std::move(packs);
+}
+
+void CascadeGatewayServer::HoldHistory(int location) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_heldLocation = location;
+}
+
+void CascadeGatewayServer::ReleaseHistory() {
+  std::lock_guard<std::mutex> sending(m_sendLock);
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (const std::string& line : m_heldPacks) {
+    for (int fd : m_clients) send(fd, line.data(), line.size(), MSG_NOSIGNAL);
+  }
+  m_heldPacks.clear();
+  m_heldLocation = 0;
+}
+
+void CascadeGatewayServer::HoldPlayback(bool hold) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_holdPlayback = hold;
+  m_changed.notify_all();
 }
 
 void CascadeGatewayServer::RefuseHistory(int code) {

@@ -33,6 +33,7 @@ bool CascadeGatewayServer::Start() {
 
 void CascadeGatewayServer::Stop() {
   if (m_listen < 0) return;
+  HoldPlayback(false);
   shutdown(m_listen, SHUT_RDWR);
   if (m_acceptor.joinable()) m_acceptor.join();
   ::close(m_listen);

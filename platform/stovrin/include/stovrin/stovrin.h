@@ -216,7 +216,7 @@ int32_t CASC_Login(const CASC_LOGIN_INFO* info);
 /* Ends the login and every stream it still carries. */
 int32_t CASC_Logout(int32_t login);
 /* A stream handle (0 or more) once the first media block arrived, or a
- * CASC_ERR_* value. */
+ * CASC_ERR_* value (a refusal of the gateway is CASC_ERR_REFUSED). */
 int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request);
 int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream);
 /* 0 when the gateway took the command, else its answer code. */
@@ -230,10 +230,10 @@ int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command);
 int32_t CASC_GetHistoryFile(int32_t login, const CASC_HISTORY_QUERY* query);
 /* A playback (or, with the download flag, a download) stream of the span of
  * the request: a stream handle once the first media block arrived, or a
- * CASC_ERR_* value. Its data goes to the stream callback as for live view. */
+ * CASC_ERR_* value (a refusal of the gateway is CASC_ERR_REFUSED). Its data goes to the stream callback as for live view. */
 int32_t CASC_StartPlayBackEx(int32_t login, const CASC_PLAYBACK_REQ* request);
 /* Speed, pause and seek of a playback stream: 0 when the gateway took it,
- * else its answer code or a CASC_ERR_* value. */
+ * else a CASC_ERR_* value (a refusal of the gateway is CASC_ERR_REFUSED). */
 int32_t CASC_StartPlayBackControlEx(int32_t login, const CASC_PLAYBACK_CTRL* control);
 int32_t CASC_StopPlayBackEx(int32_t login, int32_t stream);
 /* A talk session (greater than 0) or a CASC_ERR_* value (a refusal of the

@@ -36,6 +36,12 @@ class CascadeGatewayServer {
   // The answers to a query of `location`, sent right after its "OK" in this
   // order; a location without packs gets none.
   void SetHistory(int location, std::vector<HistoryPack> packs);
+  // The packs of `location` are kept back until ReleaseHistory sends them
+  // (to every connected client) and the hold ends.
+  void HoldHistory(int location);
+  void ReleaseHistory();
+  // Playback requests wait for their answer while held.
+  void HoldPlayback(bool hold);
   // Record queries, playback streams and playback controls are refused with
   // the code while it is not 0.
   void RefuseHistory(int code);
@@ -98,6 +104,9 @@ class CascadeGatewayServer {
   std::vector<std::vector<unsigned char>> m_ptz;
   std::map<int, std::vector<HistoryPack>> m_history;
   int m_refuseHistory = 0;
+  int m_heldLocation = 0;
+  std::vector<std::string> m_heldPacks;
+  bool m_holdPlayback = false;
   int m_refusePlayback = 0;
   int m_refuseControls = 0;
   int m_playbacks = 0;
