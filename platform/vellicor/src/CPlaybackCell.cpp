@@ -263,7 +263,8 @@ void CPlaybackCell::SendFinalReports(int query) {
     m_collecting = m_awaitFinal = false;
     reports = m_reports;
   }
-  Deliver(reports.segments.empty() ? PLUGIN_ERR_NO_SEGMENT : PLUGIN_OK, reports);
+  // With segments the plug-in starts the playback after its final answer.
+  Deliver(reports.segments.empty() ? PLUGIN_ERR_NO_SEGMENT : PLUGIN_OK, reports, !reports.segments.empty());
 }
 
 void CPlaybackCell::SendReports(int queryResult) {
@@ -272,10 +273,10 @@ void CPlaybackCell::SendReports(int queryResult) {
     std::lock_guard<std::mutex> hold(m_reportLock);
     reports = m_reports;
   }
-  Deliver(queryResult, reports);
+  Deliver(queryResult, reports, false);
 }
 
-void CPlaybackCell::Deliver(int queryResult, const Reports& reports) {
+void CPlaybackCell::Deliver(int queryResult, const Reports& reports, bool startComes) {
   const int key = m_key;
   const bool found = !reports.segments.empty();
   PLAYBACK_LOG(3, "CPlaybackCell::Start", "Cell %d: query %d, %d segments", key, queryResult,
@@ -284,7 +285,7 @@ void CPlaybackCell::Deliver(int queryResult, const Reports& reports) {
   for (const RECORD_SEGMENT_INFO& segment : reports.segments)
     SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
   if (reports.playStarted) ReportPlayStart(reports.playResult, reports.playStart);
-  if (!reports.playStarted || reports.playResult != 0) EndDrawing();
+  if (reports.playStarted ? reports.playResult != 0 : !startComes) EndDrawing();
 }
 
 void CPlaybackCell::PlayFrom(int time) {

@@ -74,7 +74,8 @@ class CPlaybackCell {
   int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting);
   void SendReports(int queryResult);
   void SendFinalReports(int query);
-  void Deliver(int queryResult, const Reports& reports);
+  // startComes: the plug-in's playback start is still to come.
+  void Deliver(int queryResult, const Reports& reports, bool startComes);
 
   static void MsgCallBack(int msg, int param, const char* data, int user);
   static void DataCallBack(int type, const void* data, int len, int user);

@@ -34,7 +34,7 @@ std::string CascadeGatewayServer::AnswerPlayback(const std::string& verb, std::i
     for (const HistoryPack& pack : m_history[location]) {
       const std::string line = "HIST " + handle + " " + std::to_string(pack.code) + " " +
                                (pack.document.empty() ? std::string("-") : Hex(pack.document));
-      if (location == m_heldLocation) {
+      if (location == m_heldLocation || m_heldLocation == -1) {
         m_heldPacks.push_back(line + "\n");
       } else {
         answer += "\n" + line;

@@ -36,8 +36,8 @@ class CascadeGatewayServer {
   // The answers to a query of `location`, sent right after its "OK" in this
   // order; a location without packs gets none.
   void SetHistory(int location, std::vector<HistoryPack> packs);
-  // The packs of `location` are kept back until ReleaseHistory sends them
-  // (to every connected client) and the hold ends.
+  // The packs of `location` (-1: of every location) are kept back until
+  // ReleaseHistory sends them (to every connected client) and the hold ends.
   void HoldHistory(int location);
   void ReleaseHistory();
   // Playback requests wait for their answer while held.
