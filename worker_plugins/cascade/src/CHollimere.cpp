@@ -6,6 +6,7 @@
 #include "CWEMBARConnectMgr.h"
 #include "HollimereCallbacks.h"
 #include "HollimereLog.h"
+#include "HollimereText.h"
 #include "LiveQuerySet.h"
 #include "stovrin/stovrin.h"
 #include "tools/DebugRecord.h"
@@ -92,6 +93,7 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   const int login = manager->ConnectToWembar(address, port);
   if (login < 0) {
     HOLLIMERE_LOG(5, kMethod, "Connect to Wembar %s%d Fail", address.c_str(), port);
+    SendDebug(2, 3, Format("预览监控点%s连接联网网关(IP=%s 客户端端口=%d)失败", camera.c_str(), address.c_str(), port));
     return PLUGIN_ERR_CASCADE_CONNECT;
   }
   StopStreamLocked();
@@ -120,9 +122,16 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   HOLLIMERE_LOG(3, kMethod, "%s CASC_StartRealStreamEx FromWembar %d ret:%d", camera.c_str(), login, m_stream.load());
   if (m_stream < 0) {
     m_live = false;
-    HOLLIMERE_LOG(5, kMethod, "%s cascade gateway %s:%d refused the stream, transport %d, port %d, window %d, sub %d",
-                  camera.c_str(), address.c_str(), port, request.transport, request.receivePort, request.playWnd,
-                  request.subStream);
+    const std::string detail =
+        manager->GetTransMethod() == 0
+            ? Format("传入参数 iTransMethod=UDP, UdpRecvIp=%s, UdpPort=%d, indexcode=%s, PlayWnd=%d, IsSubStream=%d",
+                     request.receiveAddress, request.receivePort, camera.c_str(), request.playWnd, request.subStream)
+            : Format("传入参数 iTransMethod=TCP, indexcode=%s, PlayWnd=%d, IsSubStream=%d", camera.c_str(),
+                     request.playWnd, request.subStream);
+    HOLLIMERE_LOG(5, kMethod, "%s cascade gateway %s:%d refused the stream: %s", camera.c_str(), address.c_str(), port,
+                  detail.c_str());
+    SendDebug(2, 4, Format("预览监控点%s,联网网关(IP=%s 客户端端口=%d)开始取流失败!", camera.c_str(), address.c_str(), port),
+              detail);
     return PLUGIN_ERR_CASCADE_REALPLAY;
   }
   SendMsg(PLUGIN_MSG_REALPLAY_REQUEST, 1, nullptr);
@@ -171,6 +180,7 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
   const int result = CASC_PTZCtrl(m_login, &record);
   HOLLIMERE_LOG(3, "CHollimere::Fun_PtzCtrl", "%s PTZ command %d, action %d: %d", camera.c_str(), cmd->command,
                 cmd->action, result);
+  SendDebug(0, 0, Format("%s云台控制命令%d，action %d", camera.c_str(), cmd->command, cmd->action));
   if (result != 0) return result;
   PTZ_RESULT_INFO report;
   report.value0 = m_login;
