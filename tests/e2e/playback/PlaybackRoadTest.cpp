@@ -27,6 +27,7 @@
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
 #include "ipc/IPCMessages.h"
+#include "plugin/ClientPlugIn.h"
 #include "plugin/DebugMsgInfo.h"
 #include "soaptestbed/SearchServer.h"
 #include "testbed/CascadeGatewayServer.h"
@@ -64,6 +65,26 @@ std::string LocalText(time_t t) {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
   return text;
+}
+
+// The answer document of a cascade record query: files by their seconds
+// from kBegin.
+std::string CascadeDocument(const std::vector<std::pair<int, int>>& spans) {
+  std::string items;
+  for (const auto& [from, to] : spans) {
+    items += "<Item><Name>f" + std::to_string(from) + "</Name><BeginTime>" + LocalText(kBegin + from) +
+             "</BeginTime><EndTime>" + LocalText(kBegin + to) +
+             "</EndTime><FileSize>900</FileSize><RecordType>1</RecordType></Item>";
+  }
+  return "<Message><Pack><File><RealFileNum>1</RealFileNum><FileInfolist>" + items +
+         "</FileInfolist></File></Pack></Message>";
+}
+
+// The service's parameters of a camera behind the cascade gateway at port.
+std::string CascadeParam(int port) {
+  return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId></Query><Cascade><Id>3</Id><Addr ip=\"127.0.0.1\" port=\"" +
+         std::to_string(port) + "\"/></Cascade></Root>";
 }
 
 std::string PlayBackParam(int port) {
@@ -307,23 +328,11 @@ TEST_F(e2ePlaybackRoadTest, ACascadeCameraPlaysItsRecordingsThroughTheCascadeGat
   testbed::CascadeGatewayServer gateway([](const std::string&) { return std::string("rtsp://127.0.0.1:1/live"); });
   ASSERT_TRUE(gateway.Start());
   gateway.SetPlaybackUrl([&](const std::string& camera) { return recordings_->Url("/" + camera + "?list=1"); });
-  const auto document = [](const std::vector<std::pair<int, int>>& spans) {
-    std::string items;
-    for (const auto& [from, to] : spans) {
-      items += "<Item><Name>f" + std::to_string(from) + "</Name><BeginTime>" + LocalText(kBegin + from) +
-               "</BeginTime><EndTime>" + LocalText(kBegin + to) + "</EndTime><FileSize>900</FileSize>"
-               "<RecordType>1</RecordType></Item>";
-    }
-    return "<Message><Pack><File><RealFileNum>1</RealFileNum><FileInfolist>" + items +
-           "</FileInfolist></File></Pack></Message>";
-  };
-  gateway.SetHistory(1, {Pack{0, document({{0, 60}})}, Pack{1, document({{60, 120}})}});
-  gateway.SetHistory(2, {Pack{1, document({{120, 180}})}});
-  gateway.SetHistory(3, {Pack{1, document({})}});
+  gateway.SetHistory(1, {Pack{0, CascadeDocument({{0, 60}})}, Pack{1, CascadeDocument({{60, 120}})}});
+  gateway.SetHistory(2, {Pack{1, CascadeDocument({{120, 180}})}});
+  gateway.SetHistory(3, {Pack{1, CascadeDocument({})}});
   gateway.HoldHistory(-1);
-  bed_.service.SetResult("<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType>"
-                         "</Camera><Query><ZoneId>5</ZoneId></Query><Cascade><Id>3</Id><Addr ip=\"127.0.0.1\" port=\"" +
-                         std::to_string(gateway.Port()) + "\"/></Cascade></Root>");
+  bed_.service.SetResult(CascadeParam(gateway.Port()));
   WNDCLASSA wc{};
   wc.lpfnWndProc = DebugToolProc;
   wc.lpszClassName = "CascadeDebugTool";
@@ -424,6 +433,40 @@ TEST_F(e2ePlaybackRoadTest, ACascadeCameraPlaysItsRecordingsThroughTheCascadeGat
   EXPECT_EQ(next, std::size(expected));
   EXPECT_EQ(segments, 3);
   DestroyWindow(tool);
+}
+
+// The cascade query's failures reach the client as the query's result.
+TEST_F(e2ePlaybackRoadTest, ACascadeQueryAnswersItsFailureCodes) {
+  using Pack = testbed::CascadeGatewayServer::HistoryPack;
+  testbed::CascadeGatewayServer gateway([](const std::string&) { return std::string("rtsp://127.0.0.1:1/live"); });
+  ASSERT_TRUE(gateway.Start());
+  bed_.service.SetResult(CascadeParam(gateway.Port()));
+  const struct {
+    const char* name;
+    int refuseLogins;
+    int refuseHistory;
+    LPARAM expected;
+  } cases[] = {
+      // A refused login leaves no login behind for the later cases.
+      {"a refused login, tried twice", 9, 0, PLUGIN_ERR_CASCADE_CONNECT},
+      {"a refused query", 0, 4, PLUGIN_ERR_CASCADE_QUERY},
+      {"nothing found", 0, 0, PLUGIN_ERR_NO_SEGMENT},
+  };
+  gateway.SetHistory(1, {Pack{1, CascadeDocument({})}});
+  VideoWindow video(kCellWidth, kCellHeight);
+  for (const auto& c : cases) {
+    client_->msgs.clear();
+    gateway.RefuseLogins(c.refuseLogins);
+    gateway.RefuseHistory(c.refuseHistory);
+    SendStart(video, "1");
+    ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_RECORD_QUERY_RESULT, kKey).empty(); }, kLimitMs))
+        << c.name;
+    EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{c.expected}) << c.name;
+    EXPECT_TRUE(Params(WM_PLAY_START_RESULT, kKey).empty()) << c.name;
+  }
+  int logins = 0;
+  for (const std::string& r : gateway.Requests()) logins += r.rfind("LOGIN ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(logins, 3);
 }
 
 TEST_F(e2ePlaybackRoadTest, TheDebugToolGetsARecordOfEachPlaybackStep) {

@@ -131,12 +131,18 @@ class CHollimere : public CClient_Interface {
   int m_queryLogin = -1;
   PLAYBACK_CAMERA_INFO m_request;
   bool m_byFile = false;
-  bool m_done = false;  // the final answer was handled
-  int64_t m_queryBegin = 0;
-  int64_t m_queryEnd = 0;
-  int64_t m_foundBegin = 0;
-  int64_t m_foundEnd = 0;
-  int m_lastCode = 0;
+  // The query's state; whether an answer arrived is kept below, where slot
+  // 6 waits for it.
+  struct HISTORY_QUERY_STATE {
+    bool done = false;  // the final answer was handled
+    int64_t queryBegin = 0;
+    int64_t queryEnd = 0;
+    int64_t foundBegin = 0;  // 0: none yet
+    int64_t foundEnd = 0;
+    int location = -1;  // copied into every segment
+    int lastCode = 0;   // of the last answer handled
+  };
+  HISTORY_QUERY_STATE m_state;
   std::set<int> m_openQueries;  // locations whose final answer is still to come
   std::vector<PLAYBACK_SEGMENT_INFO> m_segments;
 

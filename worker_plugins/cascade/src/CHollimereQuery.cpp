@@ -67,11 +67,9 @@ int CHollimere::QueryRecord(const PLAYBACK_CAMERA_INFO& request) {
   query.value108 = 5000;
   query.msgCallback = CascMsgCallBack;
   query.user = m_handle;
-  m_done = false;
-  m_queryBegin = NormalisedTime(request.beginTime);
-  m_queryEnd = NormalisedTime(request.endTime);
-  m_foundBegin = m_foundEnd = 0;
-  m_lastCode = 0;
+  m_state = HISTORY_QUERY_STATE();
+  m_state.queryBegin = NormalisedTime(request.beginTime);
+  m_state.queryEnd = NormalisedTime(request.endTime);
   m_openQueries.clear();
   m_segments.clear();
   {
@@ -118,19 +116,19 @@ void CHollimere::ParseQueryResult(int handle, int code, const char* text) {
   }
   QueryLock hold(m_queryLock);
   // After the final answer, or an answer of a query that was ended.
-  if (m_done || m_openQueries.count(handle) == 0) return;
+  if (m_state.done || m_openQueries.count(handle) == 0) return;
   const std::string camera = Camera();
-  m_lastCode = code;
+  m_state.lastCode = code;
   std::vector<PLAYBACK_SEGMENT_INFO> fresh;
   bool final = false;
   if (code != 0 && code != 1) {
     SendDebug(2, 7, Format("回放监控点%s查询录像文件信息失败", camera.c_str()),
               Format("联网网关返回失败错误码为%d，请对照联网网关错误码列表查看具体含义及建议", code));
   } else if (text == nullptr) {
-    m_lastCode = -1;
+    m_state.lastCode = -1;
   } else {
     final = code == 1;
-    fresh = ParseHistoryFileAnswer(text, -1);
+    fresh = ParseHistoryFileAnswer(text, m_state.location);
   }
   const bool firstFinal = final && !m_task.joinable();
   if (final) {
@@ -138,15 +136,15 @@ void CHollimere::ParseQueryResult(int handle, int code, const char* text) {
     // The query ends with the last location's final answer; until then
     // this one counts as one of several.
     if (m_openQueries.empty()) {
-      m_done = true;
+      m_state.done = true;
     } else {
-      m_lastCode = 0;
+      m_state.lastCode = 0;
     }
   }
   for (const PLAYBACK_SEGMENT_INFO& segment : fresh) {
-    if (m_foundBegin == 0 || segment.begin < m_foundBegin) m_foundBegin = segment.begin;
-    if (m_foundEnd == 0 || segment.end > m_foundEnd) m_foundEnd = segment.end;
-    SendMsg(PLUGIN_MSG_SEGMENT, m_lastCode, &segment);
+    if (m_state.foundBegin == 0 || segment.begin < m_state.foundBegin) m_state.foundBegin = segment.begin;
+    if (m_state.foundEnd == 0 || segment.end > m_state.foundEnd) m_state.foundEnd = segment.end;
+    SendMsg(PLUGIN_MSG_SEGMENT, m_state.lastCode, &segment);
     const Calendar from(segment.begin);
     const Calendar to(segment.end);
     HOLLIMERE_LOG(3, "CHollimere::ParseQueryResult",
@@ -159,24 +157,24 @@ void CHollimere::ParseQueryResult(int handle, int code, const char* text) {
                      to.month, to.day, to.hour, to.minute, to.second, segment.mediaLength, segment.location));
     m_segments.push_back(segment);
   }
-  if (m_done) SendDebug(0, 0, Format("监控点%s查询录像文件信息完成", camera.c_str()));
-  SendMsg(PLUGIN_MSG_HISTORY_ANSWER, m_lastCode, nullptr);
-  if (m_done) {
+  if (m_state.done) SendDebug(0, 0, Format("监控点%s查询录像文件信息完成", camera.c_str()));
+  SendMsg(PLUGIN_MSG_HISTORY_ANSWER, m_state.lastCode, nullptr);
+  if (m_state.done) {
     std::lock_guard<std::mutex> task(m_taskLock);
     m_allFinal = true;
     m_taskWake.notify_all();
   }
   // The task thread waits for the other locations when there are any.
   const bool task = !m_byFile && !m_segments.empty();
-  if (firstFinal && (task || !m_done)) m_task = std::thread([this] { StartPlayBackThread(); });
+  if (firstFinal && (task || !m_state.done)) m_task = std::thread([this] { StartPlayBackThread(); });
 }
 
 void CHollimere::FinishQueryLocked() {
-  m_done = true;
+  m_state.done = true;
   m_openQueries.clear();
-  m_lastCode = 1;
+  m_state.lastCode = 1;
   SendDebug(0, 0, Format("监控点%s查询录像文件信息完成", Camera().c_str()));
-  SendMsg(PLUGIN_MSG_HISTORY_ANSWER, m_lastCode, nullptr);
+  SendMsg(PLUGIN_MSG_HISTORY_ANSWER, m_state.lastCode, nullptr);
 }
 
 // The query's one task: it waits for the final answers of the other
@@ -192,7 +190,7 @@ void CHollimere::StartPlayBackThread() {
   Found found;
   {
     QueryLock hold(m_queryLock);
-    if (!m_done) {
+    if (!m_state.done) {
       HOLLIMERE_LOG(5, kMethod, "%s: %d locations gave no final answer in time", Camera().c_str(),
                     static_cast<int>(m_openQueries.size()));
       FinishQueryLocked();
@@ -226,12 +224,12 @@ CHollimere::Found CHollimere::Snapshot() {
   QueryLock hold(m_queryLock);
   Found found;
   found.login = m_queryLogin;
-  found.done = m_done;
+  found.done = m_state.done;
   found.byFile = m_byFile;
-  found.queryBegin = m_queryBegin;
-  found.queryEnd = m_queryEnd;
-  found.begin = m_foundBegin;
-  found.end = m_foundEnd;
+  found.queryBegin = m_state.queryBegin;
+  found.queryEnd = m_state.queryEnd;
+  found.begin = m_state.foundBegin;
+  found.end = m_state.foundEnd;
   found.segments = m_segments;
   found.request = m_request;
   return found;
@@ -249,9 +247,7 @@ int CHollimere::Fun_PlayBack_StopQuery() {
   Fun_PlayBack_StopPlay();
   m_request.Clear();
   m_segments.clear();
-  m_done = false;
-  m_queryBegin = m_queryEnd = m_foundBegin = m_foundEnd = 0;
-  m_lastCode = 0;
+  m_state = HISTORY_QUERY_STATE();
   m_queryLogin = -1;
   std::lock_guard<std::mutex> arrived(m_arrivedLock);
   m_answerArrived = false;
