@@ -1,6 +1,8 @@
 // The library's calls: logins and streams by handle, each in a table of the
 // process. A stream's media comes from the address the gateway answers and
-// goes to the caller's stream callback with its RTP header removed.
+// goes to the caller's stream callback with its RTP header removed, or, for
+// a request that names a play window and no stream callback, to the
+// player library that the worker draws with, which draws it there.
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -15,11 +17,13 @@
 #include "CCascConnection.h"
 #include "CCascTalks.h"
 #include "fendrow/fendrow.h"
+#include "gorsuth/gorsuth.h"
 #include "stovrin/stovrin.h"
 
 namespace {
 
 constexpr int kAnswerWaitMs = 5000;
+constexpr uint32_t kPlayerBuffer = 8u << 20;
 
 struct Stream {
   int login = -1;
@@ -29,6 +33,7 @@ struct Stream {
   FENDROW_TIME end{};  // of a playback's span
   bool paused = false;
   float rate = 1.0F;
+  int player = -1;  // the player library's port drawing into the request's window
   CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK callback = nullptr;
   int user = 0;
@@ -101,8 +106,15 @@ bool RtpPayload(const unsigned char* p, int length, int& offset, int& size) {
 void OnMedia(int32_t, int32_t user, int32_t type, const void* data, int32_t length) {
   std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
   auto it = Lib().streams.find(user);
-  if (it == Lib().streams.end() || it->second.callback == nullptr) return;
+  if (it == Lib().streams.end()) return;
   const Stream& s = it->second;
+  if (s.player >= 0 && type == FENDROW_DATA_MEDIA) {
+    int offset = 0;
+    int size = 0;
+    if (RtpPayload(static_cast<const unsigned char*>(data), length, offset, size) && size > 0)
+      DB33_Tuvesk_InputData(s.player, static_cast<const uint8_t*>(data) + offset, static_cast<uint32_t>(size));
+  }
+  if (s.callback == nullptr) return;
   if (type == FENDROW_DATA_HEAD) {
     s.callback(user, CASC_STREAM_HEAD, data, length, s.user);
   } else if (type == FENDROW_DATA_MEDIA) {
@@ -187,6 +199,7 @@ bool TimeOf(const std::string& text, FENDROW_TIME& time) {
 
 struct StreamStart {
   std::string line;  // the request to the gateway
+  int playWnd = 0;   // drawn by the library when there is no stream callback
   std::string indexCode;
   CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK streamCallback = nullptr;
@@ -198,14 +211,41 @@ struct StreamStart {
   FENDROW_TIME end{};
 };
 
+// The worker's player library decodes and draws the stream into the window.
+int OpenPlayer(int window) {
+  int32_t port = -1;
+  if (DB33_Tuvesk_GetPort(&port) == 0) return -1;
+  if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
+      DB33_Tuvesk_OpenStream(port, nullptr, 0, kPlayerBuffer) == 0 ||
+      DB33_Tuvesk_Play(port, static_cast<DB33_HWND>(window)) == 0) {
+    DB33_Tuvesk_CloseStream(port);
+    DB33_Tuvesk_FreePort(port);
+    return -1;
+  }
+  return port;
+}
+
+void ClosePlayer(int port) {
+  if (port < 0) return;
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+}
+
 int StartStream(int login, const StreamStart& start) {
   std::string url;
   const int code = Request(login, start.line, &url);
   // The gateway's own codes are positive, as stream handles are.
   if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
   const int handle = NewHandle();
-  const int session = Fendrow_CreateSession();
-  if (session < 0) return CASC_ERR_STREAM;
+  const bool draws = start.playWnd != 0 && start.streamCallback == nullptr;
+  const int player = draws ? OpenPlayer(start.playWnd) : -1;
+  const int session = draws && player < 0 ? -1 : Fendrow_CreateSession();
+  if (session < 0) {
+    ClosePlayer(player);
+    Request(login, (start.playback ? "PBSTOP " : "STOP ") + start.indexCode);
+    return CASC_ERR_STREAM;
+  }
   {
     std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
     Stream& stream = Lib().streams[handle];
@@ -217,6 +257,7 @@ int StartStream(int login, const StreamStart& start) {
     stream.msgCallback = start.msgCallback;
     stream.callback = start.streamCallback;
     stream.user = start.user;
+    stream.player = player;
   }
   Fendrow_SetDataCallBack(session, OnMedia, handle);
   const int transport = start.transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;
@@ -230,6 +271,7 @@ int StartStream(int login, const StreamStart& start) {
   }
   if (started != 0) {
     Fendrow_DestroySession(session);
+    ClosePlayer(player);
     {
       std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
       Lib().streams.erase(handle);
@@ -250,6 +292,7 @@ int StopStream(int login, int stream, bool playback) {
   }
   // Returns after the stream's last callback, which holds the shared lock.
   Fendrow_DestroySession(s.session);
+  ClosePlayer(s.player);
   {
     std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
     Lib().streams.erase(stream);
@@ -345,6 +388,7 @@ int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request
   start.streamCallback = request->streamCallback;
   start.user = request->user;
   start.transport = request->transport;
+  start.playWnd = request->playWnd;
   return StartStream(login, start);
 }
 
@@ -396,6 +440,7 @@ int32_t CASC_StartPlayBackEx(int32_t login, const CASC_PLAYBACK_REQ* request) {
   start.transport = request->transport;
   start.playback = true;
   start.download = request->download != 0;
+  start.playWnd = request->playWnd;
   return StartStream(login, start);
 }
 
