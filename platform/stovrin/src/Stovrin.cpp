@@ -34,6 +34,7 @@ struct Stream {
   bool paused = false;
   float rate = 1.0F;
   int player = -1;  // the player library's port drawing into the request's window
+  std::shared_ptr<std::FILE> record;  // local recording of the media payloads
   CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK callback = nullptr;
   int user = 0;
@@ -108,11 +109,14 @@ void OnMedia(int32_t, int32_t user, int32_t type, const void* data, int32_t leng
   auto it = Lib().streams.find(user);
   if (it == Lib().streams.end()) return;
   const Stream& s = it->second;
-  if (s.player >= 0 && type == FENDROW_DATA_MEDIA) {
+  if ((s.player >= 0 || s.record) && type == FENDROW_DATA_MEDIA) {
     int offset = 0;
     int size = 0;
-    if (RtpPayload(static_cast<const unsigned char*>(data), length, offset, size) && size > 0)
-      DB33_Tuvesk_InputData(s.player, static_cast<const uint8_t*>(data) + offset, static_cast<uint32_t>(size));
+    if (RtpPayload(static_cast<const unsigned char*>(data), length, offset, size) && size > 0) {
+      const auto* payload = static_cast<const uint8_t*>(data) + offset;
+      if (s.player >= 0) DB33_Tuvesk_InputData(s.player, payload, static_cast<uint32_t>(size));
+      if (s.record) std::fwrite(payload, 1, static_cast<size_t>(size), s.record.get());
+    }
   }
   if (s.callback == nullptr) return;
   if (type == FENDROW_DATA_HEAD) {
@@ -393,6 +397,52 @@ int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request
 }
 
 int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream) { return StopStream(login, stream, false); }
+
+int32_t CASC_PictureCapture(int32_t login, int32_t stream, const char* path, int32_t) {
+  if (path == nullptr || *path == '\0') return CASC_ERR_ARGUMENT;
+  int player = -1;
+  {
+    std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(stream);
+    if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+    player = it->second.player;
+  }
+  // Only a stream the library draws has pictures here.
+  int32_t width = 0;
+  int32_t height = 0;
+  if (player < 0 || DB33_Tuvesk_GetPictureSize(player, &width, &height) == 0 || width <= 0) return CASC_ERR_STREAM;
+  std::vector<uint8_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 + 1024);
+  uint32_t length = 0;
+  if (DB33_Tuvesk_GetJPEG(player, picture.data(), static_cast<uint32_t>(picture.size()), &length) == 0)
+    return CASC_ERR_STREAM;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "wb"), std::fclose);
+  if (!file || std::fwrite(picture.data(), 1, length, file.get()) != length) return CASC_ERR_ARGUMENT;
+  return 0;
+}
+
+int32_t CASC_StartRecord(int32_t login, int32_t stream, const char* path) {
+  if (path == nullptr || *path == '\0') return CASC_ERR_ARGUMENT;
+  std::shared_ptr<std::FILE> file(std::fopen(path, "wb"), [](std::FILE* f) {
+    if (f != nullptr) std::fclose(f);
+  });
+  if (!file) return CASC_ERR_ARGUMENT;
+  std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+  auto it = Lib().streams.find(stream);
+  if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+  it->second.record = file;
+  return 0;
+}
+
+int32_t CASC_StopRecord(int32_t login, int32_t stream) {
+  std::shared_ptr<std::FILE> file;
+  {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(stream);
+    if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+    file.swap(it->second.record);
+  }
+  return file ? 0 : CASC_ERR_STREAM;
+}
 
 int32_t CASC_GetHistoryFile(int32_t login, const CASC_HISTORY_QUERY* query) {
   if (query == nullptr) return CASC_ERR_ARGUMENT;

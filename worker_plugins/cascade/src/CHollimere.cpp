@@ -200,15 +200,20 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
 int CHollimere::Fun_GetCruise(CRUISE_QUERY_PARAM*) { return -1; }
 int CHollimere::Fun_SetCruise(CRUISE_PATH_INFO*) { return -1; }
 
-// The worker takes pictures and clips of the stream itself; the gateway
-// client has no capture of its own.
-int CHollimere::Fun_DecodeSnap(void*) {
+// The gateway client has the pictures of a stream it draws itself; the
+// worker takes those of the streams it decodes.
+int CHollimere::Fun_DecodeSnap(void* request) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  return m_stream < 0 ? 0 : -1;
+  if (m_stream < 0) return 0;
+  const char* path = static_cast<const char*>(request);
+  const int result = CASC_PictureCapture(m_login, m_stream, path, 0);
+  HOLLIMERE_LOG(3, "CHollimere::Fun_DecodeSnap", "%s, %d", path != nullptr ? path : "", result);
+  return result;
 }
 
-int CHollimere::Fun_Record(const char*) {
+int CHollimere::Fun_Record(const char* file) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  return m_stream < 0 ? 0 : -1;
+  if (m_stream < 0) return 0;
+  return file != nullptr && *file != '\0' ? CASC_StartRecord(m_login, m_stream, file)
+                                          : CASC_StopRecord(m_login, m_stream);
 }
-

@@ -236,6 +236,15 @@ int32_t CASC_StartPlayBackEx(int32_t login, const CASC_PLAYBACK_REQ* request);
  * else a CASC_ERR_* value (a refusal of the gateway is CASC_ERR_REFUSED). */
 int32_t CASC_StartPlayBackControlEx(int32_t login, const CASC_PLAYBACK_CTRL* control);
 int32_t CASC_StopPlayBackEx(int32_t login, int32_t stream);
+/* The stream's current picture as a JPEG file at path (the last argument,
+ * the format, is 0); only a stream the library draws into its play window
+ * has pictures (CASC_ERR_STREAM otherwise). */
+int32_t CASC_PictureCapture(int32_t login, int32_t stream, const char* path, int32_t format);
+/* Local recording: the stream's media (MPEG-TS as it arrives, RTP headers
+ * removed) goes into the file at path until CASC_StopRecord or the stream's
+ * end; a new start replaces the file. */
+int32_t CASC_StartRecord(int32_t login, int32_t stream, const char* path);
+int32_t CASC_StopRecord(int32_t login, int32_t stream);
 /* A talk session (greater than 0) or a CASC_ERR_* value (a refusal of the
  * gateway is CASC_ERR_REFUSED). The gateway's
  * messages for the talk (16: the voice type as decimal text) and the

@@ -88,6 +88,10 @@ TEST(CascadeDrawTest, TheLibraryDrawsLiveAndPlaybackStreamsIntoThePlayWindow) {
     const std::string second = (Artifacts() / ("cascade_draw_" + std::string(road.name) + "_2.png")).string();
     ASSERT_TRUE(ClockChanges(video, first, blank)) << road.name;
     EXPECT_TRUE(ClockChanges(video, second, Clock(video, first))) << road.name;
+    // Its picture, from the library's own decoder.
+    const std::string picture = (Artifacts() / ("cascade_draw_" + std::string(road.name) + ".jpg")).string();
+    ASSERT_EQ(CASC_PictureCapture(login, stream, picture.c_str(), 0), 0) << road.name;
+    EXPECT_EQ(RunTool("identify -format '%m %w %h' '" + picture + "'"), "JPEG 640 360") << road.name;
     EXPECT_EQ(road.playback ? CASC_StopPlayBackEx(login, stream) : CASC_StopRealStreamEx(login, stream), 0);
   }
   CASC_Logout(login);
