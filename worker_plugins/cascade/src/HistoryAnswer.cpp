@@ -42,7 +42,9 @@ std::vector<PLAYBACK_SEGMENT_INFO> ParseHistoryFileAnswer(const char* text, int 
   std::vector<PLAYBACK_SEGMENT_INFO> segments;
   if (text == nullptr) return segments;
   TiXmlDocument document;
-  document.Parse(text);
+  // Bytes pass through as they are: the UTF-8 reading of the parser runs
+  // past the end of a text cut inside a character.
+  document.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
   const TiXmlElement* message = document.RootElement();
   if (message == nullptr || std::strcmp(message->Value(), "Message") != 0) return segments;
   const TiXmlElement* pack = message->FirstChildElement("Pack");

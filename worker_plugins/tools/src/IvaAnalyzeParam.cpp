@@ -16,7 +16,9 @@ const char* Text(const TiXmlElement* e) {
 
 bool ReadIvaAnalyzeParam(const std::string& text, IvaAnalyzeParam& param) {
   TiXmlDocument doc;
-  doc.Parse(text.c_str());
+  // Bytes pass through as they are: the UTF-8 reading of the parser runs
+  // past the end of a text cut inside a character.
+  doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   const TiXmlElement* root = doc.Error() ? nullptr : doc.RootElement();
   if (root == nullptr || std::strcmp(root->Value(), "IvaAnalyzeParam") != 0 || root->FirstChildElement() == nullptr)
     return false;
