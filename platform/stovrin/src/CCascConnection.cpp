@@ -29,6 +29,8 @@ bool CCascConnection::Open(const std::string& address, int port, int timeoutMs, 
   m_timeoutMs = timeoutMs;
   m_onMessage = std::move(onMessage);
   m_closed = false;
+  m_historyEnd = false;
+  m_dispatcher = std::thread([this] { Dispatch(); });
   m_reader = std::thread([this] { Read(); });
   return true;
 }
@@ -48,6 +50,12 @@ void CCascConnection::Read() {
       int code = 0;
       if (std::sscanf(line.c_str(), "MSG %d %d", &type, &code) == 2) {
         if (m_onMessage) m_onMessage(type, code);
+        continue;
+      }
+      if (line.rfind("HIST ", 0) == 0) {
+        std::lock_guard<std::mutex> hold(m_historyLock);
+        m_history.push_back(line);
+        m_historyQueued.notify_all();
         continue;
       }
       if (line.rfind("TMSG ", 0) == 0 || line.rfind("TAUDIO ", 0) == 0) {
@@ -72,6 +80,25 @@ void CCascConnection::Read() {
 void CCascConnection::SetTalkHandler(TalkHandler onTalk) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_onTalk = std::move(onTalk);
+}
+
+void CCascConnection::SetHistoryHandler(TalkHandler onHistory) {
+  std::lock_guard<std::mutex> hold(m_historyLock);
+  m_onHistory = std::move(onHistory);
+}
+
+void CCascConnection::Dispatch() {
+  std::unique_lock<std::mutex> hold(m_historyLock);
+  for (;;) {
+    m_historyQueued.wait(hold, [&] { return m_historyEnd || !m_history.empty(); });
+    if (m_history.empty()) return;
+    const std::string line = m_history.front();
+    m_history.pop_front();
+    TalkHandler onHistory = m_onHistory;
+    hold.unlock();
+    if (onHistory) onHistory(line);
+    hold.lock();
+  }
 }
 
 bool CCascConnection::Ask(const std::string& line, std::string& answer) {
@@ -103,6 +130,13 @@ void CCascConnection::Close() {
   if (m_fd < 0) return;
   shutdown(m_fd, SHUT_RDWR);
   if (m_reader.joinable()) m_reader.join();
+  {
+    std::lock_guard<std::mutex> hold(m_historyLock);
+    m_history.clear();
+    m_historyEnd = true;
+    m_historyQueued.notify_all();
+  }
+  if (m_dispatcher.joinable()) m_dispatcher.join();
   ::close(m_fd);
   m_fd = -1;
 }

@@ -1,6 +1,9 @@
 // The library's calls: logins and streams by handle, each in a table of the
 // process. A stream's media comes from the address the gateway answers and
-// goes to the caller's stream callback with its RTP header removed.
+// goes to the caller's stream callback with its RTP header removed, or, for
+// a request that names a play window and no stream callback, to the
+// player library that the worker draws with, which draws it there.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,18 +17,32 @@
 #include "CCascConnection.h"
 #include "CCascTalks.h"
 #include "fendrow/fendrow.h"
+#include "gorsuth/gorsuth.h"
 #include "stovrin/stovrin.h"
 
 namespace {
 
 constexpr int kAnswerWaitMs = 5000;
+constexpr uint32_t kPlayerBuffer = 8u << 20;
 
 struct Stream {
   int login = -1;
   int session = -1;
   std::string indexCode;
+  bool playback = false;
+  FENDROW_TIME end{};  // of a playback's span
+  bool paused = false;
+  float rate = 1.0F;
+  int player = -1;  // the player library's port drawing into the request's window
+  std::shared_ptr<std::FILE> record;  // local recording of the media payloads
   CASC_MSG_CALLBACK msgCallback = nullptr;
   CASC_STREAM_CALLBACK callback = nullptr;
+  int user = 0;
+};
+
+struct Query {
+  int login = -1;
+  CASC_MSG_CALLBACK callback = nullptr;
   int user = 0;
 };
 
@@ -36,6 +53,8 @@ struct Library {
   std::map<int, std::shared_ptr<CCascConnection>> logins;
   std::shared_mutex streamLock;  // held by stream callbacks while they run
   std::map<int, Stream> streams;
+  std::mutex queryLock;
+  std::map<int, Query> queries;  // record queries waiting for answers
 };
 
 Library& Lib() {
@@ -88,8 +107,18 @@ bool RtpPayload(const unsigned char* p, int length, int& offset, int& size) {
 void OnMedia(int32_t, int32_t user, int32_t type, const void* data, int32_t length) {
   std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
   auto it = Lib().streams.find(user);
-  if (it == Lib().streams.end() || it->second.callback == nullptr) return;
+  if (it == Lib().streams.end()) return;
   const Stream& s = it->second;
+  if ((s.player >= 0 || s.record) && type == FENDROW_DATA_MEDIA) {
+    int offset = 0;
+    int size = 0;
+    if (RtpPayload(static_cast<const unsigned char*>(data), length, offset, size) && size > 0) {
+      const auto* payload = static_cast<const uint8_t*>(data) + offset;
+      if (s.player >= 0) DB33_Tuvesk_InputData(s.player, payload, static_cast<uint32_t>(size));
+      if (s.record) std::fwrite(payload, 1, static_cast<size_t>(size), s.record.get());
+    }
+  }
+  if (s.callback == nullptr) return;
   if (type == FENDROW_DATA_HEAD) {
     s.callback(user, CASC_STREAM_HEAD, data, length, s.user);
   } else if (type == FENDROW_DATA_MEDIA) {
@@ -119,6 +148,172 @@ int NewHandle() {
   return handle;
 }
 
+std::string Unhex(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    const int high = std::isxdigit(static_cast<unsigned char>(hex[i])) ? std::stoi(hex.substr(i, 1), nullptr, 16) : -1;
+    const int low = std::isxdigit(static_cast<unsigned char>(hex[i + 1])) ? std::stoi(hex.substr(i + 1, 1), nullptr, 16) : -1;
+    if (high < 0 || low < 0) return std::string();
+    out += static_cast<char>(high * 16 + low);
+  }
+  return out;
+}
+
+std::string Hex(const void* data, size_t length) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < length; ++i) {
+    out += kHex[bytes[i] >> 4];
+    out += kHex[bytes[i] & 0x0F];
+  }
+  return out;
+}
+
+// "HIST <query> <code> <document in hex, or ->": one answer of a record
+// query, on the login's dispatch thread. A query is known until its login
+// ends: the gateway may answer after a final answer without a document.
+void OnHistoryAnswer(const std::string& line) {
+  std::istringstream words(line);
+  std::string verb;
+  std::string hex;
+  int handle = -1;
+  int code = 0;
+  if (!(words >> verb >> handle >> code >> hex)) return;
+  Query query;
+  {
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    auto it = Lib().queries.find(handle);
+    if (it == Lib().queries.end()) return;
+    query = it->second;
+  }
+  if (query.callback == nullptr) return;
+  const std::string document = hex == "-" ? std::string() : Unhex(hex);
+  query.callback(handle, 2, code, hex == "-" ? nullptr : document.c_str(), query.user);
+}
+
+std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// Local calendar fields of a gateway time text; false unless all six are there.
+bool TimeOf(const std::string& text, FENDROW_TIME& time) {
+  return std::sscanf(text.c_str(), "%4d%2d%2dT%2d%2d%2dZ", &time.year, &time.month, &time.day, &time.hour,
+                     &time.minute, &time.second) == 6;
+}
+
+struct StreamStart {
+  std::string line;  // the request to the gateway
+  int playWnd = 0;   // drawn by the library when there is no stream callback
+  std::string indexCode;
+  CASC_MSG_CALLBACK msgCallback = nullptr;
+  CASC_STREAM_CALLBACK streamCallback = nullptr;
+  int user = 0;
+  int transport = 0;
+  bool playback = false;
+  bool download = false;
+  FENDROW_TIME begin{};
+  FENDROW_TIME end{};
+};
+
+// The worker's player library decodes and draws the stream into the window.
+int OpenPlayer(int window) {
+  int32_t port = -1;
+  if (DB33_Tuvesk_GetPort(&port) == 0) return -1;
+  if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
+      DB33_Tuvesk_OpenStream(port, nullptr, 0, kPlayerBuffer) == 0 ||
+      DB33_Tuvesk_Play(port, static_cast<DB33_HWND>(window)) == 0) {
+    DB33_Tuvesk_CloseStream(port);
+    DB33_Tuvesk_FreePort(port);
+    return -1;
+  }
+  return port;
+}
+
+void ClosePlayer(int port) {
+  if (port < 0) return;
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+}
+
+int StartStream(int login, const StreamStart& start) {
+  std::string url;
+  const int code = Request(login, start.line, &url);
+  // The gateway's own codes are positive, as stream handles are.
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
+  const int handle = NewHandle();
+  const bool draws = start.playWnd != 0 && start.streamCallback == nullptr;
+  const int player = draws ? OpenPlayer(start.playWnd) : -1;
+  const int session = draws && player < 0 ? -1 : Fendrow_CreateSession();
+  if (session < 0) {
+    ClosePlayer(player);
+    Request(login, (start.playback ? "PBSTOP " : "STOP ") + start.indexCode);
+    return CASC_ERR_STREAM;
+  }
+  {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    Stream& stream = Lib().streams[handle];
+    stream.login = login;
+    stream.session = session;
+    stream.indexCode = start.indexCode;
+    stream.playback = start.playback;
+    stream.end = start.end;
+    stream.msgCallback = start.msgCallback;
+    stream.callback = start.streamCallback;
+    stream.user = start.user;
+    stream.player = player;
+  }
+  Fendrow_SetDataCallBack(session, OnMedia, handle);
+  const int transport = start.transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;
+  int started;
+  if (!start.playback) {
+    started = Fendrow_Start(session, 0, url.c_str(), "Stovrin", transport, "", "");
+  } else if (start.download) {
+    started = Fendrow_DownLoad(session, 0, url.c_str(), "Stovrin", transport, "", "", &start.begin, &start.end);
+  } else {
+    started = Fendrow_PlayBackByTime(session, 0, url.c_str(), "Stovrin", transport, "", "", &start.begin, &start.end);
+  }
+  if (started != 0) {
+    Fendrow_DestroySession(session);
+    ClosePlayer(player);
+    {
+      std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+      Lib().streams.erase(handle);
+    }
+    Request(login, (start.playback ? "PBSTOP " : "STOP ") + start.indexCode);
+    return CASC_ERR_STREAM;
+  }
+  return handle;
+}
+
+int StopStream(int login, int stream, bool playback) {
+  Stream s;
+  {
+    std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(stream);
+    if (it == Lib().streams.end() || it->second.login != login || it->second.playback != playback) return CASC_ERR_HANDLE;
+    s = it->second;
+  }
+  // Returns after the stream's last callback, which holds the shared lock.
+  Fendrow_DestroySession(s.session);
+  ClosePlayer(s.player);
+  {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    Lib().streams.erase(stream);
+  }
+  return Request(login, (playback ? "PBSTOP " : "STOP ") + s.indexCode);
+}
+
+// The media rate of a speed text: 1 normal, 2/4/8 fast, -2/-4/-8 slow.
+bool RateOf(const std::string& speed, float& rate) {
+  static const std::map<std::string, float> kRates = {{"0.125", -8.0F}, {"0.25", -4.0F}, {"0.5", -2.0F}, {"1", 1.0F},
+                                                      {"2", 2.0F},      {"4", 4.0F},     {"8", 8.0F}};
+  auto it = kRates.find(speed);
+  if (it == kRates.end()) return false;
+  rate = it->second;
+  return true;
+}
+
 }  // namespace
 
 int32_t CASC_Init() {
@@ -146,6 +341,7 @@ int32_t CASC_Login(const CASC_LOGIN_INFO* info) {
   auto onMessage = [handle](int type, int code) { OnGatewayMessage(handle, type, code); };
   if (!connection->Open(address, info->port, kAnswerWaitMs, onMessage)) return CASC_ERR_CONNECT;
   connection->SetTalkHandler([handle](const std::string& line) { CCascTalks::Instance().OnLine(handle, line); });
+  connection->SetHistoryHandler(OnHistoryAnswer);
   std::string answer;
   if (!connection->Ask("LOGIN " + clientId + " " + version + " " + fourth, answer)) return CASC_ERR_CONNECT;
   if (answer.rfind("OK", 0) != 0) return CASC_ERR_REFUSED;
@@ -162,7 +358,13 @@ int32_t CASC_Logout(int32_t login) {
       if (stream.login == login) streams.push_back(handle);
     }
   }
-  for (int stream : streams) CASC_StopRealStreamEx(login, stream);
+  for (int stream : streams) {
+    if (CASC_StopRealStreamEx(login, stream) == CASC_ERR_HANDLE) CASC_StopPlayBackEx(login, stream);
+  }
+  {
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    std::erase_if(Lib().queries, [&](const auto& entry) { return entry.second.login == login; });
+  }
   std::string rest;
   const int result = Request(login, "BYE", &rest);
   std::shared_ptr<CCascConnection> connection;
@@ -179,47 +381,159 @@ int32_t CASC_Logout(int32_t login) {
 
 int32_t CASC_StartRealStreamEx(int32_t login, const CASC_REALSTREAM_REQ* request) {
   if (request == nullptr) return CASC_ERR_ARGUMENT;
-  const std::string index(request->indexCode, strnlen(request->indexCode, sizeof request->indexCode));
-  if (!IsWord(index.c_str())) return CASC_ERR_ARGUMENT;
+  StreamStart start;
+  start.indexCode = Text(request->indexCode, sizeof request->indexCode);
+  if (!IsWord(start.indexCode.c_str())) return CASC_ERR_ARGUMENT;
   std::ostringstream line;
-  line << "REAL " << index << ' ' << request->subStream << ' ' << request->transport << ' ' << request->receivePort;
-  std::string url;
-  const int code = Request(login, line.str(), &url);
-  if (code != 0) return code;
-  const int handle = NewHandle();
-  const int session = Fendrow_CreateSession();
-  if (session < 0) return CASC_ERR_STREAM;
-  {
-    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams[handle] = Stream{login, session, index, request->msgCallback, request->streamCallback, request->user};
-  }
-  Fendrow_SetDataCallBack(session, OnMedia, handle);
-  const int transport = request->transport == 1 ? FENDROW_TRANSPORT_TCP : FENDROW_TRANSPORT_UDP;
-  if (Fendrow_Start(session, 0, url.c_str(), "Stovrin", transport, "", "") != 0) {
-    Fendrow_DestroySession(session);
-    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams.erase(handle);
-    Request(login, "STOP " + index);
-    return CASC_ERR_STREAM;
-  }
-  return handle;
+  line << "REAL " << start.indexCode << ' ' << request->subStream << ' ' << request->transport << ' '
+       << request->receivePort;
+  start.line = line.str();
+  start.msgCallback = request->msgCallback;
+  start.streamCallback = request->streamCallback;
+  start.user = request->user;
+  start.transport = request->transport;
+  start.playWnd = request->playWnd;
+  return StartStream(login, start);
 }
 
-int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream) {
-  Stream s;
+int32_t CASC_StopRealStreamEx(int32_t login, int32_t stream) { return StopStream(login, stream, false); }
+
+int32_t CASC_PictureCapture(int32_t login, int32_t stream, const char* path, int32_t) {
+  if (path == nullptr || *path == '\0') return CASC_ERR_ARGUMENT;
+  int player = -1;
   {
     std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
     auto it = Lib().streams.find(stream);
     if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
-    s = it->second;
+    player = it->second.player;
   }
-  // Returns after the stream's last callback, which holds the shared lock.
-  Fendrow_DestroySession(s.session);
+  // Only a stream the library draws has pictures here.
+  int32_t width = 0;
+  int32_t height = 0;
+  if (player < 0 || DB33_Tuvesk_GetPictureSize(player, &width, &height) == 0 || width <= 0) return CASC_ERR_STREAM;
+  std::vector<uint8_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height) * 3 + 1024);
+  uint32_t length = 0;
+  if (DB33_Tuvesk_GetJPEG(player, picture.data(), static_cast<uint32_t>(picture.size()), &length) == 0)
+    return CASC_ERR_STREAM;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "wb"), std::fclose);
+  if (!file || std::fwrite(picture.data(), 1, length, file.get()) != length) return CASC_ERR_ARGUMENT;
+  return 0;
+}
+
+int32_t CASC_StartRecord(int32_t login, int32_t stream, const char* path) {
+  if (path == nullptr || *path == '\0') return CASC_ERR_ARGUMENT;
+  std::shared_ptr<std::FILE> file(std::fopen(path, "wb"), [](std::FILE* f) {
+    if (f != nullptr) std::fclose(f);
+  });
+  if (!file) return CASC_ERR_ARGUMENT;
+  std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+  auto it = Lib().streams.find(stream);
+  if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+  it->second.record = file;
+  return 0;
+}
+
+int32_t CASC_StopRecord(int32_t login, int32_t stream) {
+  std::shared_ptr<std::FILE> file;
   {
     std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
-    Lib().streams.erase(stream);
+    auto it = Lib().streams.find(stream);
+    if (it == Lib().streams.end() || it->second.login != login) return CASC_ERR_HANDLE;
+    file.swap(it->second.record);
   }
-  return Request(login, "STOP " + s.indexCode);
+  return file ? 0 : CASC_ERR_STREAM;
+}
+
+int32_t CASC_GetHistoryFile(int32_t login, const CASC_HISTORY_QUERY* query) {
+  if (query == nullptr) return CASC_ERR_ARGUMENT;
+  const std::string index = Text(query->indexCode, sizeof query->indexCode);
+  const std::string begin = Text(query->beginTime, sizeof query->beginTime);
+  const std::string end = Text(query->endTime, sizeof query->endTime);
+  if (!IsWord(index.c_str()) || !IsWord(begin.c_str()) || !IsWord(end.c_str())) return CASC_ERR_ARGUMENT;
+  if (!LoginOf(login)) return CASC_ERR_HANDLE;
+  const int handle = NewHandle();
+  {
+    // Before the request: the answers may come right after its answer.
+    std::lock_guard<std::mutex> hold(Lib().queryLock);
+    Lib().queries[handle] = Query{login, query->msgCallback, query->user};
+  }
+  std::ostringstream line;
+  line << "HISTORY " << handle << ' ' << index << ' ' << begin << ' ' << end << ' ' << query->location << ' '
+       << query->value100 << ' ' << query->value104 << ' ' << query->value108;
+  const int code = Request(login, line.str());
+  if (code == 0) return handle;
+  std::lock_guard<std::mutex> hold(Lib().queryLock);
+  Lib().queries.erase(handle);
+  return code > 0 ? CASC_ERR_REFUSED : code;
+}
+
+int32_t CASC_StartPlayBackEx(int32_t login, const CASC_PLAYBACK_REQ* request) {
+  if (request == nullptr) return CASC_ERR_ARGUMENT;
+  StreamStart start;
+  start.indexCode = Text(request->indexCode, sizeof request->indexCode);
+  const std::string tag = Text(request->decodeTag, sizeof request->decodeTag);
+  const std::string begin = Text(request->beginTime, sizeof request->beginTime);
+  const std::string end = Text(request->endTime, sizeof request->endTime);
+  if (!IsWord(start.indexCode.c_str()) || !IsWord(begin.c_str()) || !IsWord(end.c_str()) ||
+      !TimeOf(begin, start.begin) || !TimeOf(end, start.end)) {
+    return CASC_ERR_ARGUMENT;
+  }
+  const std::string file = Text(request->fileName, sizeof request->fileName);
+  std::ostringstream line;
+  line << "PLAYBACK " << start.indexCode << ' ' << begin << ' ' << end << ' ' << request->transport << ' '
+       << request->receivePort << ' ' << request->download << ' ' << (IsWord(tag.c_str()) ? tag : "-") << ' '
+       << (file.empty() ? "-" : Hex(file.data(), file.size()));
+  start.line = line.str();
+  start.msgCallback = request->msgCallback;
+  start.streamCallback = request->streamCallback;
+  start.user = request->user;
+  start.transport = request->transport;
+  start.playback = true;
+  start.download = request->download != 0;
+  start.playWnd = request->playWnd;
+  return StartStream(login, start);
+}
+
+int32_t CASC_StopPlayBackEx(int32_t login, int32_t stream) { return StopStream(login, stream, true); }
+
+int32_t CASC_StartPlayBackControlEx(int32_t login, const CASC_PLAYBACK_CTRL* control) {
+  if (control == nullptr) return CASC_ERR_ARGUMENT;
+  const std::string command = Text(control->command, sizeof control->command);
+  const std::string speed = Text(control->speed, sizeof control->speed);
+  const std::string seek = Text(control->seekTime, sizeof control->seekTime);
+  float rate = 1.0F;
+  FENDROW_TIME to{};
+  const bool seeking = seek != "0";
+  if ((command != "PLAY" && command != "PAUSE") || !RateOf(speed, rate) || (seeking && !TimeOf(seek, to))) {
+    return CASC_ERR_ARGUMENT;
+  }
+  Stream s;
+  {
+    std::shared_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(control->stream);
+    if (it == Lib().streams.end() || it->second.login != login || !it->second.playback) return CASC_ERR_HANDLE;
+    s = it->second;
+  }
+  const int code = Request(login, "PBCTRL " + s.indexCode + ' ' + command + ' ' + speed + ' ' + seek);
+  if (code != 0) return code > 0 ? CASC_ERR_REFUSED : code;
+  // The gateway took it: the media follows.
+  int result = 0;
+  if (command == "PAUSE") {
+    result = s.paused ? 0 : Fendrow_Pause(s.session);
+  } else {
+    if (s.paused) result = Fendrow_Resume(s.session);
+    if (result == 0 && seeking) result = Fendrow_RandomPlayByAbs(s.session, &to, &s.end);
+    if (result == 0 && !seeking && rate != s.rate) result = Fendrow_ChangeRate(s.session, rate);
+  }
+  if (result == 0) {
+    std::unique_lock<std::shared_mutex> hold(Lib().streamLock);
+    auto it = Lib().streams.find(control->stream);
+    if (it != Lib().streams.end()) {
+      it->second.paused = command == "PAUSE";
+      if (!seeking) it->second.rate = rate;
+    }
+  }
+  return result == 0 ? 0 : CASC_ERR_STREAM;
 }
 
 int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command) {
@@ -233,22 +547,6 @@ int32_t CASC_PTZCtrl(int32_t login, const CASC_PTZ_CTRL* command) {
   }
   return Request(login, line);
 }
-
-namespace {
-
-std::string Hex(const void* data, int32_t length) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(static_cast<size_t>(length) * 2);
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  for (int32_t i = 0; i < length; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0x0F];
-  }
-  return out;
-}
-
-}  // namespace
 
 int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
   if (request == nullptr) return CASC_ERR_ARGUMENT;
@@ -274,7 +572,7 @@ int32_t CASC_StartYSVoiceTalk(int32_t login, const CASC_TALK_REQ* request) {
 int32_t CASC_SendYSVoiceTalk(int32_t login, int32_t session, const CASC_TALK_DATA* audio) {
   if (audio == nullptr || audio->data == nullptr || audio->length <= 0) return CASC_ERR_ARGUMENT;
   if (!CCascTalks::Instance().Has(login, session)) return CASC_ERR_HANDLE;
-  return Request(login, "VOICE " + std::to_string(session) + " " + Hex(audio->data, audio->length));
+  return Request(login, "VOICE " + std::to_string(session) + " " + Hex(audio->data, static_cast<size_t>(audio->length)));
 }
 
 int32_t CASC_StopYSVoiceTalk(int32_t login, int32_t session) {

@@ -1,5 +1,6 @@
 #include "CPlaybackCell.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -80,6 +81,13 @@ void CPlaybackCell::OnMessage(int msg, int param, const char* data) {
     } else {
       SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &record, sizeof record);
     }
+  } else if (msg == PLUGIN_MSG_HISTORY_ANSWER && param == 1 && m_awaitFinal && !m_reports.final) {
+    m_reports.final = true;
+    if (m_awaiting) {
+      m_awaiting = false;
+      const int query = m_query;
+      Post([query](CPlaybackCell& cell) { cell.SendFinalReports(query); });
+    }
   } else if (msg == PLUGIN_MSG_PLAYBACK_START) {
     int start = 0;
     if (data != nullptr) std::memcpy(&start, data, sizeof start);
@@ -152,6 +160,10 @@ void CPlaybackCell::EndDrawing() {
 }
 
 void CPlaybackCell::Release() {
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_collecting = m_awaitFinal = m_awaiting = false;
+  }
   if (m_object != nullptr) {
     m_object->Fun_PlayBack_StopQuery();
     m_host->Destroy(m_object);
@@ -160,7 +172,9 @@ void CPlaybackCell::Release() {
   m_host = nullptr;
 }
 
-int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd) {
+int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal,
+                           bool& awaiting) {
+  awaiting = false;
   m_object = host.Create();
   if (m_object == nullptr) return kNoPlugin;
   m_host = &host;
@@ -172,9 +186,15 @@ int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND
     std::lock_guard<std::mutex> hold(m_reportLock);
     m_reports = Reports();
     m_collecting = true;
+    m_awaitFinal = awaitFinal;
+    ++m_query;
   }
   const int result = m_object->Fun_PlayBack_StartQuery(&camera);
   std::lock_guard<std::mutex> hold(m_reportLock);
+  if (result == 0 && m_awaitFinal && !m_reports.final) {
+    m_awaiting = awaiting = true;
+    return result;
+  }
   m_collecting = false;
   return result;
 }
@@ -214,25 +234,50 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   }
   PLAYBACK_CAMERA_INFO camera = info.camera;
   int result = kPlayerFailed;
+  bool awaiting = false;
   if (m_video.Open(m_videoWnd)) {
-    result = QueryOn(m_plugins.For(info.platformKind), camera, debugWnd);
+    result = QueryOn(m_plugins.For(info.platformKind), camera, debugWnd, false, awaiting);
     if (result == PLUGIN_ERR_CASCADE) {
-      // The camera lies behind a cascade gateway: the record now carries it.
+      // The camera lies behind a cascade gateway: the hand-over block names
+      // it, and the cascade plug-in logs in to the record's platform address.
       Release();
+      const PLAY_STREAM_EXT& ext = camera.streamExt;
+      if (ext.value0 != 0 && ext.value44 == 1) {
+        std::snprintf(camera.serviceAddress, sizeof camera.serviceAddress, "%.*s",
+                      static_cast<int>(strnlen(ext.text, sizeof ext.text)), ext.text);
+        camera.servicePort = ext.value36;
+      }
       CPluginHost& cascade = m_plugins.For(CPluginSet::kCascade);
-      result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd) : kNoPlugin;
+      result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd, true, awaiting) : kNoPlugin;
     }
   }
-  SendReports(result);
+  if (!awaiting) SendReports(result);
+}
+
+// The cascade query's final answer: with no segment the query found nothing.
+void CPlaybackCell::SendFinalReports(int query) {
+  Reports reports;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    if (query != m_query || !m_awaitFinal) return;
+    m_collecting = m_awaitFinal = false;
+    reports = m_reports;
+  }
+  // With segments the plug-in starts the playback after its final answer.
+  Deliver(reports.segments.empty() ? PLUGIN_ERR_NO_SEGMENT : PLUGIN_OK, reports, !reports.segments.empty());
 }
 
 void CPlaybackCell::SendReports(int queryResult) {
-  const int key = m_key;
   Reports reports;
   {
     std::lock_guard<std::mutex> hold(m_reportLock);
     reports = m_reports;
   }
+  Deliver(queryResult, reports, false);
+}
+
+void CPlaybackCell::Deliver(int queryResult, const Reports& reports, bool startComes) {
+  const int key = m_key;
   const bool found = !reports.segments.empty();
   PLAYBACK_LOG(3, "CPlaybackCell::Start", "Cell %d: query %d, %d segments", key, queryResult,
                static_cast<int>(reports.segments.size()));
@@ -240,7 +285,7 @@ void CPlaybackCell::SendReports(int queryResult) {
   for (const RECORD_SEGMENT_INFO& segment : reports.segments)
     SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
   if (reports.playStarted) ReportPlayStart(reports.playResult, reports.playStart);
-  if (!reports.playStarted || reports.playResult != 0) EndDrawing();
+  if (reports.playStarted ? reports.playResult != 0 : !startComes) EndDrawing();
 }
 
 void CPlaybackCell::PlayFrom(int time) {

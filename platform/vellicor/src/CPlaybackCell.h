@@ -51,6 +51,7 @@ class CPlaybackCell {
   // What a plug-in call reported, kept until the call has returned: the
   // client is told the query's result before its segments.
   struct Reports {
+    bool final = false;  // the plug-in's final answer (1001 with 1) came
     bool playStarted = false;
     int playResult = 0;
     int playStart = 0;
@@ -67,8 +68,14 @@ class CPlaybackCell {
   // The play start's result to the client, and the time the pictures count from.
   void ReportPlayStart(int result, int start);
   void SetPlayTime(int time);
-  int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd);
+  // awaitFinal: a query whose answers come after slot 6 (the cascade
+  // plug-in's) is reported at its final answer; `awaiting` tells that it
+  // still comes.
+  int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting);
   void SendReports(int queryResult);
+  void SendFinalReports(int query);
+  // startComes: the plug-in's playback start is still to come.
+  void Deliver(int queryResult, const Reports& reports, bool startComes);
 
   static void MsgCallBack(int msg, int param, const char* data, int user);
   static void DataCallBack(int type, const void* data, int len, int user);
@@ -89,6 +96,9 @@ class CPlaybackCell {
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;
+  bool m_awaitFinal = false;  // slot 6 of such a query is under way or returned
+  bool m_awaiting = false;    // it returned; the final answer sends the reports
+  int m_query = 0;            // counts the queries, so a late answer finds its own
   Reports m_reports;
 
   // The play time of the pictures: the recording time of the first picture

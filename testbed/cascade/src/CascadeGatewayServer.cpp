@@ -33,6 +33,7 @@ bool CascadeGatewayServer::Start() {
 
 void CascadeGatewayServer::Stop() {
   if (m_listen < 0) return;
+  HoldPlayback(false);
   shutdown(m_listen, SHUT_RDWR);
   if (m_acceptor.joinable()) m_acceptor.join();
   ::close(m_listen);
@@ -105,6 +106,8 @@ std::string CascadeGatewayServer::Answer(const std::string& line) {
     for (size_t i = 0; i + 1 < hex.size(); i += 2) record.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     m_ptz.push_back(record);
     answer = "OK";
+  } else if (verb == "HISTORY" || verb == "PLAYBACK" || verb == "PBCTRL" || verb == "PBSTOP") {
+    answer = AnswerPlayback(verb, words, hold);
   } else if (verb == "TALK" || verb == "VOICE" || verb == "TALKSTOP") {
     answer = AnswerTalk(verb, words);
   }

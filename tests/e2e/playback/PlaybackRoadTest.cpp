@@ -26,8 +26,11 @@
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "ipc/IPCMessages.h"
+#include "plugin/ClientPlugIn.h"
 #include "plugin/DebugMsgInfo.h"
 #include "soaptestbed/SearchServer.h"
+#include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
 
 namespace fs = std::filesystem;
@@ -55,6 +58,35 @@ std::string Utc(time_t t) {
   return text;
 }
 
+// The cascade gateway's form of a local time.
+std::string LocalText(time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
+// The answer document of a cascade record query: files by their seconds
+// from kBegin.
+std::string CascadeDocument(const std::vector<std::pair<int, int>>& spans) {
+  std::string items;
+  for (const auto& [from, to] : spans) {
+    items += "<Item><Name>f" + std::to_string(from) + "</Name><BeginTime>" + LocalText(kBegin + from) +
+             "</BeginTime><EndTime>" + LocalText(kBegin + to) +
+             "</EndTime><FileSize>900</FileSize><RecordType>1</RecordType></Item>";
+  }
+  return "<Message><Pack><File><RealFileNum>1</RealFileNum><FileInfolist>" + items +
+         "</FileInfolist></File></Pack></Message>";
+}
+
+// The service's parameters of a camera behind the cascade gateway at port.
+std::string CascadeParam(int port) {
+  return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId></Query><Cascade><Id>3</Id><Addr ip=\"127.0.0.1\" port=\"" +
+         std::to_string(port) + "\"/></Cascade></Root>";
+}
+
 std::string PlayBackParam(int port) {
   return "<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
          "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
@@ -78,13 +110,13 @@ class e2ePlaybackRoadTest : public WorkerFixture {
     StartWorker();
   }
 
-  void SendStart(const VideoWindow& video) {
+  void SendStart(const VideoWindow& video, const char* locations = "2") {
     PLAYBACK_START_INFO start;
     start.windowKey = kKey;
     start.resultWnd = client_->Wnd();
     start.camera.beginTime = kBegin + 30;
     start.camera.endTime = kBegin + 3600;
-    std::strcpy(start.camera.recordLocation, "2");
+    std::strcpy(start.camera.recordLocation, locations);
     std::strcpy(start.camera.decoderTag, "tag-7");
     start.camera.renderWnd = video.Wnd();
     std::strcpy(start.camera.indexCode, "cam-1");
@@ -285,6 +317,156 @@ std::string LocalTime(time_t t) {
   char text[40];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
   return text;
+}
+
+// A camera behind a cascade gateway: the video-management plug-in hands it
+// over (13102) and the cascade plug-in queries the gateway for three
+// locations. While slot 6 waits for the gateway's first answer the other
+// cells are served; the query's result goes out at its final answer.
+TEST_F(e2ePlaybackRoadTest, ACascadeCameraPlaysItsRecordingsThroughTheCascadeGateway) {
+  using Pack = testbed::CascadeGatewayServer::HistoryPack;
+  testbed::CascadeGatewayServer gateway([](const std::string&) { return std::string("rtsp://127.0.0.1:1/live"); });
+  ASSERT_TRUE(gateway.Start());
+  gateway.SetPlaybackUrl([&](const std::string& camera) { return recordings_->Url("/" + camera + "?list=1"); });
+  gateway.SetHistory(1, {Pack{0, CascadeDocument({{0, 60}})}, Pack{1, CascadeDocument({{60, 120}})}});
+  gateway.SetHistory(2, {Pack{1, CascadeDocument({{120, 180}})}});
+  gateway.SetHistory(3, {Pack{1, CascadeDocument({})}});
+  gateway.HoldHistory(-1);
+  bed_.service.SetResult(CascadeParam(gateway.Port()));
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DebugToolProc;
+  wc.lpszClassName = "CascadeDebugTool";
+  RegisterClassA(&wc);
+  const HWND tool = CreateWindowExA(0, "CascadeDebugTool", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  ASSERT_NE(tool, 0u);
+  g_debugRecords.clear();
+  Send(WORK_CMD_DEBUG_MODE, static_cast<int32_t>(tool));
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video, "321");
+  ASSERT_TRUE(gateway.WaitFor([&] { return gateway.Requests().size() >= 4; }, kLimitMs));  // a login, three queries
+
+  // Slot 6 waits on the cell's own thread: another cell's command is answered.
+  LOCAL_FILE_PLAY_INFO local;
+  local.windowKey = kKey + 1;
+  local.resultWnd = client_->Wnd();
+  local.videoWnd = video.Wnd();
+  std::strcpy(local.filePath, "/nonexistent/clip.mp4");
+  Send(PLAY_CMD_LOCAL_FILE, local);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey + 1).empty(); }, kLimitMs));
+  EXPECT_TRUE(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey).empty());
+  gateway.ReleaseHistory();
+
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{1});
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  std::vector<int> begins;
+  for (const auto& c : client_->copyData) {
+    if (c.id != PLAY_COPYDATA_SEGMENT || c.bytes.size() != sizeof(RECORD_SEGMENT_INFO)) continue;
+    RECORD_SEGMENT_INFO segment;
+    std::memcpy(&segment, c.bytes.data(), sizeof segment);
+    begins.push_back(segment.beginTime - kBegin);
+  }
+  EXPECT_EQ(begins, (std::vector<int>{0, 60, 120}));
+  const auto& requests = gateway.Requests();
+  EXPECT_EQ(requests[0].rfind("LOGIN ", 0), 0u);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(requests[static_cast<size_t>(i)].rfind("HISTORY ", 0), 0u);
+    EXPECT_NE(requests[static_cast<size_t>(i)].find(LocalText(kBegin + 3600) + " " + std::to_string(i) + " 23 1 5000"),
+              std::string::npos)
+        << requests[static_cast<size_t>(i)];
+  }
+  EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 30) + "&endtime=" + Utc(kBegin + 180)));
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; }, kLimitMs));
+  ASSERT_TRUE(PlayTimeReaches(kBegin + 31));
+  const std::string first = (Artifacts() / "playback_cell_cascade_1.png").string();
+  const std::string second = (Artifacts() / "playback_cell_cascade_2.png").string();
+  ASSERT_TRUE(video.Save(first));
+  ASSERT_TRUE(PlayTimeReaches(kBegin + 33));
+  ASSERT_TRUE(video.Save(second));
+  EXPECT_NE(VideoWindow::Crop(first, 0, 0, kCellWidth, kCellHeight / 5),
+            VideoWindow::Crop(second, 0, 0, kCellWidth, kCellHeight / 5));
+
+  // The controls reach the gateway in its words, and the media follows.
+  const auto gatewaySaw = [&](const std::string& line) {
+    return client_->PumpUntil(
+        [&] {
+          const auto seen = gateway.Requests();
+          return std::find(seen.begin(), seen.end(), line) != seen.end();
+        },
+        kLimitMs);
+  };
+  Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 2});
+  EXPECT_TRUE(gatewaySaw("PBCTRL cam-1 PLAY 0.5 0"));
+  EXPECT_TRUE(ServerSaw("Scale: 0.5"));
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  EXPECT_TRUE(gatewaySaw("PBCTRL cam-1 PAUSE 0.5 0"));
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  EXPECT_TRUE(gatewaySaw("PBCTRL cam-1 PLAY 0.5 0"));
+  PLAYBACK_SEEK_PARAM seek;
+  seek.windowKey = kKey;
+  seek.value = kBegin + 100;
+  seek.mode = 2;
+  Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+  EXPECT_TRUE(gatewaySaw("PBCTRL cam-1 PLAY 1 " + LocalText(kBegin + 100)));
+  EXPECT_TRUE(ServerSaw("Range: npt=70"));
+  Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+  EXPECT_TRUE(gatewaySaw("PBSTOP cam-1"));
+  for (const auto& m : client_->msgs) EXPECT_NE(m.msg, WM_PROCESS_DEADLOCK);
+
+  // The debug tool heard of each step, in order.
+  const std::string span = LocalText(kBegin + 30) + "-" + LocalText(kBegin + 3600);
+  const std::string expected[] = {
+      "回放监控点cam-1开始查询" + span + "录像文件信息",
+      "监控点cam-1查询录像文件信息完成",
+      "回放监控点cam-1取流速度改变为0.5倍速",
+      "预览监控点cam-1暂停取流",
+      "预览监控点cam-1恢复取流,速度0.5倍速",
+      "预览监控点cam-1请求定位到" + LocalText(kBegin + 100) + ",取流速度1倍速",
+  };
+  size_t next = 0;
+  int segments = 0;
+  for (const DEBUG_MSG_INFO& record : g_debugRecords) {
+    const std::string text = codepage::GbkToUtf8(record.text);
+    if (text.rfind("cam-1录像片段 ", 0) == 0) ++segments;
+    if (next < std::size(expected) && text == expected[next]) ++next;
+  }
+  EXPECT_EQ(next, std::size(expected));
+  EXPECT_EQ(segments, 3);
+  DestroyWindow(tool);
+}
+
+// The cascade query's failures reach the client as the query's result.
+TEST_F(e2ePlaybackRoadTest, ACascadeQueryAnswersItsFailureCodes) {
+  using Pack = testbed::CascadeGatewayServer::HistoryPack;
+  testbed::CascadeGatewayServer gateway([](const std::string&) { return std::string("rtsp://127.0.0.1:1/live"); });
+  ASSERT_TRUE(gateway.Start());
+  bed_.service.SetResult(CascadeParam(gateway.Port()));
+  const struct {
+    const char* name;
+    int refuseLogins;
+    int refuseHistory;
+    LPARAM expected;
+  } cases[] = {
+      // A refused login leaves no login behind for the later cases.
+      {"a refused login, tried twice", 9, 0, PLUGIN_ERR_CASCADE_CONNECT},
+      {"a refused query", 0, 4, PLUGIN_ERR_CASCADE_QUERY},
+      {"nothing found", 0, 0, PLUGIN_ERR_NO_SEGMENT},
+  };
+  gateway.SetHistory(1, {Pack{1, CascadeDocument({})}});
+  VideoWindow video(kCellWidth, kCellHeight);
+  for (const auto& c : cases) {
+    client_->msgs.clear();
+    gateway.RefuseLogins(c.refuseLogins);
+    gateway.RefuseHistory(c.refuseHistory);
+    SendStart(video, "1");
+    ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_RECORD_QUERY_RESULT, kKey).empty(); }, kLimitMs))
+        << c.name;
+    EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{c.expected}) << c.name;
+    EXPECT_TRUE(Params(WM_PLAY_START_RESULT, kKey).empty()) << c.name;
+  }
+  int logins = 0;
+  for (const std::string& r : gateway.Requests()) logins += r.rfind("LOGIN ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(logins, 3);
 }
 
 TEST_F(e2ePlaybackRoadTest, TheDebugToolGetsARecordOfEachPlaybackStep) {

@@ -4,42 +4,23 @@
 #include <cstring>
 
 #include "CWEMBARConnectMgr.h"
+#include "HollimereCallbacks.h"
 #include "HollimereLog.h"
-#include "plugin/CallbackUserTable.h"
+#include "HollimereText.h"
+#include "LiveQuerySet.h"
 #include "stovrin/stovrin.h"
+#include "tools/DebugRecord.h"
 
-namespace {
-
-using Objects = CallbackUserTable<CHollimere>;
-
-std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-void CopyText(char* field, size_t size, const std::string& text) {
-  std::memset(field, 0, size);
-  std::memcpy(field, text.data(), std::min(text.size(), size - 1));
-}
-
-int CascStreamCallBack(int32_t, int32_t type, const void* data, int32_t length, int32_t user) {
-  Objects::With(user, [&](CHollimere& object) { object.OnStream(type, data, length); });
-  return 0;
-}
-
-int CascMsgCallBack(int32_t, int32_t type, int32_t code, const char*, int32_t user) {
-  Objects::With(user, [&](CHollimere& object) { object.OnGatewayMessage(type, code); });
-  return 0;
-}
-
-}  // namespace
-
-CHollimere::CHollimere() : m_handle(Objects::Add(this)) {}
+CHollimere::CHollimere() : m_handle(HollimereObjects::Add(this)) {}
 
 CHollimere::~CHollimere() {
+  Fun_PlayBack_StopQuery();
   {
     std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-    StopLiveLocked();
+    StopStreamLocked();
   }
   // Waits for a callback that still runs on this object.
-  Objects::Remove(m_handle);
+  HollimereObjects::Remove(m_handle);
 }
 
 void CHollimere::Fun_SetMsgCallBack(ClientPlugInMsgCallBack fn, int user) {
@@ -54,24 +35,33 @@ void CHollimere::Fun_SetDataCallBack(ClientPlugInDataCallBack fn, int user) {
   m_dataUser = user;
 }
 
-void CHollimere::Fun_SetPlayTimeCallBack(ClientPlugInPlayTimeCallBack) {}
-
-// Record queries and playback through the gateway are not offered yet.
-int CHollimere::Fun_PlayBack_StartQuery(PLAYBACK_CAMERA_INFO*) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StopQuery() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StartPlay(int) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_StopPlay() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_SpeedCtrl(int) { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_PauseStream() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_ResumeStream() { return PLUGIN_ERR_STATE; }
-int CHollimere::Fun_PlayBack_SeekByTime(int) { return PLUGIN_ERR_STATE; }
-
-void CHollimere::SendMsg(int msg, int param, const char* data) {
+void CHollimere::Fun_SetPlayTimeCallBack(ClientPlugInPlayTimeCallBack fn) {
   std::lock_guard<std::mutex> hold(m_callbackLock);
-  if (m_msgCallback != nullptr) m_msgCallback(msg, param, data, m_msgUser);
+  m_playTimeCallback = fn;
 }
 
-void CHollimere::OnStream(int type, const void* data, int length) {
+void CHollimere::Fun_SetDebugWnd(HWND wnd) { m_debugWnd = wnd; }
+
+void CHollimere::SendMsg(int msg, int param, const void* data) {
+  ClientPlugInMsgCallBack callback;
+  int user;
+  {
+    std::lock_guard<std::mutex> hold(m_callbackLock);
+    callback = m_msgCallback;
+    user = m_msgUser;
+  }
+  if (callback != nullptr) callback(msg, param, static_cast<const char*>(data), user);
+}
+
+void CHollimere::SendDebug(int level, int code, const std::string& text, const std::string& detail) {
+  SendDebugRecord(m_debugWnd, level, code, text, detail);
+}
+
+// A stream head may come before the start call has returned the handle;
+// other blocks of another stream (one just stopped) are dropped.
+void CHollimere::OnStream(int handle, int type, const void* data, int length) {
+  if (handle != m_stream && type != CASC_STREAM_HEAD) return;
+  if (type == CASC_STREAM_NOTICE) SendMsg(PLUGIN_MSG_STREAM_NOTICE, 0, nullptr);
   std::lock_guard<std::mutex> hold(m_callbackLock);
   if (m_dataCallback == nullptr) return;
   const int hostType = type == CASC_STREAM_DATA     ? PLUGIN_DATA_MEDIA
@@ -80,9 +70,14 @@ void CHollimere::OnStream(int type, const void* data, int length) {
   m_dataCallback(hostType, data, length, m_dataUser);
 }
 
-void CHollimere::OnGatewayMessage(int type, int code) {
-  if (type == 7) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE7, code, nullptr);
-  if (type == 27) SendMsg(PLUGIN_MSG_GATEWAY_NOTICE27, code, nullptr);
+void CHollimere::OnGatewayMessage(int handle, int type, int code, const char* text) {
+  if (type == 2) {
+    if (LiveQuerySet::Contains(m_handle)) ParseQueryResult(handle, code, text);
+  } else if (type == 7) {
+    SendMsg(PLUGIN_MSG_GATEWAY_NOTICE7, code, nullptr);
+  } else if (type == 27) {
+    SendMsg(PLUGIN_MSG_GATEWAY_NOTICE27, code, nullptr);
+  }
 }
 
 int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
@@ -98,11 +93,13 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   const int login = manager->ConnectToWembar(address, port);
   if (login < 0) {
     HOLLIMERE_LOG(5, kMethod, "Connect to Wembar %s%d Fail", address.c_str(), port);
+    SendDebug(2, 3, Format("预览监控点%s连接联网网关(IP=%s 客户端端口=%d)失败", camera.c_str(), address.c_str(), port));
     return PLUGIN_ERR_CASCADE_CONNECT;
   }
-  StopLiveLocked();
+  StopStreamLocked();
   m_login = login;
-  m_live = *info;
+  m_live = true;
+  m_liveRequest = *info;
 
   CASC_REALSTREAM_REQ request;
   CopyText(request.indexCode, sizeof request.indexCode, camera);
@@ -122,29 +119,28 @@ int CHollimere::Fun_PlayReal_StartPlay(REALPLAY_CAMERA_INFO* info) {
   if (workerDecodes) request.streamCallback = CascStreamCallBack;
   request.user = m_handle;
   m_stream = CASC_StartRealStreamEx(login, &request);
-  HOLLIMERE_LOG(3, kMethod, "%s CASC_StartRealStreamEx FromWembar %d ret:%d", camera.c_str(), login, m_stream);
+  HOLLIMERE_LOG(3, kMethod, "%s CASC_StartRealStreamEx FromWembar %d ret:%d", camera.c_str(), login, m_stream.load());
   if (m_stream < 0) {
-    HOLLIMERE_LOG(5, kMethod, "%s cascade gateway %s:%d refused the stream, transport %d, port %d, window %d, sub %d",
-                  camera.c_str(), address.c_str(), port, request.transport, request.receivePort, request.playWnd,
-                  request.subStream);
+    m_live = false;
+    const std::string detail =
+        manager->GetTransMethod() == 0
+            ? Format("传入参数 iTransMethod=UDP, UdpRecvIp=%s, UdpPort=%d, indexcode=%s, PlayWnd=%d, IsSubStream=%d",
+                     request.receiveAddress, request.receivePort, camera.c_str(), request.playWnd, request.subStream)
+            : Format("传入参数 iTransMethod=TCP, indexcode=%s, PlayWnd=%d, IsSubStream=%d", camera.c_str(),
+                     request.playWnd, request.subStream);
+    HOLLIMERE_LOG(5, kMethod, "%s cascade gateway %s:%d refused the stream: %s", camera.c_str(), address.c_str(), port,
+                  detail.c_str());
+    SendDebug(2, 4, Format("预览监控点%s,联网网关(IP=%s 客户端端口=%d)开始取流失败!", camera.c_str(), address.c_str(), port),
+              detail);
     return PLUGIN_ERR_CASCADE_REALPLAY;
   }
   SendMsg(PLUGIN_MSG_REALPLAY_REQUEST, 1, nullptr);
   return PLUGIN_OK;
 }
 
-void CHollimere::StopLiveLocked() {
-  if (m_stream >= 0) {
-    CASC_StopRealStreamEx(m_login, m_stream);
-    m_stream = -1;
-  }
-  if (m_localPort > 0) CWEMBARConnectMgr::GetInstance()->ReturnPort(m_localPort);
-  m_localPort = -1;
-}
-
 int CHollimere::Fun_PlayReal_StopPlay() {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  StopLiveLocked();
+  StopStreamLocked();
   return PLUGIN_OK;
 }
 
@@ -152,7 +148,7 @@ int CHollimere::Fun_3DZoom(ZOOM3D_RECT* rect) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
   if (m_stream < 0 || rect == nullptr) return -1;
   CASC_PTZ_CTRL record;
-  CopyText(record.indexCode, sizeof record.indexCode, Field(m_live.indexCode, sizeof m_live.indexCode));
+  CopyText(record.indexCode, sizeof record.indexCode, Field(m_liveRequest.indexCode, sizeof m_liveRequest.indexCode));
   record.command = 99;
   record.action = 0;
   record.startX = rect->rect[0];
@@ -175,7 +171,7 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
   if (m_stream < 0 || cmd == nullptr) return -1;
   CASC_PTZ_CTRL record;
-  const std::string camera = Field(m_live.indexCode, sizeof m_live.indexCode);
+  const std::string camera = Field(m_liveRequest.indexCode, sizeof m_liveRequest.indexCode);
   CopyText(record.indexCode, sizeof record.indexCode, camera);
   record.command = cmd->command;
   record.action = cmd->action;
@@ -184,6 +180,7 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
   const int result = CASC_PTZCtrl(m_login, &record);
   HOLLIMERE_LOG(3, "CHollimere::Fun_PtzCtrl", "%s PTZ command %d, action %d: %d", camera.c_str(), cmd->command,
                 cmd->action, result);
+  SendDebug(0, 0, Format("%s云台控制命令%d，action %d", camera.c_str(), cmd->command, cmd->action));
   if (result != 0) return result;
   PTZ_RESULT_INFO report;
   report.value0 = m_login;
@@ -203,16 +200,20 @@ int CHollimere::Fun_PtzCtrl(PTZ_CMD_INFO* cmd) {
 int CHollimere::Fun_GetCruise(CRUISE_QUERY_PARAM*) { return -1; }
 int CHollimere::Fun_SetCruise(CRUISE_PATH_INFO*) { return -1; }
 
-// The worker takes pictures and clips of the stream itself; the gateway
-// client has no capture of its own.
-int CHollimere::Fun_DecodeSnap(void*) {
+// The gateway client has the pictures of a stream it draws itself; the
+// worker takes those of the streams it decodes.
+int CHollimere::Fun_DecodeSnap(void* request) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  return m_stream < 0 ? 0 : -1;
+  if (m_stream < 0) return 0;
+  const char* path = static_cast<const char*>(request);
+  const int result = CASC_PictureCapture(m_login, m_stream, path, 0);
+  HOLLIMERE_LOG(3, "CHollimere::Fun_DecodeSnap", "%s, %d", path != nullptr ? path : "", result);
+  return result;
 }
 
-int CHollimere::Fun_Record(const char*) {
+int CHollimere::Fun_Record(const char* file) {
   std::lock_guard<std::recursive_mutex> hold(m_streamLock);
-  return m_stream < 0 ? 0 : -1;
+  if (m_stream < 0) return 0;
+  return file != nullptr && *file != '\0' ? CASC_StartRecord(m_login, m_stream, file)
+                                          : CASC_StopRecord(m_login, m_stream);
 }
-
-void CHollimere::Fun_SetDebugWnd(HWND) {}

@@ -22,6 +22,11 @@ bool IsFourDigits(const std::string& text) {
   return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+bool IsTicket(const std::string& text) {
+  return text.size() == 25 && text[4] == '-' && IsFourDigits(text.substr(0, 4)) &&
+         text.find_first_not_of("0123456789", 5) == std::string::npos;
+}
+
 }  // namespace
 
 HollimereSettings HollimereSettings::Read() {
@@ -31,6 +36,7 @@ HollimereSettings HollimereSettings::Read() {
   std::string text;
   if (ReadText(key, "ClientId", text) && text.size() < 32) settings.clientId = text;
   if (ReadText(key, "LoginCode", text) && IsFourDigits(text)) settings.loginCode = text;
+  if (ReadText(key, "ServiceTicket", text) && IsTicket(text)) settings.serviceTicket = text;
   RegCloseKey(key);
   return settings;
 }

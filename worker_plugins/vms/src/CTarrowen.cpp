@@ -13,7 +13,7 @@
 #include "TarrowenText.h"
 #include "codepage/codepage.h"
 #include "gemmroth/gemmroth.h"
-#include "plugin/DebugMsgInfo.h"
+#include "tools/DebugRecord.h"
 #include "winapi/winuser.h"
 
 using codepage::CopyField;
@@ -43,19 +43,12 @@ void CTarrowen::Fun_SetDataCallBack(ClientPlugInDataCallBack fn, int user) {
 }
 
 void CTarrowen::SendDebug(int level, int code, const char* format, ...) const {
-  const HWND wnd = m_debugWnd;
-  if (wnd == 0 || !IsWindow(wnd)) return;
-  auto record = std::make_unique<DEBUG_MSG_INFO>();
-  record->level = level;
-  record->code = code;
   va_list args;
   va_start(args, format);
   char text[1024];
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  CopyField(record->text, codepage::Utf8ToGbk(text));
-  COPYDATASTRUCT data{0, sizeof(DEBUG_MSG_INFO), record.get()};
-  SendMessageA(wnd, WM_COPYDATA, 1, reinterpret_cast<LPARAM>(&data));
+  SendDebugRecord(m_debugWnd, level, code, text, std::string());
 }
 
 void CTarrowen::SendMsg(int msg, int param, const void* data) const {

@@ -59,8 +59,6 @@ class CTarrowen : public CClient_Interface {
   // The first location 0..3 with recordings in the request's download span:
   // it becomes the current location and the span is cut to it.
   bool ChooseDownloadSpan(const char* method, int64_t& from, int64_t& to);
-  // 0 when the tool registered under `key` was started, else 13005.
-  static int RunTool(const char* key, const char* arguments, const std::string& clipboardText);
   static int RunDownloader(const std::string& text);
   static int RunAnalysisTool(const std::string& text);
   int StartPlayAt(int time, int& used);

@@ -11,6 +11,7 @@
 #include "TarrowenLog.h"
 #include "TarrowenText.h"
 #include "codepage/codepage.h"
+#include "tools/XmlText.h"
 #include "plugin/CameraInfo.h"
 
 namespace {
@@ -132,18 +133,6 @@ std::string FieldText(const char (&field)[N]) {
   return std::string(field, strnlen(field, N));
 }
 
-void AddTextElement(TiXmlElement& parent, const char* name, const std::string& text) {
-  TiXmlElement child(name);
-  child.InsertEndChild(TiXmlText(text.c_str()));
-  parent.InsertEndChild(child);
-}
-
-std::string Printed(const TiXmlElement& root) {
-  TiXmlPrinter printer;
-  root.Accept(&printer);
-  return printer.Str();
-}
-
 TiXmlElement* ParseRoot(TiXmlDocument& doc, const std::string& text) {
   doc.Parse(text.c_str());
   return doc.Error() ? nullptr : doc.RootElement();
@@ -256,30 +245,7 @@ std::string CXmlMgr::BuildToolSegmentList(const std::string& begin, const std::s
 }
 
 int CXmlMgr::ParseIvaAnalyzeParam(const std::string& text, VmsIvaParam& param) {
-  TiXmlDocument doc;
-  TiXmlElement* root = ParseRoot(doc, text);
-  if (root == nullptr || std::strcmp(root->Value(), "IvaAnalyzeParam") != 0 || root->FirstChildElement() == nullptr)
-    return 0;
-  const struct {
-    const char* name;
-    std::string* text;
-    int* number;
-  } fields[] = {
-      {"Vision", &param.vision, nullptr},         {"CameraName", &param.cameraName, nullptr},
-      {"IVASvrIP", &param.ivaAddress, nullptr},   {"IVASvrPort", nullptr, &param.ivaPort},
-      {"User", &param.user, nullptr},             {"PlatformURL", &param.platformUrl, nullptr},
-      {"ArchiveCode", &param.archiveCode, nullptr}, {"UserData", &param.userData, nullptr},
-      {"FennowIp", &param.fennowAddress, nullptr}, {"FennowPort", nullptr, &param.fennowPort},
-      {"FennowUser", &param.fennowUser, nullptr},  {"FennowPasswd", &param.fennowPassword, nullptr},
-  };
-  for (TiXmlElement* child = root->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
-    for (const auto& field : fields) {
-      if (std::strcmp(child->Value(), field.name) != 0) continue;
-      if (field.text != nullptr) *field.text = Text(child);
-      if (field.number != nullptr) *field.number = std::atoi(Text(child));
-    }
-  }
-  return 1;
+  return ReadIvaAnalyzeParam(text, param) ? 1 : 0;
 }
 
 std::string CXmlMgr::BuildQorProtocol(const VmsIvaParam& param, const VmsIvaStream& stream) {

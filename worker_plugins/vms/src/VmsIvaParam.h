@@ -1,24 +1,12 @@
-// What the client's analysis request (an IvaAnalyzeParam document) gives
-// the analysis tool.
+// What the analysis tool's document of this plug-in is made of.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-struct VmsIvaParam {
-  std::string vision;
-  std::string cameraName;
-  std::string ivaAddress;
-  int ivaPort = 0;
-  std::string user;
-  std::string platformUrl;
-  std::string archiveCode;
-  std::string userData;
-  std::string fennowAddress;
-  int fennowPort = 0;
-  std::string fennowUser;
-  std::string fennowPassword;
-};
+#include "tools/IvaAnalyzeParam.h"
+
+using VmsIvaParam = IvaAnalyzeParam;
 
 // The rest of the analysis tool's document: the recordings and the camera.
 struct VmsIvaStream {

@@ -1,11 +1,14 @@
 // The cascade gateway's stand-in for the tests: on 127.0.0.1 at a port
-// chosen at run time, it takes logins, answers live stream requests with a
-// stream of the media server and keeps every PTZ record it received.
+// chosen at run time, it takes logins, answers record queries with the packs
+// it was given, answers live and playback stream requests with a stream of
+// the media server, takes playback controls and keeps every PTZ record it
+// received.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -23,6 +26,31 @@ class CascadeGatewayServer {
   bool Start();
   void Stop();
   int Port() const { return m_port; }
+
+  // One answer of a record query: code 0 more follow, 1 final, other values
+  // an error; an empty document is sent as none.
+  struct HistoryPack {
+    int code = 1;
+    std::string document;
+  };
+  // The answers to a query of `location`, sent right after its "OK" in this
+  // order; a location without packs gets none.
+  void SetHistory(int location, std::vector<HistoryPack> packs);
+  // The packs of `location` (-1: of every location) are kept back until
+  // ReleaseHistory sends them (to every connected client) and the hold ends.
+  void HoldHistory(int location);
+  void ReleaseHistory();
+  // Playback requests wait for their answer while held.
+  void HoldPlayback(bool hold);
+  // Record queries, playback streams and playback controls are refused with
+  // the code while it is not 0.
+  void RefuseHistory(int code);
+  void RefusePlayback(int code);
+  void RefuseControls(int code);
+  // Maps a camera index code to the RTSP URL of its recordings (the client
+  // adds the span); unset, the live URL.
+  void SetPlaybackUrl(std::function<std::string(const std::string&)> url);
+  int ActivePlaybacks() const;
 
   // Sends a gateway message of `type` with `code` to every connected client.
   void Notify(int type, int code);
@@ -56,6 +84,7 @@ class CascadeGatewayServer {
   void Talk(int fd);
   std::string Answer(const std::string& line);
   std::string AnswerTalk(const std::string& verb, std::istringstream& words);
+  std::string AnswerPlayback(const std::string& verb, std::istringstream& words, std::unique_lock<std::mutex>& hold);
   void SendLine(const std::string& line);
 
   std::function<std::string(const std::string&)> m_streamUrl;
@@ -73,6 +102,15 @@ class CascadeGatewayServer {
   int m_streams = 0;
   std::vector<std::string> m_requests;
   std::vector<std::vector<unsigned char>> m_ptz;
+  std::map<int, std::vector<HistoryPack>> m_history;
+  int m_refuseHistory = 0;
+  int m_heldLocation = 0;
+  std::vector<std::string> m_heldPacks;
+  bool m_holdPlayback = false;
+  int m_refusePlayback = 0;
+  int m_refuseControls = 0;
+  int m_playbacks = 0;
+  std::function<std::string(const std::string&)> m_playbackUrl;
   int m_talkVoiceType = -1;
   int m_refuseTalks = 0;
   int m_refuseTalkStops = 0;

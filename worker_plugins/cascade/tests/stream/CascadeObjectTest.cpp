@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CHollimere.h"
+#include "VideoWindow.h"
 #include "CWEMBARConnectMgr.h"
 #include "stovrin/stovrin.h"
 #include "testbed/CascadeGatewayServer.h"
@@ -222,4 +223,32 @@ TEST_F(CascadeObjectTest, FreeingTheObjectWhileTheStreamDeliversIsClean) {
   EXPECT_EQ(CASC_Destroy(), 0);
   EXPECT_EQ(CASC_Destroy(), 0);
   CASC_Init();
+}
+
+// Local recording writes the stream's media as it came; a picture needs a
+// stream the library draws itself (the worker takes those of the streams it
+// decodes).
+TEST_F(CascadeObjectTest, LocalRecordingWritesTheStreamIntoAFile) {
+  CHollimere object;
+  const std::string clip = (std::filesystem::temp_directory_path() / ("hollimere_clip_" + std::to_string(getpid()) + ".ts")).string();
+  EXPECT_EQ(object.Fun_Record(clip.c_str()), 0);  // no stream: nothing
+  EXPECT_EQ(object.Fun_DecodeSnap(const_cast<char*>("/tmp/none.jpg")), 0);
+  EXPECT_FALSE(std::filesystem::exists(clip));
+  object.Fun_SetDataCallBack(OnData, 1);
+  REALPLAY_CAMERA_INFO info = Camera(gateway_.Port());
+  ASSERT_EQ(object.Fun_PlayReal_StartPlay(&info), 0);
+  ASSERT_EQ(object.Fun_Record(clip.c_str()), 0);
+  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(clip) && std::filesystem::file_size(clip) > 50000; }));
+  EXPECT_EQ(object.Fun_Record(nullptr), 0);
+  EXPECT_EQ(object.Fun_Record(nullptr), CASC_ERR_STREAM);  // not recording any more
+  const auto size = std::filesystem::file_size(clip);
+  std::ifstream in(clip, std::ios::binary);
+  EXPECT_EQ(in.get(), 0x47);  // an MPEG-TS packet
+  EXPECT_EQ(RunTool("ffprobe -v error -show_entries format=format_name:stream=codec_name -of csv=p=0 '" + clip + "'")
+                .substr(0, 5),
+            "h264\n");
+  EXPECT_TRUE(WaitUntil([] { return g_media.load() > 40; }));
+  EXPECT_EQ(std::filesystem::file_size(clip), size);
+  EXPECT_EQ(object.Fun_DecodeSnap(const_cast<char*>("/tmp/none.jpg")), CASC_ERR_STREAM);
+  std::filesystem::remove(clip);
 }

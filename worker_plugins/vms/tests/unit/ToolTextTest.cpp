@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CXmlMgr.h"
-#include "ToolText.h"
+#include "tools/ToolText.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "ToolText.h"
+#include "tools/ToolText.h"
 
 #include <algorithm>
-
-#include "TarrowenText.h"
+#include <cstdio>
+#include <ctime>
 
 int64_t EstimateMediaLength(const std::vector<PLAYBACK_SEGMENT_INFO>& segments, int64_t from, int64_t to) {
   int64_t total = 0;
@@ -22,9 +22,13 @@ int64_t EstimateMediaLength(const std::vector<PLAYBACK_SEGMENT_INFO>& segments, 
 }
 
 std::string ToolTimeText(int64_t seconds) {
-  std::string text = LocalTimeText(seconds);  // "yyyy-mm-dd hh:mm:ss"
-  if (text.size() > 10) text[10] = 'T';
-  return text + ".000Z";
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.000Z", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
 }
 
 std::string MaskedText(const std::string& text, const std::string& open, const std::string& close) {
