@@ -1,5 +1,6 @@
 #include "KavrelSandbox.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -158,6 +159,17 @@ bool KavrelSandbox::IsAlive(pid_t pid) {
   return state != 0 && state != 'Z';
 }
 
+// A process can end while /proc is read: its file then reads as empty.
+std::string KavrelSandbox::CommandLineOf(pid_t pid) {
+  std::string line;
+  const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return line;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) line.append(chunk, static_cast<size_t>(n));
+  close(fd);
+  return line;
+}
+
 std::vector<pid_t> KavrelSandbox::Workers() const {
   // Started from this program folder (window handles of other sandboxes may be the same).
   const std::string mark = (ProgramFolder() / "Vellicor" / "Vellicor").string();
@@ -165,10 +177,8 @@ std::vector<pid_t> KavrelSandbox::Workers() const {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string file = entry.path().filename().string();
     if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline");
-    std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const pid_t pid = static_cast<pid_t>(std::stol(file));
-    if (line.find(mark) != std::string::npos && IsAlive(pid)) found.push_back(pid);
+    if (CommandLineOf(pid).find(mark) != std::string::npos && IsAlive(pid)) found.push_back(pid);
   }
   return found;
 }

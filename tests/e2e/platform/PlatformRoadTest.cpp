@@ -105,10 +105,8 @@ class e2ePlatformRoadTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string file = entry.path().filename().string();
       if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(entry.path() / "cmdline");
-      const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const pid_t pid = static_cast<pid_t>(std::stol(file));
-      if (line.find(mark) != npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
+      if (KavrelSandbox::CommandLineOf(pid).find(mark) != npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
     }
     return found;
   }
