@@ -8,13 +8,11 @@ include(${CMAKE_CURRENT_LIST_DIR}/KavrelResources.cmake)
 
 set(WINAPI_GDI_DIR ${CMAKE_CURRENT_LIST_DIR}/..)
 
-# A library with resources of its own and its own copy of the layer, loaded
-# by the picture tests.
+# A library with resources of its own, loaded by the picture tests.
 add_library(GdiResourceLib MODULE ${WINAPI_GDI_DIR}/tests/libs/GdiResourceLib.cpp)
 kavrel_warnings(GdiResourceLib)
 set_target_properties(GdiResourceLib PROPERTIES PREFIX "lib"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_options(GdiResourceLib PRIVATE -Wl,--exclude-libs,ALL)
 kavrel_add_resources(GdiResourceLib 301 PNG ${WINAPI_GDI_DIR}/tests/data/cross16.png)
 
 # The drawing tests read their pictures from tests/data and as resources of

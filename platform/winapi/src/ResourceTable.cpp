@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <strings.h>
+#include <sys/auxv.h>
 
 #include <mutex>
 #include <string>
@@ -44,11 +45,10 @@ const void* BaseOf(const void* address, std::string* path = nullptr) {
   return info.dli_fbase;
 }
 
-// Module 0 is the module that carries this copy of the layer: the program,
-// or a shared library that links the layer into itself (such a library has
-// a copy of its own and finds its own resources with module 0).
+// Module 0 is the program, wherever the call comes from: its program
+// headers lie in its own mapping.
 const void* OwnBase() {
-  static const void* base = BaseOf(reinterpret_cast<const void*>(&FindResourceA));
+  static const void* base = BaseOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
   return base;
 }
 

@@ -91,11 +91,12 @@ TEST(Images, ALibraryFindsItsOwnResources) {
   HMODULE lib = LoadLibraryA("GdiResourceLib.dll");
   ASSERT_NE(lib, 0u);
   using WidthFn = int32_t (*)(uint32_t);
-  auto width = reinterpret_cast<WidthFn>(GetProcAddress(lib, "GdiResourceLib_OwnPictureWidth"));
+  auto width = reinterpret_cast<WidthFn>(GetProcAddress(lib, "GdiResourceLib_PictureWidthOfModuleZero"));
   ASSERT_NE(width, nullptr);
-  EXPECT_EQ(width(301), 16);
-  EXPECT_EQ(width(137), -1);  // the program's picture, not the library's
-  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(301), "PNG"), nullptr);  // and the other way round
+  // Module 0 is the program, also when the library asks.
+  EXPECT_EQ(width(301), -1);
+  EXPECT_EQ(width(137), 16);
+  EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(301), "PNG"), nullptr);  // the library's picture is not the program's
   // The library's module as it finds itself from an address of its own.
   auto ownModule = reinterpret_cast<WidthFn>(GetProcAddress(lib, "GdiResourceLib_PictureWidthOfOwnModule"));
   ASSERT_NE(ownModule, nullptr);
@@ -106,12 +107,13 @@ TEST(Images, ALibraryFindsItsOwnResources) {
   const DWORD fromAddress = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
   ASSERT_TRUE(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(ownModule), &found));
   EXPECT_EQ(found, lib);
-  ASSERT_TRUE(GetModuleHandleExA(fromAddress, reinterpret_cast<LPCSTR>(&FindResourceA), &found));
+  static const char inTheProgram = 0;
+  ASSERT_TRUE(GetModuleHandleExA(fromAddress, &inTheProgram, &found));
   EXPECT_EQ(found, 0u) << "an address in the program";
   EXPECT_NE(FindResource(found, MAKEINTRESOURCE(137), "PNG"), nullptr);
   EXPECT_FALSE(GetModuleHandleExA(0, "GdiResourceLib.dll", &found)) << "only the address form";
-  // The library stays loaded: its copy of the layer keeps its tables for the
-  // life of the process, as a deliverable library that is never unloaded does.
+  // The library stays loaded, as a deliverable library that is never
+  // unloaded does.
 }
 
 TEST(Images, PixelsOfDecodedPictures) {

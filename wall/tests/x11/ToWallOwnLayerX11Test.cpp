@@ -1,6 +1,5 @@
-// The send-to-wall dialog in a program that keeps its window layer to
-// itself, as the client does: the plug-in and the layout engine it loads
-// share the plug-in's copy of the layer and its own modal loop. The wall
+// The send-to-wall dialog run modally on a thread of its own while the
+// thread of the window that owns it goes on with its messages. The wall
 // server is a second process; the user's clicks come from xdotool on the
 // X server, found by the dialog's title.
 #include <fcntl.h>
@@ -117,7 +116,7 @@ bool DialogOrigin(const std::string& display, int& x, int& y) {
   return ok;
 }
 
-TEST(ToWallOwnLayerX11Test, TheDialogRunsOnThePluginsOwnWindowLayer) {
+TEST(ToWallOwnLayerX11Test, TheDialogRunsOnAThreadOfItsOwnBesideItsOwnersThread) {
   if (!XServer::Installed()) GTEST_SKIP() << "no Xvfb";
   XServer x("1920x1080x24");
   ASSERT_TRUE(x.Start());
@@ -142,31 +141,38 @@ TEST(ToWallOwnLayerX11Test, TheDialogRunsOnThePluginsOwnWindowLayer) {
   ASSERT_EQ(table->Initialize(&node), 0);
   table->SetText("cam-1");
 
-  // The client's main window: a window of the program's own layer.
+  // The client's main window, on the program's thread.
   CWndBase main;
   ASSERT_NE(main.Create(0, "Kavrel", WS_POPUP | WS_VISIBLE, 0, RECT{0, 0, 1000, 740}), 0u);
 
-  // The dialog runs modally on its own thread, as on the client's.
+  // The dialog runs modally on a thread of its own; the main window's thread
+  // goes on pumping its messages, as the client's does, and the user clicks.
   TVWALL_PARAM_INFO record;
   int handle = -5, result = 1;
+  const DWORD mainThread = GetCurrentThreadId();
   std::thread ui([&] {
     const RECT rect{0, 0, 800, 600};
     result = table->ShowWndUI(main.GetHWND(), &rect, &record, &handle);
+    PostThreadMessageA(mainThread, WM_QUIT, 0, 0);
   });
-  const bool built = server.WaitFor("GET /api/tvwall/data", 2);
-  int left = 0, top = 0;
-  const bool shown = built && DialogOrigin(x.Name(), left, top);
-  if (shown) {
-    XdoTool({"mousemove", "--sync", std::to_string(left + 16 + 450), std::to_string(top + 84 + 150), "click", "1"});
-    XdoTool({"mousemove", "--sync", std::to_string(left + 630), std::to_string(top + 568), "click", "1"});
-  } else {
+  std::thread user([&] {
+    const bool built = server.WaitFor("GET /api/tvwall/data", 2);
+    int left = 0, top = 0;
+    if (built && DialogOrigin(x.Name(), left, top)) {
+      XdoTool({"mousemove", "--sync", std::to_string(left + 16 + 450), std::to_string(top + 84 + 150), "click", "1"});
+      XdoTool({"mousemove", "--sync", std::to_string(left + 630), std::to_string(top + 568), "click", "1"});
+      return;
+    }
     // The modal run cannot be ended from here: fail without waiting for it,
     // and take the X server along so no pipe of the test stays open.
     ADD_FAILURE() << (built ? "the dialog never showed on the X server" : "the wall view was never built");
     server.Stop();
     x.Stop();
     std::_Exit(1);
-  }
+  });
+  MSG msg;
+  while (GetMessageA(&msg, 0, 0, 0) > 0) DispatchMessageA(&msg);
+  user.join();
   ui.join();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(record.wallId, 11);

@@ -3,11 +3,9 @@
 //
 // A module's resources are linked into it from files listed in its build
 // (kavrel_add_resources in platform/winapi_gdi/cmake/KavrelResources.cmake)
-// and found by module, type and numeric id. Module 0 is the module that
-// carries this copy of the layer: the program, or a shared library that
-// links the layer into itself (it finds its own resources with 0). A module
-// handle of the module table (LoadLibraryA) finds the resources registered
-// in this copy from that module's file.
+// and found by module, type and numeric id. Module 0 is the program, also
+// when a library asks; a library finds its own resources with its module
+// handle (LoadLibraryA, or GetModuleHandleExA from an address of its own).
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
-// A library that carries a picture among its own resources and links the
-// window layer into itself, as the wall layout library does.
+// A library that carries a picture among its own resources, as the wall
+// layout library does.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,8 +24,8 @@ int32_t PictureWidth(HMODULE module, uint32_t id) {
 
 }  // namespace
 
-// The width of the library's own PNG resource `id`, or -1: with module 0,
-extern "C" __attribute__((visibility("default"))) int32_t GdiResourceLib_OwnPictureWidth(uint32_t id) {
+// The width of PNG resource `id`, or -1: with module 0 (the program's),
+extern "C" __attribute__((visibility("default"))) int32_t GdiResourceLib_PictureWidthOfModuleZero(uint32_t id) {
   return PictureWidth(0, id);
 }
 
