@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +60,19 @@ struct X11State {
   std::unordered_map<unsigned, Cursor> fontCursors;
 };
 
+}  // namespace
+
+void KeepBrokenPipeFromEndingTheProgram() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+namespace {
+
 X11State& State() {
   static auto* s = new X11State();  // the event thread may outlive static destructors
   return *s;
@@ -81,6 +95,7 @@ Display* ConnectLocked(X11State& s) {
   s.triedName = name;
   s.lastTry = now;
   XInitThreads();
+  KeepBrokenPipeFromEndingTheProgram();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
   XSetIOErrorHandler(OnIoError);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -243,6 +244,53 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
 }  // namespace
 
 namespace {
+
+// Xlib writes to its socket with write(): the program must not die of
+// SIGPIPE when it paints on after its server ended (the layer carries on
+// headless), nor on a later write to any closed pipe.
+TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        XServer server;
+        if (!server.Start()) _exit(2);
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "X11GoneTest";
+        wc.hbrBackground = CreateSolidBrush(RGB(20, 60, 120));
+        RegisterClassA(&wc);
+        static HWND s_top;
+        s_top = CreateWindowExA(0, "X11GoneTest", "gone", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
+        static Display* s_dpy;
+        s_dpy = XOpenDisplay(server.Name().c_str());
+        if (s_dpy == nullptr) _exit(3);
+        PumpFor(15000, [] {
+          InvalidateRect(s_top, nullptr, TRUE);
+          return FindMapped(s_dpy, "gone") != 0;
+        });
+        if (FindMapped(s_dpy, "gone") == 0) _exit(4);
+        XCloseDisplay(s_dpy);
+        server.Stop();
+        // Paints and moves go on while the layer finds the connection broken.
+        static int s_round;
+        for (s_round = 0; s_round < 40; ++s_round) {
+          MoveWindow(s_top, 30 + s_round, 40, 120, 80, TRUE);
+          PumpFor(10, [] {
+            InvalidateRect(s_top, nullptr, TRUE);
+            return false;
+          });
+        }
+        int fds[2];
+        if (pipe(fds) != 0) _exit(5);
+        close(fds[0]);
+        const char byte = 1;
+        const bool refused = write(fds[1], &byte, 1) == -1 && errno == EPIPE;
+        _exit(refused ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
