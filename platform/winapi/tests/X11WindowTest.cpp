@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "winapi/MonitorSet.h"
 #include "winapi/windows.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
@@ -290,6 +291,50 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
         _exit(refused ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// Windows placed by the work area (a notice at its bottom right) must land on
+// the screen the display has; a set of monitors the program chose stays.
+TEST(X11Window, TheMonitorIsTheDisplaysScreenUnlessTheProgramChoseItsOwn) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "X11ScreenTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  static HWND s_top;
+  s_top = CreateWindowExA(0, "X11ScreenTest", "screen", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, 0, nullptr);
+  const RECT chosen{0, 0, 1280, 1024};
+  const struct {
+    const char* screen;
+    bool programSet;  // SetMonitorSet before this server
+    RECT expect;
+  } rounds[] = {{"800x600x24", false, {0, 0, 800, 600}}, {"640x480x24", true, chosen}};
+  for (const auto& r : rounds) {
+    if (r.programSet) {
+      ASSERT_TRUE(SetMonitorSet(&chosen, nullptr, 1));
+    }
+    XServer server(r.screen);
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    static Display* s_dpy;
+    s_dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(s_dpy, nullptr);
+    PumpFor(15000, [] {
+      InvalidateRect(s_top, nullptr, TRUE);
+      return FindMapped(s_dpy, "screen") != 0;
+    });
+    EXPECT_NE(FindMapped(s_dpy, "screen"), 0u) << r.screen;
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(std::vector<LONG>({work.left, work.top, work.right, work.bottom}),
+              std::vector<LONG>({r.expect.left, r.expect.top, r.expect.right, r.expect.bottom}))
+        << r.screen;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), r.expect.right) << r.screen;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), r.expect.bottom) << r.screen;
+    XCloseDisplay(s_dpy);
+    server.Stop();
+  }
+  DestroyWindow(s_top);
 }
 
 TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
