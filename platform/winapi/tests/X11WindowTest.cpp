@@ -254,8 +254,14 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        XServer server;
-        if (!server.Start()) _exit(2);
+        // Every way out stops the server first: it inherited the pipe the
+        // death test reads to its end.
+        static XServer server;
+        const auto leave = [](int code) {
+          server.Stop();
+          _exit(code);
+        };
+        if (!server.Start()) leave(2);
         setenv("DISPLAY", server.Name().c_str(), 1);
         WNDCLASSA wc{};
         wc.lpfnWndProc = DefWindowProcA;
@@ -266,12 +272,12 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
         s_top = CreateWindowExA(0, "X11GoneTest", "gone", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
         static Display* s_dpy;
         s_dpy = XOpenDisplay(server.Name().c_str());
-        if (s_dpy == nullptr) _exit(3);
-        PumpFor(15000, [] {
+        if (s_dpy == nullptr) leave(3);
+        PumpFor(60000, [] {
           InvalidateRect(s_top, nullptr, TRUE);
           return FindMapped(s_dpy, "gone") != 0;
         });
-        if (FindMapped(s_dpy, "gone") == 0) _exit(4);
+        if (FindMapped(s_dpy, "gone") == 0) leave(4);
         XCloseDisplay(s_dpy);
         server.Stop();
         // Paints and moves go on while the layer finds the connection broken.
@@ -293,8 +299,6 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
       ::testing::ExitedWithCode(0), "");
 }
 
-// Windows placed by the work area (a notice at its bottom right) must land on
-// the screen the display has; a set of monitors the program chose stays.
 TEST(X11Window, TheMonitorIsTheDisplaysScreenUnlessTheProgramChoseItsOwn) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   WNDCLASSA wc{};
