@@ -3,9 +3,7 @@
 // the client logs in to the platform, its worker plays the cameras into the
 // cells of its own window, later links are handed to it, and closing it
 // ends it with its workers.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -50,18 +48,6 @@ std::string Utc(time_t t) {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
   return text;
-}
-
-// The command line of a process folder of /proc; empty once the process has
-// gone (reading it then fails with ESRCH, which a stream would throw).
-std::string CommandLineOf(const fs::path& process) {
-  std::string out;
-  const int fd = open((process / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buffer[4096];
-  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return out;
 }
 
 int Sum(const std::array<int, 4>& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
@@ -120,8 +106,8 @@ class e2ePlatformRoadTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator("/proc")) {
       const std::string file = entry.path().filename().string();
       if (file.find_first_not_of("0123456789") != std::string::npos) continue;
-      const std::string line = CommandLineOf(entry.path());
       const pid_t pid = static_cast<pid_t>(std::stol(file));
+      const std::string line = KavrelSandbox::CommandLine(pid);
       if (line.find(mark) != npos && KavrelSandbox::IsAlive(pid)) found.push_back(pid);
     }
     return found;
