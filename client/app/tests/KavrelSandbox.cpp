@@ -144,30 +144,32 @@ int KavrelSandbox::WaitExit(pid_t pid, int limitMs) {
 namespace {
 
 // The state letter of /proc/<pid>/stat, 0 when there is no such process.
+// A file of /proc; empty once the process has gone (a read then fails with
+// ESRCH, which a stream would throw).
+std::string ProcFile(pid_t pid, const char* name) {
+  std::string out;
+  const int fd = open(("/proc/" + std::to_string(pid) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buffer[4096];
+  for (ssize_t n = 0; (n = read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return out;
+}
+
 char ProcessState(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text = ProcFile(pid, "stat");
   const size_t close = text.rfind(')');
   return close == std::string::npos || close + 2 >= text.size() ? 0 : text[close + 2];
 }
 
 }  // namespace
 
+std::string KavrelSandbox::CommandLine(pid_t pid) { return ProcFile(pid, "cmdline"); }
+
 bool KavrelSandbox::IsAlive(pid_t pid) {
   // A zombie has ended; only its parent has not looked yet.
   const char state = pid > 0 ? ProcessState(pid) : 0;
   return state != 0 && state != 'Z';
-}
-
-// A process can end while /proc is read: its file then reads as empty.
-std::string KavrelSandbox::CommandLineOf(pid_t pid) {
-  std::string line;
-  const int fd = open(("/proc/" + std::to_string(pid) + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return line;
-  char chunk[4096];
-  for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) line.append(chunk, static_cast<size_t>(n));
-  close(fd);
-  return line;
 }
 
 std::vector<pid_t> KavrelSandbox::Workers() const {
@@ -178,7 +180,8 @@ std::vector<pid_t> KavrelSandbox::Workers() const {
     const std::string file = entry.path().filename().string();
     if (file.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(file));
-    if (CommandLineOf(pid).find(mark) != std::string::npos && IsAlive(pid)) found.push_back(pid);
+    const std::string line = CommandLine(pid);
+    if (line.find(mark) != std::string::npos && IsAlive(pid)) found.push_back(pid);
   }
   return found;
 }

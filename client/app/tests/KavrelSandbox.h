@@ -36,8 +36,8 @@ class KavrelSandbox {
   // The exit code, or -1 when the process has not ended within limitMs.
   int WaitExit(pid_t pid, int limitMs);
   static bool IsAlive(pid_t pid);
-  // The process's arguments, zero-separated; empty when it has ended.
-  static std::string CommandLineOf(pid_t pid);
+  // The process's arguments, each ended by a zero byte; empty once it has gone.
+  static std::string CommandLine(pid_t pid);
   // The running worker processes started from this program folder.
   std::vector<pid_t> Workers() const;
 

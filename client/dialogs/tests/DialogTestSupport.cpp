@@ -119,7 +119,10 @@ WorkerClient& SharedWorker() {
     auto* c = new WorkerClient(TestRoot() / "client");
     c->WriteTable(WorkerClient::Item(1, true));
     CWorkProcessMgr::GetInstance()->InitProcess(c->Wnd(), c->Folder());
-    c->PumpUntil([c] { return !c->registeredKeys.empty(); });
+    // A worker built with a sanitizer on a loaded machine takes long to start.
+    if (!c->PumpUntil([c] { return !c->registeredKeys.empty(); }, 60000)) {
+      ADD_FAILURE() << "the worker did not register within 60 s";
+    }
     return c;
   }();
   return *client;

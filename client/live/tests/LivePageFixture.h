@@ -162,8 +162,10 @@ class PlayRealMainWndTest : public ::testing::Test {
                   key, page.GetSafeHwnd(), page.Grid().GetCell(cell)->VideoWnd().GetSafeHwnd(), code, service, extra);
     return line;
   }
+  // The status follows the worker's answer: bounded for a sanitizer-built
+  // worker on a loaded machine.
   bool WaitStatus(int cell, const std::string& text) {
-    return PumpAfxUntil([&] { return Status(cell) == text; }, 15000);
+    return PumpAfxUntil([&] { return Status(cell) == text; }, kWorkerAnswerMs);
   }
 
   std::unique_ptr<CFileHost> host;

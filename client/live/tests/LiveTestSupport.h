@@ -49,6 +49,11 @@ class CTestPage : public CWnd {
 
 inline void PumpLive() { CSkinTestDriver::Pump(); }
 
+// How long a test waits for what the worker does (start answers, pictures it
+// draws): a worker built with a sanitizer on a loaded machine is slow, and a
+// wait on a condition ends as soon as it holds.
+constexpr DWORD kWorkerAnswerMs = 60000;
+
 inline std::string ArtifactPath(const std::string& name) {
   std::filesystem::create_directories(LIVE_TEST_OUTPUT);
   return std::string(LIVE_TEST_OUTPUT) + "/" + name;

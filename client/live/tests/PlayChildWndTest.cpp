@@ -280,14 +280,14 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
   start.resultWnd = SharedWorker().Wnd();
   start.camera.videoWnd = video.GetSafeHwnd();
   std::snprintf(start.camera.indexCode, sizeof start.camera.indexCode, "cam-draw");
-  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
+  ASSERT_EQ(CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start), 1);
   const std::string png = ArtifactPath("video_window_worker_drawing.png");
   const COLORREF bar = RGB(192, 192, 192), background = CColorMgr::GetInstance()->GetColor(12);
   auto probe = [&] {
     SaveWindowPng(page->GetSafeHwnd(), png.c_str());
     return PngPixel(png, 2 + 20, 2 + 200);
   };
-  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }));
+  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs));
 
   int32_t drawing = 1;
   COPYDATASTRUCT cds{11, sizeof drawing, &drawing};
@@ -310,8 +310,8 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
 
   drawing = 0;
   video.SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
-  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start);
-  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }));
+  ASSERT_EQ(CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start), 1);
+  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs));
   RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   PumpLive();
   EXPECT_EQ(probe(), background);

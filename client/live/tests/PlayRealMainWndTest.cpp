@@ -155,7 +155,7 @@ TEST_F(PlayRealMainWndTest, FourPlayingCellsArePictured) {
     }
     return true;
   };
-  EXPECT_TRUE(PumpAfxUntil(barsInEveryCell, 15000));
+  EXPECT_TRUE(PumpAfxUntil(barsInEveryCell, kWorkerAnswerMs));
   page.StopPlayReal(-1, true);
   PumpLive();
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(page.Grid().IsCellPlaying(i)) << i;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "MonitorFromDisplay.h"
 #include "winapi/MonitorSet.h"
 #include "winapi/winuser.h"
 
@@ -19,6 +20,7 @@ struct Monitor {
 struct MonitorSet {
   std::mutex mutex;
   std::vector<Monitor> monitors{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+  bool chosenByProgram = false;  // SetMonitorSet was called: the display leaves the set alone
 };
 
 MonitorSet& Set() {
@@ -48,8 +50,20 @@ BOOL SetMonitorSet(const RECT* monitors, const RECT* workAreas, int count) {
   std::lock_guard<std::mutex> lock(set.mutex);
   set.monitors.clear();
   for (int i = 0; i < count; ++i) set.monitors.push_back({monitors[i], workAreas ? workAreas[i] : monitors[i]});
+  set.chosenByProgram = true;
   return TRUE;
 }
+
+namespace winapi {
+
+void SetMonitorFromDisplay(const RECT& screen, const RECT& work) {
+  auto& set = Set();
+  std::lock_guard<std::mutex> lock(set.mutex);
+  if (set.chosenByProgram) return;
+  set.monitors.assign(1, Monitor{screen, work});
+}
+
+}  // namespace winapi
 
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
   auto& set = Set();

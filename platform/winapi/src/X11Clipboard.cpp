@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+#include "X11Display.h"
+
 namespace winapi {
 namespace {
 
@@ -34,6 +36,7 @@ Display* Open(void (*onLost)(Display*, void*)) {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return nullptr;
   XInitThreads();
+  KeepBrokenPipeFromEndingTheProgram();
   Display* dpy = XOpenDisplay(name);
   if (dpy == nullptr) return nullptr;
   XSetErrorHandler(IgnoreErrors);

@@ -9,11 +9,13 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <poll.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "CanvasStore.h"
+#include "MonitorFromDisplay.h"
 #include "X11Keyboard.h"
 #include "X11Shape.h"
 #include "codepage/codepage.h"
@@ -59,12 +62,48 @@ struct X11State {
   std::unordered_map<unsigned, Cursor> fontCursors;
 };
 
+}  // namespace
+
+void KeepBrokenPipeFromEndingTheProgram() {
+  struct sigaction current {};
+  if (sigaction(SIGPIPE, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+namespace {
+
 X11State& State() {
   static auto* s = new X11State();  // the event thread may outlive static destructors
   return *s;
 }
 
 void EventLoop(Display* dpy);
+
+// The screen of the display, and its work area as the desktop publishes it
+// (_NET_WORKAREA), else the whole screen.
+void FollowScreen(Display* dpy) {
+  const int screen = DefaultScreen(dpy);
+  const RECT whole{0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
+  RECT work = whole;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  const Atom workArea = XInternAtom(dpy, "_NET_WORKAREA", True);
+  if (workArea != 0 && XGetWindowProperty(dpy, RootWindow(dpy, screen), workArea, 0, 4, False, XA_CARDINAL, &type,
+                                          &format, &count, &rest, &data) == Success &&
+      data != nullptr && format == 32 && count >= 4) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    const RECT published{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
+                         static_cast<LONG>(v[1] + v[3])};
+    if (published.right > published.left && published.bottom > published.top) IntersectRect(&work, &whole, &published);
+  }
+  if (data != nullptr) XFree(data);
+  SetMonitorFromDisplay(whole, work);
+}
 
 int OnIoError(Display*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
@@ -81,6 +120,7 @@ Display* ConnectLocked(X11State& s) {
   s.triedName = name;
   s.lastTry = now;
   XInitThreads();
+  KeepBrokenPipeFromEndingTheProgram();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
   XSetIOErrorHandler(OnIoError);
@@ -89,6 +129,7 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
+  FollowScreen(s.dpy);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.

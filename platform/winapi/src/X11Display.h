@@ -9,4 +9,9 @@ namespace winapi {
 // making and mapping the X11 window on first use. Does nothing headless.
 void ShowCanvasOnDisplay(HWND root, const RECT& area);
 
+// Xlib writes to its socket with write(): a server that went away would end
+// the program by SIGPIPE before Xlib's own error path could report it. Called
+// before a connection is opened; a handler the program set stays.
+void KeepBrokenPipeFromEndingTheProgram();
+
 }  // namespace winapi

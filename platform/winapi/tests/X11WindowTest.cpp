@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "winapi/MonitorSet.h"
 #include "winapi/windows.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
@@ -243,6 +245,101 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
 }  // namespace
 
 namespace {
+
+// Xlib writes to its socket with write(): the program must not die of
+// SIGPIPE when it paints on after its server ended (the layer carries on
+// headless), nor on a later write to any closed pipe.
+TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Every way out stops the server first: it inherited the pipe the
+        // death test reads to its end.
+        static XServer server;
+        const auto leave = [](int code) {
+          server.Stop();
+          _exit(code);
+        };
+        if (!server.Start()) leave(2);
+        setenv("DISPLAY", server.Name().c_str(), 1);
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.lpszClassName = "X11GoneTest";
+        wc.hbrBackground = CreateSolidBrush(RGB(20, 60, 120));
+        RegisterClassA(&wc);
+        static HWND s_top;
+        s_top = CreateWindowExA(0, "X11GoneTest", "gone", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
+        static Display* s_dpy;
+        s_dpy = XOpenDisplay(server.Name().c_str());
+        if (s_dpy == nullptr) leave(3);
+        PumpFor(60000, [] {
+          InvalidateRect(s_top, nullptr, TRUE);
+          return FindMapped(s_dpy, "gone") != 0;
+        });
+        if (FindMapped(s_dpy, "gone") == 0) leave(4);
+        XCloseDisplay(s_dpy);
+        server.Stop();
+        // Paints and moves go on while the layer finds the connection broken.
+        static int s_round;
+        for (s_round = 0; s_round < 40; ++s_round) {
+          MoveWindow(s_top, 30 + s_round, 40, 120, 80, TRUE);
+          PumpFor(10, [] {
+            InvalidateRect(s_top, nullptr, TRUE);
+            return false;
+          });
+        }
+        int fds[2];
+        if (pipe(fds) != 0) _exit(5);
+        close(fds[0]);
+        const char byte = 1;
+        const bool refused = write(fds[1], &byte, 1) == -1 && errno == EPIPE;
+        _exit(refused ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(X11Window, TheMonitorIsTheDisplaysScreenUnlessTheProgramChoseItsOwn) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "X11ScreenTest";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  static HWND s_top;
+  s_top = CreateWindowExA(0, "X11ScreenTest", "screen", WS_POPUP | WS_VISIBLE, 10, 10, 100, 60, 0, 0, 0, nullptr);
+  const RECT chosen{0, 0, 1280, 1024};
+  const struct {
+    const char* screen;
+    bool programSet;  // SetMonitorSet before this server
+    RECT expect;
+  } rounds[] = {{"800x600x24", false, {0, 0, 800, 600}}, {"640x480x24", true, chosen}};
+  for (const auto& r : rounds) {
+    if (r.programSet) {
+      ASSERT_TRUE(SetMonitorSet(&chosen, nullptr, 1));
+    }
+    XServer server(r.screen);
+    ASSERT_TRUE(server.Start());
+    setenv("DISPLAY", server.Name().c_str(), 1);
+    static Display* s_dpy;
+    s_dpy = XOpenDisplay(server.Name().c_str());
+    ASSERT_NE(s_dpy, nullptr);
+    PumpFor(15000, [] {
+      InvalidateRect(s_top, nullptr, TRUE);
+      return FindMapped(s_dpy, "screen") != 0;
+    });
+    EXPECT_NE(FindMapped(s_dpy, "screen"), 0u) << r.screen;
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(std::vector<LONG>({work.left, work.top, work.right, work.bottom}),
+              std::vector<LONG>({r.expect.left, r.expect.top, r.expect.right, r.expect.bottom}))
+        << r.screen;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), r.expect.right) << r.screen;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), r.expect.bottom) << r.screen;
+    XCloseDisplay(s_dpy);
+    server.Stop();
+  }
+  DestroyWindow(s_top);
+}
 
 TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";

@@ -71,6 +71,14 @@ std::string RunTool(const std::string& commandLine) {
   return out;
 }
 
+std::string Utc(time_t t) {
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
+  return text;
+}
+
 void SetPluginSetting(const char* name, const std::string& value) {
   HKEY key = 0;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Kavrel\\Tarrowen", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,

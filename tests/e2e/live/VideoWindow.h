@@ -2,6 +2,7 @@
 // process that the worker draws into, and what the worker told them.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <string>
@@ -36,5 +37,7 @@ class VideoWindow {
 
 // Runs a program and returns what it printed.
 std::string RunTool(const std::string& commandLine);
+// A time as the recordings server reads it in a play URL.
+std::string Utc(time_t t);
 // The registry of this test process, for the plug-in's settings.
 void SetPluginSetting(const char* name, const std::string& value);

@@ -1,13 +1,22 @@
 // The picture list end to end: the client's worker manager starts the real
 // worker; a snapshot of a live cell reaches the list, the toast and the work
-// archive, and a download row's request reaches the worker.
+// archive, a download row's request reaches the worker, and with the worker's
+// plug-ins a recording of the testbed's media server is downloaded, its
+// progress and its end feeding the rows.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "VideoWindow.h"
 #include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
@@ -19,8 +28,14 @@
 #include "core/WorkResultMsg.h"
 #include "dialogs/AutoNotifyWnd.h"
 #include "pictures/CPicListInfoDlg.h"
+#include "pictures/RecordDownloadRequest.h"
+#include "core/JEXLOMgr.h"
+#include "soaptestbed/KelvarnServer.h"
+#include "soaptestbed/SearchServer.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
+#include "testbed/LivePlatform.h"
+#include "testbed/PlatformFront.h"
 #include "winapi/gdiplus.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +73,7 @@ class e2ePicturesRoadTest : public WorkerFixture {
       lock.Data().previousVersionTag = "KETMO1.X";
     }
     client_->WriteSnapConfig((TestRoot() / "pictures").string(), (TestRoot() / "clips").string());
+    ASSERT_NO_FATAL_FAILURE(BeforeWorker());
     StartWorker();
     ASSERT_NE(pane_.CreateList(0), 0u);
     pane_.ShowWindow(SW_SHOW);
@@ -67,7 +83,75 @@ class e2ePicturesRoadTest : public WorkerFixture {
     CTaskInfoMgr::GetInstance()->Clear();
     WorkerFixture::TearDown();
   }
+  // What a fixture needs before the worker starts.
+  virtual void BeforeWorker() {}
   CPicListInfoDlg pane_;
+};
+
+constexpr int kBegin = 1700000000;
+
+// The worker with its plug-ins: the camera's platform is the testbed's
+// service, which names the search service, which finds the recordings at the
+// testbed's media server.
+class e2ePicturesRecordingsTest : public e2ePicturesRoadTest {
+ protected:
+  void BeforeWorker() override {
+    unsetenv("VELLICOR_TEST_PICTURE");
+    testbed::MediaServer::Options options;
+    options.recordings = true;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    ASSERT_TRUE(search_.Start());
+    bed_.service.SetResult("<Root><Camera><Id>1</Id><IndexCode>cam-1</IndexCode><DetailDevType>100</DetailDevType>"
+                           "</Camera><Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
+                           std::to_string(search_.Port()) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>");
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+    // The platform lists the video-management server the recordings are
+    // asked of: the testbed's service.
+    kelvarn_.SetDomainCode(std::string("D01"));
+    ASSERT_TRUE(kelvarn_.Start());
+    const std::vector<soaptestbed::AppServer> servers{soaptestbed::AppServer{{{"code", "VMS01-id"},
+                                                             {"appCode", "VMS01"},
+                                                             {"appTypeCode", "vms"},
+                                                             {"domainCode", "5"},
+                                                             {"ip", "127.0.0.1"},
+                                                             {"httpPort", std::to_string(bed_.service.Port())},
+                                                             {"serverPort", "7000"}},
+                                                            {{"https", "-1"}}}};
+    kelvarn_.SetServersWithExtField(servers);
+    front_.Route("/brovisk-web/services/remoteAppSystemService", kelvarn_.Port());
+    int changed = 0;
+    CJEXLOMgr::GetInstance()->SetJexloInfo("127.0.0.1", front_.Port(), 0, &changed);
+    ASSERT_NE(CJEXLOMgr::GetInstance()->Fun_ConnJexlo(), 0);
+    {
+      CLaunchPlatformLock lock;
+      lock.Data().previousVersionTag = "KETMO2.0";
+      lock.Data().appType = "vms";
+    }
+    TASK_BEGIN_INFO camera;
+    ASSERT_TRUE(CTaskInfoMgr::GetInstance()->GetTaskInfoByCode("cam-1", camera));
+    codepage::CopyField(camera.appCode, "VMS01");
+    codepage::CopyField(camera.recordLocation, "2");
+    CTaskInfoMgr::GetInstance()->AddTaskInfo(camera);
+  }
+  void TearDown() override {
+    e2ePicturesRoadTest::TearDown();
+    CJEXLOMgr::ReleaseInstance();
+    CLaunchPlatformLock lock;
+    lock.Data().previousVersionTag.clear();
+    lock.Data().appType.clear();
+  }
+  // The pane's download progress of row `id`, as its rows show it.
+  int Progress(int id) const {
+    auto found = pane_.Items().find(id);
+    return found == pane_.Items().end() ? -2 : found->second.downloadProgress;
+  }
+
+  testbed::LivePlatform bed_;
+  soaptestbed::SearchServer search_;
+  std::unique_ptr<testbed::MediaServer> recordings_;
+  soaptestbed::KelvarnServer kelvarn_;
+  testbed::PlatformFront front_;
 };
 
 }  // namespace
@@ -121,4 +205,51 @@ TEST_F(e2ePicturesRoadTest, ADownloadRowsRequestReachesTheWorker) {
   EXPECT_EQ(pane_.Items().count(row), 0u);
   ASSERT_TRUE(client_->PumpUntil(
       [&] { return ReadWorkerLog().find("PLAY_CMD_DOWNLOAD_CTRL (4 bytes)") != std::string::npos; }, 30000));
+}
+
+TEST_F(e2ePicturesRecordingsTest, TheWorkersDownloadOfARecordingFeedsItsRowUntilTheEnd) {
+  std::vector<std::string> messages;
+  pane_.SetMessageSink([&](const std::string& text) { messages.push_back(codepage::GbkToUtf8(text)); });
+  const int row = pane_.AddDownloadRow("cam-1", kBegin + 10, kBegin + 13, -1, 1);
+  ASSERT_GE(row, 0);
+  // The worker's progress moves the row on; the list shows it while it runs.
+  ASSERT_TRUE(client_->PumpUntil([&] { return Progress(row) > 0; }, 60000)) << ReadWorkerLog();
+  CSkinTestDriver::Pump();
+  fs::create_directories(PICTURES_TEST_OUTPUT);
+  ASSERT_TRUE(CSkinTestDriver(pane_.GetSafeHwnd()).SavePng(std::string(PICTURES_TEST_OUTPUT) + "/piclist_worker_download.png"));
+  std::vector<int> seen{Progress(row)};
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] {
+        const int p = Progress(row);
+        const bool failed = p == 0 && seen.back() > 0;  // a failure puts the row back at 0
+        if (p != seen.back()) seen.push_back(p);
+        return p == -2 || failed;
+      },
+      60000));
+  // Its end (100) removed the row and told the worker the download is over.
+  EXPECT_EQ(pane_.Items().count(row), 0u) << "failed at " << seen.back();
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end() - 1));
+  EXPECT_TRUE(client_->PumpUntil(
+      [&] { return ReadWorkerLog().find("PLAY_CMD_DOWNLOAD_CTRL (4 bytes)") != std::string::npos; }, 30000));
+  bool asked = false;
+  for (const std::string& r : recordings_->Requests()) {
+    asked = asked || r.find("starttime=" + Utc(kBegin + 10) + "&endtime=" + Utc(kBegin + 13)) != std::string::npos;
+  }
+  EXPECT_TRUE(asked);
+  // The file the worker wrote holds the three seconds asked for.
+  const fs::path file = TestRoot() / "clips" / DownloadFileName(codepage::Utf8ToGbk("大门"), kBegin + 10);
+  ASSERT_TRUE(fs::exists(file)) << file;
+  const std::string duration =
+      RunTool("ffprobe -v error -show_entries format=duration -of csv=p=0 '" + file.string() + "'");
+  EXPECT_NEAR(std::atof(duration.c_str()), 3.0, 0.5) << duration;
+  EXPECT_TRUE(messages.empty());
+
+  // A download through the download tool: the worker's 2035 (no tool
+  // registered here) shows its text and ends the row.
+  const int tool = pane_.AddDownloadRow("cam-1", kBegin + 10, kBegin + 13, -1, 2);
+  ASSERT_GE(tool, 0);
+  const std::string name = codepage::GbkToUtf8(pane_.Items().at(tool).fileName);
+  ASSERT_TRUE(client_->PumpUntil([&] { return !messages.empty(); }, 60000)) << ReadWorkerLog();
+  EXPECT_EQ(messages, std::vector<std::string>{"下载" + name + "打开下载工具失败，请检查下载工具是否正确安装"});
+  EXPECT_EQ(pane_.Items().count(tool), 0u);
 }

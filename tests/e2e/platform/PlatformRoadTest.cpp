@@ -5,6 +5,7 @@
 // ends it with its workers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -85,8 +86,8 @@ class e2ePlatformRoadTest : public ::testing::Test {
   // Processes started from the sandbox's program folder that still run.
   std::vector<pid_t> LeftBehind() const { return ProcessesLeftBehind(box_); }
 
-  // Closes the client as a person does: a click on its close button.
-  void CloseByClick() {
+  // Clicks the client's main window at (x, y) of its form as a person does.
+  void ClickInClient(int x, int y) {
     Display* dpy = XOpenDisplay(x_.Name().c_str());
     ASSERT_NE(dpy, nullptr);
     const Window win = FindMapped(dpy, "平台播放器");
@@ -94,8 +95,20 @@ class e2ePlatformRoadTest : public ::testing::Test {
     Window child = 0;
     ASSERT_TRUE(win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &left, &top, &child));
     XCloseDisplay(dpy);
-    // The header's close button, at its place in the skin form.
-    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left + 997), std::to_string(top + 28), "click", "1"}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left + x), std::to_string(top + y), "click", "1"}));
+  }
+  // Closes the client as a person does: a click on the header's close
+  // button, at its place in the skin form.
+  void CloseByClick() { ClickInClient(997, 28); }
+
+  // The client's picture and clip folders.
+  fs::path WriteSnapFolders() {
+    const fs::path pictures = box_.Root() / "pictures";
+    fs::create_directories(pictures);
+    std::ofstream(box_.ProgramFolder() / "KavrelConfig.xml")
+        << "<KavrelConfig><SnapConfig><PicPath>" << pictures.string() << "/</PicPath><RecPath>"
+        << (box_.Root() / "clips").string() << "/</RecPath></SnapConfig></KavrelConfig>";
+    return pictures;
   }
 
   XServer x_;
@@ -129,11 +142,7 @@ TEST_F(e2ePlatformRoadTest, FourLiveCellsMoveInTheClientsWindowUntilItIsClosed) 
 }
 
 TEST_F(e2ePlatformRoadTest, LaterLinksAreHandedToTheRunningClient) {
-  const fs::path pictures = box_.Root() / "pictures";
-  fs::create_directories(pictures);
-  std::ofstream(box_.ProgramFolder() / "KavrelConfig.xml")
-      << "<KavrelConfig><SnapConfig><PicPath>" << pictures.string() << "/</PicPath><RecPath>"
-      << (box_.Root() / "clips").string() << "/</RecPath></SnapConfig></KavrelConfig>";
+  const fs::path pictures = WriteSnapFolders();
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(AtLeast(FourCellsPlaying().YellowPerCell(), kBarPixels)) << box_.WorkerLog();
 
@@ -193,6 +202,100 @@ TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheCl
       },
       kLimitMs));
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_playback.png"));
+  PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
+
+// The top-level windows the display shows, with their place on the screen.
+std::vector<std::array<int, 5>> MappedWindows(const std::string& display) {
+  std::vector<std::array<int, 5>> out;  // window, left, top, width, height
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return out;
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable) {
+        out.push_back({static_cast<int>(children[i]), a.x, a.y, a.width, a.height});
+      }
+    }
+  }
+  if (children) XFree(children);
+  XCloseDisplay(dpy);
+  return out;
+}
+
+bool YellowPixel(unsigned long rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) < 80; }
+
+TEST_F(e2ePlatformRoadTest, ASnapshotClickedOnAPlayingCellLandsInThePictureListAndTheWorkArchive) {
+  const fs::path pictures = WriteSnapFolders();
+  // The work archive beside the program, filing into a local folder.
+  fs::create_symlink(fs::read_symlink("/proc/self/exe").parent_path() / "libElmscar.so",
+                     box_.ProgramFolder() / "libElmscar.so");
+  const fs::path archive = box_.Root() / "archive";
+  fs::create_directories(box_.Root() / "elmscar");
+  std::ofstream(box_.Root() / "elmscar/default.loc") << "type=1\nid=-1\npath=" << archive.string() << "\n";
+  setenv("ELMSCAR_ROOT", (box_.Root() / "elmscar").c_str(), 1);
+  const pid_t client = Open("live4", "client");
+  unsetenv("ELMSCAR_ROOT");
+  ASSERT_TRUE(AtLeast(FourCellsPlaying().YellowPerCell(), kBarPixels)) << box_.WorkerLog();
+  const auto before = MappedWindows(x_.Name());
+
+  // The snapshot button, first on the bar of the first cell.
+  ClickInClient(17, 72);
+  fs::path shot;
+  ASSERT_TRUE(box_.WaitFor(
+      [&] {
+        for (const auto& entry : fs::directory_iterator(pictures)) {
+          if (entry.path().extension() == ".jpg") shot = entry.path();
+        }
+        return !shot.empty() && RunTool("identify -format '%m %w %h' '" + shot.string() + "'") == "JPEG 640 360";
+      },
+      kLimitMs))
+      << box_.LogOf("client");
+  // Filed in the work archive with its label descriptor.
+  const fs::path copy = archive / shot.filename();
+  ASSERT_TRUE(box_.WaitFor([&] { return fs::exists(copy) && fs::exists(copy.string() + ".xml"); }, kLimitMs));
+  EXPECT_EQ(fs::file_size(copy), fs::file_size(shot));
+  std::ifstream in(copy.string() + ".xml");
+  const std::string label((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(label.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << label;
+  EXPECT_NE(label.find("<resourceHappenPlace>Camera</resourceHappenPlace>"), npos) << label;
+
+  // The toast slides up at the bottom right of the screen the display has
+  // (1024 x 768): a window that was not there, whole on the screen.
+  const auto isToast = [&](const std::array<int, 5>& w) {
+    for (const auto& b : before) {
+      if (b[0] == w[0]) return false;
+    }
+    const int right = w[1] + w[3], bottom = w[2] + w[4];
+    return w[1] >= 0 && w[2] >= 0 && right <= 1024 && bottom <= 768 && right > 1024 - 20 && bottom > 768 - 20 &&
+           w[3] < 400;
+  };
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        for (const auto& w : MappedWindows(x_.Name())) {
+          if (isToast(w)) return true;
+        }
+        return false;
+      },
+      kLimitMs));
+  // The picture list's row shows the picture's thumbnail: the pattern's yellow bar.
+  Display* dpy = XOpenDisplay(x_.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  const Window main = FindMapped(dpy, "平台播放器");
+  ASSERT_NE(main, 0u);
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        int yellow = 0;
+        for (int x = 788; x < 862; x += 2) yellow += YellowPixel(PixelAt(dpy, main, x, 205)) ? 1 : 0;
+        return yellow >= 3;
+      },
+      kLimitMs));
+  XCloseDisplay(dpy);
+  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_live_snapshot.png"));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));

@@ -51,7 +51,7 @@ std::vector<pid_t> ProcessesLeftBehind(const KavrelSandbox& box) {
     const std::string file = entry.path().filename().string();
     if (file.find_first_not_of("0123456789") != std::string::npos) continue;
     const pid_t pid = static_cast<pid_t>(std::stol(file));
-    if (KavrelSandbox::CommandLineOf(pid).find(mark) != std::string::npos && KavrelSandbox::IsAlive(pid)) {
+    if (KavrelSandbox::CommandLine(pid).find(mark) != std::string::npos && KavrelSandbox::IsAlive(pid)) {
       found.push_back(pid);
     }
   }

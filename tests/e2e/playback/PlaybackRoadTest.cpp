@@ -50,14 +50,6 @@ fs::path Artifacts() {
   return folder;
 }
 
-std::string Utc(time_t t) {
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &tm);
-  return text;
-}
-
 // The cascade gateway's form of a local time.
 std::string LocalText(time_t t) {
   std::tm tm{};

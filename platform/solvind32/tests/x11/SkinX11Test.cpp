@@ -49,7 +49,24 @@ class SkinX11Test : public ::testing::Test {
     form_ = Skin_AttachForm("Sample", hwnd_);
     ASSERT_NE(form_, nullptr);
     ShowWindow(hwnd_, SW_SHOW);
-    ASSERT_TRUE(PumpUntil([] { return Xdotool({"search", "--name", "skin x11"}); }));
+    // Clicks go where the display has the form: wait until it is viewable
+    // there, at the place the layer gave it (a window merely known to the
+    // server by name may not be mapped or moved yet on a loaded machine).
+    Display* dpy = XOpenDisplay(server_.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    RECT placed{};
+    GetWindowRect(hwnd_, &placed);
+    const bool shown = PumpUntil(
+        [&] {
+          const Window win = FindMapped(dpy, "skin x11");
+          int x = 0, y = 0;
+          Window child = 0;
+          return win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child) &&
+                 x == placed.left && y == placed.top;
+        },
+        30000);
+    XCloseDisplay(dpy);
+    ASSERT_TRUE(shown);
   }
   void TearDown() override {
     if (hwnd_) DestroyWindow(hwnd_);
