@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -143,11 +142,17 @@ std::vector<MonitorArea> ReadMonitors(Connection& c) {
   return monitors;
 }
 
-// Takes the events the server sent; any of them may change the set.
+// Takes the events the server sent: RandR's and the root window's size
+// change the set, of the root's properties only the work area and the
+// current desktop do.
 void TakeEventsLocked(Connection& c) {
   while (!c.lost && XEventsQueued(c.dpy, QueuedAfterReading) > 0) {
     XEvent ev;
     XNextEvent(c.dpy, &ev);
+    if (ev.type == PropertyNotify) {
+      if (ev.xproperty.atom == c.workArea || ev.xproperty.atom == c.currentDesktop) c.stale = true;
+      continue;
+    }
     if (c.randrMonitors) XRRUpdateConfiguration(&ev);
     c.stale = true;
   }

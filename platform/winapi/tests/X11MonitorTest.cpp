@@ -121,6 +121,7 @@ TEST_F(X11MonitorTest, MetricsAndMonitorsAreTheServersScreenAndHeadlessTheDefaul
 }
 
 TEST_F(X11MonitorTest, TwoMonitorsComePrimaryFirstAndFollowTheServersChanges) {
+  if (std::system("command -v xrandr >/dev/null 2>&1") != 0) GTEST_SKIP() << "xrandr is not installed";
   if (!Start("2048x768x24")) GTEST_SKIP() << "Xvfb did not start";
   ASSERT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 2048);
