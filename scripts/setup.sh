@@ -13,7 +13,7 @@ PACKAGES=(
   libboost-dev libboost-filesystem-dev libboost-locale-dev
   libpcre2-dev libcurl4-openssl-dev libssl-dev openssl
   gsoap libgsoap-dev liblog4cxx-dev libwebsocketpp-dev libcpp-httplib-dev
-  libx11-dev libxtst-dev libxext-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
+  libx11-dev libxtst-dev libxext-dev libxrandr-dev libcairo2-dev libpango1.0-dev libfreetype-dev libfontconfig-dev
   libpng-dev libjpeg-dev zlib1g-dev
   # video: decoding and remuxing, the RTSP client and the test media server
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
@@ -26,7 +26,7 @@ PACKAGES=(
   fontconfig fonts-liberation2 fonts-wqy-microhei
   # test peers and tools
   python3 python3-websockets python3-protobuf locales curl procps iproute2
-  xvfb xdotool x11-utils imagemagick ffmpeg xdg-utils desktop-file-utils
+  xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg xdg-utils desktop-file-utils
 )
 
 missing=()

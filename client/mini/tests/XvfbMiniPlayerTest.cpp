@@ -77,6 +77,12 @@ TEST(XvfbMiniPlayerTest, DraggingTheBodyMovesThePlayerAndDraggingAnEdgeResizesIt
   auto dlg = std::make_unique<CMiniUIDlg>();
   ASSERT_TRUE(dlg->Create(CMiniUIDlg::IDD));
   dlg->SetWindowText("MiniPlayerUnderTest");
+  // It opens centred on the X server's 1024 x 768 screen, wholly on it.
+  const RECT placed = RectOf(dlg->m_hWnd);
+  EXPECT_NEAR(placed.left + placed.right, 1024, 1);
+  EXPECT_NEAR(placed.top + placed.bottom, 768, 1);
+  EXPECT_GE(placed.left, 0);
+  EXPECT_GE(placed.top, 0);
   // Inside the X server's smaller screen, with room to move and grow.
   dlg->MoveWindow(100, 100, 500, 375);
   dlg->ShowWindow(SW_SHOW);

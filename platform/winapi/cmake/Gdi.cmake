@@ -1,8 +1,9 @@
 # Drawing: GDI and GDI+ on cairo and pango, fonts through fontconfig, JPEG
 # through libjpeg (cairo codes PNG), X11 windows through Xlib and cairo-xlib,
-# layered windows' shapes through the shape extension (Xext).
+# layered windows' shapes through the shape extension (Xext), the monitors
+# through RandR (Xrandr).
 pkg_check_modules(WINAPI_GDI_DEPS REQUIRED IMPORTED_TARGET
-  cairo cairo-xlib pangocairo pangoft2 fontconfig libjpeg x11 xext)
+  cairo cairo-xlib pangocairo pangoft2 fontconfig libjpeg x11 xext xrandr)
 target_link_libraries(winapi PUBLIC codepage PRIVATE PkgConfig::WINAPI_GDI_DEPS)
 include(${CMAKE_CURRENT_LIST_DIR}/KavrelResources.cmake)
 

@@ -1,10 +1,12 @@
-// Display monitors and the metrics that follow from them.
+// Display monitors and the metrics that follow from them. With DISPLAY set
+// they are the X server's; headless one 1920 x 1080 monitor; a set given by
+// SetMonitorSet wins over both from then on.
 #include <algorithm>
 #include <climits>
 #include <mutex>
 #include <vector>
 
-#include "MonitorFromDisplay.h"
+#include "X11Monitors.h"
 #include "winapi/MonitorSet.h"
 #include "winapi/winuser.h"
 
@@ -12,16 +14,22 @@ namespace {
 
 constexpr HMONITOR kFirstMonitor = 0x00020001;
 
-struct Monitor {
-  RECT rect;
-  RECT work;
-};
+using Monitor = winapi::MonitorArea;
+
+const std::vector<Monitor> kHeadless{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
 
 struct MonitorSet {
   std::mutex mutex;
-  std::vector<Monitor> monitors{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
-  bool chosenByProgram = false;  // SetMonitorSet was called: the display leaves the set alone
+  std::vector<Monitor> monitors = kHeadless;
+  bool given = false;  // by SetMonitorSet
 };
+
+// The set, brought up to date with the display unless one was given; the
+// caller holds the lock.
+MonitorSet& Current(MonitorSet& set) {
+  if (!set.given && !winapi::X11CurrentMonitors(set.monitors)) set.monitors = kHeadless;
+  return set;
+}
 
 MonitorSet& Set() {
   static MonitorSet* set = new MonitorSet;
@@ -48,26 +56,16 @@ BOOL SetMonitorSet(const RECT* monitors, const RECT* workAreas, int count) {
   if (monitors == nullptr || count < 1 || count > 16) return FALSE;
   auto& set = Set();
   std::lock_guard<std::mutex> lock(set.mutex);
+  set.given = true;
   set.monitors.clear();
   for (int i = 0; i < count; ++i) set.monitors.push_back({monitors[i], workAreas ? workAreas[i] : monitors[i]});
-  set.chosenByProgram = true;
   return TRUE;
 }
-
-namespace winapi {
-
-void SetMonitorFromDisplay(const RECT& screen, const RECT& work) {
-  auto& set = Set();
-  std::lock_guard<std::mutex> lock(set.mutex);
-  if (set.chosenByProgram) return;
-  set.monitors.assign(1, Monitor{screen, work});
-}
-
-}  // namespace winapi
 
 HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
   auto& set = Set();
   std::lock_guard<std::mutex> lock(set.mutex);
+  Current(set);
   size_t best = 0;
   int64_t bestDistance = INT64_MAX;
   for (size_t i = 0; i < set.monitors.size(); ++i) {
@@ -87,6 +85,7 @@ HMONITOR MonitorFromRect(const RECT* rect, DWORD flags) {
   {
     auto& set = Set();
     std::lock_guard<std::mutex> lock(set.mutex);
+    Current(set);
     size_t best = 0;
     int64_t bestArea = 0;
     for (size_t i = 0; i < set.monitors.size(); ++i) {
@@ -112,6 +111,7 @@ BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info) {
   if (info == nullptr || info->cbSize < sizeof(MONITORINFO)) return FALSE;
   auto& set = Set();
   std::lock_guard<std::mutex> lock(set.mutex);
+  Current(set);
   if (monitor < kFirstMonitor || monitor - kFirstMonitor >= set.monitors.size()) return FALSE;
   const Monitor& m = set.monitors[monitor - kFirstMonitor];
   info->rcMonitor = m.rect;
@@ -126,7 +126,7 @@ BOOL EnumDisplayMonitors(uint32_t hdc, const RECT* clip, MONITORENUMPROC proc, L
   {
     auto& set = Set();
     std::lock_guard<std::mutex> lock(set.mutex);
-    copy = set.monitors;
+    copy = Current(set).monitors;
   }
   for (size_t i = 0; i < copy.size(); ++i) {
     RECT r = copy[i].rect;
@@ -139,6 +139,7 @@ BOOL EnumDisplayMonitors(uint32_t hdc, const RECT* clip, MONITORENUMPROC proc, L
 int GetSystemMetrics(int index) {
   auto& set = Set();
   std::lock_guard<std::mutex> lock(set.mutex);
+  Current(set);
   const RECT& primary = set.monitors.front().rect;
   RECT all = primary;
   for (const auto& m : set.monitors) UnionRect(&all, &all, &m.rect);
@@ -159,6 +160,6 @@ BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT) {
   if (action != SPI_GETWORKAREA || pvParam == nullptr) return FALSE;
   auto& set = Set();
   std::lock_guard<std::mutex> lock(set.mutex);
-  *static_cast<RECT*>(pvParam) = set.monitors.front().work;
+  *static_cast<RECT*>(pvParam) = Current(set).monitors.front().work;
   return TRUE;
 }

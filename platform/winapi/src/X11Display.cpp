@@ -9,7 +9,6 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -28,7 +27,6 @@
 #include <vector>
 
 #include "CanvasStore.h"
-#include "MonitorFromDisplay.h"
 #include "X11Keyboard.h"
 #include "X11Shape.h"
 #include "codepage/codepage.h"
@@ -82,29 +80,6 @@ X11State& State() {
 
 void EventLoop(Display* dpy);
 
-// The screen of the display, and its work area as the desktop publishes it
-// (_NET_WORKAREA), else the whole screen.
-void FollowScreen(Display* dpy) {
-  const int screen = DefaultScreen(dpy);
-  const RECT whole{0, 0, DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)};
-  RECT work = whole;
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0, rest = 0;
-  unsigned char* data = nullptr;
-  const Atom workArea = XInternAtom(dpy, "_NET_WORKAREA", True);
-  if (workArea != 0 && XGetWindowProperty(dpy, RootWindow(dpy, screen), workArea, 0, 4, False, XA_CARDINAL, &type,
-                                          &format, &count, &rest, &data) == Success &&
-      data != nullptr && format == 32 && count >= 4) {
-    const auto* v = reinterpret_cast<const long*>(data);
-    const RECT published{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]), static_cast<LONG>(v[0] + v[2]),
-                         static_cast<LONG>(v[1] + v[3])};
-    if (published.right > published.left && published.bottom > published.top) IntersectRect(&work, &whole, &published);
-  }
-  if (data != nullptr) XFree(data);
-  SetMonitorFromDisplay(whole, work);
-}
-
 int OnIoError(Display*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
 void OnIoExit(Display*, void*) { State().lost = true; }
@@ -129,7 +104,6 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
-  FollowScreen(s.dpy);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "MonitorHandles.h"
 #include "TestWindow.h"
 #include "winapi/Input.h"
 #include "winapi/MonitorSet.h"
@@ -163,14 +164,7 @@ TEST(Monitors, ConfiguredSetDecidesNearestMonitorAndMetrics) {
       {{5000, 10}, MONITOR_DEFAULTTONULL, -1},      {{5000, 10}, MONITOR_DEFAULTTONEAREST, 1},
       {{-50, 2000}, MONITOR_DEFAULTTONEAREST, 0},   {{5000, 10}, MONITOR_DEFAULTTOPRIMARY, 0},
   };
-  std::vector<HMONITOR> handles;
-  EnumDisplayMonitors(
-      0, nullptr,
-      [](HMONITOR m, uint32_t, LPRECT, LPARAM p) -> BOOL {
-        reinterpret_cast<std::vector<HMONITOR>*>(p)->push_back(m);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&handles));
+  std::vector<HMONITOR> handles = MonitorHandles();
   ASSERT_EQ(handles.size(), 2u);
   for (const auto& c : cases) {
     HMONITOR m = MonitorFromPoint(c.pt, c.flags);

@@ -1,6 +1,8 @@
-// The display monitors the layer reports. One 1920 x 1080 monitor by default
-// (work area without a 40-pixel task bar at the bottom); tests and the display
-// side replace the set. The first monitor is the primary one.
+// The display monitors the layer reports: with DISPLAY set the X server's
+// monitors (the primary first, work areas from the window manager); headless
+// one 1920 x 1080 monitor (work area without a 40-pixel task bar at the
+// bottom). A set given here replaces both for the rest of the process. The
+// first monitor is the primary one.
 #pragma once
 
 #include "winapi/wintypes.h"
