@@ -1,0 +1,196 @@
+// A compact playback request with real processes: the player logs in on the
+// testbed's platform, starts its own worker, whose video-management plug-in
+// finds the recordings at the search service and plays them by time from the
+// media server. On a real X server xdotool scales and drags the time bar,
+// picks a speed and pauses from the toolbar, as a person would.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MiniPlayerFixture.h"
+#include "XdoTool.h"
+#include "WorkerTestSupport.h"
+#include "core/WorkResultMsg.h"
+#include "mini/CMiniPlayMainWnd.h"
+#include "soaptestbed/SearchServer.h"
+#include "testbed_media/MediaServer.h"
+#include "winapi/Canvas.h"
+// Last: the X11 headers define names the window layer uses.
+#include "XServer.h"
+
+namespace {
+
+constexpr int kBegin = 1700000000;
+
+std::string PlayBackParam(int port) {
+  return "<Root><Camera><Id>1</Id><IndexCode>c1</IndexCode><DetailDevType>100</DetailDevType></Camera>"
+         "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
+         std::to_string(port) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
+}
+
+std::string LocalText(uint32_t t) {
+  const time_t tt = t;
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char text[40];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
+}
+
+// The centre of a skin control of a window, in screen pixels.
+POINT CentreOf(CWnd& owner, CSkinCtrl* ctrl) {
+  RECT r{};
+  SkinCtrl_GetRect(ctrl, &r);
+  RECT w{};
+  GetWindowRect(owner.m_hWnd, &w);
+  return POINT{w.left + (r.left + r.right) / 2, w.top + (r.top + r.bottom) / 2};
+}
+
+}  // namespace
+
+class MiniPlayBackTest : public MiniUIDlgTest {
+ protected:
+  void SetUp() override {
+    MiniUIDlgTest::SetUp();
+    if (!XServer::Installed()) GTEST_SKIP() << "no Xvfb";
+    ASSERT_TRUE(x_.Start());
+    setenv("DISPLAY", x_.Name().c_str(), 1);
+    unsetenv("VELLICOR_TEST_PICTURE");
+    cameras_.SetResult(R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1",)"
+                       R"("recLocation":"2","privCodes":"vaz_020200,vaz_020100"}]})");
+    testbed::MediaServer::Options options;
+    options.recordings = true;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    ASSERT_TRUE(search_.Start());
+    // The camera's stream service is the video-management stand-in.
+    vms_.SetResult(PlayBackParam(search_.Port()));
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "c1", kBegin, 3));
+    folder_ = std::make_unique<WorkerClient>(TestRoot() / "mini-client");
+    folder_->WriteTable(WorkerClient::Item(1, true));
+    folder_->DestroyWnd();
+    app_.folder = folder_->Folder();
+  }
+
+  bool Xdo(const std::vector<std::string>& args) { return XdoTool(args); }
+  bool Click(CWnd& owner, CSkinCtrl* ctrl) {
+    if (ctrl == nullptr) return false;
+    const POINT p = CentreOf(owner, ctrl);
+    // A move onto where the pointer already is would wait for ever.
+    if ((pointer_.x != p.x || pointer_.y != p.y) && !Xdo(MoveTo(p))) return false;
+    pointer_ = p;
+    return Xdo({"click", "1"});
+  }
+  bool ServerSaw(const std::string& part) {
+    return PumpUntil(
+        [&] {
+          for (const std::string& r : recordings_->Requests())
+            if (r.find(part) != std::string::npos) return true;
+          return false;
+        },
+        30000);
+  }
+  bool WorkerGot(int cmd) {
+    const std::string line = "Cmd " + std::to_string(cmd) + " ";
+    return PumpUntil([&] { return ReadWorkerLog().find(line) != std::string::npos; }, 10000);
+  }
+  CMiniPlayMainWnd& Play() { return dlg_->GetPlayWnd(); }
+
+  XServer x_;
+  soaptestbed::SearchServer search_;
+  std::unique_ptr<testbed::MediaServer> recordings_;
+  std::unique_ptr<WorkerClient> folder_;
+  POINT pointer_{-1, -1};
+};
+
+TEST_F(MiniPlayBackTest, APlaybackRequestPlaysByTimeAndTheTimeBarTheSpeedsAndPauseSteerIt) {
+  Open(Line("reqtype:playback;user:TGT-1;camlist:c1_" + std::to_string(kBegin + 30) + "_" +
+            std::to_string(kBegin + 3600) + ";"));
+  dlg_->MoveWindow(60, 60, 640, 480);
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kPlaying; }, 30000)) << ReadWorkerLog();
+  EXPECT_EQ(Play().IsPlaybackMode(), 1);
+  ASSERT_FALSE(texts_.empty());
+  EXPECT_NE(std::find(texts_.begin(), texts_.end(), "开始回放，正在查询录像信息..."), texts_.end());
+  EXPECT_TRUE(Play().GetVideoWnd().GetStatus().IsEmpty());
+  EXPECT_TRUE(ServerSaw("Range: npt=0"));
+  // The bar holds the three recordings and follows the play time; the text
+  // under it shows the centre.
+  CMiniPlayTimeWnd& panel = Play().GetTimeWnd();
+  CMiniPlayTimeBar& bar = panel.TimeBar();
+  EXPECT_EQ(bar.Model().Track(0).segments.size(), 3u);
+  EXPECT_EQ(bar.GetSpanBegin(), static_cast<uint32_t>(kBegin + 30));
+  ASSERT_TRUE(PumpUntil([&] { return bar.GetCentreTime() >= static_cast<uint32_t>(kBegin + 32); }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(panel.Find("StaticOSD")) == LocalText(bar.GetCentreTime()); }));
+  // A successful start sends the toolbar's speed once more.
+  EXPECT_TRUE(WorkerGot(6));
+  std::filesystem::create_directories(MINI_TEST_OUTPUT);
+  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_playback.png";
+  // Drawn once the worker knows the picture's size.
+  ASSERT_TRUE(PumpUntil([&] {
+    int w = 0, h = 0;
+    Play().GetVideoWnd().GetVideoSize(w, h);
+    return w > 0 && h > 0;
+  }, 30000));
+  EXPECT_TRUE(SaveWindowPng(dlg_->m_hWnd, png.c_str()));
+
+  // "+" and the wheel turned up over the bar: a minute per ruler unit. Then
+  // the body is dragged 70 px to the left, a minute later: the worker seeks
+  // there and the time follows.
+  ASSERT_TRUE(Click(panel, panel.Find("ButtonTimeBarScaleUp")));
+  ASSERT_TRUE(PumpUntil([&] { return bar.Model().GetScaleLevel() == 2; }, 5000));
+  RECT b{};
+  GetWindowRect(bar.m_hWnd, &b);
+  const int px = (b.left + b.right) / 2 + 40;
+  const int py = b.top + 30;
+  ASSERT_TRUE(Xdo(MoveTo(POINT{px, py})));
+  ASSERT_TRUE(Xdo({"click", "4"}));
+  ASSERT_TRUE(PumpUntil([&] { return bar.Model().GetScaleLevel() == 1; }, 5000));
+  const uint32_t before = bar.GetCentreTime();
+  ASSERT_TRUE(Xdo({"mousedown", "1"}));
+  for (int step = 1; step <= 7; ++step) ASSERT_TRUE(Xdo(MoveTo(POINT{px - 10 * step, py})));
+  ASSERT_TRUE(Xdo({"mouseup", "1"}));
+  pointer_ = POINT{px - 70, py};
+  ASSERT_TRUE(PumpUntil([&] { return !bar.Model().Dragging(); }, 5000));
+  const uint32_t target = bar.GetCentreTime();
+  EXPECT_GE(target, before + 50);
+  EXPECT_LE(target, before + 75);
+  EXPECT_TRUE(WorkerGot(3));
+  EXPECT_TRUE(ServerSaw("Range: npt=" + std::to_string(target - (kBegin + 30))));
+  EXPECT_TRUE(PumpUntil([&] { return bar.GetCentreTime() >= target + 1 && bar.GetCentreTime() <= target + 4; }, 30000))
+      << bar.GetCentreTime() - target;
+  EXPECT_TRUE(SaveWindowPng(dlg_->m_hWnd, (std::string(MINI_TEST_OUTPUT) + "/mini_player_playback_seek.png").c_str()));
+
+  // Half speed from the toolbar reaches the media server as Scale 0.5.
+  CMiniPlayToolBar& tools = Play().GetToolBar();
+  ASSERT_TRUE(Click(tools, tools.Find("Speed1-2")));
+  EXPECT_TRUE(ServerSaw("Scale: 0.5"));
+  EXPECT_EQ(tools.GetSpeed(), 2);
+  EXPECT_EQ(SkinCtrl_GetText(tools.Find("StaticCurSpeed")), "1/2x");
+  // Pause from the toolbar; the playback bar's pause button shows it and
+  // plays again.
+  ASSERT_TRUE(Click(tools, tools.Find("MiniCheckBoxPlay")));
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kPaused; }, 5000));
+  EXPECT_TRUE(ServerSaw("PAUSE"));
+  CPlayBackCtrlWnd& pbBar = *Play().GetPlayBackBar();
+  CSkinCtrl* pause = SkinForm_FindControl(pbBar.GetForm(), SKIN_FIND_CONTROL, "PBCtrlBarPause", true);
+  EXPECT_EQ(SkinCtrl_GetCheck(pause), 1);
+  EXPECT_EQ(SkinCtrl_GetCheck(tools.Find("MiniCheckBoxPlay")), 1);
+  const int plays = recordings_->PlayCount();
+  ASSERT_TRUE(Click(pbBar, pause));
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kPlaying; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return recordings_->PlayCount() > plays; }, 30000));
+
+  // Stop from the toolbar: the stream is torn down and the player can restart it.
+  const int teardowns = recordings_->TeardownCount();
+  ASSERT_TRUE(Click(tools, tools.Find("ButtonPBStop")));
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kStopped; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return recordings_->TeardownCount() > teardowns; }, 30000));
+}
