@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "LiveTestSupport.h"
 #include "PlatformTestBed.h"
 #include "codepage/codepage.h"
 #include "core/ColorMgr.h"
@@ -34,14 +35,6 @@ class TestApp : public IMainUIApp {
   std::string cmdLine;
   std::string folder = "/nonexistent/";
 };
-
-inline COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}
 
 inline std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(static_cast<const char*>(gbk)); }
 
