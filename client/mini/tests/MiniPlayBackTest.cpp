@@ -18,6 +18,7 @@
 #include "MiniPlayerFixture.h"
 #include "XdoTool.h"
 #include "WorkerTestSupport.h"
+#include "core/ClientConfigMgr.h"
 #include "core/WorkResultMsg.h"
 #include "mini/CMiniPlayMainWnd.h"
 #include "soaptestbed/SearchServer.h"
@@ -193,4 +194,74 @@ TEST_F(MiniPlayBackTest, APlaybackRequestPlaysByTimeAndTheTimeBarTheSpeedsAndPau
   ASSERT_TRUE(Click(tools, tools.Find("ButtonPBStop")));
   ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kStopped; }, 5000));
   EXPECT_TRUE(PumpUntil([&] { return recordings_->TeardownCount() > teardowns; }, 30000));
+}
+
+// Each playback-bar code and playback hot key, on a running playback: what
+// the worker receives and the play state after it.
+TEST_F(MiniPlayBackTest, ThePlaybackBarCodesAndHotKeysSteerTheWorkerFromEachState) {
+  Open(Line("reqtype:playback;user:TGT-1;camlist:c1_" + std::to_string(kBegin + 30) + "_" +
+            std::to_string(kBegin + 3600) + ";"));
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kPlaying; }, 30000)) << ReadWorkerLog();
+  CMiniPlayMainWnd& play = Play();
+  CMiniPlayTimeBar& bar = play.GetTimeWnd().TimeBar();
+  auto code = [&](int c) { return [&play, c] { play.SendMessage(11034, c, 0); }; };
+  auto key = [&](int c, int times = 1) {
+    return [&play, c, times] {
+      for (int i = 0; i < times; ++i) EXPECT_TRUE(play.ProcPlayBackHotKey(c));
+    };
+  };
+  auto toolbar = [&](int c, int v) { return [&play, c, v] { play.SendMessage(WM_MINI_TOOLBAR_CMD, c, v); }; };
+  const std::string pause = "Cmd 5 PLAY_CMD_PLAYBACK_PAUSE (8 bytes) key=100 value=";
+  const std::string speed = "Cmd 6 PLAY_CMD_PLAYBACK_SPEED (8 bytes) key=-1 value=";
+  using S = CMiniPlayMainWnd::State;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::function<std::string()> line;  // the worker's log line it gives
+    S after;
+  };
+  const int seekStep = CClientConfigMgr::GetInstance()->GetPBSeekTime();
+  const std::vector<Step> steps = {
+      {"Space pauses", key(1), [&] { return pause + "1"; }, S::kPaused},
+      {"bar 13 resumes", code(13), [&] { return pause + "0"; }, S::kPlaying},
+      {"Ctrl+Up stops at 8x", key(10, 4), [&] { return speed + "6"; }, S::kPlaying},
+      {"Ctrl+Down stops at 1/8x", key(11, 7), [&] { return speed + "0"; }, S::kPlaying},
+      {"bar 12 pauses", code(12), [&] { return pause + "1"; }, S::kPaused},
+      {"Right steps a frame", key(3), [] { return std::string("Cmd 20 PLAY_CMD_FRAME_STEP (16 bytes) key=100 source=1 step=1 second=0"); },
+       S::kPaused},
+      {"play resumes", toolbar(7, 0), [&] { return pause + "0"; }, S::kPlaying},
+      {"resume while playing still sends", toolbar(6, 0), [&] { return pause + "0"; }, S::kPlaying},
+      {"bar 10 seeks back", code(10),
+       [&] {
+         return "Cmd 3 PLAY_CMD_PLAYBACK_SEEK (12 bytes) key=100 value=" +
+                std::to_string(static_cast<int>(bar.GetCentreTime()) - seekStep) + " mode=2";
+       },
+       S::kPlaying},
+      {"bar 8 stops and keeps", code(8), [] { return std::string("Cmd 4 PLAY_CMD_PLAYBACK_STOP (8 bytes) key=100 value=0"); },
+       S::kStopped},
+      {"bar 15 restarts the stream", code(15),
+       [&] { return "Cmd 2 PLAY_CMD_PLAYBACK_STREAM (8 bytes) key=100 value=" + std::to_string(bar.GetSpanBegin()); },
+       S::kStarting},
+  };
+  for (const Step& s : steps) {
+    const std::string line = s.line();  // before the act: seek back reads the centre
+    auto count = [&] {
+      const std::string log = ReadWorkerLog();
+      size_t n = 0;
+      for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+      return n;
+    };
+    const size_t before = count();
+    s.act();
+    EXPECT_TRUE(PumpUntil([&] { return count() > before; }, 10000)) << s.what << ": " << line;
+    EXPECT_EQ(play.GetState(), s.after) << s.what;
+  }
+  EXPECT_EQ(play.GetToolBar().GetSpeed(), 0);
+  // Bar 11 stops and clears playback and closes the player.
+  play.SendMessage(11034, 11, 0);
+  // Run modeless here, the dialog ends by hiding itself.
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(dlg_->m_hWnd); }, 5000));
+  EXPECT_TRUE(PumpUntil(
+      [] { return ReadWorkerLog().find("Cmd 4 PLAY_CMD_PLAYBACK_STOP (8 bytes) key=100 value=1") != std::string::npos; },
+      10000));
 }
