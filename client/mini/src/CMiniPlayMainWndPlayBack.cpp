@@ -16,6 +16,8 @@
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultInfo.h"
 #include "core/WorkResultMsg.h"
+#include "dialogs/DialogMessages.h"
+#include "dialogs/MyMessageBox.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveStreamService.h"
 #include "mini/CMiniPlayMainWnd.h"
@@ -76,26 +78,18 @@ void Today(uint32_t& begin, uint32_t& end) {
 void CMiniPlayMainWnd::CreatePlayBackChildren() {
   m_timeWnd.CreateTimeWnd(this);
   m_timeWnd.SetSpanAsk([this](const std::string& title, uint32_t& begin, uint32_t& end) {
-    return m_spanAsk ? m_spanAsk(title, begin, end) : false;
+    return AskSpan(title, begin, end);
   });
+  m_timeWnd.SetMessageBox([this](const std::string& text) { CMyMessageBox::Show(text, 0, this); });
   m_toolBar.CreateToolBar(this);
   m_pPlayBackBar = std::make_unique<CPlayBackCtrlWnd>();
   m_pPlayBackBar->CreateBar(this, kPlayBackBarId);
   m_pPlayBackBar->ShowWindow(SW_HIDE);
-  if (!m_spanAsk) {
-    m_spanAsk = [this](const std::string& title, uint32_t& begin, uint32_t& end) {
-      CTimeSelectDlg dlg(this);
-      dlg.SetTitle(title);
-      dlg.SetTimeRange(begin, end);
-      if (dlg.DoModal() != IDOK) return false;
-      begin = static_cast<uint32_t>(dlg.GetBeginTime());
-      end = static_cast<uint32_t>(dlg.GetEndTime());
-      return true;
-    };
-  }
 }
 
 void CMiniPlayMainWnd::DestroyPlayBackChildren() {
+  if (m_pConfigDlg && m_pConfigDlg->GetSafeHwnd()) m_pConfigDlg->DestroyWindow();
+  m_pConfigDlg.reset();
   if (m_pPlayBackBar && m_pPlayBackBar->GetSafeHwnd()) m_pPlayBackBar->DestroyWindow();
   m_pPlayBackBar.reset();
   if (m_timeWnd.GetSafeHwnd()) m_timeWnd.DestroyWindow();
@@ -108,10 +102,14 @@ HWND CMiniPlayMainWnd::MainDialog() const {
   return m_bFullScreen ? m_hSavedParent : ::GetParent(m_hWnd);
 }
 
-void CMiniPlayMainWnd::SetSpanAsk(SpanAsk ask) { m_spanAsk = std::move(ask); }
-
-bool CMiniPlayMainWnd::AskSpan(const char* utf8Title, uint32_t& begin, uint32_t& end) {
-  return m_spanAsk && m_spanAsk(Gbk(utf8Title), begin, end);
+bool CMiniPlayMainWnd::AskSpan(const std::string& gbkTitle, uint32_t& begin, uint32_t& end) {
+  CTimeSelectDlg dlg(this);
+  dlg.SetTitle(gbkTitle);
+  dlg.SetTimeRange(begin, end);
+  if (dlg.DoModal() != IDOK) return false;
+  begin = static_cast<uint32_t>(dlg.GetBeginTime());
+  end = static_cast<uint32_t>(dlg.GetEndTime());
+  return true;
 }
 
 void CMiniPlayMainWnd::SetEasyMode(int easy) {
@@ -139,7 +137,7 @@ int CMiniPlayMainWnd::SwitchPlayMode(int playback, int ask) {
     if (m_nBegin == 0 || m_nEnd == 0) Today(m_nBegin, m_nEnd);
     uint32_t begin = m_nBegin, end = m_nEnd;
     if (ask) {
-      if (!AskSpan("回放时间", begin, end)) return 0;
+      if (!AskSpan(Gbk("回放时间"), begin, end)) return 0;
       m_nBegin = begin;
       m_nEnd = end;
     }
@@ -360,7 +358,7 @@ void CMiniPlayMainWnd::OnToolBarCmd(int code, int value) {
       break;
     case 9: {
       uint32_t begin = m_nBegin, end = m_nEnd;
-      if (!AskSpan("回放时间", begin, end)) break;
+      if (!AskSpan(Gbk("回放时间"), begin, end)) break;
       m_nBegin = begin;
       m_nEnd = end;
       Fun_StartPlayBack(m_nBegin, m_nEnd);
@@ -375,6 +373,15 @@ void CMiniPlayMainWnd::OnToolBarCmd(int code, int value) {
 }
 
 void CMiniPlayMainWnd::OnMenuCmd(int item) {
+  if (item == 100) {
+    if (!m_pConfigDlg) {
+      m_pConfigDlg = std::make_unique<CConfigDlg>(this);
+      if (!m_pConfigDlg->Create(IDD_CONFIG_DLG, this)) return;
+      m_pConfigDlg->SetMiniMode();
+    }
+    m_pConfigDlg->ShowConfig();
+    return;
+  }
   if (item != 200) return;
   if (m_nPlaybackMode) {
     SwitchPlayMode(0, 1);

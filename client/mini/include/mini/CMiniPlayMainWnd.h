@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/TaskBeginInfo.h"
+#include "dialogs/ConfigDlg.h"
 #include "live/CPlayRealCtrlWnd.h"
 #include "live/CSinglePlayWnd.h"
 #include "mfc/CWnd.h"
@@ -51,11 +52,6 @@ class CMiniPlayMainWnd : public CWnd {
     begin = m_nBegin;
     end = m_nEnd;
   }
-  // The dialog that asks for a span (GBK title; the proposal in, the choice
-  // out; false on Cancel). The player's own CTimeSelectDlg unless a test
-  // sets one.
-  using SpanAsk = CMiniPlayTimeWnd::SpanAsk;
-  void SetSpanAsk(SpanAsk ask);
   void Relayout();
   void SetVideoFillMode(int fill);
   void OnConfigChanged();
@@ -101,7 +97,9 @@ class CMiniPlayMainWnd : public CWnd {
   void SendPlayBackStop(int clear);
   void SeekBack(const char* where);
   void AddRecordSegment(const COPYDATASTRUCT& data);
-  bool AskSpan(const char* utf8Title, uint32_t& begin, uint32_t& end);
+  // The time-range dialog (GBK title; the proposal in, the choice out);
+  // false on Cancel.
+  bool AskSpan(const std::string& gbkTitle, uint32_t& begin, uint32_t& end);
   HWND MainDialog() const;
 
   CSinglePlayWnd m_videoWnd;
@@ -119,7 +117,7 @@ class CMiniPlayMainWnd : public CWnd {
   CMiniPlayToolBar m_toolBar;
   uint32_t m_nBegin = 0;
   uint32_t m_nEnd = 0;
-  SpanAsk m_spanAsk;
+  std::unique_ptr<CConfigDlg> m_pConfigDlg;  // made on first use
   CWnd m_fullScreenWnd;
   HWND m_hSavedParent = 0;
   RECT m_rcSaved{0, 0, 0, 0};
