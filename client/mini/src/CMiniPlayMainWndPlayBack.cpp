@@ -326,6 +326,18 @@ void CMiniPlayMainWnd::AddRecordSegment(const COPYDATASTRUCT& data) {
                                  segment.recordType);
 }
 
+// The worker left the cell able to do little more: only the first buttons
+// of its bar stay usable.
+void CMiniPlayMainWnd::OnPlayBarState(int key) {
+  if (key == kPlaybackKey && m_pPlayBackBar) {
+    int flags[PlayBackCtrlModel::kFlagCount] = {1, 1};
+    m_pPlayBackBar->SetButtonStates(flags, PlayBackCtrlModel::kFlagCount);
+  } else if (key == kLiveKey && m_pLiveBar) {
+    int flags[CPlayRealCtrlWnd::kFlagCount] = {1, 1, 1};
+    m_pLiveBar->SetButtonStates(flags, CPlayRealCtrlWnd::kFlagCount);
+  }
+}
+
 void CMiniPlayMainWnd::OnToolBarCmd(int code, int value) {
   switch (code) {
     case 0:
@@ -466,6 +478,12 @@ bool CMiniPlayMainWnd::OnPlayBackMessage(UINT message, WPARAM wParam, LPARAM lPa
       return true;
     case WM_PLAY_CELL_REDRAW:
       m_videoWnd.Invalidate();
+      return true;
+    case WM_PLAY_BAR_STATE:
+      OnPlayBarState(static_cast<int>(wParam));
+      return true;
+    case WM_VIDEO_SIZE:
+      if (m_nFill == 0) SetVideoFillMode(0);
       return true;
     case WM_MINI_TOOLBAR_CMD:
       OnToolBarCmd(static_cast<int>(wParam), static_cast<int>(lParam));

@@ -91,6 +91,16 @@ TEST_F(MiniPlayBackRulesTest, SwitchingToPlaybackOffersTodayAndCancelStaysInLive
   EXPECT_EQ(client.bottom - panel.top, CMiniPlayMainWnd::kTimePanelHeight);
   EXPECT_EQ(panel.top - bar.top, CMiniPlayMainWnd::kToolBarHeight);
   SaveArtifact(dlg_->m_hWnd, "mini_player_playback_mode");
+  // A cell the worker can do little more with keeps only its first buttons.
+  CSkinForm* pbForm = play.GetPlayBackBar()->GetForm();
+  auto shown = [pbForm](const char* name) {
+    return SkinCtrl_IsVisible(SkinForm_FindControl(pbForm, SKIN_FIND_CONTROL, name, true));
+  };
+  EXPECT_TRUE(shown("PBCtrlBarPause"));
+  play.SendMessage(WM_PLAY_BAR_STATE, CMiniPlayMainWnd::kPlaybackKey, 0);
+  EXPECT_TRUE(shown("PBCtrlBarSnap"));
+  EXPECT_TRUE(shown("PBCtrlBarRecord"));
+  EXPECT_FALSE(shown("PBCtrlBarPause"));
   // No worker here: nothing took the start.
   EXPECT_EQ(Status(), "开始播放失败！");
 }

@@ -93,6 +93,7 @@ class CMiniPlayMainWnd : public CWnd {
   bool OnPlayBackMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPlayBackStarted(LPARAM error);
   void OnRecordQueryResult(LPARAM error);
+  void OnPlayBarState(int key);
   void ResetPBCtrlBar(int playing);
   void SendPlayBackStop(int clear);
   void SeekBack(const char* where);
