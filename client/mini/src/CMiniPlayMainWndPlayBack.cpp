@@ -326,16 +326,12 @@ void CMiniPlayMainWnd::AddRecordSegment(const COPYDATASTRUCT& data) {
                                  segment.recordType);
 }
 
-// The worker left the cell able to do little more: only the first buttons
-// of its bar stay usable.
+// The worker left the playback able to do little more: only the first two
+// buttons of its bar stay usable.
 void CMiniPlayMainWnd::OnPlayBarState(int key) {
-  if (key == kPlaybackKey && m_pPlayBackBar) {
-    int flags[PlayBackCtrlModel::kFlagCount] = {1, 1};
-    m_pPlayBackBar->SetButtonStates(flags, PlayBackCtrlModel::kFlagCount);
-  } else if (key == kLiveKey && m_pLiveBar) {
-    int flags[CPlayRealCtrlWnd::kFlagCount] = {1, 1, 1};
-    m_pLiveBar->SetButtonStates(flags, CPlayRealCtrlWnd::kFlagCount);
-  }
+  if (key != kPlaybackKey || !m_pPlayBackBar) return;
+  int flags[PlayBackCtrlModel::kFlagCount] = {1, 1};
+  m_pPlayBackBar->SetButtonStates(flags, PlayBackCtrlModel::kFlagCount);
 }
 
 void CMiniPlayMainWnd::OnToolBarCmd(int code, int value) {
