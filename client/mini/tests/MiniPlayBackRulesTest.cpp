@@ -5,8 +5,6 @@
 #include <stdlib.h>
 
 #include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +14,6 @@
 #include "core/WorkResultMsg.h"
 #include "mini/CMiniPlayMainWnd.h"
 #include "solvind32/CSkinTestDriver.h"
-#include "winapi/registry.h"
 
 namespace {
 
@@ -30,17 +27,6 @@ void TodayRange(uint32_t& begin, uint32_t& end) {
   tm.tm_hour = 23;
   tm.tm_min = tm.tm_sec = 59;
   end = static_cast<uint32_t>(std::mktime(&tm));
-}
-
-// Answers the next time-range dialog with one of its buttons.
-void AnswerTimeDialog(const char* button) {
-  auto answer = std::make_shared<std::function<void()>>();
-  *answer = [answer, button] {
-    HWND dlg = FindFormWithControl("BtnTimeSeleOK");
-    if (dlg == 0) return Script({*answer});
-    CSkinTestDriver(dlg).PostClick(button);
-  };
-  Script({*answer});
 }
 
 }  // namespace
@@ -161,16 +147,7 @@ TEST_F(MiniPlayBackRulesTest, TheTimePanelKeepsItsScaleAndToldTheDownloadToolsAn
                                             "未检测到智能后检索工具，请检查该工具是否正确安装!"};
   EXPECT_EQ(listed, missing);
   // Registered, but the camera has no download right: a box, nothing asked.
-  HKEY key = 0;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "ZAVROSK\\shell\\open\\command", 0, nullptr, 0, KEY_WRITE, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  const std::filesystem::path program = TestRoot() / "ZAVROSK.exe";
-  std::ofstream(program) << "#!/bin/sh\n";
-  const std::string command = "\"" + program.string() + "\" \"%1\"";
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
-  RegCloseKey(key);
+  RegisterTool("ZAVROSK");
   BoxAnswer box;
   AnswerNextBox(&box);
   Click(panel.m_hWnd, panel.Find("ButtonTimeDownload"));

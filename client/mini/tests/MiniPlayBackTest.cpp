@@ -265,3 +265,50 @@ TEST_F(MiniPlayBackTest, ThePlaybackBarCodesAndHotKeysSteerTheWorkerFromEachStat
       [] { return ReadWorkerLog().find("Cmd 4 PLAY_CMD_PLAYBACK_STOP (8 bytes) key=100 value=1") != std::string::npos; },
       10000));
 }
+
+// Download with no marked span: the time dialog proposes five minutes each
+// side of the centre; the worker gets the request and the tool's answer is
+// told and acknowledged.
+TEST_F(MiniPlayBackTest, ADownloadAsksForTheSpanAroundTheCentreAndTheToolsAnswerIsAcknowledged) {
+  setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+  RegisterTool("ZAVROSK");
+  cameras_.SetResult(R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1",)"
+                     R"("recLocation":"2","privCodes":"vaz_020200,vaz_020100,vaz_020400"}]})");
+  Open(Line("reqtype:playback;apptype:vms;user:TGT-1;camlist:c1_" + std::to_string(kBegin + 30) + "_" +
+            std::to_string(kBegin + 3600) + ";"));
+  ASSERT_TRUE(PumpUntil([&] { return Play().GetState() == CMiniPlayMainWnd::kPlaying; }, 30000)) << ReadWorkerLog();
+  std::vector<std::string> listed;
+  dlg_->SetMessageList([&](const std::string& gbk) { listed.push_back(codepage::GbkToUtf8(gbk)); });
+  // Paused, the centre stays where the proposal is taken from.
+  EXPECT_TRUE(Play().ProcPlayBackHotKey(1));
+  CMiniPlayTimeWnd& panel = Play().GetTimeWnd();
+  PumpUntil([] { return false; }, 100);
+  const int centre = static_cast<int>(panel.TimeBar().GetCentreTime());
+  const size_t logged = operLog_.RequestCount();
+  AnswerTimeDialog("BtnTimeSeleOK");
+  panel.SendMessage(WM_SKIN_CLICKED, reinterpret_cast<WPARAM>(panel.Find("ButtonTimeDownload")), 0);
+  char rows[64];
+  std::snprintf(rows, sizeof rows, "rows=-1,-1 result=%u", static_cast<unsigned>(panel.GetSafeHwnd()));
+  const std::string span = "span=" + std::to_string(centre - 300 - 3600) + "-" + std::to_string(centre + 300 + 3600);
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        const std::string log = ReadWorkerLog();
+        const size_t at = log.find("Cmd 7 PLAY_CMD_DOWNLOAD ");
+        return at != std::string::npos && log.find(rows, at) != std::string::npos &&
+               log.find(span, at) != std::string::npos;
+      },
+      10000))
+      << span;
+  ASSERT_TRUE(PumpUntil([&] { return operLog_.RequestCount() > logged; }));
+  // The request's record comes first, the pause's none.
+  bool found = false;
+  const std::vector<std::string> requests = operLog_.Requests();
+  for (size_t i = logged; i < requests.size(); ++i)
+    found = found || (requests[i].find("录像下载") != std::string::npos &&
+                      requests[i].find("下载从") != std::string::npos);
+  EXPECT_TRUE(found);
+  panel.SendMessage(WM_DOWNLOAD_TOOL_RESULT, 7, 13005);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0], "下载Gate打开下载工具失败，请检查下载工具是否正确安装");
+  EXPECT_TRUE(WorkerGot(8));
+}
