@@ -147,7 +147,7 @@ TEST_F(MiniPlayBackRulesTest, TheTimePanelKeepsItsScaleAndToldTheDownloadToolsAn
                                             "未检测到智能后检索工具，请检查该工具是否正确安装!"};
   EXPECT_EQ(listed, missing);
   // Registered, but the camera has no download right: a box, nothing asked.
-  RegisterTool("ZAVROSK");
+  ASSERT_TRUE(RegisterToolProgram("ZAVROSK", TestRoot(), true));
   BoxAnswer box;
   AnswerNextBox(&box);
   Click(panel.m_hWnd, panel.Find("ButtonTimeDownload"));

@@ -271,7 +271,7 @@ TEST_F(MiniPlayBackTest, ThePlaybackBarCodesAndHotKeysSteerTheWorkerFromEachStat
 // told and acknowledged.
 TEST_F(MiniPlayBackTest, ADownloadAsksForTheSpanAroundTheCentreAndTheToolsAnswerIsAcknowledged) {
   setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
-  RegisterTool("ZAVROSK");
+  ASSERT_TRUE(RegisterToolProgram("ZAVROSK", TestRoot(), true));
   cameras_.SetResult(R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1",)"
                      R"("recLocation":"2","privCodes":"vaz_020200,vaz_020100,vaz_020400"}]})");
   Open(Line("reqtype:playback;apptype:vms;user:TGT-1;camlist:c1_" + std::to_string(kBegin + 30) + "_" +
@@ -299,14 +299,14 @@ TEST_F(MiniPlayBackTest, ADownloadAsksForTheSpanAroundTheCentreAndTheToolsAnswer
       },
       10000))
       << span;
-  ASSERT_TRUE(PumpUntil([&] { return operLog_.RequestCount() > logged; }));
-  // The request's record comes first, the pause's none.
-  bool found = false;
-  const std::vector<std::string> requests = operLog_.Requests();
-  for (size_t i = logged; i < requests.size(); ++i)
-    found = found || (requests[i].find("录像下载") != std::string::npos &&
-                      requests[i].find("下载从") != std::string::npos);
-  EXPECT_TRUE(found);
+  // The request's record, posted by the log's own thread.
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<std::string> requests = operLog_.Requests();
+    for (size_t i = logged; i < requests.size(); ++i)
+      if (requests[i].find("录像下载") != std::string::npos && requests[i].find("下载从") != std::string::npos)
+        return true;
+    return false;
+  }));
   panel.SendMessage(WM_DOWNLOAD_TOOL_RESULT, 7, 13005);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0], "下载Gate打开下载工具失败，请检查下载工具是否正确安装");

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +26,6 @@
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/gdiplus.h"
-#include "winapi/registry.h"
 #include "winapi/winuser.h"
 
 class TestApp : public IMainUIApp {
@@ -49,21 +46,6 @@ inline void AnswerTimeDialog(const char* button) {
     if (dlg == 0) return AnswerTimeDialog(button);
     CSkinTestDriver(dlg).PostClick(button);
   }});
-}
-
-// Registers a tool program (a file in the test folder) for a scheme; the
-// registry must point at a test folder (KAVREL_REGISTRY).
-inline void RegisterTool(const char* scheme) {
-  const std::filesystem::path program = TestRoot() / (std::string(scheme) + ".exe");
-  std::ofstream(program) << "#!/bin/sh\n";
-  HKEY key = 0;
-  const std::string sub = std::string(scheme) + "\\shell\\open\\command";
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const std::string command = "\"" + program.string() + "\" \"%1\"";
-  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                 static_cast<DWORD>(command.size() + 1));
-  RegCloseKey(key);
 }
 
 inline std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(static_cast<const char*>(gbk)); }
