@@ -307,8 +307,15 @@ TEST_F(MiniPlayBackTest, ADownloadAsksForTheSpanAroundTheCentreAndTheToolsAnswer
         return true;
     return false;
   }));
+  // The worker hands the request to the tool and answers; the answer is
+  // told with the camera's name and acknowledged by its task id.
+  ASSERT_TRUE(PumpUntil([&] { return !listed.empty(); }, 10000));
+  EXPECT_NE(listed[0].find("Gate"), std::string::npos) << listed[0];
+  EXPECT_TRUE(WorkerGot(8));
+  listed.clear();
   panel.SendMessage(WM_DOWNLOAD_TOOL_RESULT, 7, 13005);
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0], "下载Gate打开下载工具失败，请检查下载工具是否正确安装");
-  EXPECT_TRUE(WorkerGot(8));
+  EXPECT_TRUE(PumpUntil([] { return ReadWorkerLog().find("PLAY_CMD_DOWNLOAD_CTRL (4 bytes) value=7") != std::string::npos; },
+                        10000));
 }
