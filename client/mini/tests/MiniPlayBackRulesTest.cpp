@@ -161,3 +161,22 @@ TEST_F(MiniPlayBackRulesTest, TheTimePanelKeepsItsScaleAndToldTheDownloadToolsAn
   const std::vector<std::string> answers = {"下载Gate打开下载工具失败，请检查下载工具是否正确安装", "Gate开始下载失败"};
   EXPECT_EQ(listed, answers);
 }
+
+// Easy mode: the time panel has no time selection or tools and the playback
+// bar no seek back.
+TEST_F(MiniPlayBackRulesTest, EasyModeHidesTheTimeToolsAndTheSeekBack) {
+  SetCamera("vaz_010100,vaz_020200,vaz_020100");
+  OpenLive();
+  CMiniPlayMainWnd& play = Play();
+  CSkinForm* pbForm = play.GetPlayBackBar()->GetForm();
+  for (int easy : {1, 0}) {
+    play.SetEasyMode(easy);
+    play.SwitchPlayMode(1, 0);
+    play.Fun_StartPlayBack(0, 0);
+    for (const char* name : {"ButtonTimeBarSeleTime", "ButtonAnalyze", "ButtonTimeDownload"})
+      EXPECT_EQ(SkinCtrl_IsVisible(play.GetTimeWnd().Find(name)), easy == 0) << name << " " << easy;
+    EXPECT_TRUE(SkinCtrl_IsVisible(play.GetTimeWnd().Find("StaticOSD")));
+    EXPECT_EQ(SkinCtrl_IsVisible(SkinForm_FindControl(pbForm, SKIN_FIND_CONTROL, "PBCtrlBarSeekPre", true)), easy == 0)
+        << easy;
+  }
+}
