@@ -149,6 +149,7 @@ void CMainUIApp::OpenProgramSkin() {
 void CMainUIApp::RunDialog() {
   if (m_mode.compact == 1) {
     CMiniUIDlg player;
+    player.SetMessageList([this](const std::string& text) { AddMsgToList(text); });
     m_pMainWnd = &player;
     player.DoModal();
     m_pMainWnd = nullptr;

@@ -10,6 +10,7 @@
 #include "core/WorkProcessMgr.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
+#include "winapi/registry.h"
 
 namespace {
 
@@ -163,4 +164,19 @@ LRESULT CRecordingWnd::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   auto* self = reinterpret_cast<CRecordingWnd*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (self != nullptr && msg >= WM_USER) self->msgs.push_back(MSG{hwnd, msg, wParam, lParam, 0, {}});
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+bool RegisterToolProgram(const char* scheme, const std::filesystem::path& folder, bool present) {
+  const std::filesystem::path program = folder / (std::string(scheme) + ".exe");
+  if (present) std::ofstream(program) << "#!/bin/sh\n";
+  HKEY key = 0;
+  const std::string sub = std::string(scheme) + "\\shell\\open\\command";
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    return false;
+  const std::string command = "\"" + program.string() + "\" \"%1\"";
+  RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>(command.size() + 1));
+  RegCloseKey(key);
+  return true;
 }

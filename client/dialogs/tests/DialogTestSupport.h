@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct BoxAnswer {
   bool shown = false;
 };
 void AnswerNextBox(BoxAnswer* answer, const char* button = "MsBtnOK");
+
+// Registers the command of a scheme ("<scheme>\\shell\\open\\command") as a
+// program in `folder`, written there when `present`; the registry must point
+// at a test folder (KAVREL_REGISTRY).
+bool RegisterToolProgram(const char* scheme, const std::filesystem::path& folder, bool present);
 
 // Writes the window's picture to the build's artifacts folder.
 void SaveArtifact(HWND hwnd, const std::string& name);

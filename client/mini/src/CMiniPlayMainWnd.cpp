@@ -66,6 +66,7 @@ int CMiniPlayMainWnd::OnCreate() {
   m_pLiveBar = std::make_unique<CPlayRealCtrlWnd>();
   m_pLiveBar->Create(this, kLiveBarId);
   m_pCurBar = m_pLiveBar.get();
+  CreatePlayBackChildren();
   InitCtrlBarStates(0);
   m_pLiveBar->ShowWindow(SW_HIDE);
   m_videoWnd.ShowWindow(SW_SHOW);
@@ -78,26 +79,18 @@ void CMiniPlayMainWnd::OnDestroy() {
   if (m_videoWnd.GetSafeHwnd()) m_videoWnd.DestroyWindow();
   if (m_pLiveBar && m_pLiveBar->GetSafeHwnd()) m_pLiveBar->DestroyWindow();
   m_pLiveBar.reset();
+  DestroyPlayBackChildren();
   m_pCurBar = nullptr;
 }
 
-void CMiniPlayMainWnd::InitCtrlBarStates(int) {
+void CMiniPlayMainWnd::InitCtrlBarStates(int easy) {
+  InitPlayBackBarStates(easy);
   if (!m_pLiveBar) return;
   int flags[CPlayRealCtrlWnd::kFlagCount];
   for (int& f : flags) f = 1;
   flags[7] = flags[8] = flags[9] = 0;
   flags[11] = m_camera.impactFlag;
   m_pLiveBar->SetButtonStates(flags, CPlayRealCtrlWnd::kFlagCount);
-}
-
-int CMiniPlayMainWnd::SwitchPlayMode(int playback, int) {
-  // The playback half of the player (its bar, time panel and range dialog)
-  // is not part of the player yet: a playback request only sets the mode.
-  m_nPlaybackMode = playback != 0 ? 1 : 0;
-  if (m_pLiveBar) m_pLiveBar->ShowWindow(m_nPlaybackMode == 0 ? SW_SHOW : SW_HIDE);
-  m_pCurBar = m_nPlaybackMode == 0 ? m_pLiveBar.get() : nullptr;
-  Relayout();
-  return 1;
 }
 
 void CMiniPlayMainWnd::ShowProgress(const CString& text) {
@@ -124,10 +117,23 @@ void CMiniPlayMainWnd::Relayout() {
   if (!GetSafeHwnd()) return;
   RECT client{0, 0, 0, 0};
   GetClientRect(&client);
-  if (m_pLiveBar) {
-    const bool show = m_bShowCtrlBar && m_pCurBar == m_pLiveBar.get();
-    if (show) m_pLiveBar->MoveWindow(0, 0, client.right, kBarHeight);
-    m_pLiveBar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  for (CWnd* bar : {static_cast<CWnd*>(m_pLiveBar.get()), static_cast<CWnd*>(m_pPlayBackBar.get())}) {
+    if (bar == nullptr) continue;
+    const bool show = m_bShowCtrlBar && m_pCurBar == bar;
+    if (show) bar->MoveWindow(0, 0, client.right, kBarHeight);
+    bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  }
+  int bottom = client.bottom;
+  if (m_nPlaybackMode && m_timeWnd.GetSafeHwnd()) {
+    bottom -= kTimePanelHeight;
+    m_timeWnd.MoveWindow(0, bottom, client.right, kTimePanelHeight);
+    m_timeWnd.ShowWindow(SW_SHOW);
+  } else if (m_timeWnd.GetSafeHwnd()) {
+    m_timeWnd.ShowWindow(SW_HIDE);
+  }
+  if (m_toolBar.GetSafeHwnd()) {
+    if (m_bShowToolBar) m_toolBar.MoveWindow(0, bottom - kToolBarHeight, client.right, kToolBarHeight);
+    m_toolBar.ShowWindow(m_bShowToolBar ? SW_SHOW : SW_HIDE);
   }
   SetVideoFillMode(m_nFill);
   Invalidate();
@@ -155,6 +161,7 @@ void CMiniPlayMainWnd::SetVideoFillMode(int fill) {
       m_videoWnd.MoveWindow(area.left + (areaW - width) / 2, area.top, width, areaH);
     }
   }
+  if (m_toolBar.GetSafeHwnd()) m_toolBar.RefreshAdaptCheck(fill);
   m_videoWnd.Invalidate();
 }
 
@@ -216,7 +223,10 @@ void CMiniPlayMainWnd::Fun_StopPlayReal() {
 void CMiniPlayMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
   if (m_state != kStarting || error == 13102) return;
   if (static_cast<int>(key) != (m_nPlaybackMode ? kPlaybackKey : kLiveKey)) return;
-  if (m_nPlaybackMode) return;
+  if (m_nPlaybackMode) {
+    OnPlayBackStarted(error);
+    return;
+  }
   std::string status;
   if (error != 0) {
     status = Gbk("开始播放失败！");
@@ -254,6 +264,7 @@ void CMiniPlayMainWnd::OnPaint() {
 LRESULT CMiniPlayMainWnd::OnCopyData(LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (data == nullptr || data->dwData != 0) return 0;
+  AddRecordSegment(*data);
   return 1;
 }
 
@@ -286,6 +297,7 @@ LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COPYDATA:
       return OnCopyData(lParam);
     default:
+      if (OnPlayBackMessage(message, wParam, lParam)) return 0;
       break;
   }
   return CWnd::WindowProc(message, wParam, lParam);

@@ -274,6 +274,7 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MINI_PLAY_BACK:
       m_playWnd.SwitchPlayMode(1, 0);
+      m_playWnd.Fun_StartPlayBack(static_cast<uint32_t>(wParam), static_cast<uint32_t>(lParam));
       return 0;
     case WM_MINI_CLOSE:
       EndDialog(IDCANCEL);

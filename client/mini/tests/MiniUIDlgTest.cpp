@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "MiniPlayerFixture.h"
 #include "PlatformTestBed.h"
 #include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
@@ -34,27 +35,6 @@
 #include "winapi/winuser.h"
 
 namespace {
-
-class TestApp : public IMainUIApp {
- public:
-  std::string GetAppCmdLine() const override { return cmdLine; }
-  int SaveProcessInfo() override { return 1; }
-  int GetMultiMini() const override { return 0; }
-  void SetMultiMini(int) override {}
-  std::string GetAppFolder() const override { return folder; }
-  std::string cmdLine;
-  std::string folder = "/nonexistent/";
-};
-
-COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}
-
-std::string Utf8(const CString& gbk) { return codepage::GbkToUtf8(static_cast<const char*>(gbk)); }
 
 // A port that takes connections and never answers them, until closed.
 class SilentServer {
@@ -83,77 +63,6 @@ class SilentServer {
 };
 
 }  // namespace
-
-class MiniUIDlgTest : public platformtest::PlatformTestBed {
- protected:
-  void SetUp() override {
-    PlatformTestBed::SetUp();
-    static CSkin* skin = OpenSkinA("Skin\\MainUI\\Kavrel.dui", "Skin\\MainUI\\Default.skn", 0, 0, 0);
-    ASSERT_NE(skin, nullptr);
-    CColorMgr::GetInstance()->InitColorTable();
-    SetCamera("vaz_010100");
-    soaptestbed::Fields row{{"st", "ST-5-service"}, {"userid", "u-7"}, {"tgc", "TGC-9"},
-                            {"user_info", "u-7&x&TGC-9"}};
-    sso_.SetResult(soaptestbed::PellwickServer::Document("0", &row));
-    SetMainUIApp(&app_);
-  }
-  void TearDown() override {
-    Close();
-    // The run uses the client singletons the platform fixture releases.
-    if (startup_) {
-      EXPECT_TRUE(startup_->WaitFinished(20000));
-    }
-    SetMainUIApp(nullptr);
-    PlatformTestBed::TearDown();
-  }
-
-  void SetCamera(const std::string& privileges) {
-    cameras_.SetResult(R"({"total":1,"dynres":[{"appCode":"VMS01","name":"Gate","originalIndexCode":"c1",)"
-                       R"("privCodes":")" + privileges + R"("}]})");
-  }
-  std::string Line(const std::string& items, int port = 0) const {
-    return "QorKavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
-           std::to_string(port != 0 ? port : front_.Port()) + ";" + items + "MiniUI:1";
-  }
-  void Open(const std::string& cmdLine) {
-    app_.cmdLine = cmdLine;
-    dlg_ = std::make_unique<CMiniUIDlg>();
-    ASSERT_TRUE(dlg_->Create(CMiniUIDlg::IDD));
-    dlg_->ShowWindow(SW_SHOW);
-    startup_ = dlg_->GetStartup();
-  }
-  void Close() {
-    if (dlg_ && dlg_->IsWindow()) dlg_->DestroyWindow();
-    dlg_.reset();
-  }
-  // Pumps as the modal run does, keeping every status text the video window shows.
-  bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    for (;;) {
-      MSG m;
-      while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
-        if (beforeDispatch_) beforeDispatch_(m);
-        if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
-        Record();
-      }
-      if (done()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-  void Record() {
-    if (!dlg_ || !dlg_->IsWindow()) return;
-    const std::string status = Utf8(dlg_->GetPlayWnd().GetVideoWnd().GetStatus());
-    if (!status.empty() && (texts_.empty() || texts_.back() != status)) texts_.push_back(status);
-  }
-  bool Ended() { return PumpUntil([&] { return startup_->Finished(); }); }
-
-  TestApp app_;
-  std::unique_ptr<CMiniUIDlg> dlg_;
-  std::shared_ptr<CMiniStartup> startup_;
-  std::vector<std::string> texts_;
-  std::function<void(const MSG&)> beforeDispatch_;
-};
 
 TEST_F(MiniUIDlgTest, LiveRequestShowsEachStartUpTextInOrderAndStartsLiveView) {
   Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));

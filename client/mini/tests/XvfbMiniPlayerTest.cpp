@@ -1,8 +1,6 @@
 // The compact player on a real X server: xdotool's pointer drags it by its
 // body and resizes it by its right edge, as a person would.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -10,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "XdoTool.h"
 #include "core/ClientConfigMgr.h"
 #include "core/ColorMgr.h"
 #include "mfc/CWnd.h"
@@ -20,8 +19,6 @@
 #include "winapi/winuser.h"
 // Last: the X11 headers define names the window layer uses.
 #include "XServer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,19 +35,7 @@ bool Pump(const std::function<bool()>& done, int limitMs = 20000) {
   }
 }
 
-bool XdoTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  const bool ended = Pump([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::vector<std::string> MoveTo(int x, int y) { return {"mousemove", "--sync", std::to_string(x), std::to_string(y)}; }
+std::vector<std::string> MoveTo(int x, int y) { return MoveTo(POINT{x, y}); }
 
 RECT RectOf(HWND hwnd) {
   RECT r{};

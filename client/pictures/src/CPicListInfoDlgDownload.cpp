@@ -106,17 +106,7 @@ void CPicListInfoDlg::OnDownloadToolResult(int rowId, int code) {
   auto found = m_items.find(rowId);
   if (found == m_items.end()) return;
   const std::string name = found->second.fileName;
-  std::string text;
-  if (code == 13005) {
-    text = Utf8ToAnsi("下载") + name + Utf8ToAnsi("打开下载工具失败，请检查下载工具是否正确安装");
-  } else if (code == -1) {
-    text = name + Utf8ToAnsi("开始下载失败");
-  } else {
-    std::string error;
-    GetPlayErrorMsg(code, error);
-    text = name + Utf8ToAnsi("开始启用下载工具， ") + error;
-  }
-  if (m_messageSink) m_messageSink(text);
+  if (m_messageSink) m_messageSink(DownloadToolResultText(name, code));
   SendStopDownload(rowId);
   m_items.erase(rowId);
 }

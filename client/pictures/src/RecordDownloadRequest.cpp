@@ -11,6 +11,7 @@
 #include "core/ClientConfigMgr.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
+#include "core/PlayErrorMsg.h"
 #include "mirrel/mirrel.h"
 #include "pictures/PictureText.h"
 
@@ -71,7 +72,7 @@ void CopyUtf8Field(char* field, size_t width, const std::string& text) {
 }
 
 bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_INFO& camera,
-                             RECORD_DOWNLOAD_INFO& out) {
+                             RECORD_DOWNLOAD_INFO& out, const char* where) {
   out.Init();
   SNAP_CONFIG_INFO snap;
   CClientConfigMgr::GetInstance()->GetSnapConfig(snap);
@@ -96,19 +97,19 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
   c.value228 = static_cast<int32_t>(request.end);
   if (request.type == 3) CopyUtf8Field(c.requestText, sizeof c.requestText, BuildAnalyzeParam(camera));
   else Copy(c.requestText, camera.cameraName);
-  if (tag == "KETMO1.X") return FillStreamSource(tag, launch.appType, camera, nullptr, out);
+  if (tag == "KETMO1.X") return FillStreamSource(tag, launch.appType, camera, nullptr, out, where);
   app_server_s server;
   std::memset(&server, 0, sizeof(server));
   if (!CJEXLOMgr::GetInstance()->GetAppServerByCode(camera.appCode, &server)) {
-    mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s GetImpAppFail %s %s", __LINE__, "SendDownloadRrquest",
+    mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,%s GetImpAppFail %s %s", __LINE__, where,
                  camera.indexCode, camera.platformAddress, camera.appCode);
     return false;
   }
-  return FillStreamSource(tag, launch.appType, camera, &server, out);
+  return FillStreamSource(tag, launch.appType, camera, &server, out, where);
 }
 
 bool FillStreamSource(const std::string& tag, const std::string& appType, const TASK_BEGIN_INFO& camera,
-                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out) {
+                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out, const char* where) {
   PLAYBACK_CAMERA_INFO& c = out.camera;
   if (tag == "KETMO1.X") {
     out.platformKind = 1;
@@ -133,9 +134,18 @@ bool FillStreamSource(const std::string& tag, const std::string& appType, const 
       c.servicePort = std::atoi(server->httpPort);
     }
   } else {
-    mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,UnDefined AppType %s", __LINE__, "SendDownloadRrquest",
+    mirrel_write(MIRREL_ERROR, "MainUI", "<%d>\t<%s>,UnDefined AppType %s", __LINE__, where,
                  appType.c_str());
     return false;
   }
   return true;
+}
+
+std::string DownloadToolResultText(const std::string& gbkName, int code) {
+  if (code == 13005)
+    return Utf8ToAnsi("下载") + gbkName + Utf8ToAnsi("打开下载工具失败，请检查下载工具是否正确安装");
+  if (code == -1) return gbkName + Utf8ToAnsi("开始下载失败");
+  std::string error;
+  GetPlayErrorMsg(code, error);
+  return gbkName + Utf8ToAnsi("开始启用下载工具， ") + error;
 }

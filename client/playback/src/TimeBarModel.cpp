@@ -63,10 +63,10 @@ TimeBarModel::TimeBarModel(PostSink post, Clock nowSeconds, Clock tickMs)
 
 void TimeBarModel::ComputeGeometry(int width, int height) {
   client_ = {0, 0, width, height};
-  area_ = {kTimeBarLabelWidth, kTimeBarRulerHeight, width, height};
+  area_ = {layout_.labelWidth, layout_.rulerHeight, width, height};
   if (area_.Width() % 2 != 0) area_.right -= 1;
   centreX_ = area_.left + area_.Width() / 2;
-  unitCount_ = area_.Width() > 0 ? area_.Width() / kTimeBarUnitPixels : 0;
+  unitCount_ = area_.Width() > 0 ? area_.Width() / layout_.unitPixels : 0;
   if (unitCount_ > 0) unitWidth_ = area_.Width() / unitCount_;
 }
 
@@ -263,6 +263,7 @@ uint32_t TimeBarModel::XToTime(int x) const {
 }
 
 int TimeBarModel::TrackAt(int y) const {
+  if (layout_.oneTrack) return 0;
   return vOffset_ / kTimeBarRowHeight + (y - kTimeBarRulerHeight) / kTimeBarRowHeight;
 }
 

@@ -489,18 +489,7 @@ class PlayBackToolsTest : public PlayBackMainWndTest {
     PlayBackMainWndTest::TearDown();
     std::filesystem::remove_all(folder_);
   }
-  void Register(const char* scheme, bool present) {
-    const std::filesystem::path program = folder_ / (std::string(scheme) + ".exe");
-    if (present) std::ofstream(program) << "#!/bin/sh\n";
-    HKEY key = 0;
-    const std::string sub = std::string(scheme) + "\\shell\\open\\command";
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, sub.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    const std::string command = "\"" + program.string() + "\" \"%1\"";
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                   static_cast<DWORD>(command.size() + 1));
-    RegCloseKey(key);
-  }
+  void Register(const char* scheme, bool present) { ASSERT_TRUE(RegisterToolProgram(scheme, folder_, present)); }
   std::filesystem::path folder_;
   std::vector<std::string> messages_;
 };

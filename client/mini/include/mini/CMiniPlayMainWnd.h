@@ -3,12 +3,17 @@
 // one camera under the window key 200.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "core/TaskBeginInfo.h"
+#include "dialogs/ConfigDlg.h"
 #include "live/CPlayRealCtrlWnd.h"
 #include "live/CSinglePlayWnd.h"
 #include "mfc/CWnd.h"
+#include "mini/CMiniPlayTimeWnd.h"
+#include "mini/CMiniPlayToolBar.h"
+#include "playback/CPlayBackCtrlWnd.h"
 
 class CMiniPlayMainWnd : public CWnd {
  public:
@@ -25,12 +30,28 @@ class CMiniPlayMainWnd : public CWnd {
 
   BOOL CreatePlayWnd(CWnd* parent);
   int SwitchPlayMode(int playback, int ask);
-  void SetEasyMode(int easy) { m_nEasyMode = easy; }
-  void SetTaskInfo(const TASK_BEGIN_INFO& camera) { m_camera = camera; }
+  void SetEasyMode(int easy);
+  void SetTaskInfo(const TASK_BEGIN_INFO& camera);
   // A start-up text: the video window's status under an empty title (GBK).
   void ShowProgress(const CString& text);
   void Fun_StartPlayReal();
   void Fun_StopPlayReal();
+  // Playback under the key 100; 0, 0 keeps the stored range.
+  void Fun_StartPlayBack(uint32_t begin, uint32_t end);
+  void Fun_StopPlayBack();
+  void OnPlayBackStop();
+  void Fun_PausePlayBack(int pause);
+  void OnPlayBtnClick();
+  void Fun_NextFrame(int direction);
+  void OnToolBarCmd(int code, int value);
+  void OnMenuCmd(int item);
+  void OnPBCtrlBarClick(int code);
+  // The playback half of the hot keys; true when the code was taken.
+  bool ProcPlayBackHotKey(int code);
+  void GetPlayBackRange(uint32_t& begin, uint32_t& end) const {
+    begin = m_nBegin;
+    end = m_nEnd;
+  }
   void Relayout();
   void SetVideoFillMode(int fill);
   void OnConfigChanged();
@@ -46,6 +67,9 @@ class CMiniPlayMainWnd : public CWnd {
   const TASK_BEGIN_INFO& GetTaskInfo() const { return m_camera; }
   CSinglePlayWnd& GetVideoWnd() { return m_videoWnd; }
   CPlayRealCtrlWnd* GetLiveBar() const { return m_pLiveBar.get(); }
+  CPlayBackCtrlWnd* GetPlayBackBar() const { return m_pPlayBackBar.get(); }
+  CMiniPlayTimeWnd& GetTimeWnd() { return m_timeWnd; }
+  CMiniPlayToolBar& GetToolBar() { return m_toolBar; }
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -63,6 +87,21 @@ class CMiniPlayMainWnd : public CWnd {
   RECT VideoArea() const;
   void ShowStatus(const std::string& gbkStatus);
   void PostCameraLog(const char* act, const std::string& utf8Content) const;
+  void CreatePlayBackChildren();
+  void DestroyPlayBackChildren();
+  void InitPlayBackBarStates(int easy);
+  bool OnPlayBackMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void OnPlayBackStarted(LPARAM error);
+  void OnRecordQueryResult(LPARAM error);
+  void OnPlayBarState(int key);
+  void ResetPBCtrlBar(int playing);
+  void SendPlayBackStop(int clear);
+  void SeekBack(const char* where);
+  void AddRecordSegment(const COPYDATASTRUCT& data);
+  // The time-range dialog (GBK title; the proposal in, the choice out);
+  // false on Cancel.
+  bool AskSpan(const std::string& gbkTitle, uint32_t& begin, uint32_t& end);
+  HWND MainDialog() const;
 
   CSinglePlayWnd m_videoWnd;
   std::unique_ptr<CPlayRealCtrlWnd> m_pLiveBar;
@@ -74,6 +113,12 @@ class CMiniPlayMainWnd : public CWnd {
   int m_nFill = 1;
   int m_nEasyMode = 0;
   State m_state = kIdle;
+  std::unique_ptr<CPlayBackCtrlWnd> m_pPlayBackBar;
+  CMiniPlayTimeWnd m_timeWnd;
+  CMiniPlayToolBar m_toolBar;
+  uint32_t m_nBegin = 0;
+  uint32_t m_nEnd = 0;
+  std::unique_ptr<CConfigDlg> m_pConfigDlg;  // made on first use
   CWnd m_fullScreenWnd;
   HWND m_hSavedParent = 0;
   RECT m_rcSaved{0, 0, 0, 0};

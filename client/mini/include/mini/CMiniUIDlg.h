@@ -33,6 +33,8 @@ class CMiniUIDlg : public CDialog {
   // The start-up run, kept by whoever needs to see it end (tests).
   std::shared_ptr<CMiniStartup> GetStartup() const { return m_startup; }
   // The modal message box (GBK text); the compact player's own by default.
+  // Where the player's tool texts go (GBK): the program's message list.
+  void SetMessageList(CMiniPlayTimeWnd::MessageList list) { m_playWnd.GetTimeWnd().SetMessageList(std::move(list)); }
   void SetMessageBox(std::function<void(HWND, const std::string&)> box) { m_messageBox = std::move(box); }
   CDesktopDrawWnd* GetOutlineWnd() const { return m_pOutline.get(); }
   // The rectangle a resize would give now; 0 when no edge is grabbed.

@@ -27,10 +27,15 @@ std::string DownloadFileName(const std::string& cameraName, int64_t begin);
 // UTF-8 character that fits.
 void CopyUtf8Field(char* field, size_t width, const std::string& text);
 // The stream address and port by platform: the camera's gateway on
-// "KETMO1.X", else the application server of the camera; false (logged) for
-// an application type other than "wembar" and "vms".
+// "KETMO1.X", else the application server of the camera; false (logged,
+// naming `where`) for an application type other than "wembar" and "vms".
 bool FillStreamSource(const std::string& tag, const std::string& appType, const TASK_BEGIN_INFO& camera,
-                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out);
-// Fills the record; false (logged) when no stream source is known.
+                      const app_server_s* server, RECORD_DOWNLOAD_INFO& out,
+                      const char* where = "SendDownloadRrquest");
+// Fills the record; false (logged, naming `where`) when no stream source is
+// known.
 bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_INFO& camera,
-                             RECORD_DOWNLOAD_INFO& out);
+                             RECORD_DOWNLOAD_INFO& out, const char* where = "SendDownloadRrquest");
+// The message-list text of the download tool's answer (2035) for a name
+// (GBK in, GBK out).
+std::string DownloadToolResultText(const std::string& gbkName, int code);

@@ -24,6 +24,7 @@ class CPlayBackCtrlWnd : public CWnd, public IPlayBackCtrlBar {
   void SetButtonState(int type, int value) override;
   void SetRecordState(int value) override { SetButtonState(1, value); }
   int GetRecordState() const override { return model_.RecordToggle(); }
+  int GetZoomState() const { return model_.ZoomToggle(); }
   // Sets the control's left and right, keeping its top and bottom.
   void MoveCtrl(CSkinCtrl* ctrl, int left, int right);
   CSkinForm* GetForm() const { return form_; }

@@ -41,6 +41,15 @@ struct TIMEBAR_TRACK {
   int activeType = -1;
 };
 
+// The bar's proportions: the full bar keeps a label column and rows of its
+// own; a one-track bar has none and its whole body is the track.
+struct TimeBarLayout {
+  int rulerHeight = kTimeBarRulerHeight;
+  int labelWidth = kTimeBarLabelWidth;
+  int unitPixels = kTimeBarUnitPixels;
+  bool oneTrack = false;
+};
+
 struct TimeBarRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }
@@ -70,6 +79,7 @@ class TimeBarModel {
   // The first ruler tick at or after t at the level, in local time.
   static uint32_t FirstTick(uint32_t t, int level);
 
+  void SetLayout(const TimeBarLayout& layout) { layout_ = layout; }
   void Resize(int width, int height);
   void SetTrackCount(int n);
   int GetTrackCount() const { return trackCount_; }
@@ -149,6 +159,7 @@ class TimeBarModel {
   Clock nowSeconds_;
   Clock tickMs_;
 
+  TimeBarLayout layout_;
   TIMEBAR_TRACK tracks_[kTimeBarMaxTracks];
   int selected_ = 0;
   int level_ = 3;
