@@ -108,11 +108,35 @@ void AddClockBlocks(GstElement* element, time_t start) {
   gst_object_unref(overlay);
 }
 
+// The muxer's times are running time, which holds the rate already, but
+// its segment carries the seek's rate and start on: the server's sender
+// would apply the rate a second time (half speed played at a quarter).
+// Its segment says instead what its times are: from 0, the rate applied.
+GstPadProbeReturn RunningTimeSegment(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+  if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT) return GST_PAD_PROBE_OK;
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(event, &segment);
+  if (segment->format != GST_FORMAT_TIME || (segment->rate == 1.0 && segment->start == 0)) return GST_PAD_PROBE_OK;
+  GstSegment running = *segment;
+  running.applied_rate = segment->rate * segment->applied_rate;
+  running.rate = 1.0;
+  running.start = 0;
+  running.position = 0;
+  running.stop = GST_CLOCK_TIME_NONE;
+  GstEvent* replaced = gst_event_new_segment(&running);
+  gst_event_set_seqnum(replaced, gst_event_get_seqnum(event));
+  gst_event_unref(event);
+  GST_PAD_PROBE_INFO_DATA(info) = replaced;
+  return GST_PAD_PROBE_OK;
+}
+
 void MakeSeekable(GstElement* element) {
   GstElement* mux = gst_bin_get_by_name(GST_BIN(element), "mux");
   if (mux == nullptr) return;
   GstPad* pad = gst_element_get_static_pad(mux, "src");
   gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerSeeking, nullptr, nullptr);
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, RunningTimeSegment, nullptr, nullptr);
   gst_object_unref(pad);
   gst_object_unref(mux);
 }
