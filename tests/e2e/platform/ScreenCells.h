@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ class ScreenCells {
   std::array<int, 4> YellowPerCell() const;
   // Pixels of each cell's clock area (found on this screen) that differ in `later`.
   std::array<int, 4> ChangedPerCell(const ScreenCells& later) const;
+  // The recording time (ms since 1970) that each picture of the test
+  // pattern on the screen shows in its band of blocks, in rows from the
+  // top, left to right; none for a picture that does not read.
+  std::vector<std::optional<int64_t>> ClockPerCell() const;
 
  private:
   struct Box {
@@ -29,6 +34,9 @@ class ScreenCells {
   bool Yellow(int x, int y) const;
   Box YellowBox() const;
   static int Quarter(const Box& box, int x, int y);
+  std::vector<Box> Bars() const;
+  // The time of a picture whose second bar (yellow) is `bar`.
+  std::optional<int64_t> ClockOver(const Box& bar) const;
 
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
