@@ -254,6 +254,8 @@ void CPlaybackCell::PlayFrom(int time) {
   if (m_object == nullptr) return;
   if (!m_video.IsOpen() && !m_video.Open(m_videoWnd)) return;
   m_lost = false;
+  m_userPaused = m_filling = false;
+  m_video.Hold(false);
   m_object->Fun_PlayBack_StartPlay(time);
 }
 
@@ -270,6 +272,8 @@ void CPlaybackCell::Seek(int value, int mode) {
   }
   // A restart reports the time it really starts from, after this.
   SetPlayTime(target);
+  // Paused, the pictures kept are of the time left: steps show the new one.
+  if (m_userPaused) m_video.Hold(true);
   m_object->Fun_PlayBack_SeekByTime(target);
 }
 
