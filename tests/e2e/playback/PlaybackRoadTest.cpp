@@ -295,16 +295,18 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
     ASSERT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
     // Then a move to a time of its own, so that the pictures of this rate
     // are told from those before by the time they show.
-    const int target = kBegin + 40 + 10 * index;
+    const int target = kBegin + 40 + 20 * index;
     PLAYBACK_SEEK_PARAM seek;
     seek.windowKey = kKey;
     seek.value = target;
     seek.mode = 2;
     Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+    // Half a second of wall time at this rate: long enough to be seen.
+    const int64_t window = static_cast<int64_t>(500 * std::max(1.0, rates[index]));
     ASSERT_TRUE(client_->PumpUntil(
         [&] {
           const int64_t t = ShownTime(video).value_or(0);
-          return t >= target * 1000ll && t < target * 1000ll + 500;
+          return t >= target * 1000ll && t < target * 1000ll + window;
         },
         kLimitMs));
     auto [from, fromAt] = ShownAfter(video, ShownTime(video).value_or(0));
