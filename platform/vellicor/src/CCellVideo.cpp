@@ -20,6 +20,9 @@ namespace {
 
 // A few seconds of a high-rate live stream.
 constexpr uint32_t kInputBuffer = 8u << 20;
+// Pictures kept while held: what a stream delivers between the pause asked
+// for and the server's stop, with room to spare. Later ones are not kept.
+constexpr size_t kKeptPictures = 50;
 
 }  // namespace
 
@@ -35,6 +38,7 @@ void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
 
 bool CCellVideo::Open(HWND videoWnd) {
   Close();
+  Hold(false);
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
@@ -109,8 +113,53 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   const int height = info->height;
   if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
   auto* video = static_cast<CCellVideo*>(user);
-  video->Draw(reinterpret_cast<const uint8_t*>(buffer), width, height);
-  if (video->m_onStamp) video->m_onStamp(info->stamp);
+  size_t kept = 0;
+  {
+    std::lock_guard<std::mutex> hold(video->m_holdLock);
+    if (video->m_held && video->m_stepsWaiting == 0) {
+      if (video->m_kept.size() < kKeptPictures)
+        video->m_kept.push_back(Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width,
+                                        height, info->stamp});
+      kept = video->m_kept.size();
+    } else if (video->m_held) {
+      --video->m_stepsWaiting;
+    }
+  }
+  if (kept > 0) {
+    if (video->m_onKept) video->m_onKept(kept);
+    return;
+  }
+  video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, info->stamp);
+}
+
+void CCellVideo::Show(const uint8_t* yv12, int width, int height, int stamp) {
+  Draw(yv12, width, height);
+  if (m_onStamp) m_onStamp(stamp);
+}
+
+void CCellVideo::Hold(bool hold) {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  m_held = hold;
+  m_stepsWaiting = 0;
+  m_kept.clear();
+}
+
+size_t CCellVideo::Step() {
+  Picture next;
+  size_t left = 0;
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (!m_held) return 0;
+    if (m_kept.empty()) {
+      ++m_stepsWaiting;
+      return 0;
+    }
+    next = std::move(m_kept.front());
+    m_kept.pop_front();
+    left = m_kept.size();
+  }
+  Show(reinterpret_cast<const uint8_t*>(next.yv12.data()), next.width, next.height, next.stamp);
+  return left;
 }
 
 void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {

@@ -59,6 +59,15 @@ class CCellVideo {
   // Brightness, contrast and saturation applied to the drawn picture, each
   // 0..100 with 50 for the picture as it is.
   void SetPictureParams(int brightness, int contrast, int saturation);
+  // While held (a paused playback) decoded pictures are kept instead of
+  // drawn, so that frame steps can show them one by one.
+  void Hold(bool hold);
+  // Draws the next kept picture; with none kept, the next picture decoded
+  // is drawn. The count of pictures kept after it.
+  size_t Step();
+  // Called on the decoding thread with the count kept whenever a picture
+  // was kept: it must not wait.
+  void SetKeptHandler(std::function<void(size_t kept)> handler) { m_onKept = std::move(handler); }
   // The corrected time stamp over the picture: it shows correctedTime as of
   // now and runs on from there; position 0 left, 1 top, 2 right, 3 bottom,
   // 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right.
@@ -68,6 +77,8 @@ class CCellVideo {
   static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
                         int32_t reserved);
   void Draw(const uint8_t* yv12, int width, int height);
+  // A held picture drawn: its size and stamp reported as when it was decoded.
+  void Show(const uint8_t* yv12, int width, int height, int stamp);
   void DrawTimeOverlay(HDC dc, int width, int height) const;
 
   int m_port = -1;
@@ -84,6 +95,15 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::function<void(int)> m_onStamp;
+  struct Picture {
+    std::string yv12;
+    int width, height, stamp;
+  };
+  std::mutex m_holdLock;  // the held pictures and the steps waiting
+  bool m_held = false;
+  int m_stepsWaiting = 0;
+  std::deque<Picture> m_kept;
+  std::function<void(size_t)> m_onKept;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};
   int64_t m_clipLimit = 0;

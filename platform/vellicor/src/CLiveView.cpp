@@ -196,6 +196,14 @@ bool CLiveView::DispatchPlayback(int cmd, const void* data) {
       ForPlayback(param.windowKey, [index](CPlaybackCell& c) { c.Speed(index); });
       return true;
     }
+    case PLAY_CMD_FRAME_STEP: {
+      // Steps of a live cell's instant playback are not carried.
+      const auto param = ReadRecord<FRAME_STEP_PARAM>(data);
+      if (param.source != 1) return false;
+      const bool forward = param.step == 1;
+      ForPlayback(param.windowKey, [forward](CPlaybackCell& c) { c.FrameStep(forward); });
+      return true;
+    }
     case PLAY_CMD_SYNC_GROUP: {
       const auto group = ReadRecord<SYNC_PLAY_GROUP>(data);
       for (int cell = 0; cell < PLAY_WND_CELL_COUNT; ++cell) {

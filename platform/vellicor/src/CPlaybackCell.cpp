@@ -26,6 +26,10 @@ constexpr int32_t kNoticeStreamEnd = 3;
 constexpr int kFirstPlaybackKey = 100;
 // Consecutive pictures further apart than this in stream time: a jump.
 constexpr int kStampJumpMs = 3000;
+// Pictures kept for frame steps once the user paused: the stream pauses
+// when it has brought this many (half a second at 25 a second), and goes
+// on for more when fewer than half are left.
+constexpr size_t kStepAhead = 12;
 
 }  // namespace
 
@@ -35,6 +39,9 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
     Post([width, height](CPlaybackCell& cell) { cell.OnPictureSize(width, height); });
   });
   m_video.SetStampHandler([this](int stampMs) { OnStamp(stampMs); });
+  m_video.SetKeptHandler([this](size_t kept) {
+    if (kept == kStepAhead) Post([](CPlaybackCell& cell) { cell.OnKept(kStepAhead); });
+  });
   m_file.SetPositionHandler([this](int second) {
     PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
   });
@@ -203,7 +210,7 @@ void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
   m_file.Close();
   Release();
   EndDrawing();
-  m_userPaused = m_syncHeld = false;
+  m_userPaused = m_syncHeld = m_filling = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.videoWnd;
   const std::string path(info.filePath, strnlen(info.filePath, sizeof info.filePath));
@@ -223,7 +230,7 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   m_file.Close();
   Release();
   EndDrawing();
-  m_userPaused = m_syncHeld = false;
+  m_userPaused = m_syncHeld = m_filling = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.camera.renderWnd;
   m_lost = false;
@@ -292,6 +299,8 @@ void CPlaybackCell::PlayFrom(int time) {
   if (m_object == nullptr) return;
   if (!m_video.IsOpen() && !m_video.Open(m_videoWnd)) return;
   m_lost = false;
+  m_userPaused = m_filling = false;
+  m_video.Hold(false);
   m_object->Fun_PlayBack_StartPlay(time);
 }
 
@@ -308,6 +317,8 @@ void CPlaybackCell::Seek(int value, int mode) {
   }
   // A restart reports the time it really starts from, after this.
   SetPlayTime(target);
+  // Paused, the pictures kept are of the time left: steps show the new one.
+  if (m_userPaused) m_video.Hold(true);
   m_object->Fun_PlayBack_SeekByTime(target);
 }
 
@@ -335,21 +346,45 @@ void CPlaybackCell::HoldForSync(bool hold) {
   }
 }
 
+// A pause the user asked for stops the picture at once, while the stream
+// goes on until it has brought the pictures the frame steps show: a stream
+// paused at the server resumes from where the stream client thinks it was,
+// which may repeat or skip a picture.
 void CPlaybackCell::Pause(bool pause) {
   m_userPaused = pause;
   m_syncHeld = false;
   m_file.Pause(pause);
   if (m_object == nullptr) return;
-  if (pause) {
-    m_object->Fun_PlayBack_PauseStream();
-  } else {
-    m_object->Fun_PlayBack_ResumeStream();
-  }
+  m_video.Hold(pause);
+  const bool filling = m_filling;
+  m_filling = pause;
+  if (pause) return;
+  // The plug-in sees every pause and resume the user asked for, in order.
+  if (filling) m_object->Fun_PlayBack_PauseStream();
+  m_object->Fun_PlayBack_ResumeStream();
+}
+
+void CPlaybackCell::OnKept(size_t kept) {
+  if (kept < kStepAhead || !m_filling || !m_userPaused || m_object == nullptr) return;
+  m_filling = false;
+  m_object->Fun_PlayBack_PauseStream();
 }
 
 void CPlaybackCell::Speed(int index) {
   m_file.Speed(index);
   if (m_object != nullptr) m_object->Fun_PlayBack_SpeedCtrl(index);
+}
+
+void CPlaybackCell::FrameStep(bool forward) {
+  const int key = m_key;
+  if (!forward || !m_userPaused || m_object == nullptr) {
+    PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no step (forward %d, paused %d)", key, forward ? 1 : 0,
+                 m_userPaused ? 1 : 0);
+    return;
+  }
+  if (m_video.Step() >= kStepAhead / 2 || m_filling) return;
+  m_filling = true;
+  m_object->Fun_PlayBack_ResumeStream();
 }
 
 void CPlaybackCell::SetDebugWnd(HWND wnd) {

@@ -45,6 +45,9 @@ class CPlaybackCell {
   // the group lets it go on; a pause the user asked for is left alone.
   void HoldForSync(bool hold);
   void Speed(int index);
+  // One picture on while the user paused the stream: the next of the
+  // pictures kept since the pause (Pause).
+  void FrameStep(bool forward);
   void SetDebugWnd(HWND wnd);
 
  private:
@@ -65,6 +68,8 @@ class CPlaybackCell {
   void OnStamp(int stampMs);
   // The first picture and every new picture size.
   void OnPictureSize(int width, int height);
+  // A picture was kept while paused: enough of them pause the stream.
+  void OnKept(size_t kept);
   // The play start's result to the client, and the time the pictures count from.
   void ReportPlayStart(int result, int start);
   void SetPlayTime(int time);
@@ -93,6 +98,7 @@ class CPlaybackCell {
   std::atomic<bool> m_lost{false};
   bool m_userPaused = false;
   bool m_syncHeld = false;
+  bool m_filling = false;  // paused by the user, the stream goes on for frame steps
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;

@@ -1,7 +1,11 @@
 #include "RecordingFactory.h"
 
+#include <gst/video/video.h>
+
 #include <cstdio>
 #include <cstring>
+
+#include "testbed_media/PictureClock.h"
 
 namespace {
 
@@ -29,17 +33,18 @@ time_t TimeAfter(const char* query, const char* key) {
 }
 
 // The picture carries the recorded start in local time and the time played
-// since, so a frame tells the moment of the recording it shows.
+// since, so a frame tells the moment of the recording it shows; the band of
+// blocks painted on it (PaintClock) says the same to a program.
 std::string LaunchLine(const RecordingFactory* f, const testbed::RecordingSpan& span) {
   std::tm local{};
   localtime_r(&span.start, &local);
   char start[64];
   std::strftime(start, sizeof start, "%Y-%m-%d %H:%M:%S", &local);
-  const std::string caps = "video/x-raw,width=" + std::to_string(f->width) + ",height=" + std::to_string(f->height) +
+  const std::string caps = "video/x-raw,format=I420,width=" + std::to_string(f->width) + ",height=" + std::to_string(f->height) +
                            ",framerate=" + std::to_string(f->fps) + "/1";
   const long long frames = span.end > span.start ? static_cast<long long>(span.end - span.start) * f->fps : -1;
   return "( videotestsrc pattern=smpte num-buffers=" + std::to_string(frames) + " ! " + caps +
-         " ! timeoverlay time-mode=stream-time halignment=left valignment=top font-desc=\"Sans 16\" text=\"rec " +
+         " ! timeoverlay name=overlay time-mode=stream-time halignment=left valignment=top font-desc=\"Sans 16\" text=\"rec " +
          start + " +\" ! x264enc tune=zerolatency speed-preset=ultrafast threads=2 key-int-max=" +
          std::to_string(f->fps) + " ! mpegtsmux name=mux ! rtpmp2tpay name=pay0 pt=33 )";
 }
@@ -53,11 +58,85 @@ GstPadProbeReturn AnswerSeeking(GstPad*, GstPadProbeInfo* info, gpointer) {
   return GST_PAD_PROBE_HANDLED;
 }
 
+struct ClockPaint {
+  time_t start;
+  GstVideoInfo info;
+};
+
+// The recording time of the picture is the span's start plus its stream
+// time, which a seek, a Scale and a pause keep right.
+GstPadProbeReturn PaintClock(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+  auto* paint = static_cast<ClockPaint*>(data);
+  if (GST_VIDEO_INFO_WIDTH(&paint->info) == 0) {
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (caps == nullptr) return GST_PAD_PROBE_OK;
+    const bool ok = gst_video_info_from_caps(&paint->info, caps);
+    gst_caps_unref(caps);
+    if (!ok) return GST_PAD_PROBE_OK;
+  }
+  GstEvent* event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+  if (event == nullptr) return GST_PAD_PROBE_OK;
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(event, &segment);
+  GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  const guint64 streamTime = gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+  gst_event_unref(event);
+  GstVideoFrame frame;
+  if (streamTime == GST_CLOCK_TIME_NONE || !gst_video_frame_map(&frame, &paint->info, buffer, GST_MAP_WRITE))
+    return GST_PAD_PROBE_OK;
+  const int64_t ms = static_cast<int64_t>(paint->start) * 1000 + static_cast<int64_t>(streamTime / GST_MSECOND);
+  testbed::PictureClock::Paint(ms, static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                               GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0),
+                               static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 1)),
+                               static_cast<uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 2)),
+                               GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 1), GST_VIDEO_FRAME_WIDTH(&frame),
+                               GST_VIDEO_FRAME_HEIGHT(&frame));
+  gst_video_frame_unmap(&frame);
+  return GST_PAD_PROBE_OK;
+}
+
+void AddClockBlocks(GstElement* element, time_t start) {
+  GstElement* overlay = gst_bin_get_by_name(GST_BIN(element), "overlay");
+  if (overlay == nullptr) return;
+  auto* paint = new ClockPaint{start, {}};
+  gst_video_info_init(&paint->info);
+  GstPad* pad = gst_element_get_static_pad(overlay, "src");
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, PaintClock, paint,
+                    [](gpointer data) { delete static_cast<ClockPaint*>(data); });
+  gst_object_unref(pad);
+  gst_object_unref(overlay);
+}
+
+// The muxer's times are running time, which holds the rate already, but
+// its segment carries the seek's rate and start on: the server's sender
+// would apply the rate a second time (half speed played at a quarter).
+// Its segment says instead what its times are: from 0, the rate applied.
+GstPadProbeReturn RunningTimeSegment(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+  if (GST_EVENT_TYPE(event) != GST_EVENT_SEGMENT) return GST_PAD_PROBE_OK;
+  const GstSegment* segment = nullptr;
+  gst_event_parse_segment(event, &segment);
+  if (segment->format != GST_FORMAT_TIME || (segment->rate == 1.0 && segment->start == 0)) return GST_PAD_PROBE_OK;
+  GstSegment running = *segment;
+  running.applied_rate = segment->rate * segment->applied_rate;
+  running.rate = 1.0;
+  running.start = 0;
+  running.position = 0;
+  running.stop = GST_CLOCK_TIME_NONE;
+  GstEvent* replaced = gst_event_new_segment(&running);
+  gst_event_set_seqnum(replaced, gst_event_get_seqnum(event));
+  gst_event_unref(event);
+  GST_PAD_PROBE_INFO_DATA(info) = replaced;
+  return GST_PAD_PROBE_OK;
+}
+
 void MakeSeekable(GstElement* element) {
   GstElement* mux = gst_bin_get_by_name(GST_BIN(element), "mux");
   if (mux == nullptr) return;
   GstPad* pad = gst_element_get_static_pad(mux, "src");
   gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_UPSTREAM, AnswerSeeking, nullptr, nullptr);
+  gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, RunningTimeSegment, nullptr, nullptr);
   gst_object_unref(pad);
   gst_object_unref(mux);
 }
@@ -74,6 +153,7 @@ GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
     return nullptr;
   }
   MakeSeekable(element);
+  AddClockBlocks(element, span.start);
   return element;
 }
 

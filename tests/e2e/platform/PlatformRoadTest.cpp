@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,31 @@ TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheCl
       },
       kLimitMs));
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_playback.png"));
+  // The clocks drawn in the two cells: first read at the time asked for,
+  // then running on.
+  std::vector<std::optional<int64_t>> first_clocks;
+  const auto twoClocks = [](const std::vector<std::optional<int64_t>>& clocks) {
+    return clocks.size() == 2 && clocks[0] && clocks[1];
+  };
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        first_clocks = ScreenCells::Read(x_.Name()).ClockPerCell();
+        return twoClocks(first_clocks);
+      },
+      kLimitMs));
+  for (const auto& clock : first_clocks) {
+    if (!clock) continue;
+    EXPECT_GE(*clock, begin * 1000ll);
+    EXPECT_LT(*clock, begin * 1000ll + 2000) << "shown " << *clock - begin * 1000ll << " ms after the begin";
+  }
+  std::vector<std::optional<int64_t>> later_clocks;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        later_clocks = ScreenCells::Read(x_.Name()).ClockPerCell();
+        return twoClocks(first_clocks) && twoClocks(later_clocks) && *later_clocks[0] >= *first_clocks[0] + 1000 &&
+               *later_clocks[1] >= *first_clocks[1] + 1000;
+      },
+      kLimitMs));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "testbed_media/PictureClock.h"
+
 // Xlib comes last (its macros).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -130,4 +132,97 @@ int ScreenCells::ChangedInPicture(const ScreenCells& later) const {
     }
   }
   return count;
+}
+
+// Runs of at least kMinRun indices for which `has` holds, gaps shorter
+// than kGap bridged.
+template <typename Has>
+std::vector<std::pair<int, int>> Runs(int from, int to, Has has) {
+  constexpr int kGap = 6, kMinRun = 8;
+  std::vector<std::pair<int, int>> runs;
+  int start = -1, last = -1;
+  for (int i = from; i <= to; ++i) {
+    if (!has(i)) continue;
+    if (start >= 0 && i - last > kGap) {
+      if (last - start + 1 >= kMinRun) runs.emplace_back(start, last);
+      start = -1;
+    }
+    if (start < 0) start = i;
+    last = i;
+  }
+  if (start >= 0 && last - start + 1 >= kMinRun) runs.emplace_back(start, last);
+  return runs;
+}
+
+// Each yellow bar on the screen by itself, whatever the layout: columns
+// with yellow, then within those the rows; in rows, left to right.
+std::vector<ScreenCells::Box> ScreenCells::Bars() const {
+  std::vector<Box> bars;
+  const Box all = YellowBox();
+  if (all.right < 0) return bars;
+  const auto columns = Runs(all.left, all.right, [&](int x) {
+    for (int y = all.top; y <= all.bottom; ++y)
+      if (Yellow(x, y)) return true;
+    return false;
+  });
+  for (const auto& [left, right] : columns) {
+    const auto rows = Runs(all.top, all.bottom, [&](int y) {
+      for (int x = left; x <= right; ++x)
+        if (Yellow(x, y)) return true;
+      return false;
+    });
+    for (const auto& [top, bottom] : rows) bars.push_back(Box{left, top, right, bottom});
+  }
+  std::sort(bars.begin(), bars.end(), [](const Box& a, const Box& b) {
+    return a.top / 8 != b.top / 8 ? a.top < b.top : a.left < b.left;
+  });
+  return bars;
+}
+
+// The pattern's bars run white, yellow, ..., blue across the picture and
+// cover the top two thirds of its height: the white bar left of the yellow
+// one and the blue bar at the right end give the picture's sides. The
+// edges blur in the scaling, so tops and heights a few pixels around are
+// tried.
+std::optional<int64_t> ScreenCells::ClockOver(const Box& bar) const {
+  const auto channels = [this](int x, int y) {
+    const uint32_t rgb = At(x, y);
+    return std::array<int, 3>{static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                              static_cast<int>(rgb & 0xFF)};
+  };
+  const int row = (bar.top + bar.bottom) / 2;
+  const auto white = [&](int x) {
+    const auto c = channels(x, row);
+    return c[0] > 160 && c[1] > 160 && c[2] > 160;
+  };
+  int left = bar.left;
+  for (int edge = 0; edge < 4 && left > 0 && !white(left - 1); ++edge) --left;
+  while (left > 0 && white(left - 1)) --left;
+  int right = -1;
+  for (int x = bar.right; x < width_; ++x) {
+    const auto c = channels(x, row);
+    const bool blue = c[2] > 160 && c[0] < 96 && c[1] < 96;
+    if (blue) right = x;
+    if (!blue && right >= 0) break;
+  }
+  if (right < 0) return std::nullopt;
+  const int width = right - left + 1;
+  // The solid test of Yellow leaves out the last pixels of the bar.
+  const int height = (bar.bottom + 4 - bar.top + 1) * 3 / 2;
+  const auto rgbAt = [this](int x, int y) {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? At(x, y) : 0u;
+  };
+  for (int dh = 0; dh <= height / 25; dh = dh <= 0 ? 1 - dh : -dh) {
+    for (int top = bar.top - 3; top <= bar.top + 3; ++top) {
+      const auto shown = testbed::PictureClock::Read(rgbAt, left, top, width, height + dh);
+      if (shown) return shown;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<std::optional<int64_t>> ScreenCells::ClockPerCell() const {
+  std::vector<std::optional<int64_t>> clocks;
+  for (const Box& bar : Bars()) clocks.push_back(ClockOver(bar));
+  return clocks;
 }

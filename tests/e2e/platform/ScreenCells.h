@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,10 @@ class ScreenCells {
   // yellow bar; (-1, -1) for a cell without one. Only the top row's cells
   // are found when the bottom row shows nothing.
   std::array<std::pair<int, int>, 4> VideoTopLeft() const;
+  // The recording time (ms since 1970) that each picture of the test
+  // pattern on the screen shows in its band of blocks, in rows from the
+  // top, left to right; none for a picture that does not read.
+  std::vector<std::optional<int64_t>> ClockPerCell() const;
 
  private:
   struct Box {
@@ -43,6 +48,9 @@ class ScreenCells {
   // The yellow bar of each quarter's cell.
   std::array<Box, 4> YellowBars() const;
   static int Quarter(const Box& box, int x, int y);
+  std::vector<Box> Bars() const;
+  // The time of a picture whose second bar (yellow) is `bar`.
+  std::optional<int64_t> ClockOver(const Box& bar) const;
 
   int width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -32,6 +33,7 @@
 #include "soaptestbed/SearchServer.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
+#include "testbed_media/PictureClock.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -84,6 +86,26 @@ std::string PlayBackParam(int port) {
          "<Query><ZoneId>5</ZoneId><Drumtal ip=\"127.0.0.1\" port=\"" +
          std::to_string(port) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
 }
+
+// The recording time the window shows now, read from the picture's blocks.
+std::optional<int64_t> ShownTime(const VideoWindow& video) {
+  RECT client{};
+  GetClientRect(video.Wnd(), &client);
+  const HDC dc = GetDC(video.Wnd());
+  if (dc == 0) return std::nullopt;
+  const auto shown = testbed::PictureClock::Read(
+      [dc](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+      },
+      0, 0, client.right - client.left, client.bottom - client.top);
+  ReleaseDC(video.Wnd(), dc);
+  return shown;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 class e2ePlaybackRoadTest : public WorkerFixture {
  protected:
@@ -153,6 +175,44 @@ class e2ePlaybackRoadTest : public WorkerFixture {
         kLimitMs);
   }
 
+  // The time shown once it differs from `than`, and when it was seen.
+  std::pair<int64_t, Clock::time_point> ShownAfter(const VideoWindow& video, int64_t than) {
+    int64_t shown = than;
+    client_->PumpUntil(
+        [&] {
+          const auto t = ShownTime(video);
+          if (t && *t != than) shown = *t;
+          return shown != than;
+        },
+        kLimitMs);
+    return {shown, Clock::now()};
+  }
+
+  // The recordings served at a small size, so that eight times the normal
+  // rate stays within what a loaded machine encodes and decodes.
+  void ServeSmallRecordings() {
+    testbed::MediaServer::Options options;
+    options.recordings = true;
+    options.width = kCellWidth;
+    options.height = kCellHeight;
+    recordings_ = std::make_unique<testbed::MediaServer>(options);
+    ASSERT_TRUE(recordings_->Start(0));
+    search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 3));
+  }
+
+  // Started and showing the recording: the first time read from it.
+  int64_t StartShowing(const VideoWindow& video) {
+    SendStart(video);
+    std::optional<int64_t> first;
+    client_->PumpUntil(
+        [&] {
+          first = ShownTime(video);
+          return first.has_value();
+        },
+        kLimitMs);
+    return first.value_or(0);
+  }
+
   testbed::LivePlatform bed_;
   soaptestbed::SearchServer search_;
   std::unique_ptr<testbed::MediaServer> recordings_;
@@ -180,6 +240,16 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   // The recording is drawn and its time runs from the start asked for.
   ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; }, kLimitMs));
   EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360));
+  // The first picture read shows the time asked for, within a second.
+  std::optional<int64_t> shown;
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] {
+        shown = ShownTime(video);
+        return shown.has_value();
+      },
+      kLimitMs));
+  EXPECT_GE(*shown, (kBegin + 30) * 1000ll);
+  EXPECT_LT(*shown, (kBegin + 31) * 1000ll);
   ASSERT_TRUE(PlayTimeReaches(kBegin + 31));
   const std::string first = (Artifacts() / "playback_cell_1.png").string();
   const std::string second = (Artifacts() / "playback_cell_2.png").string();
@@ -197,6 +267,14 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   Send(PLAY_CMD_PLAYBACK_SEEK, seek);
   EXPECT_TRUE(ServerSaw("Range: npt=70"));
   EXPECT_TRUE(PlayTimeReaches(kBegin + 101));
+  // The picture shows the new time.
+  EXPECT_TRUE(client_->PumpUntil(
+      [&] {
+        shown = ShownTime(video);
+        return shown && *shown >= (kBegin + 100) * 1000ll && *shown < (kBegin + 103) * 1000ll;
+      },
+      kLimitMs))
+      << shown.value_or(-1);
   ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_seek.png").string()));
 
   // Half speed reaches the server as Scale 0.5; pause and resume.
@@ -224,6 +302,77 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   EXPECT_TRUE(recordings_->WaitTeardowns(teardowns + 1, 30s));
   EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
   EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
+}
+
+// Each speed of the table on one stream: the drawn clock advances at the
+// rate over a measured second of wall time (bounds wide enough for a
+// loaded machine, narrow enough to tell the rates apart in order).
+TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  const double rates[] = {0.125, 0.25, 0.5, 1, 2, 4, 8};
+  std::vector<double> measured;
+  for (int index = 0; index < 7; ++index) {
+    const int plays = recordings_->PlayCount();
+    Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, index});
+    ASSERT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
+    // Then a move to a time of its own, so that the pictures of this rate
+    // are told from those before by the time they show.
+    const int target = kBegin + 40 + 20 * index;
+    PLAYBACK_SEEK_PARAM seek;
+    seek.windowKey = kKey;
+    seek.value = target;
+    seek.mode = 2;
+    Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+    // Half a second of wall time at this rate: long enough to be seen.
+    const int64_t window = static_cast<int64_t>(500 * std::max(1.0, rates[index]));
+    ASSERT_TRUE(client_->PumpUntil(
+        [&] {
+          const int64_t t = ShownTime(video).value_or(0);
+          return t >= target * 1000ll && t < target * 1000ll + window;
+        },
+        kLimitMs));
+    auto [from, fromAt] = ShownAfter(video, ShownTime(video).value_or(0));
+    const Clock::time_point measuring = Clock::now();
+    client_->PumpUntil([&] { return Clock::now() - measuring > 1000ms; }, kLimitMs);
+    auto [to, toAt] = ShownAfter(video, ShownTime(video).value_or(0));
+    const double rate = (to - from) / 1000.0 / Seconds(toAt - fromAt);
+    measured.push_back(rate);
+    EXPECT_GT(rate, rates[index] * 0.55) << "index " << index;
+    EXPECT_LT(rate, rates[index] * 1.6) << "index " << index;
+  }
+  EXPECT_TRUE(std::is_sorted(measured.begin(), measured.end()))
+      << measured[0] << " " << measured[1] << " " << measured[2] << " " << measured[3] << " " << measured[4] << " "
+      << measured[5] << " " << measured[6];
+}
+
+// Frame steps of a paused cell: each shows the next picture of the
+// recording, one frame interval (40 ms at 25 pictures a second) on, from
+// the pictures the stream brought after the pause.
+TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  ASSERT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  int64_t shown = ShownTime(video).value_or(0);
+  const FRAME_STEP_PARAM step{kKey, 1, 1, 0};
+  std::vector<int64_t> steps;
+  for (int i = 0; i < 8; ++i) {
+    Send(PLAY_CMD_FRAME_STEP, step);
+    const int64_t next = ShownAfter(video, shown).first;
+    steps.push_back(next - shown);
+    shown = next;
+  }
+  EXPECT_EQ(steps, std::vector<int64_t>(8, 40));
+  // Between steps the picture stays.
+  EXPECT_EQ(ShownTime(video), shown);
+  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_frame_step.png").string()));
+  // Backward steps are for local files only: the picture stays.
+  Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  EXPECT_GT(ShownAfter(video, shown).first, shown);
 }
 
 TEST_F(e2ePlaybackRoadTest, ACameraWithoutRecordingsAnswersTheCode) {
