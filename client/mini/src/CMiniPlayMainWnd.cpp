@@ -15,6 +15,8 @@
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
+#include "dialogs/TimeCorrentionDlg.h"
+#include "live/CVideoParamDlg.h"
 #include "live/CPlayChildWnd.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveStreamService.h"
@@ -75,6 +77,7 @@ int CMiniPlayMainWnd::OnCreate() {
 
 void CMiniPlayMainWnd::OnDestroy() {
   DestroyFullScreenWnd();
+  DestroyLiveDialogs();
   if (m_videoWnd.GetSafeHwnd()) m_videoWnd.DestroyWindow();
   if (m_pLiveBar && m_pLiveBar->GetSafeHwnd()) m_pLiveBar->DestroyWindow();
   m_pLiveBar.reset();
@@ -206,7 +209,7 @@ void CMiniPlayMainWnd::Fun_StartPlayReal() {
 void CMiniPlayMainWnd::Fun_StopPlayReal() {
   if (m_state == kIdle || m_state == kStopped) return;
   if (m_nPlaybackMode != 0) return;
-  InitCtrlBarStates(0);
+  ResetRealCtrlBar(0);
   m_state = kStopped;
   REALPLAY_STOP_PARAM stop{kLiveKey};
   CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
@@ -226,6 +229,7 @@ void CMiniPlayMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
   }
   PostCameraLog("开始", WithCode("监控点%s开始预览成功", Text(m_camera.indexCode, sizeof m_camera.indexCode)));
   m_state = kPlaying;
+  ResetRealCtrlBar(1);
   if (m_camera.entryNumber != -1) {
     PTZ_CTRL_PARAM ptz;
     ptz.windowKey = kLiveKey;
@@ -258,6 +262,7 @@ LRESULT CMiniPlayMainWnd::OnCopyData(LPARAM lParam) {
 }
 
 LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnLiveMessage(message, wParam, lParam)) return message == WM_COPYDATA ? 1 : 0;
   switch (message) {
     case WM_CREATE:
       return OnCreate();

@@ -5,6 +5,7 @@
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
 #include "core/IMainUIApp.h"
+#include "core/MainUIDlg.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
 #include "dialogs/MyMessageBox.h"
@@ -232,8 +233,19 @@ void CMiniUIDlg::DrawResizeFrame(HDC dc, void* context) {
 }
 
 BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return FALSE;
+  const int key = static_cast<int>(msg->wParam);
   // Neither Enter nor Esc closes the player.
-  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) return TRUE;
+  if (msg->message == WM_KEYDOWN && (key == VK_ESCAPE || key == VK_RETURN)) return TRUE;
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  CClientConfigMgr* config = CClientConfigMgr::GetInstance();
+  const int code = CMainUIDlg::TranslateHotKey(key, ctrl, config->GetHotKey(0), config->GetHotKey(1));
+  if (msg->message == WM_KEYDOWN) {
+    m_playWnd.Fun_ProcHotKey(code, 0);
+  } else if (code >= 3 && code <= 6 && !m_playWnd.IsPlaybackMode()) {
+    // Only the arrows of live view act on their release: they end a PTZ move.
+    m_playWnd.Fun_ProcHotKey(code, 1);
+  }
   return FALSE;
 }
 
