@@ -256,10 +256,14 @@ void CMiniPlayMainWnd::Fun_PTZCtrl(int code, int stop) {
     ShowBox("没有监控点(%s)的云台控制权限", true);
     return;
   }
+  // The player sends no speed or number of its own: only the preset call
+  // carries one.
   PTZ_CTRL_PARAM ptz;
   ptz.windowKey = kLiveKey;
   ptz.info.command = code;
   ptz.info.action = stop;
+  ptz.info.param = 0;
+  ptz.info.speed = 0;
   if (code == 39 && m_camera.entryNumber != -1) {
     ptz.info.param = m_camera.entryNumber;
     m_camera.entryNumber = -1;

@@ -239,7 +239,7 @@ BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message == WM_KEYDOWN && (key == VK_ESCAPE || key == VK_RETURN)) return TRUE;
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   CClientConfigMgr* config = CClientConfigMgr::GetInstance();
-  const int code = CMainUIDlg::TranslateHotKey(key, ctrl, config->GetHotKey(0), config->GetHotKey(1));
+  const int code = CMainUIDlg::TranslateHotKey(key, ctrl, config->GetHotKey(8), config->GetHotKey(9));
   if (msg->message == WM_KEYDOWN) {
     m_playWnd.Fun_ProcHotKey(code, 0);
   } else if (code >= 3 && code <= 6 && !m_playWnd.IsPlaybackMode()) {
