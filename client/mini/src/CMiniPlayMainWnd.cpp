@@ -9,7 +9,6 @@
 #include "core/PlayCmdBuilder.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlayErrorMsg.h"
-#include "core/PtzCtrlParam.h"
 #include "core/RealPlayStartInfo.h"
 #include "core/TaskInfoMgr.h"
 #include "core/WorkCmd.h"
@@ -17,7 +16,6 @@
 #include "core/WorkResultMsg.h"
 #include "dialogs/TimeCorrentionDlg.h"
 #include "live/CVideoParamDlg.h"
-#include "live/CPlayChildWnd.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveStreamService.h"
 #include "mfc/CPaintDC.h"
@@ -230,15 +228,8 @@ void CMiniPlayMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
   PostCameraLog("开始", WithCode("监控点%s开始预览成功", Text(m_camera.indexCode, sizeof m_camera.indexCode)));
   m_state = kPlaying;
   ResetRealCtrlBar(1);
-  if (m_camera.entryNumber != -1) {
-    PTZ_CTRL_PARAM ptz;
-    ptz.windowKey = kLiveKey;
-    ptz.info.command = 39;
-    ptz.info.param = m_camera.entryNumber;
-    ptz.info.speed = GetLivePtzSpeed();
-    CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_PTZ, &ptz, sizeof ptz);
-    m_camera.entryNumber = -1;
-  }
+  // The preset of the request is called once, as any PTZ command: with the right.
+  if (m_camera.entryNumber != -1) Fun_PTZCtrl(39, 0);
   ShowStatus(std::string());
 }
 

@@ -148,12 +148,15 @@ void CMiniPlayMainWnd::Fun_OnSnapBtnClick(int key) {
 }
 
 void CMiniPlayMainWnd::ShowRecordState(int recording) {
+  m_bClipRunning = recording;
   if (m_pLiveBar) m_pLiveBar->SetButtonState(1, recording);
 }
 
-// The rule off is the stop a cell's end sends: a clip never outlives it.
+// The rule off is the stop a cell's end sends: a clip never outlives its
+// cell, so that stop is sent in every state.
 void CMiniPlayMainWnd::Fun_OnRecordBtnClick(int key, int start, int fiveSecondRule) {
-  if (!IsActionAllowed()) return;
+  const bool endOfCell = !start && !fiveSecondRule;
+  if (!IsActionAllowed() && !endOfCell) return;
   ShowRecordState(start ? 1 : 0);
   CLIP_RECORD_PARAM clip;
   clip.windowKey = key;

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr char kLiveRight[] = "vaz_010100";
-constexpr UINT kInstantProgress = 2031;
-constexpr UINT kBarStateLimited = 2038;
 constexpr int kPlayWorker = 1;
 
 template <typename Record>
@@ -49,12 +47,18 @@ bool CMiniPlayMainWnd::OnLiveMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIME_CORRECTION_CLOSED:
       PostMessage(WM_PLAYBACK_BAR_COMMAND, 13, 0);
       return true;
-    case kInstantProgress:
+    case WM_INSTANT_PLAYBACK_PROGRESS:
       if (m_pLiveBar)
         m_pLiveBar->SetInstantProgress(static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
       return true;
-    case kBarStateLimited:
-      OnBarStateLimited(wParam);
+    case WM_PLAY_BAR_STATE:
+      if (static_cast<int>(wParam) != kLiveKey) return false;
+      OnBarStateLimited();
+      return true;
+    case WM_PLAYBACK_END:
+      // The worker ended the recording's source: the clip stops now, whatever its age.
+      if (m_nPlaybackMode && static_cast<int>(wParam) == kPlaybackKey && m_state != kIdle && m_bClipRunning)
+        Fun_OnRecordBtnClick(kPlaybackKey, 0, 0);
       return true;
     case WM_MOUSEMOVE:
       OnAutoShowBars();
@@ -134,8 +138,8 @@ bool CMiniPlayMainWnd::OnPtzResultMessage(UINT message, LPARAM lParam) {
   }
 }
 
-void CMiniPlayMainWnd::OnBarStateLimited(WPARAM key) {
-  if (static_cast<int>(key) != kLiveKey || !m_pLiveBar) return;
+void CMiniPlayMainWnd::OnBarStateLimited() {
+  if (!m_pLiveBar) return;
   int flags[CPlayRealCtrlWnd::kFlagCount] = {};
   flags[0] = flags[1] = flags[2] = 1;
   m_pLiveBar->SetButtonStates(flags, CPlayRealCtrlWnd::kFlagCount);

@@ -85,7 +85,7 @@ class CMiniPlayMainWnd : public CWnd {
   bool OnSharedBarCode(int code);
   void AddImpact(int key);
   void OnAutoShowBars();
-  void OnBarStateLimited(WPARAM key);
+  void OnBarStateLimited();
   bool IsActionAllowed() const { return m_state == kPlaying || m_state == kPaused; }
   int CurrentKey() const;
   HWND ResultDialog() const;
@@ -119,6 +119,7 @@ class CMiniPlayMainWnd : public CWnd {
   DWORD m_dwFullScreenTick = 0;
   DWORD m_dwClipStartTick = 0;
   int m_bPTZShown = 0;
+  int m_bClipRunning = 0;
   TVWALL_PARAM_INFO m_wallParam;
   std::unique_ptr<CVideoParamDlg> m_pVideoParamDlg;
   std::unique_ptr<CTimeCorrentionDlg> m_pTimeDlg;

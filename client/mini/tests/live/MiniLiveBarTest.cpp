@@ -194,10 +194,14 @@ TEST_F(MiniLiveTest, ArrowKeysMoveTheCameraWhilePressedOnlyInLiveView) {
     EXPECT_TRUE(WaitLines({code + " action=0"}));
     EXPECT_TRUE(WaitLines({code + " action=1"}));
   }
-  // Ctrl with the snapshot key takes a picture; F5 goes full screen and a
-  // second F5 leaves it on.
+  // Ctrl with the snapshot key takes a picture.
   ASSERT_TRUE(video.PostChord(VK_CONTROL, CClientConfigMgr::GetInstance()->GetHotKey(8)));
   EXPECT_TRUE(WaitLines({"Cmd 18 PLAY_CMD_SNAPSHOT (576 bytes) key=200"}));
+  // Ctrl with the record key starts a clip while none runs.
+  ASSERT_TRUE(video.PostChord(VK_CONTROL, CClientConfigMgr::GetInstance()->GetHotKey(9)));
+  EXPECT_TRUE(WaitLines({"Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=200 action=0"}));
+  EXPECT_TRUE(Bar().Checked("CtrlBarRecord"));
+  // F5 goes full screen and a second F5 leaves it on.
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(video.PostKey(VK_F5));
     ASSERT_TRUE(Pump([&] { return Player().IsFullScreen() == 1; }));

@@ -1,0 +1,102 @@
+// The compact player's answers to the worker's live messages, the clip of the
+// playback key with the worker's end of playback, the instant save and the
+// preset a request asks for.
+#include <filesystem>
+#include <unistd.h>
+
+#include "LivePageFixture.h"
+#include "MiniLiveFixture.h"
+#include "core/WorkResultMsg.h"
+#include "live/LiveMessages.h"
+
+namespace {
+
+std::string Utf8Of(const std::string& gbk) { return codepage::GbkToUtf8(gbk); }
+
+}  // namespace
+
+TEST_F(MiniLiveTest, TheWorkersProgressAndBarStateReachTheLiveBar) {
+  Play();
+  // The worker answers an instant playback with its length.
+  Player().PostMessage(WM_LIVE_BAR_COMMAND, 11, 0);
+  EXPECT_TRUE(Pump([&] { return Bar().Text("BackPlayStatus") == "00S/30S"; })) << Bar().Text("BackPlayStatus");
+  Player().PostMessage(WM_INSTANT_PLAYBACK_PROGRESS, CMiniPlayMainWnd::kLiveKey, MakePair(12, 30));
+  EXPECT_TRUE(Pump([&] { return Bar().Text("BackPlayStatus") == "12S/30S"; })) << Bar().Text("BackPlayStatus");
+  // Only snapshot, clip and PTZ stay usable; a state for the playback key is not the live bar's.
+  Player().SendMessage(WM_PLAY_BAR_STATE, CMiniPlayMainWnd::kPlaybackKey, 0);
+  EXPECT_EQ(Player().GetLiveBar()->GetButtonFlag(5), 1);
+  Player().SendMessage(WM_PLAY_BAR_STATE, CMiniPlayMainWnd::kLiveKey, 0);
+  for (int flag = 0; flag < CPlayRealCtrlWnd::kFlagCount; ++flag)
+    EXPECT_EQ(Player().GetLiveBar()->GetButtonFlag(flag), flag <= 2 ? 1 : 0) << flag;
+}
+
+TEST_F(MiniLiveTest, APlaybackClipKeepsTheFiveSecondRuleUntilTheWorkerEndsThePlayback) {
+  Play();
+  Player().SwitchPlayMode(1, 0);
+  const std::vector<std::string> start{"Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=0 ", "camera=Gate"};
+  const std::vector<std::string> stop{"Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=1 "};
+  Player().PostMessage(WM_PLAYBACK_BAR_COMMAND, 2, 0);
+  ASSERT_TRUE(WaitLines(start));
+  BoxAnswer box;
+  AnswerNextBox(&box);
+  Player().PostMessage(WM_PLAYBACK_BAR_COMMAND, 3, 0);
+  ASSERT_TRUE(Pump([&] { return box.shown; }));
+  EXPECT_EQ(Utf8Of(box.text), "抓录时间不能小于5秒");
+  // A stray end for the live key changes nothing; the playback key's stops the clip at once.
+  Player().PostMessage(WM_PLAYBACK_END, CMiniPlayMainWnd::kLiveKey, 0);
+  Settle();
+  EXPECT_EQ(Lines(stop), 0);
+  Player().PostMessage(WM_PLAYBACK_END, CMiniPlayMainWnd::kPlaybackKey, 0);
+  EXPECT_TRUE(WaitLines(stop));
+  // With no clip running, an end sends nothing more.
+  Player().PostMessage(WM_PLAYBACK_END, CMiniPlayMainWnd::kPlaybackKey, 0);
+  Settle();
+  EXPECT_EQ(Lines(stop), 1);
+  // The playback bar's snapshot and add impact go under the key 100.
+  Player().PostMessage(WM_PLAYBACK_BAR_COMMAND, 1, 0);
+  EXPECT_TRUE(WaitLines({"Cmd 18 PLAY_CMD_SNAPSHOT (576 bytes) key=100 ", "camera=Gate"}));
+  Player().PostMessage(WM_PLAYBACK_BAR_COMMAND, 17, 0);
+  EXPECT_TRUE(WaitLines({"Cmd 31 PLAY_CMD_ADD_IMPACT (40 bytes) key=100 main=" + Hwnd(DialogWnd()) + " code=c1"}));
+}
+
+TEST_F(MiniLiveTest, InstantSaveSendsTheChosenPathAndRefusesOneTooLong) {
+  Play();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kavrel-mini-instant-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string target = (folder / "saved.mp4").string();
+  std::string proposed;
+  AnswerSaveAs(&proposed, target);
+  Player().PostMessage(WM_LIVE_BAR_COMMAND, 13, 0);
+  EXPECT_TRUE(WaitLines(
+      {"Cmd 15 PLAY_CMD_INSTANT_SAVE (520 bytes) key=200 main=" + Hwnd(DialogWnd()) + " path=" + target}));
+  EXPECT_NE(proposed.find("_Gate.mp4"), std::string::npos) << proposed;
+  EXPECT_TRUE(Pump([&] { return LastLogged("content") == "监控点c1保存即时回放录像"; }));
+  // A folder whose path leaves no room for the name: refused, nothing sent.
+  const std::filesystem::path deep = folder / std::string(240 - folder.string().size(), 'd');
+  std::filesystem::create_directories(deep);
+  BoxAnswer box;
+  AnswerSaveAs(&proposed, (deep / "x.mp4").string(), &box);
+  Player().PostMessage(WM_LIVE_BAR_COMMAND, 13, 0);
+  ASSERT_TRUE(Pump([&] { return box.shown; }));
+  EXPECT_EQ(Utf8Of(box.text), "路径过长，无法保存！");
+  Settle();
+  EXPECT_EQ(Lines({"PLAY_CMD_INSTANT_SAVE"}), 1);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(MiniLiveTest, ThePresetOfTheRequestIsCalledOnceAfterASuccessfulStart) {
+  Play();
+  TASK_BEGIN_INFO camera = Player().GetTaskInfo();
+  camera.entryNumber = 7;
+  Player().SetTaskInfo(camera);
+  const std::vector<std::string> preset{"Cmd 23 PLAY_CMD_PTZ (284 bytes) key=200 command=39 action=0 param=7 speed=0"};
+  for (int start = 1; start <= 2; ++start) {
+    Player().PostMessage(WM_LIVE_BAR_COMMAND, 26, 0);
+    ASSERT_TRUE(WaitLines({"Cmd 12 PLAY_CMD_REALPLAY_START"}, start + 1));
+    ASSERT_TRUE(Pump([&] { return Player().GetState() == CMiniPlayMainWnd::kPlaying; }));
+    Settle();
+    EXPECT_EQ(Lines(preset), 1) << start;
+    EXPECT_EQ(Player().GetTaskInfo().entryNumber, -1);
+  }
+}
