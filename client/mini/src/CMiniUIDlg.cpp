@@ -233,7 +233,7 @@ void CMiniUIDlg::DrawResizeFrame(HDC dc, void* context) {
 }
 
 BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
-  if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return FALSE;
+  if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return CDialog::PreTranslateMessage(msg);
   const int key = static_cast<int>(msg->wParam);
   // Neither Enter nor Esc closes the player.
   if (msg->message == WM_KEYDOWN && (key == VK_ESCAPE || key == VK_RETURN)) return TRUE;
@@ -246,7 +246,7 @@ BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
     // Only the arrows of live view act on their release: they end a PTZ move.
     m_playWnd.Fun_ProcHotKey(code, 1);
   }
-  return FALSE;
+  return CDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
