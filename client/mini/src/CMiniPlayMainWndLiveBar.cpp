@@ -120,12 +120,12 @@ int CMiniPlayMainWnd::CurrentKey() const {
   return m_pCurBar != nullptr && m_pCurBar == m_pLiveBar.get() ? kLiveKey : kPlaybackKey;
 }
 
-void CMiniPlayMainWnd::ShowBox(const char* utf8Format, bool withCameraName) const {
+void CMiniPlayMainWnd::ShowBox(const char* utf8Format, bool withCameraName) {
   char text[400];
   std::snprintf(text, sizeof text, utf8Format,
                 withCameraName ? codepage::GbkToUtf8(Field(m_camera.cameraName, sizeof m_camera.cameraName)).c_str()
                                : "");
-  CMyMessageBox::Show(codepage::Utf8ToGbk(text), 0, const_cast<CMiniPlayMainWnd*>(this));
+  CMyMessageBox::Show(codepage::Utf8ToGbk(text), 0, this);
 }
 
 void CMiniPlayMainWnd::Fun_OnSnapBtnClick(int key) {

@@ -218,7 +218,7 @@ void CMiniPlayMainWnd::Fun_ProcHotKey(int code, int release) {
 }
 
 // A bar shows while the cursor is over its strip; with PTZ or a zoom mode
-// on, the live bar stays, and the toolbar keeps what it was.
+// on in the live bar, either keeps what it was when the cursor leaves.
 void CMiniPlayMainWnd::OnAutoShowBars() {
   MINIUI_CONFIG_INFO mini;
   CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
@@ -232,12 +232,12 @@ void CMiniPlayMainWnd::OnAutoShowBars() {
   const int oldTool = m_bShowToolBar;
   if (!mini.isFixCtrlBar || m_bFullScreen) {
     const bool over = inside && cursor.y < window.top + kBarHeight && m_pCurBar != nullptr;
-    m_bShowCtrlBar = over || liveModes ? 1 : 0;
+    m_bShowCtrlBar = over ? 1 : liveModes ? m_bShowCtrlBar : 0;
   }
   if (!mini.isFixToolBar || m_bFullScreen) {
     const int strip = window.bottom - kToolBarHeight - (m_nPlaybackMode ? kTimePanelHeight : 0);
     const bool over = inside && cursor.y > strip && cursor.y <= strip + kToolBarHeight;
-    if (!liveModes) m_bShowToolBar = over ? 1 : 0;
+    m_bShowToolBar = over ? 1 : liveModes ? m_bShowToolBar : 0;
   }
   if (oldCtrl != m_bShowCtrlBar || oldTool != m_bShowToolBar) Relayout();
 }

@@ -90,7 +90,7 @@ class CMiniPlayMainWnd : public CWnd {
   int CurrentKey() const;
   HWND ResultDialog() const;
   void ShowRecordState(int recording);
-  void ShowBox(const char* utf8Format, bool withCameraName) const;
+  void ShowBox(const char* utf8Format, bool withCameraName);
   void DestroyLiveDialogs();
   int OnCreate();
   void OnDestroy();

@@ -325,10 +325,12 @@ TEST_F(MiniLiveTest, UnfixedBarsShowUnderTheCursorAndStayWhilePtzIsOn) {
       {{midX, window.top + 10}, 0, true, CMiniPlayMainWnd::kBarHeight, 0},
       {{midX, window.bottom - 10}, 0, false, 0, CMiniPlayMainWnd::kToolBarHeight},
       {{midX, midY}, 0, false, 0, 0},
-      // PTZ on: the bar stays, the toolbar keeps what it was.
-      {{midX, midY}, 4, true, CMiniPlayMainWnd::kBarHeight, 0},
-      {{midX, window.bottom - 10}, 0, true, CMiniPlayMainWnd::kBarHeight, 0},
-      {{midX, window.bottom - 10}, 5, false, 0, CMiniPlayMainWnd::kToolBarHeight},
+      // PTZ on: each bar keeps what it was when the cursor leaves its strip.
+      {{midX, window.top + 10}, 4, true, CMiniPlayMainWnd::kBarHeight, 0},
+      {{midX, midY}, 0, true, CMiniPlayMainWnd::kBarHeight, 0},
+      {{midX, window.bottom - 10}, 0, true, CMiniPlayMainWnd::kBarHeight, CMiniPlayMainWnd::kToolBarHeight},
+      {{midX, midY}, 0, true, CMiniPlayMainWnd::kBarHeight, CMiniPlayMainWnd::kToolBarHeight},
+      {{midX, midY}, 5, false, 0, 0},
   };
   for (const auto& s : steps) {
     if (s.barCode) Player().SendMessage(WM_LIVE_BAR_COMMAND, s.barCode, 0);
