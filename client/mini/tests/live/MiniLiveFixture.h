@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -87,9 +88,10 @@ class MiniLiveTest : public platformtest::PlatformTestBed {
   HWND DialogWnd() const { return dlg_->m_hWnd; }
   CSkinTestDriver Bar() { return CSkinTestDriver(Player().GetLiveBar()->GetSafeHwnd()); }
 
-  // Pumps as the player's modal run does (keys through the dialog first).
-  bool Pump(const std::function<bool()>& done, DWORD limitMs = 15000) {
-    const DWORD start = GetTickCount();
+  // Pumps as the player's modal run does (keys through the dialog first),
+  // for at most limitMs of real time, also while the test clock stands still.
+  bool Pump(const std::function<bool()>& done, int limitMs = 15000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     for (;;) {
       MSG m;
       while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
@@ -98,7 +100,7 @@ class MiniLiveTest : public platformtest::PlatformTestBed {
         if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
       }
       if (done()) return true;
-      if (GetTickCount() - start > limitMs) return false;
+      if (std::chrono::steady_clock::now() > end) return false;
       Sleep(2);
     }
   }
