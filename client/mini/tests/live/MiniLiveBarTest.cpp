@@ -220,9 +220,33 @@ TEST_F(MiniLiveTest, ThePtzOverlayAndTheDialogsOpenFromTheBars) {
   ASSERT_TRUE(Pump([&] { return Player().IsPTZShown() == 1; }));
   ASSERT_NE(Player().GetVideoWnd().GetPTZButton(0), nullptr);
   EXPECT_TRUE(IsWindowVisible(Player().GetVideoWnd().GetPTZButton(0)->GetSafeHwnd()));
-  Settle();
+  // A restart's stop hides the overlay. The worker draws its test picture
+  // once a start: the player is taken as the restart's result arrives, with
+  // the overlay shown again over the picture.
   std::filesystem::create_directories(MINI_TEST_OUTPUT);
-  ASSERT_TRUE(SaveWindowPng(DialogWnd(), (std::string(MINI_TEST_OUTPUT) + "/mini_player_ptz.png").c_str()));
+  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_ptz.png";
+  bool saved = false;
+  beforeDispatch_ = [&](const MSG& m) {
+    if (m.message != WM_PLAY_START_RESULT || saved) return;
+    // As a click on the bar's PTZ toggle does.
+    Player().GetLiveBar()->SetButtonState(2, 1);
+    ::UpdateWindow(Player().GetLiveBar()->GetSafeHwnd());
+    Player().SendMessage(WM_LIVE_BAR_COMMAND, 4, 0);
+    for (int i = 0; i < CSinglePlayWnd::kPtzButtons; ++i)
+      if (CPTZButton* b = Player().GetVideoWnd().GetPTZButton(i)) ::UpdateWindow(b->GetSafeHwnd());
+    saved = SaveWindowPng(DialogWnd(), png.c_str());
+  };
+  Player().PostMessage(WM_LIVE_BAR_COMMAND, 26, 0);
+  ASSERT_TRUE(Pump([&] { return saved; }));
+  beforeDispatch_ = nullptr;
+  ASSERT_TRUE(Pump([&] { return Player().GetState() == CMiniPlayMainWnd::kPlaying; }));
+  EXPECT_EQ(Player().IsPTZShown(), 1);
+  // The start result cleared the bar's PTZ state, as every start's does:
+  // its next click shows the overlay, the one after hides it.
+  EXPECT_FALSE(Bar().Checked("CtrlBarPtz"));
+  ASSERT_TRUE(Bar().PostClick("CtrlBarPtz"));
+  Settle();
+  EXPECT_EQ(Player().IsPTZShown(), 1);
   ASSERT_TRUE(Bar().PostClick("CtrlBarPtz"));
   ASSERT_TRUE(Pump([&] { return Player().IsPTZShown() == 0; }));
   EXPECT_FALSE(IsWindowVisible(Player().GetVideoWnd().GetPTZButton(0)->GetSafeHwnd()));

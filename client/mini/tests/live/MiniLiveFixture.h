@@ -97,6 +97,7 @@ class MiniLiveTest : public platformtest::PlatformTestBed {
       while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) {
         if (m.hwnd == DialogWnd() && m.message >= 11000 && m.message < 12100) posted_.push_back(m);
         if (m.hwnd == Player().m_hWnd && m.message >= 11000 && m.message < 12100) posted_.push_back(m);
+        if (beforeDispatch_) beforeDispatch_(m);
         if (!AfxPreTranslateMessage(&m)) DispatchMessageA(&m);
       }
       if (done()) return true;
@@ -144,4 +145,5 @@ class MiniLiveTest : public platformtest::PlatformTestBed {
   std::unique_ptr<CMiniUIDlg> dlg_;
   std::shared_ptr<CMiniStartup> startup_;
   std::vector<MSG> posted_;
+  std::function<void(const MSG&)> beforeDispatch_;
 };
