@@ -4,6 +4,7 @@
 
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
+#include "core/ColorMgr.h"
 #include "core/IMainUIApp.h"
 #include "core/MainUIDlg.h"
 #include "core/WorkProcessMgr.h"
@@ -12,7 +13,9 @@
 #include "live/CameraPlatLog.h"
 #include "ipc/IPCMessages.h"
 #include "mini/MiniStartup.h"
+#include "mfc/CPaintDC.h"
 #include "mirrel/mirrel.h"
+#include "winapi/Resource.h"
 #include "winapi/gdi.h"
 #include "winapi/winuser.h"
 
@@ -24,6 +27,8 @@ constexpr UINT WM_MINI_CONFIG_CHANGED = 11073;
 }  // namespace
 
 constexpr UINT_PTR kReleaseTimer = 1;
+constexpr WORD kAppIconId = 128;
+constexpr int kIconicColour = 12;
 constexpr UINT kReleaseTimerMs = 10;
 constexpr COLORREF kFrameColour = RGB(128, 128, 128);
 constexpr int kFrameWidth = 3;
@@ -31,7 +36,8 @@ constexpr int kFrameWidth = 3;
 CMiniUIDlg::CMiniUIDlg(CWnd* parent)
     : CDialog(IDD, parent), m_monitors(MiniMonitorTable()), m_messageBox([](HWND owner, const std::string& text) {
         CMyMessageBox::Show(text, 0, CWnd::FromHandle(owner));
-      }) {}
+      }),
+      m_hIcon(::LoadIconA(0, MAKEINTRESOURCEA(kAppIconId))) {}
 
 namespace {
 
@@ -89,6 +95,8 @@ int CMiniUIDlg::OnCreate() {
 
 BOOL CMiniUIDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, static_cast<LPARAM>(m_hIcon));
   IMainUIApp* app = GetMainUIApp();
   m_startup = CMiniStartup::Start(m_hWnd, app != nullptr ? app->GetAppCmdLine() : std::string());
   return TRUE;
@@ -232,6 +240,19 @@ void CMiniUIDlg::DrawResizeFrame(HDC dc, void* context) {
   ::DeleteDC(memory);
 }
 
+bool CMiniUIDlg::PaintIconic() {
+  if (!::IsIconic(m_hWnd)) return false;
+  CPaintDC dc(this);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
+  // The background first, in the play window's colour.
+  dc.FillSolidRect(&client, CColorMgr::GetInstance()->GetColor(kIconicColour));
+  SIZE icon{0, 0};
+  if (::GetIconSize(m_hIcon, &icon))
+    ::DrawIcon(dc.GetSafeHdc(), (client.right - icon.cx + 1) / 2, (client.bottom - icon.cy + 1) / 2, m_hIcon);
+  return true;
+}
+
 BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
   if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return CDialog::PreTranslateMessage(msg);
   const int key = static_cast<int>(msg->wParam);
@@ -275,6 +296,11 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kReleaseTimer && (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) PostMessage(WM_LBUTTONUP);
       return 0;
+    case WM_PAINT:
+      if (PaintIconic()) return 0;
+      break;
+    case WM_QUERYDRAGICON:
+      return static_cast<LRESULT>(m_hIcon);
     case WM_COPYDATA:
       if (OnCopyData(lParam) == 1) return 1;
       break;

@@ -8,6 +8,7 @@
 #include "MiniLiveFixture.h"
 #include "core/WorkResultMsg.h"
 #include "live/LiveMessages.h"
+#include "winapi/Canvas.h"
 
 namespace {
 
@@ -99,4 +100,36 @@ TEST_F(MiniLiveTest, ThePresetOfTheRequestIsCalledOnceAfterASuccessfulStart) {
     EXPECT_EQ(Lines(preset), 1) << start;
     EXPECT_EQ(Player().GetTaskInfo().entryNumber, -1);
   }
+}
+
+TEST_F(MiniLiveTest, ThePlayerTakesTheApplicationIconAndShowsItWhenMinimised) {
+  Play();
+  const auto big = static_cast<HICON>(SendMessageA(DialogWnd(), WM_GETICON, ICON_BIG, 0));
+  ASSERT_NE(big, 0u);
+  EXPECT_EQ(static_cast<HICON>(SendMessageA(DialogWnd(), WM_GETICON, ICON_SMALL, 0)), big);
+  EXPECT_EQ(static_cast<HICON>(SendMessageA(DialogWnd(), WM_QUERYDRAGICON, 0, 0)), big);
+  SIZE size{};
+  ASSERT_TRUE(GetIconSize(big, &size));
+  EXPECT_EQ(size.cx, 32);
+  // Minimised, the dialog paints the icon in the middle of its client area
+  // (the play window, which covers it otherwise, is put aside to see it).
+  dlg_->ShowWindow(SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(DialogWnd()));
+  Player().ShowWindow(SW_HIDE);
+  RedrawWindow(DialogWnd(), nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW);
+  Settle();
+  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_minimised.png";
+  std::filesystem::create_directories(MINI_TEST_OUTPUT);
+  ASSERT_TRUE(SaveWindowPng(DialogWnd(), png.c_str()));
+  RECT client{};
+  GetClientRect(DialogWnd(), &client);
+  const int left = (client.right - 32 + 1) / 2;
+  const int top = (client.bottom - 32 + 1) / 2;
+  EXPECT_EQ(PngPixel(png, left + 16, top + 6), RGB(0x2B, 0x6C, 0xC4));  // the tile
+  EXPECT_EQ(PngPixel(png, left + 12, top + 20), RGB(0xFF, 0xFF, 0xFF));  // the camera
+  // Beside it, the background of the play window.
+  EXPECT_EQ(PngPixel(png, left - 4, top + 16), CColorMgr::GetInstance()->GetColor(12));
+  EXPECT_EQ(PngPixel(png, 10, 10), CColorMgr::GetInstance()->GetColor(12));
+  Player().ShowWindow(SW_SHOW);
+  dlg_->ShowWindow(SW_RESTORE);
 }
