@@ -11,6 +11,7 @@
 #include "core/PlayErrorMsg.h"
 #include "core/RealPlayStartInfo.h"
 #include "core/TaskInfoMgr.h"
+#include "core/TvwallParamInfo.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"

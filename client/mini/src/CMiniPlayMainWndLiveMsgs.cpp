@@ -177,14 +177,15 @@ void CMiniPlayMainWnd::Fun_ToWall(int on) {
   if (!IsActionAllowed()) return;
   const std::string code = Field(m_camera.indexCode, sizeof m_camera.indexCode);
   CTvwallManage* wall = CTvwallManage::GetInstance();
+  if (!m_pWallParam) m_pWallParam = std::make_unique<TVWALL_PARAM_INFO>();
   bool succeeded = false;
   if (on) {
     wall->Init();
     wall->SetText(code);
     RECT area{0, 0, 800, 600};
-    succeeded = wall->ShowWndUI(ResultDialog(), &area, &m_wallParam) == 0;
+    succeeded = wall->ShowWndUI(ResultDialog(), &area, m_pWallParam.get()) == 0;
   } else {
-    succeeded = wall->StopRealPlay(m_wallParam) == 0;
+    succeeded = wall->StopRealPlay(*m_pWallParam) == 0;
   }
   char content[160];
   std::snprintf(content, sizeof content,

@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "core/TaskBeginInfo.h"
-#include "core/TvwallParamInfo.h"
 #include "live/CPlayRealCtrlWnd.h"
 #include "live/CSinglePlayWnd.h"
 #include "mfc/CWnd.h"
 
 class CTimeCorrentionDlg;
 class CVideoParamDlg;
+struct TVWALL_PARAM_INFO;
 
 class CMiniPlayMainWnd : public CWnd {
  public:
@@ -120,7 +120,7 @@ class CMiniPlayMainWnd : public CWnd {
   DWORD m_dwClipStartTick = 0;
   int m_bPTZShown = 0;
   int m_bClipRunning = 0;
-  TVWALL_PARAM_INFO m_wallParam;
+  std::unique_ptr<TVWALL_PARAM_INFO> m_pWallParam;  // made at the first wall action, zeroed
   std::unique_ptr<CVideoParamDlg> m_pVideoParamDlg;
   std::unique_ptr<CTimeCorrentionDlg> m_pTimeDlg;
 };
