@@ -32,6 +32,7 @@ declare -A GLYPH=(
   [restart]="fill none stroke-width 1.8 arc 4,4 16,16 20,320 stroke-width 0 polygon 13,2 18,6 12,8"
   [stop]="stroke-width 0 rectangle 5.5,5.5 14.5,14.5"
   [backplay]="stroke-width 0 polygon 10,5 3,10 10,15 polygon 17,5 10,10 17,15"
+  [talk]="stroke-width 0 roundrectangle 7.5,2 12.5,12 2.5,2.5 fill none stroke-width 1.5 arc 4.5,5 15.5,15 0,180 line 10,15 10,18 line 6.5,18 13.5,18"
 )
 
 # glyph <out> <name> <colour> <face or none>
@@ -82,7 +83,7 @@ for dir in skin/MainUI/images skin/MainUI_Blue/images; do
   for name in snap videoparam presetconfig gotopreset gridtrack impact instantsave preframe nextframe restart stop; do
     button "$name" "$dir/bar_$name.png"
   done
-  for name in record digzoom zoom3d ptz towall pause backplay; do
+  for name in record digzoom zoom3d ptz towall pause backplay talk; do
     check "$name" "$dir/bar_$name.png"
   done
 done

@@ -175,6 +175,12 @@ arrow client/core/res/ptz_downright134.png 135
 arrow client/core/res/ptz_upright135.png 45
 arrow client/core/res/ptz_up136.png 0
 
+# The client's application icon (32 x 32, resource 128): a camera on a blue tile.
+convert -size 32x32 xc:none -fill '#2B6CC4' -stroke none -draw "roundrectangle 1,1 30,30 6,6" \
+  -fill white -draw "roundrectangle 5,11 21,23 2,2" -draw "polygon 21,15 27,11 27,23 21,19" \
+  -fill '#2B6CC4' -draw "circle 10,17 10,15" \
+  client/core/res/app128.png
+
 # The debug tool's icon (32 x 32): a magnifier on a blue tile.
 mkdir -p skin/Brisquel/images
 convert -size 32x32 xc:none -fill '#2B6CC4' -stroke none -draw "roundrectangle 1,1 30,30 6,6" \
@@ -217,6 +223,6 @@ convert -size 40x40 xc:none +antialias -fill none -stroke '#3983F3' -strokewidth
   "$AMB/ring113.png"
 
 # Plain 8-bit RGBA files without a page offset, as every PNG reader takes them.
-for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png skin/Brisquel/images/*.png wall_layout/ambrevo/res/*.png; do
+for f in skin/MainUI/images/*.png skin/MainUI_Blue/images/*.png skin/Public/Widgets/images/*.png client/core/res/ptz_*.png client/core/res/app128.png skin/Brisquel/images/*.png wall_layout/ambrevo/res/*.png; do
   convert "$f" +repage -depth 8 "PNG32:$f"
 done

@@ -143,10 +143,7 @@ LRESULT CPlayRealMainWnd::OnCopyData(const COPYDATASTRUCT* data) {
 }
 
 void CPlayRealMainWnd::OnPtzResult(const PTZ_RESULT_INFO& result) {
-  const bool cruise = result.command == 37 || result.command == 38;
-  UINT notice = kPtzOperLog;
-  if (result.path == 11602) notice = kPtzNotice;
-  else if (result.text[0] != '\0' && cruise) notice = kPtzCruiseNotice;
+  const UINT notice = PtzResultNoticeOf(result);
   PTZ_RESULT_INFO* copy = Copy(result);
   if (copy == nullptr) return;
   if (!PostMessage(notice, 0, reinterpret_cast<LPARAM>(copy))) delete copy;
@@ -165,14 +162,7 @@ void CPlayRealMainWnd::OnCruiseResult(const CRUISE_RESULT_INFO& result) {
   if (!posted) delete copy;
 }
 
-void CPlayRealMainWnd::OnPtzResultLog(const PTZ_RESULT_INFO& result) {
-  PTZ_LOG_ENTRY entry;
-  const std::string name = Field(result.description, sizeof result.description);
-  if (result.path == 0 && PtzLogEntryOf(result.command, name, entry))
-    WritePtzOperLog(entry.firstCode, entry.act, entry.content, 0,
-                    Field(result.cameraIndexCode, sizeof result.cameraIndexCode), name);
-  if (result.text[0] != '\0') InfoCtrlShow(m_hWnd, 5, Field(result.text, sizeof result.text).c_str());
-}
+void CPlayRealMainWnd::OnPtzResultLog(const PTZ_RESULT_INFO& result) { LogPtzResult(m_hWnd, result); }
 
 void CPlayRealMainWnd::OnCellSelected(const CELL_SELECT_INFO* info, int cell) {
   if (info == nullptr) return;

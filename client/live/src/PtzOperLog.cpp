@@ -5,6 +5,8 @@
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "core/PlatLogMgr.h"
+#include "live/CPlayRealMainWnd.h"
+#include "wistrel/Wistrel.h"
 
 namespace {
 
@@ -94,4 +96,21 @@ int WritePtzOperLog(const std::string& firstCode, const std::string& act, const 
                     const std::string& objectKey, const std::string& objectValues) {
   CPlatLogMgr::GetInstance()->PostPlatLog(MakePtzOperLog(firstCode, act, content, result, objectKey, objectValues));
   return 1;
+}
+
+UINT PtzResultNoticeOf(const PTZ_RESULT_INFO& result) {
+  const bool cruise = result.command == 37 || result.command == 38;
+  if (result.path == 11602) return CPlayRealMainWnd::kPtzNotice;
+  if (result.text[0] != '\0' && cruise) return CPlayRealMainWnd::kPtzCruiseNotice;
+  return CPlayRealMainWnd::kPtzOperLog;
+}
+
+void LogPtzResult(HWND owner, const PTZ_RESULT_INFO& result) {
+  PTZ_LOG_ENTRY entry;
+  const std::string name(result.description, strnlen(result.description, sizeof result.description));
+  if (result.path == 0 && PtzLogEntryOf(result.command, name, entry))
+    WritePtzOperLog(entry.firstCode, entry.act, entry.content, 0,
+                    std::string(result.cameraIndexCode, strnlen(result.cameraIndexCode, sizeof result.cameraIndexCode)),
+                    name);
+  if (result.text[0] != '\0') InfoCtrlShow(owner, 5, std::string(result.text, strnlen(result.text, sizeof result.text)).c_str());
 }

@@ -9,13 +9,14 @@
 #include "core/PlayCmdBuilder.h"
 #include "core/PlayCtrlParams.h"
 #include "core/PlayErrorMsg.h"
-#include "core/PtzCtrlParam.h"
 #include "core/RealPlayStartInfo.h"
 #include "core/TaskInfoMgr.h"
+#include "core/TvwallParamInfo.h"
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
-#include "live/CPlayChildWnd.h"
+#include "dialogs/TimeCorrentionDlg.h"
+#include "live/CVideoParamDlg.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveStreamService.h"
 #include "mfc/CPaintDC.h"
@@ -76,6 +77,7 @@ int CMiniPlayMainWnd::OnCreate() {
 
 void CMiniPlayMainWnd::OnDestroy() {
   DestroyFullScreenWnd();
+  DestroyLiveDialogs();
   if (m_videoWnd.GetSafeHwnd()) m_videoWnd.DestroyWindow();
   if (m_pLiveBar && m_pLiveBar->GetSafeHwnd()) m_pLiveBar->DestroyWindow();
   m_pLiveBar.reset();
@@ -213,7 +215,7 @@ void CMiniPlayMainWnd::Fun_StartPlayReal() {
 void CMiniPlayMainWnd::Fun_StopPlayReal() {
   if (m_state == kIdle || m_state == kStopped) return;
   if (m_nPlaybackMode != 0) return;
-  InitCtrlBarStates(0);
+  ResetRealCtrlBar(0);
   m_state = kStopped;
   REALPLAY_STOP_PARAM stop{kLiveKey};
   CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop);
@@ -236,15 +238,9 @@ void CMiniPlayMainWnd::OnPlayStartResult(WPARAM key, LPARAM error) {
   }
   PostCameraLog("开始", WithCode("监控点%s开始预览成功", Text(m_camera.indexCode, sizeof m_camera.indexCode)));
   m_state = kPlaying;
-  if (m_camera.entryNumber != -1) {
-    PTZ_CTRL_PARAM ptz;
-    ptz.windowKey = kLiveKey;
-    ptz.info.command = 39;
-    ptz.info.param = m_camera.entryNumber;
-    ptz.info.speed = GetLivePtzSpeed();
-    CWorkProcessMgr::GetInstance()->SendCmd(kPlayWorker, PLAY_CMD_PTZ, &ptz, sizeof ptz);
-    m_camera.entryNumber = -1;
-  }
+  ResetRealCtrlBar(1);
+  // The preset of the request is called once, as any PTZ command: with the right.
+  if (m_camera.entryNumber != -1) Fun_PTZCtrl(39, 0);
   ShowStatus(std::string());
 }
 
@@ -269,6 +265,7 @@ LRESULT CMiniPlayMainWnd::OnCopyData(LPARAM lParam) {
 }
 
 LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (OnLiveMessage(message, wParam, lParam)) return message == WM_COPYDATA ? 1 : 0;
   switch (message) {
     case WM_CREATE:
       return OnCreate();

@@ -291,6 +291,8 @@ void CMiniPlayMainWnd::OnPlayBackStarted(LPARAM error) {
 
 void CMiniPlayMainWnd::ResetPBCtrlBar(int playing) {
   if (!playing && m_pPlayBackBar) {
+    // A clip never outlives its recording: its stop is sent whatever its age.
+    if (m_pPlayBackBar->GetRecordState()) Fun_OnRecordBtnClick(kPlaybackKey, 0, 0);
     if (m_pPlayBackBar->GetZoomState()) {
       m_videoWnd.SetDigitalZoomMode(0);
       DIGITAL_ZOOM_PARAM zoom;

@@ -4,14 +4,18 @@
 
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
+#include "core/ColorMgr.h"
 #include "core/IMainUIApp.h"
+#include "core/MainUIDlg.h"
 #include "core/WorkProcessMgr.h"
 #include "core/WorkResultMsg.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CameraPlatLog.h"
 #include "ipc/IPCMessages.h"
 #include "mini/MiniStartup.h"
+#include "mfc/CPaintDC.h"
 #include "mirrel/mirrel.h"
+#include "winapi/Resource.h"
 #include "winapi/gdi.h"
 #include "winapi/winuser.h"
 
@@ -23,6 +27,8 @@ constexpr UINT WM_MINI_CONFIG_CHANGED = 11073;
 }  // namespace
 
 constexpr UINT_PTR kReleaseTimer = 1;
+constexpr WORD kAppIconId = 128;
+constexpr int kIconicColour = 12;
 constexpr UINT kReleaseTimerMs = 10;
 constexpr COLORREF kFrameColour = RGB(128, 128, 128);
 constexpr int kFrameWidth = 3;
@@ -30,7 +36,8 @@ constexpr int kFrameWidth = 3;
 CMiniUIDlg::CMiniUIDlg(CWnd* parent)
     : CDialog(IDD, parent), m_monitors(MiniMonitorTable()), m_messageBox([](HWND owner, const std::string& text) {
         CMyMessageBox::Show(text, 0, CWnd::FromHandle(owner));
-      }) {}
+      }),
+      m_hIcon(::LoadIconA(0, MAKEINTRESOURCEA(kAppIconId))) {}
 
 namespace {
 
@@ -88,6 +95,8 @@ int CMiniUIDlg::OnCreate() {
 
 BOOL CMiniUIDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, static_cast<LPARAM>(m_hIcon));
   IMainUIApp* app = GetMainUIApp();
   m_startup = CMiniStartup::Start(m_hWnd, app != nullptr ? app->GetAppCmdLine() : std::string());
   return TRUE;
@@ -231,10 +240,34 @@ void CMiniUIDlg::DrawResizeFrame(HDC dc, void* context) {
   ::DeleteDC(memory);
 }
 
+bool CMiniUIDlg::PaintIconic() {
+  if (!::IsIconic(m_hWnd)) return false;
+  CPaintDC dc(this);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
+  // The background first, in the play window's colour.
+  dc.FillSolidRect(&client, CColorMgr::GetInstance()->GetColor(kIconicColour));
+  SIZE icon{0, 0};
+  if (::GetIconSize(m_hIcon, &icon))
+    ::DrawIcon(dc.GetSafeHdc(), (client.right - icon.cx + 1) / 2, (client.bottom - icon.cy + 1) / 2, m_hIcon);
+  return true;
+}
+
 BOOL CMiniUIDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message != WM_KEYDOWN && msg->message != WM_KEYUP) return CDialog::PreTranslateMessage(msg);
+  const int key = static_cast<int>(msg->wParam);
   // Neither Enter nor Esc closes the player.
-  if (msg->message == WM_KEYDOWN && (msg->wParam == VK_ESCAPE || msg->wParam == VK_RETURN)) return TRUE;
-  return FALSE;
+  if (msg->message == WM_KEYDOWN && (key == VK_ESCAPE || key == VK_RETURN)) return TRUE;
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  CClientConfigMgr* config = CClientConfigMgr::GetInstance();
+  const int code = CMainUIDlg::TranslateHotKey(key, ctrl, config->GetHotKey(8), config->GetHotKey(9));
+  if (msg->message == WM_KEYDOWN) {
+    m_playWnd.Fun_ProcHotKey(code, 0);
+  } else if (code >= 3 && code <= 6 && !m_playWnd.IsPlaybackMode()) {
+    // Only the arrows of live view act on their release: they end a PTZ move.
+    m_playWnd.Fun_ProcHotKey(code, 1);
+  }
+  return CDialog::PreTranslateMessage(msg);
 }
 
 LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -263,6 +296,11 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kReleaseTimer && (::GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0) PostMessage(WM_LBUTTONUP);
       return 0;
+    case WM_PAINT:
+      if (PaintIconic()) return 0;
+      break;
+    case WM_QUERYDRAGICON:
+      return static_cast<LRESULT>(m_hIcon);
     case WM_COPYDATA:
       if (OnCopyData(lParam) == 1) return 1;
       break;

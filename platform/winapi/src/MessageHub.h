@@ -89,6 +89,7 @@ struct WindowRecord {
   DWORD styleBeforeAdoption = 0;
   bool needsPaint = false;
   RECT updateRect{};
+  HICON icons[2] = {0, 0};  // ICON_SMALL, ICON_BIG
 };
 
 class CMessageHub {

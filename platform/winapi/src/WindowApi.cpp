@@ -297,6 +297,16 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       hub.PublishLocked(*w);
       return TRUE;
     }
+    case WM_SETICON:
+    case WM_GETICON: {
+      if (wParam != ICON_SMALL && wParam != ICON_BIG) return 0;
+      std::lock_guard<std::mutex> lock(hub.mutex);
+      WindowRecord* w = hub.FindLocked(hwnd);
+      if (w == nullptr) return 0;
+      const HICON old = w->icons[wParam];
+      if (msg == WM_SETICON) w->icons[wParam] = static_cast<HICON>(lParam);
+      return static_cast<LRESULT>(old);
+    }
     case WM_GETTEXT: {
       std::lock_guard<std::mutex> lock(hub.mutex);
       WindowRecord* w = hub.FindLocked(hwnd);

@@ -15,6 +15,10 @@
 #include "mini/CMiniPlayToolBar.h"
 #include "playback/CPlayBackCtrlWnd.h"
 
+class CTimeCorrentionDlg;
+class CVideoParamDlg;
+struct TVWALL_PARAM_INFO;
+
 class CMiniPlayMainWnd : public CWnd {
  public:
   enum State { kIdle = 0, kStarting = 1, kPlaying = 2, kStopped = 3, kPaused = 4 };
@@ -59,6 +63,26 @@ class CMiniPlayMainWnd : public CWnd {
   void Fun_FullScreen();
   int IsFullScreen() const { return m_bFullScreen; }
 
+  // The live bar's click codes, the actions they and the hot keys reach.
+  void OnRealCtrlBarClick(int code);
+  void Fun_OnSnapBtnClick(int key);
+  void Fun_OnRecordBtnClick(int key, int start, int fiveSecondRule);
+  void Fun_DigitalZoom(int key, int on);
+  void Fun_3DZoom(int on);
+  void Fun_InstantPlayBack(int on);
+  void Fun_InstantSave();
+  void Fun_PTZCtrl(int code, int stop);
+  void Fun_TalkCtrl(int start);
+  void Fun_ToWall(int on);
+  void Fun_ProcHotKey(int code, int release);
+  void ResetRealCtrlBar(int playing);
+  void OpenVideoParam(int key);
+  // The time-correction dialog; the playback pauses while it is open.
+  void OpenTimeCorrection();
+  int IsPTZShown() const { return m_bPTZShown; }
+  CVideoParamDlg* GetVideoParamDlg() const { return m_pVideoParamDlg.get(); }
+  CTimeCorrentionDlg* GetTimeCorrectionDlg() const { return m_pTimeDlg.get(); }
+
   // Dragging draws a zoom rectangle rather than moving the player.
   int IsZoomMode() const;
   State GetState() const { return m_state; }
@@ -78,6 +102,20 @@ class CMiniPlayMainWnd : public CWnd {
   static LRESULT MiniFullScreenKeyProc(int code, WPARAM wParam, LPARAM lParam);
   void CreateFullScreenWnd();
   void DestroyFullScreenWnd();
+  // The live half of the messages: true when taken.
+  bool OnLiveMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnVideoWndMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  bool OnPtzResultMessage(UINT message, LPARAM lParam);
+  bool OnSharedBarCode(int code);
+  void AddImpact(int key);
+  void OnAutoShowBars();
+  void OnBarStateLimited();
+  bool IsActionAllowed() const { return m_state == kPlaying || m_state == kPaused; }
+  int CurrentKey() const;
+  HWND ResultDialog() const;
+  void ShowRecordState(int recording);
+  void ShowBox(const char* utf8Format, bool withCameraName);
+  void DestroyLiveDialogs();
   int OnCreate();
   void OnDestroy();
   void OnPaint();
@@ -124,4 +162,10 @@ class CMiniPlayMainWnd : public CWnd {
   RECT m_rcSaved{0, 0, 0, 0};
   int m_bFullScreen = 0;
   DWORD m_dwFullScreenTick = 0;
+  DWORD m_dwClipStartTick = 0;
+  int m_bPTZShown = 0;
+  int m_bClipRunning = 0;
+  std::unique_ptr<TVWALL_PARAM_INFO> m_pWallParam;  // made at the first wall action, zeroed
+  std::unique_ptr<CVideoParamDlg> m_pVideoParamDlg;
+  std::unique_ptr<CTimeCorrentionDlg> m_pTimeDlg;
 };

@@ -54,6 +54,8 @@ class CMiniUIDlg : public CDialog {
   static void DrawResizeFrame(HDC dc, void* context);
   LRESULT OnCopyData(LPARAM lParam);
   void OnTalkResult(const TALK_RESULT_INFO& talk);
+  // Minimised, the dialog shows the application icon in its middle.
+  bool PaintIconic();
 
   CMiniPlayMainWnd m_playWnd;
   std::shared_ptr<CMiniStartup> m_startup;
@@ -66,4 +68,5 @@ class CMiniUIDlg : public CDialog {
   std::unique_ptr<CDesktopDrawWnd> m_pOutline;
   RECT m_rcOutline{0, 0, 0, 0};
   std::function<void(HWND, const std::string&)> m_messageBox;
+  HICON m_hIcon = 0;
 };

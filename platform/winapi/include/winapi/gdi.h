@@ -198,6 +198,8 @@ constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// An icon of LoadIconA at its own size, its top left corner at (x, y).
+BOOL DrawIcon(HDC hdc, int x, int y, uint32_t icon);
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);

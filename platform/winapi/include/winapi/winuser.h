@@ -136,6 +136,9 @@ constexpr UINT WM_SETCURSOR = 0x0020;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_QUERYDRAGICON = 0x0037;
+constexpr UINT WM_GETICON = 0x007F;  // wParam ICON_SMALL or ICON_BIG
+constexpr UINT WM_SETICON = 0x0080;  // wParam ICON_SMALL or ICON_BIG, lParam the icon; gives the old one
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_KEYDOWN = 0x0100;
@@ -516,6 +519,14 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
 BOOL GetMonitorInfoA(HMONITOR monitor, LPMONITORINFO info);
 BOOL EnumDisplayMonitors(uint32_t hdc, const RECT* clip, MONITORENUMPROC proc, LPARAM param);
 int GetSystemMetrics(int index);
+
+// Icons: a module's "PNG" resource of the given number, drawn at its own size.
+constexpr WPARAM ICON_SMALL = 0;
+constexpr WPARAM ICON_BIG = 1;
+// (DrawIcon is with the drawing calls, winapi/gdi.h.)
+HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+// The icon's size; FALSE for no icon.
+BOOL GetIconSize(HICON icon, SIZE* size);
 BOOL SystemParametersInfoA(UINT action, UINT uiParam, LPVOID pvParam, UINT winIni);
 
 // Rectangles.
