@@ -91,7 +91,7 @@ TEST_F(PlayBackServiceTest, EachActionsRecordReachesTheOperationLogService) {
   ASSERT_NO_FATAL_FAILURE(LoggedInWith("pb-log", &camera));
   const auto at = [&] { return playback_text::FormatTime(page.Model().Cell(0).currentTime); };
   const auto bar = [&](int code) { return [this, code] { page.SendMessage(WM_PLAYBACK_BAR_COMMAND, code, 0); }; };
-  DWORD clipStarted = 0;
+  constexpr DWORD kClipStart = 100000;
   // Each action posts its records in this order.
   struct RECORD {
     std::function<std::string()> content;
@@ -112,15 +112,16 @@ TEST_F(PlayBackServiceTest, EachActionsRecordReachesTheOperationLogService) {
          "vaz_020100"},
         {[] { return std::string("监控点pb-log开始回放成功"); }, "开始", "vaz_020200"}}},
       {"snapshot", bar(1), {{[&] { return "回放监控点pb-log抓取图片1张" + at(); }, "开始", "vaz_020200"}}},
+      // The clip's age on the page's own clock: a stop before 5 s would ask the user.
       {"clip start",
        [&] {
-         clipStarted = GetTickCount();
+         TestClock_Enable(kClipStart);
          bar(2)();
        },
        {{[&] { return "回放监控点pb-log开始截取录像" + at(); }, "开始", "vaz_010400"}}},
       {"clip stop",
        [&] {
-         TestClock_Enable(clipStarted + 5000);
+         TestClock_Enable(kClipStart + 5000);
          bar(3)();
          TestClock_Disable();
        },
