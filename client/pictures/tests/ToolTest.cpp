@@ -145,6 +145,8 @@ TEST_F(ToolTest, CaseAssistantGetsEachArgumentWholeAndItsDescriptor) {
             "2023-11-15 06:13:20</relatedCollectTime><relatedVidTimes>30</relatedVidTimes></lableToolParam>");
   // A second start nests the label document that is there now.
   ASSERT_EQ(CUploadMgr::GetInstance()->StartLabelTool(&picture, nullptr, "job2", 1, 1), 0);
+  // The second run has written its record before the folder goes.
+  EXPECT_TRUE(WaitRuns(2));
   descriptor = ReadFile(folder + "gate 1.jpg.xml");
   EXPECT_NE(descriptor.find("<resourceName>gate 1</resourceName><lableToolParam><resourceType>pic"), std::string::npos)
       << descriptor;
