@@ -61,6 +61,12 @@ TEST_F(MiniLiveTest, APlaybackClipKeepsTheFiveSecondRuleUntilTheWorkerEndsThePla
   EXPECT_TRUE(WaitLines({"Cmd 18 PLAY_CMD_SNAPSHOT (576 bytes) key=100 ", "camera=Gate"}));
   Player().PostMessage(WM_PLAYBACK_BAR_COMMAND, 17, 0);
   EXPECT_TRUE(WaitLines({"Cmd 31 PLAY_CMD_ADD_IMPACT (40 bytes) key=100 main=" + Hwnd(DialogWnd()) + " code=c1"}));
+  // The snapshot and clip hot keys of playback mode act on the recording too.
+  Player().Fun_ProcHotKey(8, 0);
+  EXPECT_TRUE(Pump([&] { return Lines({"Cmd 18 PLAY_CMD_SNAPSHOT (576 bytes) key=100 "}) == 2; }));
+  Player().Fun_ProcHotKey(9, 0);
+  EXPECT_TRUE(Pump([&] { return Lines({"Cmd 19 PLAY_CMD_CLIP_RECORD (532 bytes) key=100 action=0 "}) == 2; }));
+  EXPECT_EQ(Player().GetPlayBackBar()->GetRecordState(), 1) << "the playback bar shows the clip";
 }
 
 TEST_F(MiniLiveTest, InstantSaveSendsTheChosenPathAndRefusesOneTooLong) {
