@@ -403,7 +403,7 @@ BOOL CMainUIDlg::PreTranslateMessage(MSG* msg) {
     if (key == VK_ESCAPE || key == VK_RETURN) return TRUE;
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     CClientConfigMgr* config = CClientConfigMgr::GetInstance();
-    const int action = TranslateHotKey(key, ctrl, config->GetHotKey(0), config->GetHotKey(1));
+    const int action = TranslateHotKey(key, ctrl, config->GetHotKey(8), config->GetHotKey(9));
     if (action != 0) {
       if (m_nCurPage == 0) m_pages.live->ProcHotKey(action, 0);
       else m_pages.playback->ProcHotKey(action, 0);
@@ -411,7 +411,7 @@ BOOL CMainUIDlg::PreTranslateMessage(MSG* msg) {
   } else if (msg->message == WM_KEYUP && m_nCurPage == 0) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     CClientConfigMgr* config = CClientConfigMgr::GetInstance();
-    const int action = TranslateHotKey(static_cast<int>(msg->wParam), ctrl, config->GetHotKey(0), config->GetHotKey(1));
+    const int action = TranslateHotKey(static_cast<int>(msg->wParam), ctrl, config->GetHotKey(8), config->GetHotKey(9));
     if (action >= 3 && action <= 6) m_pages.live->ProcHotKey(action, 1);
   }
   return CDialog::PreTranslateMessage(msg);

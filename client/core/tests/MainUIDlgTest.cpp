@@ -12,6 +12,7 @@
 #include "LaunchTestSupport.h"
 #include "MainUIDlgFixture.h"
 #include "common/StringConv.h"
+#include "core/ClientConfigMgr.h"
 #include "core/IMainUIApp.h"
 #include "core/MainUIDlg.h"
 #include "core/MainUIMessages.h"
@@ -268,6 +269,13 @@ TEST_F(MainUIDlgTest, KeysReachTheCurrentPagesHotKeyHandler) {
   Pump(50);
   EXPECT_TRUE(playback_.rec.Has("HotKey(12,0)"));
   EXPECT_EQ(live_.rec.Count("HotKey("), 2);  // releases go to the live page only while it is current
+  // Ctrl with the configured snapshot and clip keys.
+  CClientConfigMgr* config = CClientConfigMgr::GetInstance();
+  ASSERT_TRUE(driver.PostChord(VK_CONTROL, config->GetHotKey(8)));
+  ASSERT_TRUE(driver.PostChord(VK_CONTROL, config->GetHotKey(9)));
+  Pump(50);
+  EXPECT_TRUE(playback_.rec.Has("HotKey(8,0)"));
+  EXPECT_TRUE(playback_.rec.Has("HotKey(9,0)"));
 }
 
 TEST_F(MainUIDlgTest, TheExpandPopupFollowsThePlayAreaAndTheInfoPaneFolds) {
