@@ -118,6 +118,11 @@ void CPlatLogMgr::ReleaseInstance() {
   g_instance = nullptr;
 }
 
+long CPlatLogMgr::PendingRecords() {
+  std::lock_guard<std::mutex> lock(g_instanceMutex);
+  return g_instance == nullptr ? 0 : g_instance->m_nPosted - g_instance->m_nDone;
+}
+
 int CPlatLogMgr::PostPlatLog(const PLAT_LOG_INFO& info) {
   ++m_nPosted;
   PostTask(new PLAT_LOG_INFO(info), kTaskPlatLog);

@@ -1,5 +1,8 @@
 #include "PlatformTestBed.h"
 
+#include <chrono>
+#include <thread>
+
 #include "LaunchTestSupport.h"
 #include "codepage/codepage.h"
 #include "core/JEXLOMgr.h"
@@ -24,6 +27,12 @@ soaptestbed::AppServer Server(const std::string& code, const std::string& type, 
 }
 
 void ResetClientState() {
+  // Records still being written use the platform data released below: let
+  // them finish first (a loaded or instrumented run writes slowly).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (CPlatLogMgr::PendingRecords() != 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   CPlatLogMgr::ReleaseInstance();
   CJEXLOMgr::ReleaseInstance();
   CUserLoginMgr::ReleaseInstance();

@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -185,6 +186,20 @@ void CopyCanvas(HWND root, XWin& w, const RECT& area) {
   cairo_surface_destroy(canvas);
 }
 
+// An exposed area travels in a posted message's word: four 16-bit numbers.
+WPARAM PackArea(const XExposeEvent& e) {
+  const auto part = [](int v) { return static_cast<WPARAM>(std::clamp(v, 0, 0xFFFF)); };
+  return part(e.x) | part(e.y) << 16 | part(e.width) << 32 | part(e.height) << 48;
+}
+
+// Runs on the thread of the window whose X window was exposed (a posted
+// timer message with a procedure runs it there).
+void ShowExposedArea(HWND root, UINT, UINT_PTR packed, DWORD) {
+  const auto part = [packed](int at) { return static_cast<LONG>((packed >> at) & 0xFFFF); };
+  const RECT area{part(0), part(16), part(0) + part(32), part(16) + part(48)};
+  ShowCanvasOnDisplay(root, area);
+}
+
 // The cursor font's shape for a cursor of the layer (IDC_ numbers).
 unsigned FontCursorOf(HCURSOR cursor) {
   switch (cursor) {
@@ -308,11 +323,11 @@ void Handle(Display* dpy, XEvent ev) {
       break;
     }
     case ConfigureNotify: OnConfigure(dpy, root, ev.xconfigure); break;
-    case Expose: {
-      RECT area{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
-      ShowCanvasOnDisplay(root, area);
+    case Expose:
+      // The canvas is read on the window's own thread, which paints it: this
+      // thread would read pixels while they are being drawn.
+      PostMessageA(root, WM_TIMER, PackArea(ev.xexpose), reinterpret_cast<LPARAM>(&ShowExposedArea));
       break;
-    }
     case ClientMessage:
       if (Atom(ev.xclient.data.l[0]) == s.wmDelete) PostMessageA(root, WM_CLOSE, 0, 0);
       break;

@@ -21,6 +21,8 @@ class CPlatLogMgr : public CTaskQueue {
 
   static CPlatLogMgr* GetInstance();
   static void ReleaseInstance();
+  // Records posted and not yet written (0 without a manager).
+  static long PendingRecords();
 
   // Queues a copy of the record and returns 1 at once.
   int PostPlatLog(const PLAT_LOG_INFO& info);
