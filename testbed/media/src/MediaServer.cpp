@@ -12,7 +12,7 @@
 
 namespace testbed {
 
-struct MediaServer::State {
+struct MediaServer::State : std::enable_shared_from_this<MediaServer::State> {
   Options options;
   GMainContext* context = nullptr;
   GMainLoop* loop = nullptr;
@@ -61,15 +61,24 @@ std::string LaunchLine(const MediaServer::Options& o) {
          std::to_string(o.framesPerSecond) + " ! mpegtsmux ! rtpmp2tpay name=pay0 pt=33 )";
 }
 
+// A client's handlers hold the state: the server's clients live on threads
+// of the server library's pool, which may still run a handler when the
+// server has gone.
+using Shared = std::shared_ptr<MediaServer::State>;
+
+MediaServer::State* StateOf(gpointer data) { return static_cast<Shared*>(data)->get(); }
+
+void ReleaseState(gpointer data, GClosure*) { delete static_cast<Shared*>(data); }
+
 void OnNewSession(GstRTSPClient*, GstRTSPSession*, gpointer data) {
-  auto* s = static_cast<MediaServer::State*>(data);
+  MediaServer::State* s = StateOf(data);
   s->Count(s->sessions);
 }
 
 // Every request is written down and counted before it is answered, so a
 // DESCRIBE answer can be given the request's own URL.
 GstRTSPStatusCode OnRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) {
-  auto* s = static_cast<MediaServer::State*>(data);
+  MediaServer::State* s = StateOf(data);
   GstRTSPMethod method;
   const gchar* uri = nullptr;
   GstRTSPVersion version;
@@ -135,10 +144,12 @@ void OnSendMessage(GstRTSPClient* client, GstRTSPSession*, gpointer message, gpo
 }
 
 void OnClientConnected(GstRTSPServer*, GstRTSPClient* client, gpointer data) {
-  g_signal_connect(client, "new-session", G_CALLBACK(OnNewSession), data);
+  auto* s = static_cast<MediaServer::State*>(data);
+  const auto hold = [s] { return new Shared(s->shared_from_this()); };
+  g_signal_connect_data(client, "new-session", G_CALLBACK(OnNewSession), hold(), ReleaseState, GConnectFlags{});
   for (const char* signal : {"pre-describe-request", "pre-setup-request", "pre-play-request", "pre-pause-request",
                              "pre-teardown-request"})
-    g_signal_connect(client, signal, G_CALLBACK(OnRequest), data);
+    g_signal_connect_data(client, signal, G_CALLBACK(OnRequest), hold(), ReleaseState, GConnectFlags{});
   g_signal_connect(client, "send-message", G_CALLBACK(OnSendMessage), data);
 }
 
@@ -189,7 +200,7 @@ void RunOnLoop(MediaServer::State* s, GSourceFunc fn) {
 
 MediaServer::MediaServer() : MediaServer(Options{}) {}
 
-MediaServer::MediaServer(const Options& options) : m_state(std::make_unique<State>()) {
+MediaServer::MediaServer(const Options& options) : m_state(std::make_shared<State>()) {
   m_state->options = options;
 }
 

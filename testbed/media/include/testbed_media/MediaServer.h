@@ -63,7 +63,9 @@ class MediaServer {
   struct State;
 
  private:
-  std::unique_ptr<State> m_state;
+  // Shared with the handlers of connected clients: a client's thread may
+  // still be inside one when the server goes.
+  std::shared_ptr<State> m_state;
 };
 
 }  // namespace testbed
