@@ -23,9 +23,10 @@ endif()
 # Test programs run from the output folder, beside the libraries and files
 # they load.
 # SANITIZE marks a test that scripts/test.sh also runs in the address and
-# thread sanitizer builds.
+# thread sanitizer builds. SERIAL runs each test case alone: for cases that
+# measure a stream's pace, which a machine busy with other tests distorts.
 function(kavrel_test name)
-  cmake_parse_arguments(T "SANITIZE" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(T_SANITIZE)
     list(APPEND T_LABELS sanitize)
     set_property(GLOBAL APPEND PROPERTY KAVREL_SANITIZE_TESTS ${name})
@@ -42,6 +43,9 @@ function(kavrel_test name)
   endif()
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
