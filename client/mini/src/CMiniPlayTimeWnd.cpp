@@ -14,6 +14,7 @@
 #include "core/WorkResultMsg.h"
 #include "live/CameraPlatLog.h"
 #include "pictures/RecordDownloadRequest.h"
+#include "MiniFormLayout.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/winuser.h"
 
@@ -54,9 +55,7 @@ BOOL CMiniPlayTimeWnd::CreateTimeWnd(CWnd* parent) {
   return CreateEx(0, nullptr, "TimeWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, parent, kId);
 }
 
-CSkinCtrl* CMiniPlayTimeWnd::Find(const char* name) const {
-  return m_pForm ? SkinForm_FindControl(m_pForm, SKIN_FIND_CONTROL, name, true) : nullptr;
-}
+CSkinCtrl* CMiniPlayTimeWnd::Find(const char* name) const { return mini::FindControl(m_pForm, name); }
 
 int CMiniPlayTimeWnd::OnCreate() {
   m_pForm = Skin_AttachForm("MiniTimeBar", GetSafeHwnd());
@@ -71,16 +70,7 @@ void CMiniPlayTimeWnd::Layout() {
   if (m_pForm == nullptr) return;
   RECT rc{};
   GetClientRect(&rc);
-  int right = rc.right - 4;
-  for (const char* name : {"ButtonTimeDownload", "ButtonAnalyze", "CheckBoxTimebarSelect"}) {
-    CSkinCtrl* c = Find(name);
-    if (c == nullptr) continue;
-    RECT r{};
-    SkinCtrl_GetRect(c, &r);
-    const int width = r.right - r.left;
-    SkinCtrl_SetRect(c, right - width, r.top, right, r.bottom);
-    right -= width + 4;
-  }
+  mini::KeepToTheRight(m_pForm, {"ButtonTimeDownload", "ButtonAnalyze", "CheckBoxTimebarSelect"}, rc.right - 4);
   if (CSkinCtrl* osd = Find("StaticOSD")) {
     RECT r{};
     SkinCtrl_GetRect(osd, &r);

@@ -4,6 +4,7 @@
 #include "core/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "playback/PlayBackPageModel.h"
+#include "MiniFormLayout.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/winuser.h"
 
@@ -23,9 +24,7 @@ BOOL CMiniPlayToolBar::CreateToolBar(CWnd* parent) {
   return CreateEx(0, nullptr, "ToolbarWnd", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, parent, kId);
 }
 
-CSkinCtrl* CMiniPlayToolBar::Find(const char* name) const {
-  return m_pForm ? SkinForm_FindControl(m_pForm, SKIN_FIND_CONTROL, name, true) : nullptr;
-}
+CSkinCtrl* CMiniPlayToolBar::Find(const char* name) const { return mini::FindControl(m_pForm, name); }
 
 void CMiniPlayToolBar::SetMode(int playback, int playing) {
   for (const char* name : kPlaybackControls)
@@ -92,16 +91,7 @@ void CMiniPlayToolBar::Layout() {
   if (m_pForm == nullptr) return;
   RECT rc{};
   GetClientRect(&rc);
-  int right = rc.right - 4;
-  for (const char* name : {"ButtonConfig", "CheckBoxFullScreen", "CheckBoxAdaptWnd"}) {
-    CSkinCtrl* c = Find(name);
-    if (c == nullptr) continue;
-    RECT r{};
-    SkinCtrl_GetRect(c, &r);
-    const int width = r.right - r.left;
-    SkinCtrl_SetRect(c, right - width, r.top, right, r.bottom);
-    right -= width + 4;
-  }
+  mini::KeepToTheRight(m_pForm, {"ButtonConfig", "CheckBoxFullScreen", "CheckBoxAdaptWnd"}, rc.right - 4);
   SkinForm_Repaint(m_pForm);
 }
 
