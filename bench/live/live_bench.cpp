@@ -22,8 +22,8 @@
 
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
-#include "core/RealPlayStartInfo.h"
-#include "core/WorkCmd.h"
+#include "protocol/RealPlayStartInfo.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "testbed/LivePlatform.h"
 #include "winapi/registry.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PlaybackStartInfo.h"
-#include "core/WorkCmd.h"
+#include "protocol/PlaybackStartInfo.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
 #include "winapi/windows.h"

@@ -5,7 +5,7 @@
 
 #include "DemoRunner.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "ipc/IPCMessages.h"
 
 namespace fs = std::filesystem;

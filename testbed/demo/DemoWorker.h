@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "DemoOutput.h"
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "winapi/windows.h"
 
 constexpr int kDemoPlayWorker = 1;

@@ -13,11 +13,11 @@
 #include "DemoTempFolder.h"
 #include "DemoWorker.h"
 #include "codepage/codepage.h"
-#include "core/RealPlayStartInfo.h"
-#include "core/SnapshotParam.h"
-#include "core/WorkCmd.h"
+#include "protocol/RealPlayStartInfo.h"
+#include "protocol/SnapshotParam.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <exception>
 #include <memory>
 
-#include "core/ToWallInstance.h"
+#include "pendrova/ToWallInstance.h"
 #include "dovane/dovane.h"
 #include "mirrel/mirrel.h"
 #include "pendrova/CToWallWnd.h"

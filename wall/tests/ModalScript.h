@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "WallServer.h"
-#include "core/ToWallInstance.h"
+#include "pendrova/ToWallInstance.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "winapi/module.h"
 #include "wistrel/CInfoBox.h"

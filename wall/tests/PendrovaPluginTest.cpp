@@ -8,7 +8,7 @@
 #include "ModalScript.h"
 #include "WallFixtures.h"
 #include "WallServer.h"
-#include "core/ToWallInstance.h"
+#include "pendrova/ToWallInstance.h"
 #include "winapi/module.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "common/StringConv.h"
 #include "core/DebugMsgInfo.h"
 #include "core/MainUIMessages.h"
-#include "core/WorkResultInfo.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultInfo.h"
+#include "protocol/WorkResultMsg.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "KavrelSandbox.h"
-#include "core/WorkProcessSharedEntry.h"
+#include "protocol/WorkProcessSharedEntry.h"
 #include "ipc/IPCMessages.h"
 #include "winapi/sharedmem.h"
 

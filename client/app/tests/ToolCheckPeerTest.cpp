@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "KavrelSandbox.h"
-#include "core/WorkResultInfo.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultInfo.h"
+#include "protocol/WorkResultMsg.h"
 #include "testbed/WebSocketTestServer.h"
 #include "wobrel/Wobrel.h"
 

@@ -15,10 +15,10 @@
 #include "core/MainUIMessages.h"
 #include "core/PlatLogMgr.h"
 #include "core/SystemHelpers.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultInfo.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultInfo.h"
+#include "protocol/WorkResultMsg.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/process.h"
 

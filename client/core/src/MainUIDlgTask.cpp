@@ -10,11 +10,11 @@
 #include "core/LaunchPlatformData.h"
 #include "core/MainUIDlg.h"
 #include "core/MainUIMessages.h"
-#include "core/PlayCtrlParams.h"
-#include "core/PlayWndKey.h"
+#include "protocol/PlayCtrlParams.h"
+#include "protocol/PlayWndKey.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserLoginMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "common/CAutoLock.h"
 #include "core/SystemHelpers.h"
-#include "core/WorkCmd.h"
-#include "core/WorkProcessSharedEntry.h"
+#include "protocol/WorkCmd.h"
+#include "protocol/WorkProcessSharedEntry.h"
 #include "markup/Markup.h"
 #include "mirrel/mirrel.h"
 #include "winapi/ProcessStartLine.h"

@@ -22,7 +22,7 @@
 #include "core/RecordSpanRequest.h"
 #include "core/TaskInfoMgr.h"
 #include "core/UserDataFolder.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "solvind32/Solvind32.h"
 #include "testbed/WebSocketTestServer.h"
 #include "winapi/registry.h"

@@ -17,7 +17,7 @@
 #include "core/MainUIDlg.h"
 #include "core/MainUIMessages.h"
 #include "core/PreviewCycleMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "core/TaskInfoMgr.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"

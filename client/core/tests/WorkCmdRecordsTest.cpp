@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "plugin/PtzRecords.h"
-#include "core/LocalFilePlayInfo.h"
+#include "protocol/LocalFilePlayInfo.h"
 #include "core/PlayCmdBuilder.h"
-#include "core/PlayCtrlParams.h"
-#include "core/PtzCtrlParam.h"
-#include "core/VoiceTalkParam.h"
-#include "core/WorkCmd.h"
-#include "core/WorkResultInfo.h"
+#include "protocol/PlayCtrlParams.h"
+#include "protocol/PtzCtrlParam.h"
+#include "protocol/VoiceTalkParam.h"
+#include "protocol/WorkCmd.h"
+#include "protocol/WorkResultInfo.h"
 
 namespace {
 
@@ -156,10 +156,10 @@ TEST(WorkCmdRecords, SwapWindowsAndZoomScaling) {
 
 }  // namespace
 
-#include "core/ClipRecordParam.h"
-#include "core/PlaybackStartInfo.h"
-#include "core/RealPlayStartInfo.h"
-#include "core/SnapshotParam.h"
+#include "protocol/ClipRecordParam.h"
+#include "protocol/PlaybackStartInfo.h"
+#include "protocol/RealPlayStartInfo.h"
+#include "protocol/SnapshotParam.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
 #include "ipc/IPCRecv.h"
-#include "core/WorkProcessSharedEntry.h"
+#include "protocol/WorkProcessSharedEntry.h"
 #include "winapi/TestClock.h"
 #include "winapi/windows.h"
 

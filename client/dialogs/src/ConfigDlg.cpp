@@ -7,7 +7,7 @@
 
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/DialogMessages.h"
 #include "dialogs/MyMessageBox.h"

@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "codepage/codepage.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/DialogMessages.h"
 #include "dialogs/MyMessageBox.h"

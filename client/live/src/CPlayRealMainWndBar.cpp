@@ -5,12 +5,12 @@
 
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
-#include "core/PlayCtrlParams.h"
-#include "core/VoiceTalkParam.h"
+#include "protocol/PlayCtrlParams.h"
+#include "protocol/VoiceTalkParam.h"
 #include "dialogs/MyMessageBox.h"
 #include "mfc/CFileDialog.h"
 #include "core/TaskInfoMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "live/CPlayRealMainWnd.h"
 

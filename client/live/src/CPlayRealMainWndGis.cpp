@@ -7,7 +7,7 @@
 
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "live/CPlayRealMainWnd.h"
 #include "mirrel/mirrel.h"

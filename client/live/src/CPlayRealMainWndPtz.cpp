@@ -8,9 +8,9 @@
 
 #include "codepage/codepage.h"
 #include "core/TaskInfoMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "live/CPlayRealMainWnd.h"
 #include "live/LiveMessages.h"
 #include "live/PtzOperLog.h"

@@ -8,7 +8,7 @@
 #include "core/LaunchPlatformData.h"
 #include "core/PlatLogMgr.h"
 #include "core/TaskInfoMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CPlayRealMainWnd.h"

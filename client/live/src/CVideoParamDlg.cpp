@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "solvind32/Solvind32.h"
 

@@ -9,10 +9,10 @@
 #include "LiveTestSupport.h"
 #include "core/LaunchPlatformData.h"
 #include "core/TaskInfoMgr.h"
-#include "core/RealPlayStartInfo.h"
-#include "core/WorkCmd.h"
+#include "protocol/RealPlayStartInfo.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "live/LiveMessages.h"
 #include "winapi/Input.h"
 

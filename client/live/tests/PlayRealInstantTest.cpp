@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "LivePageFixture.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "live/CPlayRealCtrlWnd.h"
 #include "solvind32/Solvind32.h"
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "LivePageFixture.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "live/PtzOperLog.h"
 
 namespace {

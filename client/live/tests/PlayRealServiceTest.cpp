@@ -6,7 +6,7 @@
 #include "TvwallPluginCalls.h"
 #include "core/JEXLOMgr.h"
 #include "core/TvwallManage.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 
 #include <filesystem>
 #include <functional>

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "core/ClientConfigMgr.h"
-#include "core/PlayCtrlParams.h"
+#include "protocol/PlayCtrlParams.h"
 #include "core/TvwallManage.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "dialogs/DialogMessages.h"
 #include "dialogs/TimeCorrentionDlg.h"
 #include "live/CPlayRealMainWnd.h"

@@ -1,7 +1,7 @@
 #include "mini/CMiniPlayToolBar.h"
 
-#include "core/PlayCtrlParams.h"
-#include "core/WorkCmd.h"
+#include "protocol/PlayCtrlParams.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "playback/PlayBackPageModel.h"
 #include "MiniFormLayout.h"

@@ -8,7 +8,7 @@
 #include "core/IMainUIApp.h"
 #include "core/MainUIDlg.h"
 #include "core/WorkProcessMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CameraPlatLog.h"
 #include "ipc/IPCMessages.h"

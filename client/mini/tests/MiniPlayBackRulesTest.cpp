@@ -11,7 +11,7 @@
 #include "DialogTestSupport.h"
 #include "MiniPlayerFixture.h"
 #include "WorkerTestSupport.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "mini/CMiniPlayMainWnd.h"
 #include "solvind32/CSkinTestDriver.h"
 

@@ -7,7 +7,7 @@
 #include "core/LaunchPlatformData.h"
 #include "core/MainUIMessages.h"
 #include "core/TaskInfoMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/AutoNotifyWnd.h"
 #include "dialogs/DialogMessages.h"

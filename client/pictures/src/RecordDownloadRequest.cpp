@@ -11,7 +11,7 @@
 #include "core/ClientConfigMgr.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
-#include "core/PlayErrorMsg.h"
+#include "common/PlayErrorMsg.h"
 #include "mirrel/mirrel.h"
 #include "pictures/PictureText.h"
 

@@ -5,7 +5,7 @@
 
 #include "PicListSupport.h"
 #include "core/ClientConfigMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "pictures/RecordDownloadRequest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/ClientConfigMgr.h"
 #include "dialogs/DialogMessages.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "live/LiveMessages.h"
 #include "mirrel/mirrel.h"

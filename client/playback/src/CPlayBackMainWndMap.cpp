@@ -5,7 +5,7 @@
 
 #include "common/StringConv.h"
 #include "core/LaunchPlatformData.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "mirrel/mirrel.h"
 #include "playback/CPlayBackMainWnd.h"

@@ -4,7 +4,7 @@
 #include "codepage/codepage.h"
 #include "core/ClientConfigMgr.h"
 #include "core/TaskInfoMgr.h"
-#include "core/WorkCmd.h"
+#include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/MyMessageBox.h"
 #include "live/CameraPlatLog.h"

@@ -16,7 +16,7 @@
 #include "PlatformTestBed.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
-#include "core/PlayErrorMsg.h"
+#include "common/PlayErrorMsg.h"
 #include "core/TaskInfoMgr.h"
 #include "live/LiveMessages.h"
 #include "playback/CPlayBackMainWnd.h"

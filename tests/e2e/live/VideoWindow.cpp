@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "winapi/Canvas.h"
 #include "winapi/registry.h"
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/TvwallListNode.h"
+#include "pendrova/TvwallListNode.h"
 #include "grisholt/CWndBase.h"
-#include "core/TvwallParamInfo.h"
+#include "pendrova/TvwallParamInfo.h"
 #include "pendrova/CToWallLayout.h"
 #include "pendrova/CTvwallClient.h"
 #include "pendrova/CTvwallPlayBack.h"

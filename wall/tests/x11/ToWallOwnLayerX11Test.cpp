@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "XServer.h"
-#include "core/ToWallInstance.h"
+#include "pendrova/ToWallInstance.h"
 #include "grisholt/CWndBase.h"
 #include "winapi/module.h"
 

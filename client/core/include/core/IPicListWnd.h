@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "winapi/wintypes.h"
 
 class IPicListWnd {

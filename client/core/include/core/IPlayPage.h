@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/ClipRecordParam.h"
-#include "core/SnapshotParam.h"
+#include "protocol/ClipRecordParam.h"
+#include "protocol/SnapshotParam.h"
 #include "core/TaskBeginInfo.h"
 #include "winapi/wintypes.h"
 

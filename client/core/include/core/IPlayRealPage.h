@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/IPlayPage.h"
-#include "core/PtzCtrlParam.h"
+#include "protocol/PtzCtrlParam.h"
 
 class IPlayRealPage : public IPlayPage {
  public:

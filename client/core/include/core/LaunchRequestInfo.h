@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "core/ClipRecordParam.h"
+#include "protocol/ClipRecordParam.h"
 #include "core/LaunchCameraInfo.h"
 #include "core/LaunchPbCtrlInfo.h"
 #include "core/LaunchPtzInfo.h"
-#include "core/SnapshotParam.h"
+#include "protocol/SnapshotParam.h"
 
 // Request types, the values of the request-type field.
 enum LAUNCH_REQUEST_TYPE : int32_t {

@@ -19,7 +19,7 @@
 #include "core/MainUIPages.h"
 #include "core/PlayTaskInfo.h"
 #include "core/ReplayFileInfo.h"
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "mfc/CDialog.h"
 #include "winapi/winbase.h"
 

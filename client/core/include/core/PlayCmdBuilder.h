@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/PlaybackStartInfo.h"
-#include "core/RealPlayStartInfo.h"
+#include "protocol/PlaybackStartInfo.h"
+#include "protocol/RealPlayStartInfo.h"
 #include "core/TaskBeginInfo.h"
 
 // 1 when the record is valid and names its decoder tag, camera index code

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/VideoParamInfo.h"
+#include "protocol/VideoParamInfo.h"
 
 struct TASK_BEGIN_INFO {
   int32_t valid = 0;  // 1: complete; 0 makes the task thread query the platform

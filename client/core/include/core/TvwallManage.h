@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/ToWallInstance.h"
-#include "core/TvwallParamInfo.h"
+#include "pendrova/ToWallInstance.h"
+#include "pendrova/TvwallParamInfo.h"
 #include "winapi/wintypes.h"
 
 class CTvwallManage {

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/ToWallInstance.h"
+#include "pendrova/ToWallInstance.h"
 #include "winapi/exports.h"
 
 namespace {

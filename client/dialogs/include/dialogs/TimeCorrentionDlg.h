@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/PlayCtrlParams.h"
+#include "protocol/PlayCtrlParams.h"
 #include "dialogs/CalendarWnd.h"
 #include "mfc/afxwin.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/IPlayRealPage.h"
-#include "core/TvwallParamInfo.h"
+#include "pendrova/TvwallParamInfo.h"
 #include "dialogs/ArrangeModeSelectWnd.h"
 #include "dialogs/SnapModeSeleDlg.h"
 #include "live/CFullScreenHost.h"

@@ -2,7 +2,7 @@
 // effects, every change sent to the play worker at once.
 #pragma once
 
-#include "core/PlayCtrlParams.h"
+#include "protocol/PlayCtrlParams.h"
 #include "mfc/CDialog.h"
 
 class CSkinForm;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/TaskBeginInfo.h"
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "mfc/CDialog.h"
 #include "mini/CDesktopDrawWnd.h"
 #include "mini/CMiniPlayMainWnd.h"

@@ -9,7 +9,7 @@
 #include "core/ClientConfigMgr.h"
 #include "core/TaskInfoMgr.h"
 #include "core/TvwallManage.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "dialogs/TimeCorrentionDlg.h"
 #include "live/CVideoParamDlg.h"
 #include "live/LiveMessages.h"

@@ -6,7 +6,7 @@
 
 #include "LivePageFixture.h"
 #include "MiniLiveFixture.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "live/LiveMessages.h"
 #include "winapi/Canvas.h"
 

@@ -19,7 +19,7 @@
 #include "XdoTool.h"
 #include "WorkerTestSupport.h"
 #include "core/ClientConfigMgr.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultMsg.h"
 #include "mini/CMiniPlayMainWnd.h"
 #include "soaptestbed/SearchServer.h"
 #include "testbed_media/MediaServer.h"

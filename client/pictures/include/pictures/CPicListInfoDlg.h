@@ -12,8 +12,8 @@
 
 #include "core/IPicListWnd.h"
 #include "core/PicListItemInfo.h"
-#include "core/WorkResultInfo.h"
-#include "core/WorkResultMsg.h"
+#include "protocol/WorkResultInfo.h"
+#include "protocol/WorkResultMsg.h"
 #include "mfc/afxwin.h"
 
 class CAutoNotifyWnd;

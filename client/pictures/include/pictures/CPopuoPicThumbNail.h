@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "mfc/afxwin.h"
 
 class CSkinCtrl;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/PlaybackStartInfo.h"
+#include "protocol/PlaybackStartInfo.h"
 #include "core/TaskBeginInfo.h"
 #include "kelvarn/kelvarn.h"
 

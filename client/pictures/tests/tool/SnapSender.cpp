@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/WorkResultInfo.h"
+#include "protocol/WorkResultInfo.h"
 #include "winapi/winuser.h"
 
 int main(int argc, char** argv) {

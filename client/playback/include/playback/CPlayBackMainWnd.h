@@ -20,7 +20,7 @@
 #include <string>
 
 #include "core/IPlayBackPage.h"
-#include "core/PlaybackStartInfo.h"
+#include "protocol/PlaybackStartInfo.h"
 #include "dialogs/ArrangeModeSelectWnd.h"
 #include "dialogs/SnapModeSeleDlg.h"
 #include "live/CFullScreenHost.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/PlayCtrlParams.h"
+#include "protocol/PlayCtrlParams.h"
 
 struct PLAYBACK_CELL_STATE {
   int state = 0;  // 0 idle, 1 starting, 2 playing, 3 stopped, 4 paused

@@ -1,0 +1,392 @@
+#include "CPlaybackCell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "WorkerResults.h"
+#include "protocol/WorkResultMsg.h"
+#include "mirrel/mirrel.h"
+#include "plugin/CallbackUserTable.h"
+
+#define PLAYBACK_LOG(level, where, fmt, ...) \
+  mirrel_write(level, "Vellicor", "<%d>\t<%s>," fmt, __LINE__, where __VA_OPT__(, ) __VA_ARGS__)
+
+using PlaybackTable = CallbackUserTable<CPlaybackCell>;
+
+namespace {
+
+constexpr int kNoPlugin = 10004;
+constexpr int kStreamLost = 12006;
+constexpr int kPlayerFailed = 12000;
+// The notice code of a stream that reached the end of the span it played:
+// the playback ran out, nothing was lost.
+constexpr int32_t kNoticeStreamEnd = 3;
+// Playback keys are 100 + the cell's index.
+constexpr int kFirstPlaybackKey = 100;
+// Consecutive pictures further apart than this in stream time: a jump.
+constexpr int kStampJumpMs = 3000;
+// Pictures kept for frame steps once the user paused: the stream pauses
+// when it has brought this many (half a second at 25 a second), and goes
+// on for more when fewer than half are left.
+constexpr size_t kStepAhead = 12;
+
+}  // namespace
+
+CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
+    : m_key(key), m_plugins(plugins), m_handle(PlaybackTable::Add(this)) {
+  m_video.SetPictureSizeHandler([this](int width, int height) {
+    Post([width, height](CPlaybackCell& cell) { cell.OnPictureSize(width, height); });
+  });
+  m_video.SetStampHandler([this](int stampMs) { OnStamp(stampMs); });
+  m_video.SetKeptHandler([this](size_t kept) {
+    if (kept == kStepAhead) Post([](CPlaybackCell& cell) { cell.OnKept(kStepAhead); });
+  });
+  m_file.SetPositionHandler([this](int second) {
+    PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
+  });
+}
+
+CPlaybackCell::~CPlaybackCell() {
+  Post([](CPlaybackCell& cell) { cell.Stop(true); });
+  PlaybackTable::Remove(m_handle);
+}
+
+void CPlaybackCell::Post(std::function<void(CPlaybackCell&)> fn) {
+  m_thread.Post([this, fn = std::move(fn)] { fn(*this); });
+}
+
+void CPlaybackCell::MsgCallBack(int msg, int param, const char* data, int user) {
+  PlaybackTable::With(user, [&](CPlaybackCell& cell) { cell.OnMessage(msg, param, data); });
+}
+
+void CPlaybackCell::DataCallBack(int type, const void* data, int len, int user) {
+  PlaybackTable::With(user, [&](CPlaybackCell& cell) {
+    if (type == PLUGIN_DATA_MEDIA) cell.m_video.Input(data, len);
+    if (type != PLUGIN_DATA_NOTICE || data == nullptr || len < 4) return;
+    int32_t code = 0;
+    std::memcpy(&code, data, sizeof code);
+    if (code == kNoticeStreamEnd || cell.m_lost.exchange(true)) return;
+    PLAYBACK_LOG(5, "CPlaybackCell::DataCallBack", "Cell %d: stream lost", cell.m_key.load());
+    PostMessageA(cell.m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(cell.m_key.load()), kStreamLost);
+  });
+}
+
+void CPlaybackCell::OnMessage(int msg, int param, const char* data) {
+  std::lock_guard<std::mutex> hold(m_reportLock);
+  if (msg == PLUGIN_MSG_SEGMENT && data != nullptr) {
+    PLAYBACK_SEGMENT_INFO segment;
+    std::memcpy(&segment, data, sizeof segment);
+    const RECORD_SEGMENT_INFO record{m_key, static_cast<int32_t>(segment.begin), static_cast<int32_t>(segment.end),
+                                     segment.recordType};
+    {
+      std::lock_guard<std::mutex> time(m_timeLock);
+      if (m_recordType == 0) m_recordType = segment.recordType;
+    }
+    if (m_collecting) {
+      m_reports.segments.push_back(record);
+    } else {
+      SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &record, sizeof record);
+    }
+  } else if (msg == PLUGIN_MSG_HISTORY_ANSWER && param == 1 && m_awaitFinal && !m_reports.final) {
+    m_reports.final = true;
+    if (m_awaiting) {
+      m_awaiting = false;
+      const int query = m_query;
+      Post([query](CPlaybackCell& cell) { cell.SendFinalReports(query); });
+    }
+  } else if (msg == PLUGIN_MSG_PLAYBACK_START) {
+    int start = 0;
+    if (data != nullptr) std::memcpy(&start, data, sizeof start);
+    if (start != 0) SetPlayTime(start);
+    if (m_collecting) {
+      m_reports.playStarted = true;
+      m_reports.playResult = param;
+      m_reports.playStart = start;
+    } else {
+      ReportPlayStart(param, start);
+    }
+  }
+}
+
+void CPlaybackCell::SetPlayTime(int time) {
+  std::lock_guard<std::mutex> hold(m_timeLock);
+  m_playBase = time;
+  m_stampBase = -1;
+}
+
+// The stamps count from the first picture after a start or move: the
+// server's stream begins at the time asked for. A jump of the stamps is
+// where a moved stream begins: pictures of the stream before may still be
+// drawn just after the move, and then the count starts again at the jump.
+void CPlaybackCell::OnStamp(int stampMs) {
+  int time;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    if (m_playBase == 0) return;
+    const int last = m_lastStamp;
+    m_lastStamp = stampMs;
+    const bool jumped = last >= 0 && (stampMs < last || stampMs - last > kStampJumpMs);
+    if (jumped && m_stampBase >= 0) {
+      // Pictures of a short while before the jump were the stream before the
+      // move; after a longer while the jump is the server's own and the
+      // time goes on from what was shown.
+      if (last - m_stampBase > kStampJumpMs) m_playBase = m_playTime;
+      m_stampBase = stampMs;
+    }
+    if (m_stampBase < 0) m_stampBase = stampMs;
+    time = m_playBase + (stampMs - m_stampBase) / 1000;
+    if (time == m_playTime) return;
+    m_playTime = time;
+  }
+  PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), time);
+}
+
+void CPlaybackCell::ReportPlayStart(int result, int) {
+  const int key = m_key;
+  PLAYBACK_LOG(3, "CPlaybackCell::ReportPlayStart", "Cell %d playback started: %d", key, result);
+  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), result);
+  if (result != 0) return;
+  int type;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    type = m_recordType;
+  }
+  PostMessageA(m_resultWnd, WM_PLAYBACK_ACTIVE_TYPE, static_cast<WPARAM>(key), type);
+}
+
+void CPlaybackCell::OnPictureSize(int width, int height) {
+  if (!m_video.IsOpen()) return;
+  TellDrawing(m_videoWnd, m_drawing, true);
+  PostMessageA(m_videoWnd, WM_VIDEO_SIZE, static_cast<WPARAM>(width), height);
+}
+
+void CPlaybackCell::EndDrawing() {
+  m_video.Close();
+  TellDrawing(m_videoWnd, m_drawing, false);
+}
+
+void CPlaybackCell::Release() {
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_collecting = m_awaitFinal = m_awaiting = false;
+  }
+  if (m_object != nullptr) {
+    m_object->Fun_PlayBack_StopQuery();
+    m_host->Destroy(m_object);
+  }
+  m_object = nullptr;
+  m_host = nullptr;
+}
+
+int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal,
+                           bool& awaiting) {
+  awaiting = false;
+  m_object = host.Create();
+  if (m_object == nullptr) return kNoPlugin;
+  m_host = &host;
+  m_object->Fun_SetMsgCallBack(MsgCallBack, m_handle);
+  m_object->Fun_SetDataCallBack(DataCallBack, m_handle);
+  m_object->Fun_SetPlayTimeCallBack(nullptr);
+  m_object->Fun_SetDebugWnd(debugWnd);
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_reports = Reports();
+    m_collecting = true;
+    m_awaitFinal = awaitFinal;
+    ++m_query;
+  }
+  const int result = m_object->Fun_PlayBack_StartQuery(&camera);
+  std::lock_guard<std::mutex> hold(m_reportLock);
+  if (result == 0 && m_awaitFinal && !m_reports.final) {
+    m_awaiting = awaiting = true;
+    return result;
+  }
+  m_collecting = false;
+  return result;
+}
+
+void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
+  m_file.Close();
+  Release();
+  EndDrawing();
+  m_userPaused = m_syncHeld = m_filling = false;
+  m_resultWnd = info.resultWnd;
+  m_videoWnd = info.videoWnd;
+  const std::string path(info.filePath, strnlen(info.filePath, sizeof info.filePath));
+  const int length = m_file.Open(path, m_videoWnd);
+  const int key = m_key;
+  PLAYBACK_LOG(3, "CPlaybackCell::PlayFile", "Cell %d file %s: length %d", key, path.c_str(), length);
+  if (length < 0) {
+    PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), kPlayerFailed);
+    return;
+  }
+  TellDrawing(m_videoWnd, m_drawing, true);
+  PostMessageA(m_resultWnd, WM_PLAYBACK_FILE_LENGTH, static_cast<WPARAM>(MAKELONG(key, length)), 0);
+  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), 0);
+}
+
+void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
+  m_file.Close();
+  Release();
+  EndDrawing();
+  m_userPaused = m_syncHeld = m_filling = false;
+  m_resultWnd = info.resultWnd;
+  m_videoWnd = info.camera.renderWnd;
+  m_lost = false;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    m_playBase = m_playTime = m_recordType = 0;
+    m_stampBase = m_lastStamp = -1;
+  }
+  PLAYBACK_CAMERA_INFO camera = info.camera;
+  int result = kPlayerFailed;
+  bool awaiting = false;
+  if (m_video.Open(m_videoWnd)) {
+    result = QueryOn(m_plugins.For(info.platformKind), camera, debugWnd, false, awaiting);
+    if (result == PLUGIN_ERR_CASCADE) {
+      // The camera lies behind a cascade gateway: the hand-over block names
+      // it, and the cascade plug-in logs in to the record's platform address.
+      Release();
+      const PLAY_STREAM_EXT& ext = camera.streamExt;
+      if (ext.value0 != 0 && ext.value44 == 1) {
+        std::snprintf(camera.serviceAddress, sizeof camera.serviceAddress, "%.*s",
+                      static_cast<int>(strnlen(ext.text, sizeof ext.text)), ext.text);
+        camera.servicePort = ext.value36;
+      }
+      CPluginHost& cascade = m_plugins.For(CPluginSet::kCascade);
+      result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd, true, awaiting) : kNoPlugin;
+    }
+  }
+  if (!awaiting) SendReports(result);
+}
+
+// The cascade query's final answer: with no segment the query found nothing.
+void CPlaybackCell::SendFinalReports(int query) {
+  Reports reports;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    if (query != m_query || !m_awaitFinal) return;
+    m_collecting = m_awaitFinal = false;
+    reports = m_reports;
+  }
+  // With segments the plug-in starts the playback after its final answer.
+  Deliver(reports.segments.empty() ? PLUGIN_ERR_NO_SEGMENT : PLUGIN_OK, reports, !reports.segments.empty());
+}
+
+void CPlaybackCell::SendReports(int queryResult) {
+  Reports reports;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    reports = m_reports;
+  }
+  Deliver(queryResult, reports, false);
+}
+
+void CPlaybackCell::Deliver(int queryResult, const Reports& reports, bool startComes) {
+  const int key = m_key;
+  const bool found = !reports.segments.empty();
+  PLAYBACK_LOG(3, "CPlaybackCell::Start", "Cell %d: query %d, %d segments", key, queryResult,
+               static_cast<int>(reports.segments.size()));
+  PostMessageA(m_resultWnd, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), found ? 1 : queryResult);
+  for (const RECORD_SEGMENT_INFO& segment : reports.segments)
+    SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &segment, sizeof segment);
+  if (reports.playStarted) ReportPlayStart(reports.playResult, reports.playStart);
+  if (reports.playStarted ? reports.playResult != 0 : !startComes) EndDrawing();
+}
+
+void CPlaybackCell::PlayFrom(int time) {
+  if (m_object == nullptr) return;
+  if (!m_video.IsOpen() && !m_video.Open(m_videoWnd)) return;
+  m_lost = false;
+  m_userPaused = m_filling = false;
+  m_video.Hold(false);
+  m_object->Fun_PlayBack_StartPlay(time);
+}
+
+void CPlaybackCell::Seek(int value, int mode) {
+  if (mode == 0) {
+    m_file.Seek(value);
+    return;
+  }
+  if (m_object == nullptr || (mode != 1 && mode != 2)) return;
+  int target = value;
+  if (mode == 1) {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    target = m_playTime - value;
+  }
+  // A restart reports the time it really starts from, after this.
+  SetPlayTime(target);
+  // Paused, the pictures kept are of the time left: steps show the new one.
+  if (m_userPaused) m_video.Hold(true);
+  m_object->Fun_PlayBack_SeekByTime(target);
+}
+
+void CPlaybackCell::Stop(bool forget) {
+  const bool played = m_object != nullptr || m_file.IsOpen();
+  m_file.Close();
+  if (forget) {
+    Release();
+  } else if (m_object != nullptr) {
+    m_object->Fun_PlayBack_StopPlay();
+  }
+  EndDrawing();
+  if (played) PostMessageA(m_resultWnd, WM_PLAY_CELL_REDRAW, static_cast<WPARAM>(m_key.load()), 0);
+}
+
+void CPlaybackCell::HoldForSync(bool hold) {
+  if (hold == m_syncHeld || m_userPaused) return;
+  m_syncHeld = hold;
+  m_file.Pause(hold);
+  if (m_object == nullptr) return;
+  if (hold) {
+    m_object->Fun_PlayBack_PauseStream();
+  } else {
+    m_object->Fun_PlayBack_ResumeStream();
+  }
+}
+
+// A pause the user asked for stops the picture at once, while the stream
+// goes on until it has brought the pictures the frame steps show: a stream
+// paused at the server resumes from where the stream client thinks it was,
+// which may repeat or skip a picture.
+void CPlaybackCell::Pause(bool pause) {
+  m_userPaused = pause;
+  m_syncHeld = false;
+  m_file.Pause(pause);
+  if (m_object == nullptr) return;
+  m_video.Hold(pause);
+  const bool filling = m_filling;
+  m_filling = pause;
+  if (pause) return;
+  // The plug-in sees every pause and resume the user asked for, in order.
+  if (filling) m_object->Fun_PlayBack_PauseStream();
+  m_object->Fun_PlayBack_ResumeStream();
+}
+
+void CPlaybackCell::OnKept(size_t kept) {
+  if (kept < kStepAhead || !m_filling || !m_userPaused || m_object == nullptr) return;
+  m_filling = false;
+  m_object->Fun_PlayBack_PauseStream();
+}
+
+void CPlaybackCell::Speed(int index) {
+  m_file.Speed(index);
+  if (m_object != nullptr) m_object->Fun_PlayBack_SpeedCtrl(index);
+}
+
+void CPlaybackCell::FrameStep(bool forward) {
+  const int key = m_key;
+  if (!forward || !m_userPaused || m_object == nullptr) {
+    PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no step (forward %d, paused %d)", key, forward ? 1 : 0,
+                 m_userPaused ? 1 : 0);
+    return;
+  }
+  if (m_video.Step() >= kStepAhead / 2 || m_filling) return;
+  m_filling = true;
+  m_object->Fun_PlayBack_ResumeStream();
+}
+
+void CPlaybackCell::SetDebugWnd(HWND wnd) {
+  if (m_object != nullptr) m_object->Fun_SetDebugWnd(wnd);
+}

@@ -1,0 +1,120 @@
+// One playback cell of the worker: its plug-in object, which queries the
+// camera's recordings and plays them by time, the decoder that draws into
+// the cell's video window, and the thread its plug-in calls run on. The
+// plug-in's callbacks find the cell by number (their user value).
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "CCellThread.h"
+#include "CCellVideo.h"
+#include "CLocalFilePlayer.h"
+#include "CPluginSet.h"
+#include "protocol/LocalFilePlayInfo.h"
+#include "protocol/PlaybackStartInfo.h"
+#include "protocol/WorkResultInfo.h"
+#include "plugin/ClientPlugIn.h"
+
+class CPlaybackCell {
+ public:
+  CPlaybackCell(int key, CPluginSet& plugins);
+  // Stops the cell and ends its thread.
+  ~CPlaybackCell();
+  CPlaybackCell(const CPlaybackCell&) = delete;
+  CPlaybackCell& operator=(const CPlaybackCell&) = delete;
+
+  // Runs fn(cell) on the cell's thread, after what was posted before.
+  void Post(std::function<void(CPlaybackCell&)> fn);
+
+  // The operations below run on the cell's thread.
+  void Start(const PLAYBACK_START_INFO& info, HWND debugWnd);
+  // Plays a local record file instead (command 10); seek mode 0, pause,
+  // speed and stop then act on the file.
+  void PlayFile(const LOCAL_FILE_PLAY_INFO& info);
+  // Plays again from a time of the recordings already found (command 2).
+  void PlayFrom(int time);
+  // To an absolute time (mode 2) or back by seconds from the time shown (mode 1).
+  void Seek(int value, int mode);
+  // forget: the query goes with the stream, and the cell is left.
+  void Stop(bool forget);
+  void Pause(bool pause);
+  // Synchronous playback: a cell ahead of the others waits (paused) until
+  // the group lets it go on; a pause the user asked for is left alone.
+  void HoldForSync(bool hold);
+  void Speed(int index);
+  // One picture on while the user paused the stream: the next of the
+  // pictures kept since the pause (Pause).
+  void FrameStep(bool forward);
+  void SetDebugWnd(HWND wnd);
+
+ private:
+  // What a plug-in call reported, kept until the call has returned: the
+  // client is told the query's result before its segments.
+  struct Reports {
+    bool final = false;  // the plug-in's final answer (1001 with 1) came
+    bool playStarted = false;
+    int playResult = 0;
+    int playStart = 0;
+    std::vector<RECORD_SEGMENT_INFO> segments;
+  };
+
+  void Release();
+  void EndDrawing();
+  // The plug-in's messages, on whichever thread sent them.
+  void OnMessage(int msg, int param, const char* data);
+  void OnStamp(int stampMs);
+  // The first picture and every new picture size.
+  void OnPictureSize(int width, int height);
+  // A picture was kept while paused: enough of them pause the stream.
+  void OnKept(size_t kept);
+  // The play start's result to the client, and the time the pictures count from.
+  void ReportPlayStart(int result, int start);
+  void SetPlayTime(int time);
+  // awaitFinal: a query whose answers come after slot 6 (the cascade
+  // plug-in's) is reported at its final answer; `awaiting` tells that it
+  // still comes.
+  int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting);
+  void SendReports(int queryResult);
+  void SendFinalReports(int query);
+  // startComes: the plug-in's playback start is still to come.
+  void Deliver(int queryResult, const Reports& reports, bool startComes);
+
+  static void MsgCallBack(int msg, int param, const char* data, int user);
+  static void DataCallBack(int type, const void* data, int len, int user);
+
+  std::atomic<int> m_key;
+  CPluginSet& m_plugins;
+  const int m_handle;
+  HWND m_resultWnd = 0;
+  HWND m_videoWnd = 0;
+  bool m_drawing = false;
+  CPluginHost* m_host = nullptr;
+  CClient_Interface* m_object = nullptr;
+  CCellVideo m_video;
+  CLocalFilePlayer m_file;
+  std::atomic<bool> m_lost{false};
+  bool m_userPaused = false;
+  bool m_syncHeld = false;
+  bool m_filling = false;  // paused by the user, the stream goes on for frame steps
+
+  std::mutex m_reportLock;  // the reports of the call that runs
+  bool m_collecting = false;
+  bool m_awaitFinal = false;  // slot 6 of such a query is under way or returned
+  bool m_awaiting = false;    // it returned; the final answer sends the reports
+  int m_query = 0;            // counts the queries, so a late answer finds its own
+  Reports m_reports;
+
+  // The play time of the pictures: the recording time of the first picture
+  // since the last start or move, and that picture's stream stamp.
+  std::mutex m_timeLock;
+  int m_playBase = 0;
+  int m_stampBase = -1;
+  int m_lastStamp = -1;  // of the last picture
+  int m_playTime = 0;
+  int m_recordType = 0;
+
+  CCellThread m_thread;  // last: ends before the members it uses
+};
