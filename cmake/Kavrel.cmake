@@ -79,10 +79,27 @@ function(kavrel_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# kavrel_shared_library(<name> SHARED|MODULE sources...): a deliverable
-# library whose only visible symbols are those marked KAVREL_API.
+# kavrel_shared_library(<name> SHARED|MODULE [NODELETE] sources...): a
+# deliverable library whose only visible symbols are those of its interface
+# list, <name>.exports beside the CMakeLists.txt that builds it. Each line of
+# the list is one function (or data symbol) of the interface, given by every
+# name and number under which GetProcAddress finds it:
+#   a symbol name      exported as a dynamic symbol (C++ names mangled);
+#   a number           its export ordinal, in the library's ordinal table;
+#   a name _Name@n     the decorated standard-call name the table keeps.
+# A decorated name without its plain name on the line is published only
+# decorated. "#" begins a comment.
+# The list becomes the library's version script: its own code is compiled
+# with hidden visibility and its interface marked with an export macro, and
+# the script also keeps local what the macro cannot reach: the symbols of
+# the static layers and generated code linked in, and the standard library's
+# template code, which is visible by its own declaration.
+# NODELETE keeps the library mapped after its last FreeLibrary: for code that
+# leaves pointers to itself behind in the process (window classes that
+# outlive the library, registrations in a shared runtime).
 function(kavrel_shared_library name kind)
-  add_library(${name} ${kind} ${ARGN})
+  cmake_parse_arguments(L "NODELETE" "" "" ${ARGN})
+  add_library(${name} ${kind} ${L_UNPARSED_ARGUMENTS})
   kavrel_warnings(${name})
   set_target_properties(${name} PROPERTIES
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
@@ -92,4 +109,45 @@ function(kavrel_shared_library name kind)
   if(NOT KAVREL_SANITIZE)
     target_link_options(${name} PRIVATE -Wl,--no-undefined)
   endif()
+  if(L_NODELETE)
+    target_link_options(${name} PRIVATE -Wl,-z,nodelete)
+  endif()
+
+  set(list ${CMAKE_CURRENT_SOURCE_DIR}/${name}.exports)
+  if(NOT EXISTS ${list})
+    message(FATAL_ERROR "${name}: no interface list ${list}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  kavrel_export_symbols(${list} symbols)
+  set(script "/* The interface of ${name}, from ${name}.exports; nothing else is visible. */\n{\n")
+  if(symbols)
+    string(APPEND script "  global:\n")
+    foreach(symbol IN LISTS symbols)
+      string(APPEND script "    ${symbol};\n")
+    endforeach()
+  endif()
+  string(APPEND script "  local: *;\n};\n")
+  set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+  file(CONFIGURE OUTPUT ${map} CONTENT "${script}" @ONLY)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+  set_property(GLOBAL APPEND PROPERTY KAVREL_EXPORTING_LIBRARIES ${name})
+  set_property(TARGET ${name} PROPERTY KAVREL_EXPORT_LIST ${list})
+endfunction()
+
+# kavrel_export_symbols(<list file> <var>): the dynamic symbols an interface
+# list names (its tokens that are neither ordinals nor decorated names).
+function(kavrel_export_symbols list var)
+  file(STRINGS ${list} lines)
+  set(symbols)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(REGEX MATCHALL "[^ \t]+" tokens "${line}")
+    foreach(token IN LISTS tokens)
+      if(NOT token MATCHES "^[0-9]+$" AND NOT token MATCHES "@")
+        list(APPEND symbols ${token})
+      endif()
+    endforeach()
+  endforeach()
+  set(${var} ${symbols} PARENT_SCOPE)
 endfunction()

@@ -63,8 +63,6 @@ function(kavrel_soap_client name)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
     PRIVATE ${GEN_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/platform/winapi/include)
   target_link_libraries(${name} PRIVATE soapframe ${C_LIBS})
-  # The static layers linked in stay invisible to the library's users.
-  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(tests)
     kavrel_test(${name}_tests SOURCES ${tests} LIBS ${name} soap_testbed ${C_TEST_LIBS} SANITIZE)
