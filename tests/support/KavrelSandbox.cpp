@@ -73,7 +73,8 @@ int KavrelSandbox::InstallUrlHandler() {
   unsetenv("XDG_CURRENT_DESKTOP");
   unsetenv("DESKTOP_SESSION");
   const pid_t install = Spawn("/bin/bash", "install",
-                              {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh", (ProgramFolder() / "Kavrel").string()});
+                              {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
+                               (ProgramFolder() / "Kavrel").string()});
   return WaitExit(install, 60000);
 }
 

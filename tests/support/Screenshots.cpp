@@ -76,7 +76,8 @@ ScreenImage ReadScreen(const std::string& display) {
     screen.rgb.resize(static_cast<size_t>(screen.width) * screen.height);
     for (int y = 0; y < screen.height; ++y) {
       for (int x = 0; x < screen.width; ++x) {
-        screen.rgb[static_cast<size_t>(y) * screen.width + x] = static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        screen.rgb[static_cast<size_t>(y) * screen.width + x] =
+            static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
       }
     }
     XDestroyImage(image);

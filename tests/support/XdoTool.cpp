@@ -58,7 +58,7 @@ bool XdotoolEnded(pid_t pid) {
   return r == pid || (r < 0 && errno == ECHILD);
 }
 
-bool XdotoolWhilePumping(const XdoArgs& args, const PumpUntil& pump, uint32_t limitMs) {
+bool XdotoolWhilePumping(const XdoArgs& args, const XdoPump& pump, uint32_t limitMs) {
   const pid_t pid = StartXdotool(args);
   if (pid < 0) return false;
   int status = 0;

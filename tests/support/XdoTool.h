@@ -30,10 +30,10 @@ pid_t StartXdotool(const XdoArgs& args);
 bool XdotoolEnded(pid_t pid);
 
 // Handles this thread's messages until done() holds or limitMs pass.
-using PumpUntil = std::function<bool(const std::function<bool()>& done, uint32_t limitMs)>;
+using XdoPump = std::function<bool(const std::function<bool()>& done, uint32_t limitMs)>;
 // Runs xdotool while `pump` serves this thread's windows; true when it
 // ended well within limitMs.
-bool XdotoolWhilePumping(const XdoArgs& args, const PumpUntil& pump, uint32_t limitMs = 20000);
+bool XdotoolWhilePumping(const XdoArgs& args, const XdoPump& pump, uint32_t limitMs = 20000);
 
 namespace xdo {
 

@@ -95,7 +95,8 @@ TEST(XdoSteps, EachStepIsTheCommandLineXdotoolReads) {
       {xdo::Type("640"), {"type", "640"}},
       {xdo::Type("q", 20), {"type", "--delay", "20", "q"}},
       {xdo::Sleep(0.3), {"sleep", "0.3"}},
-      {xdo::Then(xdo::Key({"BackSpace"}), xdo::Type("25"), xdo::Click()), {"key", "BackSpace", "type", "25", "click", "1"}},
+      {xdo::Then(xdo::Key({"BackSpace"}), xdo::Type("25"), xdo::Click()),
+       {"key", "BackSpace", "type", "25", "click", "1"}},
   };
   for (const auto& c : cases) EXPECT_EQ(c.built, c.expected);
 }
@@ -148,7 +149,7 @@ TEST_F(XServerX11Test, AScreenshotFileShowsWhatTheScreenShows) {
 
 TEST_F(XServerX11Test, AnXdotoolRunWhilePumpingEndsWithTheToolsResult) {
   int pumps = 0;
-  const PumpUntil pump = [&](const std::function<bool()>& done, uint32_t limitMs) {
+  const XdoPump pump = [&](const std::function<bool()>& done, uint32_t limitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
