@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TestSandbox.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
 #include "winapi/TestClock.h"
@@ -19,37 +20,15 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct PrivateFolders {
-  PrivateFolders() {
-    char pattern[] = "/tmp/kavrel-vellicor-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    root = pattern;
-    // The window layer shares windows only through a folder no one else can reach.
-    for (const char* sub : {"objects", "windows", "logs"}) {
-      fs::create_directories(root / sub);
-      fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    setenv("KAVREL_OBJECTS_DIR", (root / "objects").c_str(), 1);
-    setenv("KAVREL_WINAPI_DIR", (root / "windows").c_str(), 1);
-    setenv("MIRREL_LOG_DIR", (root / "logs").c_str(), 1);
-  }
-  ~PrivateFolders() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
-};
-
-PrivateFolders& Folders() {
-  static PrivateFolders folders;
-  return folders;
+const fs::path& TestRoot() {
+  // The worker logs beside the windows and named objects of the process.
+  static const bool logs = [] {
+    if (!ProcessSandbox().empty()) SandboxLogs(ProcessSandbox() / "logs");
+    return true;
+  }();
+  (void)logs;
+  return ProcessSandbox();
 }
-
-}  // namespace
-
-const fs::path& TestRoot() { return Folders().root; }
 
 WorkerClient::WorkerClient(const fs::path& folder) : folder_(folder) {
   TestRoot();

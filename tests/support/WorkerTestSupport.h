@@ -67,7 +67,7 @@ class WorkerClient {
   HWND hwnd_ = 0;
 };
 
-// The private folders of this test process.
+// The sandbox of this test process, with the worker's logs in its "logs".
 const std::filesystem::path& TestRoot();
 // True once the process has ended (or cannot be opened), within limitMs.
 bool WaitProcessGone(int pid, DWORD limitMs);

@@ -5,10 +5,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "Screenshots.h"
 #include "WallServer.h"
 #include "pendrova/CToWallWnd.h"
 #include "solvind32/CSkinTestDriver.h"
@@ -26,8 +26,7 @@ void AnswerBox(HWND hwnd, UINT, UINT_PTR id, DWORD) {
   KillTimer(hwnd, id);
   ++g_boxes;
   if (g_boxPicture != nullptr) {
-    std::filesystem::create_directories(PENDROVA_ARTIFACTS);
-    SaveWindowPng(box, (std::string(PENDROVA_ARTIFACTS) + "/" + g_boxPicture).c_str());
+    SaveWindowShot(box, ArtifactPath(g_boxPicture));
   }
   CSkinTestDriver(box).PostClick("BtnOK");
 }
@@ -50,11 +49,7 @@ bool PumpUntil(const std::function<bool()>& done) {
 }
 
 void SavePng(HWND hwnd, const std::string& name) {
-  std::filesystem::create_directories(PENDROVA_ARTIFACTS);
-  CSkinTestDriver::Pump();
-  RedrawWindow(hwnd, nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  CSkinTestDriver::Pump();
-  EXPECT_TRUE(SaveWindowPng(hwnd, (std::string(PENDROVA_ARTIFACTS) + "/" + name).c_str()));
+  EXPECT_TRUE(SaveWindowShot(hwnd, ArtifactPath(name), CSkinTestDriver::Pump));
 }
 
 vms::Wnd Window(int id, const std::string& uri, int layer = 0) {

@@ -1,8 +1,7 @@
 // The about box: its version text and its close button, as a user sees them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "Screenshots.h"
 #include "app/AboutDlg.h"
 #include "solvind32/CSkinTestDriver.h"
 
@@ -14,8 +13,7 @@ TEST(AboutDlgTest, ShowsTheVersionAndClosesOnItsButton) {
   CSkinTestDriver driver(about.m_hWnd);
   EXPECT_EQ(driver.Text("VersionInfo"), CAboutDlg::VersionText());
   EXPECT_FALSE(CAboutDlg::VersionText().empty());
-  std::filesystem::create_directories(ABOUT_TEST_OUTPUT);
-  EXPECT_TRUE(driver.SavePng(ABOUT_TEST_OUTPUT "/about_box.png"));
+  EXPECT_TRUE(driver.SavePng(ArtifactPath("about_box.png")));
   ASSERT_TRUE(driver.Click("TopExitBtn"));
   EXPECT_FALSE(IsWindowVisible(about.m_hWnd));
   about.DestroyWindow();

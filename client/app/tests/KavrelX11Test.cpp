@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "KavrelSandbox.h"
+#include "Screenshots.h"
+#include "XdoTool.h"
 
 // The window tests' X server (Xlib comes last).
 #include "XServer.h"
@@ -29,11 +30,9 @@ TEST(KavrelX11Test, TheMainDialogShowsOnTheDisplayAndItsCloseButtonEndsTheProgra
   ASSERT_TRUE(box.WaitForLog("x11", "Show MainUiDlg Top"));
   int left = 0, top = 0;
   ASSERT_TRUE(MappedOrigin(x.Name(), "平台播放器", left, top));
-  std::filesystem::create_directories(KAVREL_ARTIFACTS);
-  EXPECT_TRUE(RunProgram("import", {"-window", "root", KAVREL_ARTIFACTS "/kavrel_main_x11.png"}));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("kavrel_main_x11.png")));
   // The header's close button, at its place in the skin form.
-  ASSERT_TRUE(RunProgram("xdotool", {"mousemove", "--sync", std::to_string(left + 997), std::to_string(top + 28),
-                                     "click", "1"}));
+  ASSERT_TRUE(Xdotool(xdo::ClickAt(left + 997, top + 28)));
   EXPECT_EQ(box.WaitExit(client, 20000), 0);
   EXPECT_NE(box.LogOf("x11").find("CMainUIDlg OnDestroy End"), npos);
   unsetenv("DISPLAY");

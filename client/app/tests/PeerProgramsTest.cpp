@@ -10,6 +10,7 @@
 
 #include "CBrisquelDlg.h"
 #include "KavrelSandbox.h"
+#include "Screenshots.h"
 #include "common/StringConv.h"
 #include "core/MainUIMessages.h"
 #include "protocol/WorkResultInfo.h"
@@ -71,8 +72,7 @@ TEST(PeerProgramsTest, TheDebugToolConnectsCapturesAndLetsGoOfTheRealClient) {
     ASSERT_TRUE(driver.Click("Btn1008"));
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), box.ProgramFolder().string() + "/DebugTool/Record/");
-    fs::create_directories(KAVREL_ARTIFACTS);
-    EXPECT_TRUE(driver.SavePng(std::string(KAVREL_ARTIFACTS) + "/brisquel_with_client.png"));
+    EXPECT_TRUE(driver.SavePng(ArtifactPath("brisquel_with_client.png")));
     tool.DestroyWindow();
   }
   FreeSkin();
@@ -164,8 +164,7 @@ TEST(PeerProgramsTest, ThePlayerContainerAdoptsTheRealClientsLivePageAndClosesIt
   EXPECT_EQ(placed.bottom, client.bottom);
   ASSERT_TRUE(PumpUntil([&] { return ShowsFourPaintedCells(control.window(), client.right, client.bottom); }))
       << "the client's cells inside the host";
-  fs::create_directories(KAVREL_ARTIFACTS);
-  EXPECT_TRUE(CSkinTestDriver(control.window()).SavePng(std::string(KAVREL_ARTIFACTS) + "/corvantix_real_client.png"));
+  EXPECT_TRUE(CSkinTestDriver(control.window()).SavePng(ArtifactPath("corvantix_real_client.png")));
 
   // A snapshot the worker reports reaches the page's control as its notice.
   SNAP_FILE_INFO file;

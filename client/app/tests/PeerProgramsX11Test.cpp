@@ -10,6 +10,8 @@
 #include <string>
 
 #include "KavrelSandbox.h"
+#include "Screenshots.h"
+#include "XdoTool.h"
 
 // The window tests' X server (Xlib comes last).
 #include "XServer.h"
@@ -28,9 +30,7 @@ bool Gone(const std::string& display, const std::string& title) {
   return gone;
 }
 
-bool ClickAt(int x, int y, const char* button = "1") {
-  return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", button});
-}
+bool ClickAt(int x, int y, const char* button = "1") { return Xdotool(xdo::ClickAt(x, y, button)); }
 
 }  // namespace
 
@@ -54,17 +54,16 @@ TEST(PeerProgramsX11Test, TheDebugToolOnTheDisplayConnectsShowsItsAboutBoxAndClo
 
   // A right click beside the buttons opens the system menu; its last entry is the about box.
   ASSERT_TRUE(ClickAt(left + 720, top + 12, "3"));
-  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "End", "Return"}));
+  ASSERT_TRUE(Xdotool(xdo::Key({"End", "Return"}, 100)));
   int aboutLeft = 0, aboutTop = 0;
   ASSERT_TRUE(MappedOrigin(x.Name(), "关于 Brisquel", aboutLeft, aboutTop));
-  std::filesystem::create_directories(KAVREL_ARTIFACTS);
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/brisquel_x11_about.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("brisquel_x11_about.png")));
   ASSERT_TRUE(ClickAt(aboutLeft + 260, aboutTop + 99));  // "确定"
   EXPECT_TRUE(Gone(x.Name(), "关于 Brisquel"));
 
   // Closing through the system menu ends the link and the tool.
   ASSERT_TRUE(ClickAt(left + 720, top + 12, "3"));
-  ASSERT_TRUE(Xdotool({"key", "--delay", "100", "End", "Up", "Return"}));
+  ASSERT_TRUE(Xdotool(xdo::Key({"End", "Up", "Return"}, 100)));
   EXPECT_EQ(box.WaitExit(debugTool, 20000), 0);
   EXPECT_TRUE(box.WaitFor([&] { return CountOf(box.WorkerLog(), "Cmd 24") == 2; }));
   PostMessageA(box.MainWindow(), WM_CLOSE, 0, 0);

@@ -33,12 +33,7 @@ class UrlProtocolTest : public ::testing::Test {
     display_ = x_.Name();
     // xdg-open looks up x-scheme-handler only with a display.
     setenv("DISPLAY", display_.c_str(), 1);
-    unsetenv("XDG_CURRENT_DESKTOP");
-    unsetenv("DESKTOP_SESSION");
-    const pid_t install = box_.Spawn("/bin/bash", "install",
-                                     {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
-                                      (box_.ProgramFolder() / "Kavrel").string()});
-    ASSERT_EQ(box_.WaitExit(install, 60000), 0);
+    ASSERT_EQ(box_.InstallUrlHandler(), 0);
   }
   void TearDown() override { unsetenv("DISPLAY"); }
 
@@ -62,10 +57,7 @@ TEST_F(UrlProtocolTest, TheInstallRegistersTheLowerCaseSchemeAndTheHandlersComma
   // What the client and the player-container control read back.
   EXPECT_EQ(GetProtocolExePath("qorkavrel\\shell\\open\\command"), (box_.ProgramFolder() / "Kavrel.exe").string());
   // A second run changes nothing.
-  const pid_t again = box_.Spawn("/bin/bash", "install",
-                                 {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
-                                  (box_.ProgramFolder() / "Kavrel").string()});
-  ASSERT_EQ(box_.WaitExit(again, 60000), 0);
+  ASSERT_EQ(box_.InstallUrlHandler(), 0);
   EXPECT_EQ(GetProtocolExePath("qorkavrel\\shell\\open\\command"), (box_.ProgramFolder() / "Kavrel.exe").string());
 }
 

@@ -10,7 +10,6 @@
 
 void MainUIDlgFixture::SetUp() {
   PlatformTestBed::SetUp();
-  std::filesystem::create_directories(MAINUI_TEST_OUTPUT);
   static CSkin* skin = OpenSkinA("Skin\\MainUI\\Kavrel.dui", "Skin\\MainUI\\Default.skn", 0, 0, 0);
   ASSERT_NE(skin, nullptr);
   cameras_.SetResult(std::string(R"({"total":1,"dynres":[{"appCode":"vms01","name":"Gate"}]})"));

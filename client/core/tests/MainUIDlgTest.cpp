@@ -11,6 +11,7 @@
 
 #include "LaunchTestSupport.h"
 #include "MainUIDlgFixture.h"
+#include "Screenshots.h"
 #include "common/StringConv.h"
 #include "core/ClientConfigMgr.h"
 #include "core/IMainUIApp.h"
@@ -236,12 +237,12 @@ TEST_F(MainUIDlgTest, TheHeaderSwitchesPagesAndItsMenuOpensSettingsAboutAndClose
   EXPECT_TRUE(IsWindowVisible(playback_.GetPageWnd()));
   EXPECT_FALSE(IsWindowVisible(live_.GetPageWnd()));
   EXPECT_TRUE(live_.rec.Has("PTZPanel(0)"));
-  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_playback.png"));
+  EXPECT_TRUE(driver.SavePng(ArtifactPath("main_dialog_playback.png")));
   ASSERT_TRUE(driver.Click("RadioRealPlay"));
   EXPECT_EQ(dlg_->GetCurrentPage(), 0);
   EXPECT_TRUE(IsWindowVisible(live_.GetPageWnd()));
   EXPECT_TRUE(driver.Checked("RadioRealPlay"));
-  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_live.png"));
+  EXPECT_TRUE(driver.SavePng(ArtifactPath("main_dialog_live.png")));
   for (UINT item : {100u, 300u}) {
     ASSERT_TRUE(driver.Click("ButtonConfig"));
     ASSERT_NE(SkinMenu_GetOpenPopup(), 0u);
@@ -377,7 +378,7 @@ TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
   EXPECT_EQ(head.bottom, 50);
   EXPECT_EQ(area.top, 50);
   dlg_->ShowWindow(SW_SHOW);
-  EXPECT_TRUE(driver.SavePng(MAINUI_TEST_OUTPUT "/main_dialog_multi_mini.png"));
+  EXPECT_TRUE(driver.SavePng(ArtifactPath("main_dialog_multi_mini.png")));
 }
 
 TEST_F(MainUIDlgTest, RefusedStartsAndFailuresStopTheCellInTheRealWorker) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "TestSandbox.h"
 #include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
@@ -25,25 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Windows and named objects of this test process are its own.
-struct PrivateFolders {
-  PrivateFolders() {
-    char pattern[] = "/tmp/kavrel-wpm-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    root = pattern;
-    for (const char* sub : {"objects", "windows"}) {
-      fs::create_directories(root / sub);
-      fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    setenv("KAVREL_OBJECTS_DIR", (root / "objects").c_str(), 1);
-    setenv("KAVREL_WINAPI_DIR", (root / "windows").c_str(), 1);
-  }
-  ~PrivateFolders() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
-};
-PrivateFolders g_folders;
+const fs::path& g_root = ProcessSandbox();
 
 // Resolved paths use "\\", which the window layer reads as "/".
 std::string Backslashed(const fs::path& path) {
@@ -67,7 +50,7 @@ HWND MakePlainWindow() {
 class WorkProcessMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = g_folders.root / ("client" + std::to_string(++count_));
+    folder_ = g_root / ("client" + std::to_string(++count_));
     fs::create_directories(folder_);
     // A program that starts and ends at once stands for a worker that never beats.
     fs::create_directories(folder_ / "w");

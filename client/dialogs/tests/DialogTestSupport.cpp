@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Screenshots.h"
 #include "core/WorkProcessMgr.h"
 #include "solvind32/Solvind32.h"
-#include "winapi/Canvas.h"
 #include "winapi/registry.h"
 
 namespace {
@@ -98,20 +98,12 @@ void AnswerNextBox(BoxAnswer* answer, const char* button) {
 }
 
 void SaveArtifact(HWND hwnd, const std::string& name) {
-  std::filesystem::create_directories(DIALOG_TEST_OUTPUT);
   // Child windows paint over the form before the picture is taken.
-  InvalidateRect(hwnd, nullptr, FALSE);
-  UpdateWindow(hwnd);
-  EnumChildWindows(
-      hwnd,
-      [](HWND child, LPARAM) -> BOOL {
-        InvalidateRect(child, nullptr, FALSE);
-        UpdateWindow(child);
-        return TRUE;
-      },
-      0);
-  EXPECT_TRUE(SaveWindowPng(hwnd, (std::string(DIALOG_TEST_OUTPUT) + "/" + name + ".png").c_str())) << name;
+  PaintWithChildren(hwnd);
+  EXPECT_TRUE(SaveWindowShot(hwnd, ArtifactPath(name + ".png"))) << name;
 }
+
+bool XdoTool(const XdoArgs& args) { return XdotoolWhilePumping(args, PumpAfxUntil); }
 
 WorkerClient& SharedWorker() {
   static WorkerClient* client = [] {

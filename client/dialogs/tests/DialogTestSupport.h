@@ -1,7 +1,7 @@
 // What the dialog tests share: the client's skin, one real worker for the
 // whole test program, the message pump the client's loops run (with the
-// dialogs' key pre-translation), scripted answers to modal boxes, and the
-// pictures of the windows.
+// dialogs' key pre-translation) and xdotool run beside it, scripted answers
+// to modal boxes, and the pictures of the windows.
 #pragma once
 
 #include <deque>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WorkerTestSupport.h"
+#include "XdoTool.h"
 #include "mfc/afxwin.h"
 #include "solvind32/CSkinTestDriver.h"
 
@@ -42,6 +43,9 @@ bool RegisterToolProgram(const char* scheme, const std::filesystem::path& folder
 
 // Writes the window's picture to the build's artifacts folder.
 void SaveArtifact(HWND hwnd, const std::string& name);
+// Runs xdotool while this thread handles its messages as the client's loop
+// does: the windows answer the input while the tool waits.
+bool XdoTool(const XdoArgs& args);
 
 // The worker of key 1, started once and registered with the client window.
 WorkerClient& SharedWorker();

@@ -1,10 +1,6 @@
 // The settings dialog and the calendar on a real X server: the pointer and
 // the keyboard of xdotool reach the controls as a person's would.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <ctime>
 #include <string>
@@ -18,30 +14,7 @@
 #include "core/ClientConfigMgr.h"
 #include "solvind32/Solvind32.h"
 
-extern char** environ;
-
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
-
-// Runs xdotool and handles this thread's messages until it ends, since the
-// window answers the input while the tool waits.
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = Spawn(all);
-  if (pid < 0) return false;
-  int status = 0;
-  bool ended = PumpAfxUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 POINT ScreenCentre(HWND hwnd, const char* control) {
   RECT rc{};
@@ -51,10 +24,7 @@ POINT ScreenCentre(HWND hwnd, const char* control) {
   return pt;
 }
 
-bool ClickAt(HWND hwnd, const char* control) {
-  const POINT pt = ScreenCentre(hwnd, control);
-  return XdoTool({"mousemove", "--sync", std::to_string(pt.x), std::to_string(pt.y), "click", "1"});
-}
+bool ClickAt(HWND hwnd, const char* control) { return XdoTool(xdo::ClickAt(ScreenCentre(hwnd, control))); }
 
 TEST(XvfbTypingTest, AHotKeyTypedOnTheKeyboardBecomesItsCapital) {
   XServer x;
@@ -75,13 +45,13 @@ TEST(XvfbTypingTest, AHotKeyTypedOnTheKeyboardBecomesItsCapital) {
       },
       20000));
   ASSERT_TRUE(ClickAt(dlg.GetSafeHwnd(), "EditHotKeySnap"));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "q"}));
+  ASSERT_TRUE(XdoTool(xdo::Type("q", 20)));
   EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("EditHotKeySnap") == "Q"; }, 5000)) << d.Text("EditHotKeySnap");
-  ASSERT_TRUE(XdoTool({"key", "BackSpace"}));
+  ASSERT_TRUE(XdoTool(xdo::Key({"BackSpace"})));
   EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("EditHotKeySnap").empty(); }, 5000)) << d.Text("EditHotKeySnap");
   ASSERT_TRUE(ClickAt(dlg.GetSafeHwnd(), "RadioBoxMiniUI"));
   ASSERT_TRUE(ClickAt(dlg.GetSafeHwnd(), "EditMiniUIWid"));
-  ASSERT_TRUE(XdoTool({"key", "BackSpace", "BackSpace", "BackSpace", "type", "640"}));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::Key({"BackSpace", "BackSpace", "BackSpace"}), xdo::Type("640"))));
   EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("EditMiniUIWid") == "640"; }, 5000)) << d.Text("EditMiniUIWid");
   SaveArtifact(dlg.GetSafeHwnd(), "config_miniui_x11");
   dlg.DestroyWindow();
@@ -108,7 +78,7 @@ TEST(XvfbTypingTest, TheCalendarPopUpTakesTheClicksAndKeysOfItsOwnWindow) {
       20000));
   HWND cal = calendar.GetSafeHwnd();
   ASSERT_TRUE(ClickAt(cal, "CalendarEditHour"));
-  ASSERT_TRUE(XdoTool({"key", "End", "BackSpace", "BackSpace", "type", "25"}));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::Key({"End", "BackSpace", "BackSpace"}), xdo::Type("25"))));
   CSkinTestDriver d(cal);
   EXPECT_TRUE(PumpAfxUntil([&] { return d.Text("CalendarEditHour") == "25"; }, 5000)) << d.Text("CalendarEditHour");
   SaveArtifact(cal, "calendar_x11");

@@ -2,16 +2,15 @@
 // the grid sends or posts to it.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Screenshots.h"
 #include "core/ColorMgr.h"
 #include "live/CPlayMultiWnd.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
-#include "winapi/gdiplus.h"
 #include "winapi/winuser.h"
 
 struct PageMessage {
@@ -54,11 +53,6 @@ inline void PumpLive() { CSkinTestDriver::Pump(); }
 // wait on a condition ends as soon as it holds.
 constexpr DWORD kWorkerAnswerMs = 60000;
 
-inline std::string ArtifactPath(const std::string& name) {
-  std::filesystem::create_directories(LIVE_TEST_OUTPUT);
-  return std::string(LIVE_TEST_OUTPUT) + "/" + name;
-}
-
 // The skin the bars are drawn from, opened once for the whole run.
 inline void OpenLiveSkin() {
   static bool opened = [] {
@@ -68,10 +62,3 @@ inline void OpenLiveSkin() {
   (void)opened;
 }
 
-inline COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}

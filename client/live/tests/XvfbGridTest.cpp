@@ -7,9 +7,9 @@
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
-#include "XServer.h"
-#include "XdoTool.h"
 #include "live/LiveMessages.h"
+// Xlib comes last (its macros).
+#include "XServer.h"
 
 namespace {
 
@@ -37,37 +37,27 @@ TEST(XvfbGridTest, ClicksSelectDoubleClicksMaximiseAndDragsSwap) {
   ASSERT_NE(dpy, nullptr);
   ASSERT_TRUE(PumpAfxUntil([&] { return FindMapped(dpy, "LivePage") != 0; }, 20000));
   XCloseDisplay(dpy);
-  auto click = MoveTo(Centre(grid.GetCell(4)));
-  click.insert(click.end(), {"click", "1"});
-  ASSERT_TRUE(XdoTool(click));
+  ASSERT_TRUE(XdoTool(xdo::ClickAt(Centre(grid.GetCell(4)))));
   ASSERT_TRUE(PumpAfxUntil([&] { return grid.GetSelectedPos() == 4; }, 5000));
   EXPECT_EQ(grid.GetSelectedWnd(), grid.GetCell(4));
 
-  auto dbl = MoveTo(Centre(grid.GetCell(7)));
-  dbl.insert(dbl.end(), {"click", "--repeat", "2", "--delay", "80", "1"});
-  ASSERT_TRUE(XdoTool(dbl));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::MoveTo(Centre(grid.GetCell(7))), xdo::Click("1", 2))));
   ASSERT_TRUE(PumpAfxUntil([&] { return grid.IsSingle() != 0; }, 5000));
   EXPECT_EQ(grid.GetSelectedPos(), 7);
   EXPECT_FALSE(grid.GetCell(0)->IsWindowVisible());
   RedrawWindow(page.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   SaveArtifact(page.GetSafeHwnd(), "play_grid_x11_maximised");
   // The pointer is there already (a synchronous move to where it stands would wait for nothing).
-  ASSERT_TRUE(XdoTool({"click", "--repeat", "2", "--delay", "80", "1"}));
+  ASSERT_TRUE(XdoTool(xdo::Click("1", 2)));
   ASSERT_TRUE(PumpAfxUntil([&] { return grid.IsSingle() == 0; }, 5000));
 
   CPlayChildWnd* moved = grid.GetCell(2);
   POINT from = Centre(grid.GetCell(2)), to = Centre(grid.GetCell(5));
   // A person holds the button a moment before moving: the grid reads the
   // pointer when the press reaches it.
-  auto press = MoveTo(from);
-  press.insert(press.end(), {"mousedown", "1"});
-  ASSERT_TRUE(XdoTool(press));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::MoveTo(from), xdo::Down())));
   ASSERT_TRUE(PumpAfxUntil([&] { return grid.GetDragSource() == 2; }, 5000));
-  auto drag = MoveTo(POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
-  auto end = MoveTo(to);
-  drag.insert(drag.end(), end.begin(), end.end());
-  drag.insert(drag.end(), {"mouseup", "1"});
-  ASSERT_TRUE(XdoTool(drag));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::MoveTo((from.x + to.x) / 2, (from.y + to.y) / 2), xdo::MoveTo(to), xdo::Up())));
   ASSERT_TRUE(PumpAfxUntil([&] { return !page.Of(WM_GIS_HIGHLIGHT_ALL).empty(); }, 5000)) << [&] {
     std::string seen;
     for (const PageMessage& m : page.received)

@@ -5,9 +5,9 @@
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
-#include "XServer.h"
-#include "XdoTool.h"
 #include "live/CPlayRealMainWnd.h"
+// Xlib comes last (its macros).
+#include "XServer.h"
 
 namespace {
 
@@ -37,15 +37,13 @@ TEST(XvfbLivePageTest, ThePointerOpensTheLayoutPopUpAndChoosesALayout) {
     ASSERT_TRUE(PumpAfxUntil([&] { return FindMapped(dpy, "LivePage") != 0; }, 20000));
     XCloseDisplay(dpy);
     HWND popup = page.LayoutPopup().GetSafeHwnd();
-    ASSERT_TRUE(XdoTool(MoveTo(ScreenCentre(page.GetSafeHwnd(), "PlayRealWndArray4"))));
+    ASSERT_TRUE(XdoTool(xdo::MoveTo(ScreenCentre(page.GetSafeHwnd(), "PlayRealWndArray4"))));
     ASSERT_TRUE(PumpAfxUntil([&] { return ::IsWindowVisible(popup) != 0; }, 5000));
     SaveArtifact(host.GetSafeHwnd(), "live_page_x11_layout_popup");
-    auto click = MoveTo(ScreenCentre(popup, "ButtonWnd9"));
-    click.insert(click.end(), {"click", "1"});
-    ASSERT_TRUE(XdoTool(click));
+    ASSERT_TRUE(XdoTool(xdo::ClickAt(ScreenCentre(popup, "ButtonWnd9"))));
     ASSERT_TRUE(PumpAfxUntil([&] { return page.GetLayoutKey() == 2; }, 5000));
     EXPECT_EQ(page.Grid().GetCellCount(), 9);
-    ASSERT_TRUE(XdoTool(MoveTo(POINT{50 + 320, 50 + 200})));
+    ASSERT_TRUE(XdoTool(xdo::MoveTo(50 + 320, 50 + 200)));
     EXPECT_TRUE(PumpAfxUntil([&] { return ::IsWindowVisible(popup) == 0; }, 5000));
     page.DestroyPage();
     host.DestroyWindow();

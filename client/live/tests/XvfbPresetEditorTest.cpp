@@ -1,9 +1,6 @@
 // The preset editor on a real X server: names typed with xdotool's keyboard
 // stop at twelve characters, also on a second round of typing.
 #include <gtest/gtest.h>
-#include <errno.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -11,31 +8,11 @@
 #include "LiveTestSupport.h"
 #include "ModalSteps.h"
 #include "XServer.h"
+#include "XdoTool.h"
 #include "codepage/codepage.h"
 #include "live/CPresetWnd.h"
 
-extern char** environ;
-
 namespace {
-
-// xdotool started without waiting: the modal loop must keep running while
-// the window answers its input.
-pid_t StartXdoTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
-// The modal loop's process watch may have reaped it already.
-bool Ended(pid_t pid) {
-  int status = 0;
-  if (pid < 0) return true;
-  const pid_t r = waitpid(pid, &status, WNOHANG);
-  return r == pid || (r < 0 && errno == ECHILD);
-}
 
 std::string NameShown(HWND editor) { return codepage::GbkToUtf8(CSkinTestDriver(editor).Text("EDTPresetName")); }
 
@@ -73,7 +50,7 @@ TEST(XvfbPresetEditorTest, TypedNamesStopAtTwelveCharacters) {
     auto attempts = std::make_shared<int>(0);
     for (const auto& round : rounds) {
       steps->push_back([=, &seen] {
-        if (!editor() || !Ended(*xdo)) return false;
+        if (!editor() || !XdotoolEnded(*xdo)) return false;
         // A click before the window is on the screen reaches nothing: try
         // again while the name is still the one before this round.
         const std::string before = seen.empty() ? "新预置点3" : seen.back();
@@ -84,11 +61,13 @@ TEST(XvfbPresetEditorTest, TypedNamesStopAtTwelveCharacters) {
         ::ClientToScreen(editor(), &pt);
         std::vector<std::string> args{"mousemove", std::to_string(pt.x), std::to_string(pt.y), "click", "1"};
         args.insert(args.end(), round.keys.begin(), round.keys.end());
-        *xdo = StartXdoTool(args);
+        // Started without waiting: the modal loop keeps running while the
+        // window answers the input.
+        *xdo = StartXdotool(args);
         return false;
       });
       steps->push_back([=, &seen] {
-        if (!Ended(*xdo)) return false;
+        if (!XdotoolEnded(*xdo)) return false;
         if (NameShown(editor()) != round.shown && ++*ticks < 400) return false;
         *ticks = 0;
         *xdo = -1;

@@ -17,6 +17,7 @@
 
 #include "MiniPlayerFixture.h"
 #include "PlatformTestBed.h"
+#include "Screenshots.h"
 #include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
 #include "core/ColorMgr.h"
@@ -166,8 +167,7 @@ TEST_F(MiniUIDlgTest, ALiveRequestStartsItsOwnWorkerWhichDrawsIntoThePlayer) {
   folder.WriteTable(WorkerClient::Item(1, true));
   folder.DestroyWnd();
   app_.folder = folder.Folder();
-  std::filesystem::create_directories(MINI_TEST_OUTPUT);
-  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_live.png";
+  const std::string png = ArtifactPath("mini_player_live.png");
   // The test picture is drawn once, before the start result clears the
   // status text: the player is taken as the result arrives.
   bool saved = false;

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "XdoTool.h"
+#include "DialogTestSupport.h"
 #include "core/ClientConfigMgr.h"
 #include "core/ColorMgr.h"
 #include "mfc/CWnd.h"
@@ -34,8 +34,6 @@ bool Pump(const std::function<bool()>& done, int limitMs = 20000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
-
-std::vector<std::string> MoveTo(int x, int y) { return MoveTo(POINT{x, y}); }
 
 RECT RectOf(HWND hwnd) {
   RECT r{};
@@ -82,10 +80,10 @@ TEST(XvfbMiniPlayerTest, DraggingTheBodyMovesThePlayerAndDraggingAnEdgeResizesIt
   // Body: press in the middle of the video, drag by (60, 40), release.
   const int cx = (start.left + start.right) / 2;
   const int cy = (start.top + start.bottom) / 2;
-  ASSERT_TRUE(XdoTool(MoveTo(cx, cy)));
-  ASSERT_TRUE(XdoTool({"mousedown", "1"}));
-  for (int step = 1; step <= 4; ++step) ASSERT_TRUE(XdoTool(MoveTo(cx + 15 * step, cy + 10 * step)));
-  ASSERT_TRUE(XdoTool({"mouseup", "1"}));
+  ASSERT_TRUE(XdoTool(xdo::MoveTo(cx, cy)));
+  ASSERT_TRUE(XdoTool(xdo::Down()));
+  for (int step = 1; step <= 4; ++step) ASSERT_TRUE(XdoTool(xdo::MoveTo(cx + 15 * step, cy + 10 * step)));
+  ASSERT_TRUE(XdoTool(xdo::Up()));
   ASSERT_TRUE(Pump([&] { return RectOf(dlg->m_hWnd).left == start.left + 60; }, 5000));
   RECT moved = RectOf(dlg->m_hWnd);
   EXPECT_EQ(moved.top, start.top + 40);
@@ -101,14 +99,14 @@ TEST(XvfbMiniPlayerTest, DraggingTheBodyMovesThePlayerAndDraggingAnEdgeResizesIt
   // Right edge: 2 px inside it, drag 80 px right; the size changes on release only.
   const int ex = moved.right - 2;
   const int ey = (moved.top + moved.bottom) / 2;
-  ASSERT_TRUE(XdoTool(MoveTo(ex, ey)));
-  ASSERT_TRUE(XdoTool({"mousedown", "1"}));
+  ASSERT_TRUE(XdoTool(xdo::MoveTo(ex, ey)));
+  ASSERT_TRUE(XdoTool(xdo::Down()));
   ASSERT_TRUE(Pump([&] { return dlg->GetOutlineWnd() != nullptr; }, 5000));
-  for (int step = 1; step <= 4; ++step) ASSERT_TRUE(XdoTool(MoveTo(ex + 20 * step, ey)));
+  for (int step = 1; step <= 4; ++step) ASSERT_TRUE(XdoTool(xdo::MoveTo(ex + 20 * step, ey)));
   RECT pending{};
   ASSERT_TRUE(Pump([&] { return dlg->CalcResizeRect(pending) == 1 && pending.right == moved.right + 80; }, 5000));
   EXPECT_EQ(RectOf(dlg->m_hWnd).right, moved.right);
-  ASSERT_TRUE(XdoTool({"mouseup", "1"}));
+  ASSERT_TRUE(XdoTool(xdo::Up()));
   ASSERT_TRUE(Pump([&] { return RectOf(dlg->m_hWnd).right == moved.right + 80; }, 5000));
   const RECT resized = RectOf(dlg->m_hWnd);
   EXPECT_EQ(resized.left, moved.left);

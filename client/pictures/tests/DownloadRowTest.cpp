@@ -81,7 +81,7 @@ TEST_F(DownloadRowTest, ProgressMovesTheRowAndTheEndRemovesIt) {
   EXPECT_TRUE(RowShows(row, "PorcessPiclistItem"));
   EXPECT_EQ(SkinProgress_GetPos(pane_.RowCtrl(row, "PorcessPiclistItem")), 35);
   CSkinTestDriver driver(pane_.GetSafeHwnd());
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_download.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_download.png")));
   pane_.SendMessage(WM_DOWNLOAD_PROGRESS, row, -1);
   EXPECT_TRUE(RowShows(row, "PiclistItemBtnReTry"));
   EXPECT_EQ(Stops(), std::vector<int>{row});

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "PicturesFixture.h"
+#include "Screenshots.h"
 #include "UploadWaiter.h"
 #include "core/PlatLogMgr.h"
 #include "pictures/CPicListInfoDlg.h"
@@ -17,7 +18,6 @@
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Input.h"
-#include "winapi/gdiplus.h"
 
 extern char** environ;
 
@@ -131,19 +131,6 @@ class PicListFixture : public PicturesFixture {
     std::filesystem::copy_file(DataFile(data), ShotPath(name), std::filesystem::copy_options::overwrite_existing);
     return ShotPath(name);
   }
-  std::string Artifact(const std::string& name) {
-    std::filesystem::create_directories(PICTURES_TEST_OUTPUT);
-    return std::string(PICTURES_TEST_OUTPUT) + "/" + name;
-  }
-
-  static COLORREF PngPixel(const std::string& path, int x, int y) {
-    std::wstring wide(path.begin(), path.end());
-    Gdiplus::Bitmap shot(wide.c_str());
-    Gdiplus::Color c;
-    if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-    return c.ToCOLORREF();
-  }
-
   CPicListInfoDlg pane_;
   std::vector<std::string> notices_;
   std::vector<std::string> messages_;

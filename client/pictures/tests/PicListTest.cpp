@@ -84,7 +84,7 @@ TEST_F(PicListTest, SnapshotsFromTheWorkerLandInTheirCameraGroup) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "archive" / (std::string(name) + ".xml"))) << name;
   }
   CSkinTestDriver driver(pane_.GetSafeHwnd());
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_groups.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_groups.png")));
 }
 
 TEST_F(PicListTest, PartnerClipGoesBelowItsPictureWithMarks) {
@@ -100,7 +100,7 @@ TEST_F(PicListTest, PartnerClipGoesBelowItsPictureWithMarks) {
   EXPECT_TRUE(RowShows(clip, "PiclistItemAssoUp"));
   EXPECT_TRUE(RowShows(clip, "PiclistItemRec"));
   CSkinTestDriver driver(pane_.GetSafeHwnd());
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_partner.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_partner.png")));
   SelectRows({picture});
   pane_.SendMessage(WM_SKIN_MENU_COMMAND, PICLIST_MENU_REMOVE, 0);
   EXPECT_FALSE(RowShows(clip, "PiclistItemAssoUp"));

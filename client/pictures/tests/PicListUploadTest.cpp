@@ -62,7 +62,7 @@ TEST_F(PicListUploadTest, SelectedPictureAndClipAreUploadedWithTheCaseNumber) {
   std::set<std::string> stored = {ReadFile(storage_->FilePath(ids[0])), ReadFile(storage_->FilePath(ids[1]))};
   EXPECT_TRUE(stored == (std::set<std::string>{ReadFile(picture), clipBytes})) << "the same bytes arrived";
   EXPECT_EQ(tool_.RequestCount(), 2u);
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_uploaded.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_uploaded.png")));
   ASSERT_TRUE(driver.Click("PiclistUploadCancel"));
   EXPECT_FALSE(driver.Visible("PiclistUploadWnd"));
   EXPECT_TRUE(driver.Visible("PicListBottomBar"));
@@ -97,7 +97,7 @@ TEST_F(PicListUploadTest, ServerCutShowsFailureThenRetryUploadsAndCancelIdles) {
   ASSERT_TRUE(WaitRow(row, "PiclistItemBtnReTry"));
   EXPECT_FALSE(RowShows(row, "PiclistItemUpload")) << "a cut upload is never shown as uploaded";
   EXPECT_TRUE(RowShows(row, "PicListStaticDownRes"));
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_failed.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_failed.png")));
   cutting.reset();
   Launch(storage_->port());
   ASSERT_TRUE(ClickRowButton(row, "PiclistItemBtnReTry"));

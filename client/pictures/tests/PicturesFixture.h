@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "TestSandbox.h"
 #include "common/StringConv.h"
 #include "core/TaskInfoMgr.h"
 #include "winapi/registry.h"
@@ -20,14 +21,9 @@ class PicturesFixture : public ::testing::Test {
     char pattern[] = "/tmp/pictures_test_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    setenv("KAVREL_REGISTRY", (dir_ / "registry").c_str(), 1);
+    SandboxRegistry(dir_ / "registry");
     // The window layer reads its folders once per process.
-    static const std::string shared = [] {
-      char folder[] = "/tmp/pictures_windows_XXXXXX";
-      return std::string(mkdtemp(folder) != nullptr ? folder : "/tmp");
-    }();
-    setenv("KAVREL_WINAPI_DIR", (shared + "/winapi").c_str(), 0);
-    setenv("KAVREL_OBJECTS_DIR", (shared + "/objects").c_str(), 0);
+    ProcessSandbox();
     setenv("ELMSCAR_ROOT", (dir_ / "elmscar").c_str(), 1);
     std::filesystem::create_directories(dir_ / "shots");
     TASK_BEGIN_INFO camera;

@@ -89,7 +89,7 @@ TEST_F(PopupTest, ClipSlidesUpWithItsMarkAndTitle) {
   EXPECT_EQ(r.top, work.bottom - 200);
   EXPECT_EQ(popup_.SlideOffset(), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "archive/clip 1.mp4"));
-  ASSERT_TRUE(driver.SavePng(Artifact("popup_clip.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("popup_clip.png")));
 }
 
 TEST_F(PopupTest, PictureAfterClipAndTheNameOpensTheFolder) {
@@ -104,7 +104,7 @@ TEST_F(PopupTest, PictureAfterClipAndTheNameOpensTheFolder) {
   Slide();
   EXPECT_EQ(AnsiToUtf8(driver.Text("StaticMiniPicTitle")), "截图");
   EXPECT_FALSE(driver.Visible("MiniRecIcon"));
-  ASSERT_TRUE(driver.SavePng(Artifact("popup_picture.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("popup_picture.png")));
   EXPECT_EQ(popup_.Folder(), (dir_ / "shots").string() + "/");
   ASSERT_TRUE(driver.Click("StaticMiniPicName"));
   ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return std::filesystem::exists(opened_); }));

@@ -217,11 +217,11 @@ TEST_F(ToolTest, MarkToolGetsItsArgumentsAndItsAnswerReloadsTheThumbnail) {
             "</resourceHappenTime><resourceLongtitude>120.15</resourceLongtitude><resourceLatitude>30.28"
             "</resourceLatitude><resourceHappenPlace>东门 入口</resourceHappenPlace></culeInfo>");
   CSkinTestDriver driver(pane_.GetSafeHwnd());
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_after_mark.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_after_mark.png")));
   // The marked picture (now green) shows in the row's thumbnail.
   RECT thumb;
   SkinCtrl_GetRect(pane_.RowCtrl(picture, "PicShowArea"), &thumb);
-  COLORREF pixel = PngPixel(Artifact("piclist_after_mark.png"), thumb.left + 3, thumb.top + 3);
+  COLORREF pixel = PngPixel(ArtifactPath("piclist_after_mark.png"), thumb.left + 3, thumb.top + 3);
   EXPECT_GT(GetGValue(pixel), GetBValue(pixel) + 40) << std::hex << pixel;
   // A second start keeps the sidecar as it is now.
   MakeFile("shots/gate 1.png.xml", "<culeInfo>edited</culeInfo>");

@@ -1,23 +1,16 @@
 // The picture list on a real X server: xdotool's pointer picks the filter
 // and a row, and its keyboard types the case number, as a person would.
 #include "PicListSupport.h"
+#include "XdoTool.h"
 #include "XServer.h"
 
 namespace {
 
 // xdotool run while this thread serves its windows (it waits for the
 // pointer to arrive, which the window layer reports as it pumps).
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  bool ended = CUploadWatcher::WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; });
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool XdoTool(const XdoArgs& args) {
+  return XdotoolWhilePumping(args,
+                             [](const std::function<bool()>& done, uint32_t) { return CUploadWatcher::WaitFor(done); });
 }
 
 class XvfbPicListTest : public PicListFixture {
@@ -44,8 +37,7 @@ class XvfbPicListTest : public PicListFixture {
     RECT r, window;
     SkinCtrl_GetRect(ctrl, &r);
     pane_.GetWindowRect(&window);
-    return XdoTool({"mousemove", "--sync", std::to_string(window.left + (r.left + r.right) / 2),
-                    std::to_string(window.top + (r.top + r.bottom) / 2), "click", "1"});
+    return XdoTool(xdo::ClickAt(window.left + (r.left + r.right) / 2, window.top + (r.top + r.bottom) / 2));
   }
   XServer x_;
 };
@@ -67,7 +59,7 @@ TEST_F(XvfbPicListTest, PointerPicksTheFilterAndARowAndTheKeyboardTypesTheCaseNu
   ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return SkinList_GetSelectedCount(List()) == 1; }));
   EXPECT_EQ(SkinRow_GetId(SkinList_GetRow(List(), SkinList_GetFirstSelected(List()))), picture);
   ASSERT_TRUE(ClickAt(driver.Control("EditPiclistUpload")));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "30", "2024-77"}));
+  ASSERT_TRUE(XdoTool(xdo::Type("2024-77", 30)));
   ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return driver.Text("EditPiclistUpload") == "2024-77"; }));
-  ASSERT_TRUE(driver.SavePng(Artifact("piclist_x11.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_x11.png")));
 }

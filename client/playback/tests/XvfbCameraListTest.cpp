@@ -13,7 +13,6 @@
 #include "CameraListFixture.h"
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
-#include "XdoTool.h"
 #include "core/RecordSpanRequest.h"
 #include "core/TaskInfoMgr.h"
 #include "dialogs/DialogMessages.h"
@@ -60,9 +59,7 @@ class XvfbCameraListTest : public CameraListTest {
 
   // Right-clicks the row and waits for the menu; the centre of its item.
   POINT OpenMenuAt(int row, int item) {
-    auto click = MoveTo(RowCentre(row));
-    click.insert(click.end(), {"click", "3"});
-    EXPECT_TRUE(XdoTool(click));
+    EXPECT_TRUE(XdoTool(xdo::ClickAt(RowCentre(row), "3")));
     EXPECT_TRUE(PumpAfxUntil([] { return SkinMenu_GetOpenPopup() != 0; }, 10000));
     RECT menu{};
     ::GetWindowRect(SkinMenu_GetOpenPopup(), &menu);
@@ -93,9 +90,7 @@ TEST_F(XvfbCameraListTest, TheRowsMenuDownloadsAndRemovesByClicks) {
     CSkinTestDriver(dlg).PostClick("BtnTimeSeleOK");
   };
   Script({confirm});
-  auto click = MoveTo(download);
-  click.insert(click.end(), {"click", "1"});
-  XdoTool(click);
+  XdoTool(xdo::ClickAt(download));
   ASSERT_TRUE(PumpAfxUntil([&] { return !host.Of(kRecordDownload).empty(); }, 20000));
   auto* request = reinterpret_cast<RECORD_SPAN_REQUEST*>(host.Of(kRecordDownload)[0].wParam);
   EXPECT_EQ(request->kind, 2);
@@ -107,15 +102,11 @@ TEST_F(XvfbCameraListTest, TheRowsMenuDownloadsAndRemovesByClicks) {
 
   // Remove, with another row selected by a left click first: the row
   // under the pointer goes (a right click selects it), the others stay.
-  click = MoveTo(RowCentre(2));
-  click.insert(click.end(), {"click", "1"});
-  ASSERT_TRUE(XdoTool(click));
+  ASSERT_TRUE(XdoTool(xdo::ClickAt(RowCentre(2))));
   ASSERT_TRUE(PumpAfxUntil([&] { return SkinList_GetCurSel(list.Find("ListViewCameraList")) == 2; }, 10000));
   const POINT remove = OpenMenuAt(1, 1);
   EXPECT_EQ(SkinList_GetCurSel(list.Find("ListViewCameraList")), 1);
-  click = MoveTo(remove);
-  click.insert(click.end(), {"click", "1"});
-  ASSERT_TRUE(XdoTool(click));
+  ASSERT_TRUE(XdoTool(xdo::ClickAt(remove)));
   ASSERT_TRUE(PumpAfxUntil([&] { return list.RowCount() == 2; }, 10000));
   EXPECT_EQ(Row(0), "东门");
   EXPECT_EQ(Row(1), "西门");

@@ -2,8 +2,6 @@
 // time bar and presses the buttons of a cell's bar and of the toolbar as a
 // person would, and the worker receives the seek and the pauses.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstring>
 #include <string>
@@ -18,29 +16,9 @@
 #include "playback/CPlayBackMainWnd.h"
 #include "solvind32/Solvind32.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr uint32_t kBegin = 1766714400;
-
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  bool ended = PumpAfxUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::vector<std::string> ClickAt(POINT pt, int repeat = 1) {
-  return {"mousemove", "--sync", std::to_string(pt.x), std::to_string(pt.y),
-          "click", "--repeat", std::to_string(repeat), "--delay", "80", "1"};
-}
 
 // The screen point at the middle of a skin control of a window's form.
 POINT ControlCentre(HWND wnd, const char* name) {
@@ -88,7 +66,7 @@ TEST(XvfbPlayBackTest, TheTimeBarAndTheButtonsReachTheWorker) {
   page.TimeBar().ClientToScreen(&onTrack);
   const std::string seek = "Cmd 3 PLAY_CMD_PLAYBACK_SEEK (12 bytes) key=100 value=";
   const int seeks = CountInWorkerLog(seek);
-  ASSERT_TRUE(XdoTool(ClickAt(onTrack, 2)));
+  ASSERT_TRUE(XdoTool(xdo::Then(xdo::MoveTo(onTrack), xdo::Click("1", 2))));
   ASSERT_TRUE(PumpAfxUntil([&] { return CountInWorkerLog(seek) > seeks; }, 10000));
   const std::string log = ReadWorkerLog();
   const size_t at = log.rfind(seek);
@@ -99,10 +77,10 @@ TEST(XvfbPlayBackTest, TheTimeBarAndTheButtonsReachTheWorker) {
   // The cell bar's pause button pauses the cell; the toolbar's play box
   // then resumes every cell.
   HWND cellBar = page.Grid().GetCell(0)->PlaybackBar()->Wnd()->GetSafeHwnd();
-  ASSERT_TRUE(XdoTool(ClickAt(ControlCentre(cellBar, "PBCtrlBarPause"))));
+  ASSERT_TRUE(XdoTool(xdo::ClickAt(ControlCentre(cellBar, "PBCtrlBarPause"))));
   EXPECT_TRUE(WaitWorkerLog("Cmd 5 PLAY_CMD_PLAYBACK_PAUSE (8 bytes) key=100 value=1"));
   ASSERT_TRUE(PumpAfxUntil([&] { return page.Model().Cell(0).state == 4; }, 5000));
-  ASSERT_TRUE(XdoTool(ClickAt(ControlCentre(page.GetSafeHwnd(), "CheckBoxPlay"))));
+  ASSERT_TRUE(XdoTool(xdo::ClickAt(ControlCentre(page.GetSafeHwnd(), "CheckBoxPlay"))));
   EXPECT_TRUE(WaitWorkerLog("Cmd 5 PLAY_CMD_PLAYBACK_PAUSE (8 bytes) key=-1 value=0"));
   EXPECT_TRUE(PumpAfxUntil([&] { return page.Model().Cell(0).state == 2; }, 5000));
   SaveArtifact(host.GetSafeHwnd(), "playback_page_x11");

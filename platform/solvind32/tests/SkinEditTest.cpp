@@ -1,10 +1,10 @@
 // The edit as a person uses it: caret keys, selection with Shift and the
 // mouse, copy, cut and paste, and texts longer than the box.
-#include <sys/stat.h>
 
 #include <string>
 
 #include "CSkinCtrl.h"
+#include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
@@ -110,12 +110,11 @@ TEST_F(SkinFixture, ALongTextScrollsToKeepTheCaretInView) {
   ASSERT_TRUE(driver.Type("EditName", codepage::Utf8ToGbk(path)));
   EXPECT_EQ(U(driver.Text("EditName")), path);
   EXPECT_GT(edit->textScroll, 0) << "the end of the text is in view";
-  mkdir(SKIN_TEST_OUTPUT, 0755);
-  ASSERT_TRUE(driver.SavePng(std::string(SKIN_TEST_OUTPUT) + "/edit_scrolled_end.png"));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("edit_scrolled_end.png")));
   driver.Key(VK_HOME);
   EXPECT_EQ(edit->textScroll, 0);
   driver.Chord(VK_SHIFT, VK_END);
-  ASSERT_TRUE(driver.SavePng(std::string(SKIN_TEST_OUTPUT) + "/edit_selected.png"));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("edit_selected.png")));
   EXPECT_GT(edit->textScroll, 0);
 }
 

@@ -1,27 +1,16 @@
 #include "SkinFixture.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
+
+#include "TestSandbox.h"
 
 std::vector<Posted>* SkinFixture::s_posted = nullptr;
 
 namespace {
 // Each run of the tests has a window folder of its own: the clipboard lives
 // there headless, and tests run side by side must not paste each other's text.
-std::string g_folder;
-const bool kOwnFolder = [] {
-  if (std::getenv("KAVREL_WINAPI_DIR") != nullptr) return false;
-  char dir[] = "/tmp/skintestXXXXXX";
-  if (mkdtemp(dir) == nullptr) return false;
-  g_folder = dir;
-  setenv("KAVREL_WINAPI_DIR", dir, 1);
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
-  });
-  return true;
-}();
+const bool kOwnFolder = std::getenv("KAVREL_WINAPI_DIR") == nullptr && !ProcessSandbox().empty();
 }  // namespace
 
 namespace {

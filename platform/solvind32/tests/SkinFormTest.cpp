@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 
@@ -262,8 +263,7 @@ TEST_F(SkinFixture, SampleFormPicture) {
   driver.Type("EditName", codepage::Utf8ToGbk("前门"));
   driver.ClickRow("ListCamera", 1);
   driver.Click("CheckAuto");
-  mkdir(SKIN_TEST_OUTPUT, 0755);
-  std::string path = std::string(SKIN_TEST_OUTPUT) + "/sample_form.png";
+  std::string path = ArtifactPath("sample_form.png");
   ASSERT_TRUE(driver.SavePng(path));
   struct stat st{};
   ASSERT_EQ(stat(path.c_str(), &st), 0);

@@ -6,6 +6,7 @@
 
 #include "CSkinCtrl.h"
 #include "SkinListNotices.h"
+#include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
@@ -48,7 +49,7 @@ TEST_F(SkinFixture, GroupsOfRowsWithIdsAndItemData) {
   EXPECT_EQ(SkinList_GetItemData(list, SkinList_FindItemByData(list, 2000)), 2000);
   EXPECT_EQ(SkinList_FindItemByData(list, 5), -1);
   CSkinTestDriver driver(hwnd_);
-  ASSERT_TRUE(driver.SavePng(std::string(SKIN_TEST_OUTPUT) + "/list_groups.png"));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("list_groups.png")));
   EXPECT_TRUE(SkinList_RemoveItemById(list, 11));
   EXPECT_FALSE(SkinList_RemoveItemById(list, 11));
   EXPECT_TRUE(SkinList_RemoveGroup(list, 1));
@@ -231,7 +232,7 @@ TEST_F(SkinFixture, TheChecksThirdStateStaysUntilTheProgramResolvesIt) {
   CSkinCtrl* check = Ctrl("CheckAuto");
   SkinCtrl_SetCheck(check, 3);
   EXPECT_EQ(SkinCheck_GetState(check), 3);
-  ASSERT_TRUE(driver.SavePng(std::string(SKIN_TEST_OUTPUT) + "/check_third_state.png"));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("check_third_state.png")));
   driver.Click("CheckAuto");
   EXPECT_EQ(SkinCheck_GetState(check), 3) << "the click is reported with the state as it was";
   EXPECT_EQ(Of(WM_SKIN_CLICKED).size(), 1u);

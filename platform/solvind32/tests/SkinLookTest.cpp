@@ -1,23 +1,18 @@
 // The skinned look: controls drawn from the skin's state images (normal,
 // hover, pressed, disabled) stretched by nine slices, and the further
 // controls, each written as a picture for a person to look at.
-#include <sys/stat.h>
 
 #include <set>
 #include <string>
 
 #include "CSkinCtrl.h"
 #include "CSkinTooltip.h"
+#include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 
 namespace {
-
-std::string Artifact(const std::string& name) {
-  mkdir(SKIN_TEST_OUTPUT, 0755);
-  return std::string(SKIN_TEST_OUTPUT) + "/" + name;
-}
 
 COLORREF PixelOf(HWND hwnd, POINT pt) {
   HDC dc = GetDC(hwnd);
@@ -31,7 +26,7 @@ TEST_F(SkinFixture, TheSampleFormInItsNormalHoverPressedAndDisabledStates) {
   CSkinCtrl* cancel = Ctrl("BtnCancel");
   POINT inside{cancel->rect.left + 10, cancel->rect.top + 6};
   POINT centre{(cancel->rect.left + cancel->rect.right) / 2, (cancel->rect.top + cancel->rect.bottom) / 2};
-  ASSERT_TRUE(driver.SavePng(Artifact("sample_form_normal.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("sample_form_normal.png")));
   COLORREF normal = PixelOf(hwnd_, inside);
   // The look comes from the skin's images: the button face is a gradient.
   EXPECT_NE(PixelOf(hwnd_, POINT{centre.x, cancel->rect.top + 3}), PixelOf(hwnd_, POINT{centre.x, cancel->rect.bottom - 3}));
@@ -41,11 +36,11 @@ TEST_F(SkinFixture, TheSampleFormInItsNormalHoverPressedAndDisabledStates) {
   InjectMouseInput(WM_MOUSEMOVE, screen.x, screen.y);
   CSkinTestDriver::Pump();
   EXPECT_TRUE(cancel->hovered);
-  ASSERT_TRUE(driver.SavePng(Artifact("sample_form_hover.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("sample_form_hover.png")));
   COLORREF hover = PixelOf(hwnd_, inside);
   InjectMouseInput(WM_LBUTTONDOWN, screen.x, screen.y);
   CSkinTestDriver::Pump();
-  ASSERT_TRUE(driver.SavePng(Artifact("sample_form_pressed.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("sample_form_pressed.png")));
   COLORREF pressed = PixelOf(hwnd_, inside);
   InjectMouseInput(WM_LBUTTONUP, screen.x, screen.y);
   // Leaving the form takes the hover look away.
@@ -56,7 +51,7 @@ TEST_F(SkinFixture, TheSampleFormInItsNormalHoverPressedAndDisabledStates) {
                            "SliderVolume", "BtnOK", "BtnCancel"}) {
     SkinCtrl_Enable(Ctrl(name), false);
   }
-  ASSERT_TRUE(driver.SavePng(Artifact("sample_form_disabled.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("sample_form_disabled.png")));
   COLORREF disabled = PixelOf(hwnd_, inside);
   std::set<COLORREF> looks{normal, hover, pressed, disabled};
   EXPECT_EQ(looks.size(), 4u) << "each state has a look of its own";
@@ -71,7 +66,7 @@ TEST_F(SkinFixture, NineSlicesKeepTheCornersOfAStretchedButton) {
   big->image.clear();  // the skin's button look, as the small one has
   CSkinTestDriver::Pump();
   CSkinTestDriver driver(hwnd_);
-  ASSERT_TRUE(driver.SavePng(Artifact("nine_slice_buttons.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("nine_slice_buttons.png")));
   EXPECT_EQ(PixelOf(hwnd_, POINT{small->rect.left, small->rect.top}), RGB(0xF5, 0xF6, 0xF8));
   EXPECT_EQ(PixelOf(hwnd_, POINT{big->rect.left, big->rect.top}), RGB(0xF5, 0xF6, 0xF8));
   // The straight border is one pixel wide however tall the button is.
@@ -161,8 +156,8 @@ TEST_F(SkinFixture, TheFurtherControlsDrawAndTheirTooltipsShow) {
   HWND tip = CSkinTooltip::Current();
   ASSERT_NE(tip, 0u);
   CSkinTestDriver::Pump();
-  ASSERT_TRUE(driver.SavePng(Artifact("gallery_form.png")));
-  ASSERT_TRUE(SaveWindowPng(tip, Artifact("tooltip.png").c_str()));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("gallery_form.png")));
+  ASSERT_TRUE(SaveWindowPng(tip, ArtifactPath("tooltip.png").c_str()));
   RECT tr{};
   GetWindowRect(tip, &tr);
   EXPECT_GT(tr.top, screen.y);

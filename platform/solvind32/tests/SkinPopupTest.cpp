@@ -1,7 +1,6 @@
 // Combo drop lists and pop-up menus are windows of their own: not cut by
 // the form, kept on the monitor, with hover, arrow keys, and closing on a
 // click elsewhere. A skinned top-level window follows its size.
-#include <sys/stat.h>
 
 #include <string>
 
@@ -9,16 +8,12 @@
 #include "CSkinMenu.h"
 #include "CSkinPopupList.h"
 #include "SkinMenuPopup.h"
+#include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
 
 namespace {
-
-std::string Artifact(const char* name) {
-  mkdir(SKIN_TEST_OUTPUT, 0755);
-  return std::string(SKIN_TEST_OUTPUT) + "/" + name;
-}
 
 HWND OpenList(CSkinTestDriver& driver) {
   driver.Click("ComboStream");
@@ -48,7 +43,7 @@ TEST_F(SkinFixture, TheDropListIsAPopupUnderTheBoxThatTheFormDoesNotCut) {
   ASSERT_TRUE(CSkinPopupList::RowPoint(list, 2, &row));
   PostMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(row.x, row.y));
   CSkinTestDriver::Pump();
-  ASSERT_TRUE(SaveWindowPng(list, Artifact("combo_drop_list.png").c_str()));
+  ASSERT_TRUE(SaveWindowPng(list, ArtifactPath("combo_drop_list.png").c_str()));
   // The keys scroll the list to the last item; Enter picks it.
   driver.Key(VK_END);
   driver.Key(VK_RETURN);
@@ -109,7 +104,7 @@ TEST_F(SkinFixture, PopupMenusFitTheirTextsFollowTheMouseAndKeysAndCloseOnAClick
   ASSERT_TRUE(SkinMenuPopup_ItemPoint(popup, 200, &pt));
   PostMessageA(popup, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
   CSkinTestDriver::Pump();
-  ASSERT_TRUE(SaveWindowPng(popup, Artifact("popup_menu_hover.png").c_str()));
+  ASSERT_TRUE(SaveWindowPng(popup, ArtifactPath("popup_menu_hover.png").c_str()));
   InjectKeyInput(WM_KEYDOWN, VK_UP);  // from 退出 over the disabled item and the separator to 设置
   InjectKeyInput(WM_KEYDOWN, VK_RETURN);
   CSkinTestDriver::Pump();
@@ -124,7 +119,7 @@ TEST_F(SkinFixture, ATopLevelFormCoversItsWindowAfterAResize) {
   CSkinTestDriver driver(hwnd_);
   SetWindowPos(hwnd_, 0, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
   CSkinTestDriver::Pump();
-  ASSERT_TRUE(driver.SavePng(Artifact("sample_form_resized.png")));
+  ASSERT_TRUE(driver.SavePng(ArtifactPath("sample_form_resized.png")));
   // The form's background reaches the new corner; the title bar and its
   // close button follow the width.
   HDC dc = GetDC(hwnd_);

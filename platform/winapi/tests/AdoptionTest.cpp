@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -14,9 +13,9 @@
 #include "PeerProtocol.h"
 #include "TestWindow.h"
 #include "winapi/Input.h"
-#include "winapi/gdiplus.h"
 #include "winapi/windows.h"
 
+#include "Screenshots.h"
 #include "XServer.h"
 
 namespace {
@@ -48,12 +47,7 @@ struct Adoption : ::testing::Test {
   void TearDown() override {
     if (IsWindow(top)) DestroyWindow(top);
   }
-  COLORREF At(int x, int y) const {
-    HDC dc = GetDC(top);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(top, dc);
-    return c;
-  }
+  COLORREF At(int x, int y) const { return WindowPixel(top, x, y); }
   LRESULT AskPeer(UINT msg, HWND about = 0) { return SendMessageA(peer.hwnd(), msg, static_cast<WPARAM>(about), 0); }
 
   Peer peer{"adopting peer"};
@@ -79,15 +73,9 @@ TEST_F(Adoption, TheAdoptedWindowShowsAndTakesInputWithItsOwnCoordinates) {
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   Pump();
   EXPECT_EQ(At(20 + 10 + 60, 20 + 10 + 40), kPeerPaint);
-  std::filesystem::path dir = GDI_TEST_OUTPUT;
-  std::filesystem::create_directories(dir);
-  std::string png = (dir / "adopted_window.png").string();
+  const std::string png = ArtifactPath("adopted_window.png");
   ASSERT_TRUE(SaveWindowPng(top, png.c_str()));
-  std::wstring wide(png.begin(), png.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  shot.GetPixel(20 + 10 + 60, 20 + 10 + 40, &c);
-  EXPECT_EQ(c.ToCOLORREF(), kPeerPaint);
+  EXPECT_EQ(PngPixel(png, 20 + 10 + 60, 20 + 10 + 40), kPeerPaint);
 
   // A click on it, then a key while it has the focus.
   InjectMouseInput(WM_LBUTTONDOWN, 200 + 20 + 10 + 30, 150 + 20 + 10 + 25);

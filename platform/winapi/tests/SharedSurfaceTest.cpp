@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,9 +12,9 @@
 #include "PeerProcess.h"
 #include "PeerProtocol.h"
 #include "TestWindow.h"
-#include "winapi/gdiplus.h"
 #include "winapi/windows.h"
 
+#include "Screenshots.h"
 #include "XServer.h"
 
 namespace {
@@ -45,27 +44,8 @@ struct Host {
   ~Host() {
     if (IsWindow(top)) DestroyWindow(top);
   }
-  COLORREF At(int x, int y) const {
-    HDC dc = GetDC(top);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(top, dc);
-    return c;
-  }
+  COLORREF At(int x, int y) const { return WindowPixel(top, x, y); }
 };
-
-COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}
-
-std::string Artifact(const char* name) {
-  std::filesystem::path dir = GDI_TEST_OUTPUT;
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
-}
 
 // Mappings of surfaces this process still holds.
 int SurfaceMappings() {
@@ -86,7 +66,7 @@ TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheCh
   EXPECT_EQ(host.At(40 + 5, 30 + 5), kButtonBack);
   EXPECT_EQ(host.At(20, 20), kHostBack);
   EXPECT_EQ(host.At(40 + 170, 30 + 60), kHostBack);
-  std::string png = Artifact("shared_surface_host.png");
+  std::string png = ArtifactPath("shared_surface_host.png");
   ASSERT_TRUE(SaveWindowPng(host.top, png.c_str()));
   EXPECT_EQ(PngPixel(png, 40 + 30, 30 + 60), kPeerLeft);
   EXPECT_EQ(PngPixel(png, 40 + 130, 30 + 60), kPeerRight);
@@ -100,7 +80,7 @@ TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheCh
   EXPECT_EQ(host.At(40 + 100, 30 + 90), kPeerLeft);
   EXPECT_EQ(host.At(40 + 130, 30 + 99), kPeerRight);
   EXPECT_EQ(host.At(40 + 130, 30 + 101), kHostBack);
-  ASSERT_TRUE(SaveWindowPng(host.top, Artifact("shared_surface_resized.png").c_str()));
+  ASSERT_TRUE(SaveWindowPng(host.top, ArtifactPath("shared_surface_resized.png").c_str()));
 }
 
 TEST(SharedSurface, TheDrawerKilledWhileDrawingLeavesTheOwnerRunningAndFreesTheSurface) {

@@ -15,6 +15,8 @@
 #include "winapi/MonitorSet.h"
 #include "winapi/windows.h"
 
+#include "XdoTool.h"
+
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
 #include <X11/Xatom.h>
 

@@ -18,6 +18,9 @@
 #include "winapi/MonitorSet.h"
 #include "winapi/windows.h"
 
+#include "Screenshots.h"
+#include "XdoTool.h"
+
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
 #include <X11/extensions/XTest.h>
 
@@ -190,7 +193,7 @@ LRESULT TypingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) {
-  if (!XServer::Installed() || system("command -v xdotool >/dev/null 2>&1") != 0) {
+  if (!XServer::Installed() || !XdotoolInstalled()) {
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   }
   XServer server;
@@ -443,7 +446,7 @@ TEST(X11Window, ALayeredWindowsColourKeyLetsTheWindowBelowShow) {
   });
   EXPECT_EQ(screenAt(80, 120), 0xDC1E1Eu) << "the outline's frame";
   EXPECT_EQ(screenAt(180, 140), 0x143C78u) << "the window below, through the key colour";
-  ScreenShot(std::string(GDI_TEST_OUTPUT) + "/x11_layered_outline.png");
+  ScreenShot(ArtifactPath("x11_layered_outline.png"));
   XCloseDisplay(dpy);
   DestroyWindow(top);
   DestroyWindow(back);

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <thread>
 
+#include "Screenshots.h"
+#include "TestSandbox.h"
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
+#include "XdoTool.h"
 #include "codepage/codepage.h"
 #include "protocol/ClipRecordParam.h"
 #include "protocol/PlayCtrlParams.h"
@@ -38,18 +41,12 @@ constexpr int kCellWidth = 320;
 constexpr int kCellHeight = 180;
 constexpr DWORD kLimitMs = 30000;
 
-fs::path Artifacts() {
-  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
-
 class e2eLiveRoadTest : public WorkerFixture {
  protected:
   void SetUp() override {
     WorkerFixture::SetUp();
     unsetenv("VELLICOR_TEST_PICTURE");
-    setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+    SandboxRegistry(TestRoot() / "registry");
     SetPluginSetting("GatewayUser", testbed::LivePlatform::kGatewayUser);
     SetPluginSetting("GatewayPassword", testbed::LivePlatform::kGatewayPassword);
     SetPluginSetting("NoticeWaitMs", "2000");
@@ -89,8 +86,8 @@ class e2eLiveRoadTest : public WorkerFixture {
 
   // The clock area of the cell, as the worker drew it.
   std::string ClockArea(const VideoWindow& video, const std::string& png) {
-    if (!video.Save(png)) return std::string();
-    return VideoWindow::Crop(png, 0, 0, kCellWidth / 2, kCellHeight / 5);
+    if (!SaveWindowShot(video.Wnd(), png)) return std::string();
+    return PngRgb(png, 0, 0, kCellWidth / 2, kCellHeight / 5);
   }
 
   // Waits until the cell's clock area changes from what `png` shows.
@@ -110,8 +107,8 @@ class e2eLiveRoadTest : public WorkerFixture {
 
 // The test pattern's bars below the clock: white, then yellow.
 void ExpectTestPattern(const std::string& png) {
-  const std::string white = VideoWindow::Crop(png, kCellWidth / 28, kCellHeight / 2, 1, 1);
-  const std::string yellow = VideoWindow::Crop(png, kCellWidth * 3 / 14, kCellHeight / 2, 1, 1);
+  const std::string white = PngRgb(png, kCellWidth / 28, kCellHeight / 2, 1, 1);
+  const std::string yellow = PngRgb(png, kCellWidth * 3 / 14, kCellHeight / 2, 1, 1);
   ASSERT_EQ(white.size(), 3u);
   ASSERT_EQ(yellow.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(static_cast<unsigned char>(white[i]), 255, 30) << png;
@@ -138,8 +135,8 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
         << road.name;
     EXPECT_EQ(video.PictureSize(), std::make_pair(640, 360)) << road.name;
     EXPECT_TRUE(client_->HasMsg(WM_PLAY_CELL_FLAG, static_cast<WPARAM>(key))) << road.name;  // cascade level 0
-    const std::string first = (Artifacts() / ("live_cell_" + std::string(road.name) + "_1.png")).string();
-    const std::string second = (Artifacts() / ("live_cell_" + std::string(road.name) + "_2.png")).string();
+    const std::string first = ArtifactPath("live_cell_" + std::string(road.name) + "_1.png");
+    const std::string second = ArtifactPath("live_cell_" + std::string(road.name) + "_2.png");
     ASSERT_TRUE(ClockMoves(video, first, second)) << road.name;
     ExpectTestPattern(second);
 
@@ -154,7 +151,7 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
       EXPECT_TRUE(bed_.gateway.WaitFor([&] { return bed_.gateway.ActiveStreams() == 0; }, 20000));
     }
     // The cell stops changing once stopped.
-    const std::string still = (Artifacts() / ("live_cell_" + std::string(road.name) + "_stopped.png")).string();
+    const std::string still = ArtifactPath("live_cell_" + std::string(road.name) + "_stopped.png");
     const std::string stopped = ClockArea(video, still);
     client_->PumpUntil([] { return false; }, 1500);
     EXPECT_EQ(ClockArea(video, still), stopped) << road.name;
@@ -224,9 +221,10 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   const LPARAM progress = client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam;
   EXPECT_EQ(LOWORD(progress), 0);
   EXPECT_GE(HIWORD(progress), 3);  // the stream since the start, at least the clip's three seconds
-  const std::string replay = (Artifacts() / "live_cell_instant_playback.png").string();
+  const std::string replay = ArtifactPath("live_cell_instant_playback.png");
   EXPECT_TRUE(client_->PumpUntil([&] {
-    return again.Save(replay) && VideoWindow::Crop(replay, kCellWidth / 28, kCellHeight / 2, 1, 1) != std::string(3, '\0');
+    return SaveWindowShot(again.Wnd(), replay) &&
+           PngRgb(replay, kCellWidth / 28, kCellHeight / 2, 1, 1) != std::string(3, '\0');
   }, kLimitMs));
   // A seek plays it again from that second on.
   client_->msgs.clear();
@@ -264,7 +262,7 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
 
   // A corrected time stamp drawn over the picture, here at the top in the middle (on the green bar).
   const auto whitePixels = [&](const std::string& png) {
-    const std::string area = VideoWindow::Crop(png, kCellWidth / 2 - 20, 4, 40, 16);
+    const std::string area = PngRgb(png, kCellWidth / 2 - 20, 4, 40, 16);
     int white = 0;
     for (size_t i = 0; i + 2 < area.size(); i += 3) {
       white += static_cast<unsigned char>(area[i]) > 230 && static_cast<unsigned char>(area[i + 1]) > 230 &&
@@ -272,13 +270,14 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
     }
     return white;
   };
-  const std::string plain = (Artifacts() / "live_cell_without_time_stamp.png").string();
-  ASSERT_TRUE(video.Save(plain));
+  const std::string plain = ArtifactPath("live_cell_without_time_stamp.png");
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), plain));
   EXPECT_EQ(whitePixels(plain), 0);
   TIME_CORRECT_PARAM stamp{201, 1, 978307200, 1};
   ASSERT_EQ(Mgr().SendCmd(1, WORK_CMD_TIME_CORRECT, &stamp, sizeof stamp), 1);
-  const std::string stamped = (Artifacts() / "live_cell_time_stamp.png").string();
-  EXPECT_TRUE(client_->PumpUntil([&] { return video.Save(stamped) && whitePixels(stamped) > 10; }, kLimitMs));
+  const std::string stamped = ArtifactPath("live_cell_time_stamp.png");
+  EXPECT_TRUE(
+      client_->PumpUntil([&] { return SaveWindowShot(video.Wnd(), stamped) && whitePixels(stamped) > 10; }, kLimitMs));
   Stop(201);
 }
 
@@ -299,8 +298,8 @@ TEST_F(e2eLiveRoadTest, ACascadeCameraPlaysThroughTheCascadeGatewayAndTakesPtz) 
     }
     return false;
   }));
-  const std::string first = (Artifacts() / "live_cell_cascade_1.png").string();
-  const std::string second = (Artifacts() / "live_cell_cascade_2.png").string();
+  const std::string first = ArtifactPath("live_cell_cascade_1.png");
+  const std::string second = ArtifactPath("live_cell_cascade_2.png");
   ASSERT_TRUE(ClockMoves(video, first, second));
   ExpectTestPattern(second);
 
@@ -421,8 +420,8 @@ TEST_F(e2eLiveRoadTest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   EXPECT_EQ(bed_.media.SessionCount(), sessions);
 
   // The first cell played on through all of it.
-  const std::string first = (Artifacts() / "live_cell_survivor_1.png").string();
-  const std::string second = (Artifacts() / "live_cell_survivor_2.png").string();
+  const std::string first = ArtifactPath("live_cell_survivor_1.png");
+  const std::string second = ArtifactPath("live_cell_survivor_2.png");
   EXPECT_TRUE(ClockMoves(playing, first, second));
 
   // A stream lost mid-way: the media server is killed under a playing cell.

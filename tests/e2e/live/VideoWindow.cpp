@@ -1,10 +1,8 @@
 #include "VideoWindow.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "protocol/WorkResultMsg.h"
-#include "winapi/Canvas.h"
 #include "winapi/registry.h"
 
 std::map<HWND, VideoWindow*>& VideoWindow::Windows() {
@@ -49,26 +47,6 @@ int VideoWindow::DrawingFlag() const {
 std::pair<int, int> VideoWindow::PictureSize() const {
   std::lock_guard<std::mutex> hold(lock_);
   return size_;
-}
-
-bool VideoWindow::Save(const std::string& png) const { return SaveWindowPng(hwnd_, png.c_str()) != FALSE; }
-
-std::string VideoWindow::Crop(const std::string& png, int x, int y, int w, int h) {
-  char command[1024];
-  std::snprintf(command, sizeof command, "convert '%s' -crop %dx%d+%d+%d +repage -depth 8 rgb:-", png.c_str(), w, h, x,
-                y);
-  return RunTool(command);
-}
-
-std::string RunTool(const std::string& commandLine) {
-  std::string out;
-  FILE* pipe = popen(commandLine.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
 }
 
 std::string Utc(time_t t) {

@@ -21,9 +21,6 @@ class VideoWindow {
   int DrawingFlag() const;
   // The picture size of the last 2034, 0 x 0 before one came.
   std::pair<int, int> PictureSize() const;
-  // Saves the window's canvas; the raw RGB bytes of a part of it.
-  bool Save(const std::string& png) const;
-  static std::string Crop(const std::string& png, int x, int y, int w, int h);
 
  private:
   static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -35,8 +32,6 @@ class VideoWindow {
   static std::map<HWND, VideoWindow*>& Windows();
 };
 
-// Runs a program and returns what it printed.
-std::string RunTool(const std::string& commandLine);
 // A time as the recordings server reads it in a play URL.
 std::string Utc(time_t t);
 // The registry of this test process, for the plug-in's settings.

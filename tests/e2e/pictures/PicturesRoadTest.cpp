@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "Screenshots.h"
+#include "TestSandbox.h"
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
+#include "XdoTool.h"
 #include "codepage/codepage.h"
 #include "core/LaunchPlatformData.h"
 #include "protocol/RealPlayStartInfo.h"
@@ -36,25 +39,16 @@
 #include "solvind32/Solvind32.h"
 #include "testbed/LivePlatform.h"
 #include "testbed/PlatformFront.h"
-#include "winapi/gdiplus.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-COLORREF PngPixel(const std::string& path, int x, int y) {
-  std::wstring wide(path.begin(), path.end());
-  Gdiplus::Bitmap shot(wide.c_str());
-  Gdiplus::Color c;
-  if (shot.GetLastStatus() != Gdiplus::Ok || shot.GetPixel(x, y, &c) != Gdiplus::Ok) return CLR_INVALID;
-  return c.ToCOLORREF();
-}
-
 class e2ePicturesRoadTest : public WorkerFixture {
  protected:
   void SetUp() override {
     WorkerFixture::SetUp();
-    setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+    SandboxRegistry(TestRoot() / "registry");
     setenv("ELMSCAR_ROOT", (TestRoot() / "elmscar").c_str(), 1);
     fs::create_directories(TestRoot() / "elmscar");
     std::ofstream(TestRoot() / "elmscar/default.loc") << "type=1\nid=-1\npath=" << (TestRoot() / "archive").string()
@@ -185,8 +179,7 @@ TEST_F(e2ePicturesRoadTest, ALiveSnapshotLandsInTheListAndTheArchive) {
   EXPECT_TRUE(fs::exists(TestRoot() / "archive/gate shot.jpg"));
   EXPECT_TRUE(fs::exists(TestRoot() / "archive/gate shot.jpg.xml"));
   // The worker's picture is the row's thumbnail, not the empty show area.
-  fs::create_directories(PICTURES_TEST_OUTPUT);
-  const std::string png = std::string(PICTURES_TEST_OUTPUT) + "/piclist_live_snapshot.png";
+  const std::string png = ArtifactPath("piclist_live_snapshot.png");
   ASSERT_TRUE(CSkinTestDriver(pane_.GetSafeHwnd()).SavePng(png));
   RECT thumb;
   SkinCtrl_GetRect(pane_.RowCtrl(item.id, "PicShowArea"), &thumb);
@@ -215,8 +208,7 @@ TEST_F(e2ePicturesRecordingsTest, TheWorkersDownloadOfARecordingFeedsItsRowUntil
   // The worker's progress moves the row on; the list shows it while it runs.
   ASSERT_TRUE(client_->PumpUntil([&] { return Progress(row) > 0; }, 60000)) << ReadWorkerLog();
   CSkinTestDriver::Pump();
-  fs::create_directories(PICTURES_TEST_OUTPUT);
-  ASSERT_TRUE(CSkinTestDriver(pane_.GetSafeHwnd()).SavePng(std::string(PICTURES_TEST_OUTPUT) + "/piclist_worker_download.png"));
+  ASSERT_TRUE(CSkinTestDriver(pane_.GetSafeHwnd()).SavePng(ArtifactPath("piclist_worker_download.png")));
   std::vector<int> seen{Progress(row)};
   ASSERT_TRUE(client_->PumpUntil(
       [&] {

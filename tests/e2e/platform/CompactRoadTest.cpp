@@ -31,10 +31,10 @@ TEST_F(e2ePlatformCompactRoadTest, ACompactLinkOpensThePlayerAsItsOwnProcessPlay
   ScreenCells first;
   ASSERT_TRUE(WaitScreen([](const ScreenCells& s) { return YellowPixels(s) >= kBarPixels; }, &first))
       << box_.WorkerLog();
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_compact_1.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_compact_1.png")));
   // The live picture moves on: the pattern's clock runs.
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return first.ChangedInPicture(s) >= 20; }, nullptr, 10000));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_compact_2.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_compact_2.png")));
 
   const std::string log = box_.LogOf("compact");
   EXPECT_NE(log.find("Mode compact:1"), npos) << log;

@@ -14,21 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "KavrelSandbox.h"
 #include "ListenerProcess.h"
-#include "PlatformProcess.h"
-#include "RoadSetUp.h"
-#include "ScreenCells.h"
-
-// The window tests' X server (Xlib comes last).
-#include "XServer.h"
+#include "RoadFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t npos = std::string::npos;
-constexpr int kLimitMs = 30000;
 constexpr int kBarPixels = 3000;
 constexpr char kTextMark[] = "websocket text ";
 // A cell's bar stands over its video; its buttons are centred this far above it.
@@ -76,24 +69,11 @@ int YellowPixels(const ScreenCells& screen) {
   return sum;
 }
 
-uint32_t PixelAt(const std::string& display, int x, int y) {
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (dpy == nullptr) return 0;
-  uint32_t rgb = 0;
-  if (XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap)) {
-    rgb = static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF);
-    XDestroyImage(image);
-  }
-  XCloseDisplay(dpy);
-  return rgb;
-}
-
-class e2eGisNoticeRoadTest : public ::testing::Test {
+class e2eGisNoticeRoadTest : public RoadFixture {
  protected:
-  void SetUp() override { StartRoad(x_, box_, platform_); }
   void TearDown() override {
     Close();
-    EndRoad();
+    RoadFixture::TearDown();
   }
 
   // Starts the client with a launch link as a browser would, and waits
@@ -112,16 +92,9 @@ class e2eGisNoticeRoadTest : public ::testing::Test {
   }
 
   // The client's window's top left on the screen.
-  std::pair<int, int> WindowOrigin() {
-    Display* dpy = XOpenDisplay(x_.Name().c_str());
-    if (dpy == nullptr) return {-1, -1};
-    const Window win = FindMapped(dpy, "平台播放器");
+  std::pair<int, int> ClientOrigin() {
     int left = -1, top = -1;
-    Window child = 0;
-    if (win == 0 || !XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &left, &top, &child)) {
-      left = top = -1;
-    }
-    XCloseDisplay(dpy);
+    if (!Origin("平台播放器", left, top)) left = top = -1;
     return {left, top};
   }
 
@@ -129,15 +102,13 @@ class e2eGisNoticeRoadTest : public ::testing::Test {
   // yellow frame: its top line runs over the cell's bar.
   bool FramedAt(int left, int top) {
     for (int y = top - kBarHeight - 4; y <= top - kBarHeight + 1; ++y) {
-      const uint32_t rgb = PixelAt(x_.Name(), left + 260, y);
+      const uint32_t rgb = ScreenPixel(x_.Name(), left + 260, y);
       if ((rgb >> 16) > 200 && ((rgb >> 8) & 0xFF) > 200 && (rgb & 0xFF) < 80) return true;
     }
     return false;
   }
 
-  bool Click(int x, int y) {
-    return Xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
-  }
+  bool Click(int x, int y) { return Xdotool(xdo::ClickAt(x, y)); }
 
   // The index of the first notice of `type` at or after `from` (the
   // journal read again), npos when there is none yet.
@@ -155,9 +126,6 @@ class e2eGisNoticeRoadTest : public ::testing::Test {
     return Find(notices_, type);
   }
 
-  XServer x_;
-  KavrelSandbox box_;
-  PlatformProcess platform_{box_};
   pid_t client_ = -1;
   std::vector<NOTICE> notices_;
 };
@@ -189,12 +157,8 @@ TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap
     const size_t noticesBefore = Notices(platform_.Journal()).size();
     ASSERT_TRUE(Launch(platform_.Value(std::string("link.") + page.link)));
     ScreenCells screen;
-    ASSERT_TRUE(box_.WaitFor(
-        [&] {
-          screen = ScreenCells::Read(x_.Name());
-          return YellowPixels(screen) >= page.cellsPlaying * kBarPixels;
-        },
-        kLimitMs))
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return YellowPixels(s) >= page.cellsPlaying * kBarPixels; },
+                           &screen))
         << box_.WorkerLog();
     const auto [left, top] = screen.VideoTopLeft()[1];
     ASSERT_GT(left, 0);
@@ -230,7 +194,7 @@ TEST_F(e2eGisNoticeRoadTest, AClickOnACellsGridTrackButtonSendsItsCameraToTheMap
         << written;
     EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 30") == swapsBefore + 1; },
                              kLimitMs));
-    EXPECT_TRUE(ScreenShot(std::string(KAVREL_ARTIFACTS "/") + page.artifact + ".png"));
+    EXPECT_TRUE(ScreenShot(ArtifactPath(std::string(page.artifact) + ".png")));
   }
 }
 
@@ -242,21 +206,20 @@ TEST_F(e2eGisNoticeRoadTest, LeavingTheGridTrackLayoutByClickClosesTheTrackAndHi
   ASSERT_TRUE(Launch("qorkavrel://VersionTag:RAVUN1.0;jexloip:127.0.0.1;jexloport:" + platform_.Value("front_port") +
                      ";reqtype:PlayRealGridTrack9;camlist:cam-1;"));
   ASSERT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 12") == 1; }, kLimitMs)) << box_.WorkerLog();
-  const bool playing =
-      box_.WaitFor([&] { return YellowPixels(ScreenCells::Read(x_.Name())) >= kBarPixels; }, kLimitMs);
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_grid_track_layout.png"));
+  const bool playing = WaitScreen([](const ScreenCells& s) { return YellowPixels(s) >= kBarPixels; });
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_gis_grid_track_layout.png")));
   ASSERT_TRUE(playing);
 
   // Over the layout button (hidden in this layout, its place still
   // answers) the pop-up opens above it. Its lowest button is the layout
   // the page had before (four windows, the page's first): a click on it.
-  const auto [left, top] = WindowOrigin();
+  const auto [left, top] = ClientOrigin();
   ASSERT_GE(left, 0);
   const int popupX = left + 33, popupY = top + 655;
-  const uint32_t under = PixelAt(x_.Name(), popupX, popupY);
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left + 18), std::to_string(top + 663)}));
-  ASSERT_TRUE(box_.WaitFor([&] { return PixelAt(x_.Name(), popupX, popupY) != under; }, kLimitMs));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_layout_popup.png"));
+  const uint32_t under = ScreenPixel(x_.Name(), popupX, popupY);
+  ASSERT_TRUE(Xdotool(xdo::MoveTo(left + 18, top + 663)));
+  ASSERT_TRUE(box_.WaitFor([&] { return ScreenPixel(x_.Name(), popupX, popupY) != under; }, kLimitMs));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_gis_layout_popup.png")));
   ASSERT_TRUE(Click(popupX, popupY));
 
   const NOTICE* highlight = WaitNotice("HighLightList");
@@ -272,7 +235,7 @@ TEST_F(e2eGisNoticeRoadTest, LeavingTheGridTrackLayoutByClickClosesTheTrackAndHi
                 n->context == "Type:ClosePlayBackHighLight;IndexCode:;")
         << n->context;
   }
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_four_windows.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_gis_four_windows.png")));
 }
 
 // On the map's platform generation a click on a cell highlights its camera,
@@ -282,17 +245,12 @@ TEST_F(e2eGisNoticeRoadTest, AClickAndADragOnTheCellsHighlightTheirCameras) {
   ASSERT_TRUE(Launch("qorkavrel://VersionTag:RAVUN1.0;jexloip:127.0.0.1;jexloport:" + platform_.Value("front_port") +
                      ";reqtype:PlayReal;wndcount:4;camlist:cam-1,cam-2;"));
   // Two cells of the top row play side by side.
-  ScreenCells screen;
   std::array<std::pair<int, int>, 4> corners;
-  ASSERT_TRUE(box_.WaitFor(
-      [&] {
-        screen = ScreenCells::Read(x_.Name());
-        corners = screen.VideoTopLeft();
-        return YellowPixels(screen) >= 2 * kBarPixels && corners[0].second == corners[1].second &&
-               corners[1].first - corners[0].first > 300;
-      },
-      kLimitMs))
-      << box_.WorkerLog();
+  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) {
+    corners = s.VideoTopLeft();
+    return YellowPixels(s) >= 2 * kBarPixels && corners[0].second == corners[1].second &&
+           corners[1].first - corners[0].first > 300;
+  })) << box_.WorkerLog();
   const auto [left0, top0] = corners[0];
   const auto [left1, top1] = corners[1];
   const size_t before = Notices(platform_.Journal()).size();
@@ -308,9 +266,9 @@ TEST_F(e2eGisNoticeRoadTest, AClickAndADragOnTheCellsHighlightTheirCameras) {
 
   // The first cell dragged onto the second: pressed (the frame moves to it
   // once the page has taken the press), moved, let go.
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left0 + 100), std::to_string(top0 + 100), "mousedown", "1"}));
+  ASSERT_TRUE(Xdotool(xdo::Then(xdo::MoveTo(left0 + 100, top0 + 100), xdo::Down())));
   ASSERT_TRUE(box_.WaitFor([&] { return FramedAt(left0, top0); }, kLimitMs));
-  ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left1 + 100), std::to_string(top1 + 100), "mouseup", "1"}));
+  ASSERT_TRUE(Xdotool(xdo::Then(xdo::MoveTo(left1 + 100, top1 + 100), xdo::Up())));
   size_t dragged = npos, listed = npos;
   ASSERT_TRUE(box_.WaitFor(
       [&] {
@@ -323,5 +281,5 @@ TEST_F(e2eGisNoticeRoadTest, AClickAndADragOnTheCellsHighlightTheirCameras) {
   EXPECT_EQ(notices_[dragged].context, "Type:HighLightPoint;IndexCode:cam-1;IndexWnd:1;");
   EXPECT_EQ(notices_[listed].context, "Type:HighLightList;IndexCode:cam-2;IndexWnd:1;IndexCode:cam-1;IndexWnd:2;");
   EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 30") == 1; }, kLimitMs));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_gis_dragged.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_gis_dragged.png")));
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -16,33 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "KavrelSandbox.h"
-#include "PlatformProcess.h"
 #include "RoadFixture.h"
-#include "RoadSetUp.h"
-#include "ScreenCells.h"
-
-// The window tests' X server (Xlib comes last).
-#include "XServer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr size_t npos = std::string::npos;
-constexpr int kLimitMs = 30000;
 // The yellow bar of a cell's test pattern is larger than this.
 constexpr int kBarPixels = 3000;
-
-std::string RunTool(const std::string& commandLine) {
-  std::string out;
-  FILE* pipe = popen(commandLine.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[256];
-  for (size_t n = 0; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
 
 // A time as the recordings server reads it in a play URL.
 std::string Utc(time_t t) {
@@ -62,42 +43,17 @@ bool AtLeast(const std::array<int, 4>& counts, int least) {
   return true;
 }
 
-class e2ePlatformRoadTest : public ::testing::Test {
+class e2ePlatformRoadTest : public RoadFixture {
  protected:
-  void SetUp() override { StartRoad(x_, box_, platform_); }
-  void TearDown() override { EndRoad(); }
-
-  // Opens a launch link of the platform as a browser would.
-  pid_t Open(const std::string& link, const std::string& name) {
-    return box_.Spawn("/usr/bin/xdg-open", name, {platform_.Value("link." + link)});
-  }
-
   // Waits until the four cells show the test pattern; the screen then.
   ScreenCells FourCellsPlaying() {
     ScreenCells screen;
-    box_.WaitFor(
-        [&] {
-          screen = ScreenCells::Read(x_.Name());
-          return AtLeast(screen.YellowPerCell(), kBarPixels);
-        },
-        kLimitMs);
+    WaitScreen([](const ScreenCells& s) { return AtLeast(s.YellowPerCell(), kBarPixels); }, &screen);
     return screen;
   }
 
-  // Processes started from the sandbox's program folder that still run.
-  std::vector<pid_t> LeftBehind() const { return ProcessesLeftBehind(box_); }
-
   // Clicks the client's main window at (x, y) of its form as a person does.
-  void ClickInClient(int x, int y) {
-    Display* dpy = XOpenDisplay(x_.Name().c_str());
-    ASSERT_NE(dpy, nullptr);
-    const Window win = FindMapped(dpy, "平台播放器");
-    int left = 0, top = 0;
-    Window child = 0;
-    ASSERT_TRUE(win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &left, &top, &child));
-    XCloseDisplay(dpy);
-    ASSERT_TRUE(Xdotool({"mousemove", "--sync", std::to_string(left + x), std::to_string(top + y), "click", "1"}));
-  }
+  void ClickInClient(int x, int y) { ASSERT_TRUE(ClickIn("平台播放器", x, y)); }
   // Closes the client as a person does: a click on the header's close
   // button, at its place in the skin form.
   void CloseByClick() { ClickInClient(997, 28); }
@@ -111,10 +67,6 @@ class e2ePlatformRoadTest : public ::testing::Test {
         << (box_.Root() / "clips").string() << "/</RecPath></SnapConfig></KavrelConfig>";
     return pictures;
   }
-
-  XServer x_;
-  KavrelSandbox box_;
-  PlatformProcess platform_{box_};
 };
 
 }  // namespace
@@ -123,16 +75,11 @@ TEST_F(e2ePlatformRoadTest, FourLiveCellsMoveInTheClientsWindowUntilItIsClosed) 
   const pid_t client = Open("live4", "client");
   const ScreenCells first = FourCellsPlaying();
   ASSERT_TRUE(AtLeast(first.YellowPerCell(), kBarPixels)) << box_.WorkerLog();
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_live4_1.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_live4_1.png")));
   // Each cell's clock moves on.
-  ScreenCells later;
-  EXPECT_TRUE(box_.WaitFor(
-      [&] {
-        later = ScreenCells::Read(x_.Name());
-        return AtLeast(first.ChangedPerCell(later), 20);
-      },
-      10000));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_live4_2.png"));
+  EXPECT_TRUE(WaitScreen([&](const ScreenCells& later) { return AtLeast(first.ChangedPerCell(later), 20); }, nullptr,
+                         10000));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_live4_2.png")));
   EXPECT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 12") == 4; }, kLimitMs));
   EXPECT_TRUE(box_.WaitFor([&] { return platform_.Journal().find("websocket client joined") != npos; }, kLimitMs));
   ASSERT_FALSE(box_.Workers().empty());
@@ -178,7 +125,7 @@ TEST_F(e2ePlatformRoadTest, LaterLinksAreHandedToTheRunningClient) {
   }
   // One client served them all.
   EXPECT_EQ(CountOf(box_.LogOf("client"), "OnCreate Begin"), 1);
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_handed_over.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_handed_over.png")));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
@@ -195,39 +142,29 @@ TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheCl
       [&] { return CountOf(platform_.Journal(), "starttime=" + Utc(begin) + "&endtime=") >= 2; }, kLimitMs))
       << platform_.Journal() << box_.WorkerLog();
   // Two cells draw the recorded pattern, and it moves on.
-  ScreenCells screen;
-  EXPECT_TRUE(box_.WaitFor(
-      [&] {
-        screen = ScreenCells::Read(x_.Name());
-        return Sum(screen.YellowPerCell()) >= 2 * kBarPixels;
-      },
-      kLimitMs));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_playback.png"));
+  EXPECT_TRUE(WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= 2 * kBarPixels; }));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_playback.png")));
   // The clocks drawn in the two cells: first read at the time asked for,
   // then running on.
   std::vector<std::optional<int64_t>> first_clocks;
   const auto twoClocks = [](const std::vector<std::optional<int64_t>>& clocks) {
     return clocks.size() == 2 && clocks[0] && clocks[1];
   };
-  EXPECT_TRUE(box_.WaitFor(
-      [&] {
-        first_clocks = ScreenCells::Read(x_.Name()).ClockPerCell();
-        return twoClocks(first_clocks);
-      },
-      kLimitMs));
+  EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) {
+    first_clocks = s.ClockPerCell();
+    return twoClocks(first_clocks);
+  }));
   for (const auto& clock : first_clocks) {
     if (!clock) continue;
     EXPECT_GE(*clock, begin * 1000ll);
     EXPECT_LT(*clock, begin * 1000ll + 2000) << "shown " << *clock - begin * 1000ll << " ms after the begin";
   }
   std::vector<std::optional<int64_t>> later_clocks;
-  EXPECT_TRUE(box_.WaitFor(
-      [&] {
-        later_clocks = ScreenCells::Read(x_.Name()).ClockPerCell();
-        return twoClocks(first_clocks) && twoClocks(later_clocks) && *later_clocks[0] >= *first_clocks[0] + 1000 &&
-               *later_clocks[1] >= *first_clocks[1] + 1000;
-      },
-      kLimitMs));
+  EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) {
+    later_clocks = s.ClockPerCell();
+    return twoClocks(first_clocks) && twoClocks(later_clocks) && *later_clocks[0] >= *first_clocks[0] + 1000 &&
+           *later_clocks[1] >= *first_clocks[1] + 1000;
+  }));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
@@ -321,7 +258,7 @@ TEST_F(e2ePlatformRoadTest, ASnapshotClickedOnAPlayingCellLandsInThePictureListA
       },
       kLimitMs));
   XCloseDisplay(dpy);
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_live_snapshot.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_live_snapshot.png")));
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));

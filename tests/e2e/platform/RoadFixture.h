@@ -1,7 +1,8 @@
 // What the end-to-end roads of the local platform share: a fresh X server,
 // a sandbox with the URL handler installed, the platform as a second
 // process, links opened as a browser opens them, clicks where a person
-// clicks, and the processes of the sandbox that are still alive.
+// clicks, the screen's play cells read back, and the processes of the
+// sandbox that are still alive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,12 +15,11 @@
 #include "KavrelSandbox.h"
 #include "PlatformProcess.h"
 #include "ScreenCells.h"
+#include "Screenshots.h"
+#include "XdoTool.h"
 
 // The window tests' X server (Xlib comes last).
 #include "XServer.h"
-
-// Processes started from the sandbox's program folder that still run.
-std::vector<pid_t> ProcessesLeftBehind(const KavrelSandbox& box);
 
 class RoadFixture : public ::testing::Test {
  protected:
@@ -40,7 +40,7 @@ class RoadFixture : public ::testing::Test {
   // Waits until `done` holds for a fresh read of the screen.
   bool WaitScreen(const std::function<bool(const ScreenCells&)>& done, ScreenCells* last = nullptr,
                   int limitMs = kLimitMs);
-  std::vector<pid_t> LeftBehind() const { return ProcessesLeftBehind(box_); }
+  std::vector<pid_t> LeftBehind() const { return box_.LeftBehind(); }
 
   XServer x_;
   KavrelSandbox box_;

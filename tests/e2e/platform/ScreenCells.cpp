@@ -2,33 +2,15 @@
 
 #include <algorithm>
 
+#include "Screenshots.h"
 #include "testbed_media/PictureClock.h"
 
-// Xlib comes last (its macros).
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 ScreenCells ScreenCells::Read(const std::string& display) {
+  ScreenImage image = ReadScreen(display);
   ScreenCells screen;
-  Display* dpy = XOpenDisplay(display.c_str());
-  if (dpy == nullptr) return screen;
-  const Window root = DefaultRootWindow(dpy);
-  XWindowAttributes attributes;
-  XGetWindowAttributes(dpy, root, &attributes);
-  XImage* image = XGetImage(dpy, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
-  if (image != nullptr) {
-    screen.width_ = attributes.width;
-    screen.height_ = attributes.height;
-    screen.pixels_.resize(static_cast<size_t>(screen.width_) * screen.height_);
-    for (int y = 0; y < screen.height_; ++y) {
-      for (int x = 0; x < screen.width_; ++x) {
-        screen.pixels_[static_cast<size_t>(y) * screen.width_ + x] =
-            static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-      }
-    }
-    XDestroyImage(image);
-  }
-  XCloseDisplay(dpy);
+  screen.width_ = image.width;
+  screen.height_ = image.height;
+  screen.pixels_ = std::move(image.rgb);
   return screen;
 }
 

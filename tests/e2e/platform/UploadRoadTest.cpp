@@ -95,7 +95,7 @@ TEST_F(e2ePlatformUploadRoadTest, ASnapshotTakenOnTheCellBarIsUploadedFromThePic
   ASSERT_TRUE(Click(kFirstRowName));
   ASSERT_TRUE(Click(kUploadButton));
   ASSERT_TRUE(Click(kCaseNumberEdit));
-  ASSERT_TRUE(Xdotool({"type", "--delay", "30", "2024077"}));
+  ASSERT_TRUE(Xdotool(xdo::Type("2024077", 30)));
   ASSERT_TRUE(Click(kUploadOk));
 
   // The storage server keeps the picture's bytes, the tool service files
@@ -110,7 +110,7 @@ TEST_F(e2ePlatformUploadRoadTest, ASnapshotTakenOnTheCellBarIsUploadedFromThePic
   EXPECT_NE(platform_.Journal().find("storage upload file=" + picture.filename().string()), npos)
       << platform_.Journal();
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return MarkPixels(s) >= 10; }));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_uploaded.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_uploaded.png")));
 
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);

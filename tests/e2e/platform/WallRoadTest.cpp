@@ -88,7 +88,7 @@ TEST_F(e2eWallRoadTest, ALiveCellsCameraGoesToTheWallDecoderAndStopsThere) {
   // A click on the wall's right screen (window 111) selects it; then the confirm button.
   ASSERT_TRUE(ClickIn(kDialogTitle, kScreenX + kScreenWidth / 2, kScreenY + kScreenHeight / 2));
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& screen) { return ScreenPixels(screen, kSelected) > 500; }));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_wall_dialog.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_wall_dialog.png")));
   ASSERT_TRUE(ClickIn(kDialogTitle, kConfirmX, kConfirmY));
 
   // The wall server hands the camera to window 111's decode channel; the
@@ -102,7 +102,7 @@ TEST_F(e2eWallRoadTest, ALiveCellsCameraGoesToTheWallDecoderAndStopsThere) {
       kLimitMs))
       << platform_.Journal();
   EXPECT_TRUE(box_.WaitFor([&] { return !Origin(kDialogTitle, dialogX, dialogY); }, kLimitMs));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_wall_sent.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_wall_sent.png")));
 
   // The button is on now; a second click (bar code 24) stops the camera on the wall.
   ASSERT_TRUE(ClickIn(kTitle, kToWallX, kToWallY));

@@ -17,8 +17,11 @@
 #include <memory>
 #include <utility>
 
+#include "Screenshots.h"
+#include "TestSandbox.h"
 #include "VideoWindow.h"
 #include "WorkerTestSupport.h"
+#include "XdoTool.h"
 #include "codepage/codepage.h"
 #include "protocol/LocalFilePlayInfo.h"
 #include "protocol/PlayCtrlParams.h"
@@ -45,12 +48,6 @@ constexpr int kCellHeight = 180;
 constexpr DWORD kLimitMs = 30000;
 constexpr int kBegin = 1700000000;
 constexpr int kKey = 101;  // cell 1
-
-fs::path Artifacts() {
-  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
 
 // The cascade gateway's form of a local time.
 std::string LocalText(time_t t) {
@@ -112,7 +109,7 @@ class e2ePlaybackRoadTest : public WorkerFixture {
   void SetUp() override {
     WorkerFixture::SetUp();
     unsetenv("VELLICOR_TEST_PICTURE");
-    setenv("KAVREL_REGISTRY", (TestRoot() / "registry").c_str(), 1);
+    SandboxRegistry(TestRoot() / "registry");
     testbed::MediaServer::Options options;
     options.recordings = true;
     recordings_ = std::make_unique<testbed::MediaServer>(options);
@@ -251,13 +248,13 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   EXPECT_GE(*shown, (kBegin + 30) * 1000ll);
   EXPECT_LT(*shown, (kBegin + 31) * 1000ll);
   ASSERT_TRUE(PlayTimeReaches(kBegin + 31));
-  const std::string first = (Artifacts() / "playback_cell_1.png").string();
-  const std::string second = (Artifacts() / "playback_cell_2.png").string();
-  ASSERT_TRUE(video.Save(first));
+  const std::string first = ArtifactPath("playback_cell_1.png");
+  const std::string second = ArtifactPath("playback_cell_2.png");
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), first));
   ASSERT_TRUE(PlayTimeReaches(kBegin + 33));
-  ASSERT_TRUE(video.Save(second));
-  EXPECT_NE(VideoWindow::Crop(first, 0, 0, kCellWidth, kCellHeight / 5),
-            VideoWindow::Crop(second, 0, 0, kCellWidth, kCellHeight / 5));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), second));
+  EXPECT_NE(PngRgb(first, 0, 0, kCellWidth, kCellHeight / 5),
+            PngRgb(second, 0, 0, kCellWidth, kCellHeight / 5));
 
   // A jump to an absolute time moves the open stream; the time follows.
   PLAYBACK_SEEK_PARAM seek;
@@ -275,7 +272,7 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
       },
       kLimitMs))
       << shown.value_or(-1);
-  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_seek.png").string()));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_seek.png")));
 
   // Half speed reaches the server as Scale 0.5; pause and resume.
   Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 2});
@@ -368,7 +365,7 @@ TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
   EXPECT_EQ(steps, std::vector<int64_t>(8, 40));
   // Between steps the picture stays.
   EXPECT_EQ(ShownTime(video), shown);
-  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_frame_step.png").string()));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_frame_step.png")));
   // Backward steps are for local files only: the picture stays.
   Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
@@ -519,13 +516,13 @@ TEST_F(e2ePlaybackRoadTest, ACascadeCameraPlaysItsRecordingsThroughTheCascadeGat
   EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 30) + "&endtime=" + Utc(kBegin + 180)));
   ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1 && video.PictureSize().first > 0; }, kLimitMs));
   ASSERT_TRUE(PlayTimeReaches(kBegin + 31));
-  const std::string first = (Artifacts() / "playback_cell_cascade_1.png").string();
-  const std::string second = (Artifacts() / "playback_cell_cascade_2.png").string();
-  ASSERT_TRUE(video.Save(first));
+  const std::string first = ArtifactPath("playback_cell_cascade_1.png");
+  const std::string second = ArtifactPath("playback_cell_cascade_2.png");
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), first));
   ASSERT_TRUE(PlayTimeReaches(kBegin + 33));
-  ASSERT_TRUE(video.Save(second));
-  EXPECT_NE(VideoWindow::Crop(first, 0, 0, kCellWidth, kCellHeight / 5),
-            VideoWindow::Crop(second, 0, 0, kCellWidth, kCellHeight / 5));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), second));
+  EXPECT_NE(PngRgb(first, 0, 0, kCellWidth, kCellHeight / 5),
+            PngRgb(second, 0, 0, kCellWidth, kCellHeight / 5));
 
   // The controls reach the gateway in its words, and the media follows.
   const auto gatewaySaw = [&](const std::string& line) {
@@ -671,7 +668,7 @@ TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositi
   EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
   // Positions within the file's length, the second ones first.
   ASSERT_TRUE(PlayTimeReaches(2));
-  ASSERT_TRUE(video.Save((Artifacts() / "playback_cell_local_file.png").string()));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_local_file.png")));
   PLAYBACK_SEEK_PARAM seek;
   seek.windowKey = kKey;
   seek.value = 6;

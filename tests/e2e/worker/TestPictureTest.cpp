@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "CVellicorWorker.h"
+#include "Screenshots.h"
 #include "WorkerTestSupport.h"
 #include "protocol/RealPlayStartInfo.h"
 #include "protocol/WorkCmd.h"
 #include "protocol/WorkResultMsg.h"
 #include "ipc/CIPCSender.h"
 #include "ipc/IPCMessages.h"
-#include "winapi/gdiplus.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -98,14 +98,11 @@ TEST(TestPicture, ALiveStartDrawsColourBarsIntoTheCellsVideoWindow) {
   EXPECT_EQ(g_startResult, 0);
 
   const std::string png = (TestRoot() / "cell.png").string();
-  ASSERT_TRUE(SaveWindowPng(video, png.c_str()));
-  Gdiplus::Bitmap picture(std::wstring(png.begin(), png.end()).c_str());
-  Gdiplus::Color left, right;
-  picture.GetPixel(10, 200, &left);
-  picture.GetPixel(340, 200, &right);
-  EXPECT_EQ(left.GetValue() & 0xFFFFFFu, 0xC0C0C0u);  // the first bar is grey
-  EXPECT_EQ(right.GetBlue(), 192);  // the last bar is blue
-  EXPECT_EQ(right.GetRed(), 0);
+  ASSERT_TRUE(SaveWindowShot(video, png));
+  EXPECT_EQ(PngPixel(png, 10, 200), RGB(0xC0, 0xC0, 0xC0));  // the first bar is grey
+  const COLORREF right = PngPixel(png, 340, 200);
+  EXPECT_EQ(GetBValue(right), 192);  // the last bar is blue
+  EXPECT_EQ(GetRValue(right), 0);
 
   ASSERT_EQ(sender.SendCmd(1, WORK_CMD_QUIT, nullptr, 0), 1);
   receiver.reset();

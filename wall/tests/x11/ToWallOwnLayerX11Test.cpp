@@ -16,10 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "XServer.h"
+#include "XdoTool.h"
 #include "pendrova/ToWallInstance.h"
 #include "grisholt/CWndBase.h"
 #include "winapi/module.h"
+// Xlib comes last (its macros).
+#include "XServer.h"
 
 extern char** environ;
 
@@ -79,18 +81,6 @@ struct Child {
   }
   ~Child() { Stop(); }
 };
-
-bool XdoTool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Windows of the plug-in come and go while the tree is read (the busy
 // indicator of a wall switch); asking about one that went is no failure.
@@ -159,8 +149,8 @@ TEST(ToWallOwnLayerX11Test, TheDialogRunsOnAThreadOfItsOwnBesideItsOwnersThread)
     const bool built = server.WaitFor("GET /api/tvwall/data", 2);
     int left = 0, top = 0;
     if (built && DialogOrigin(x.Name(), left, top)) {
-      XdoTool({"mousemove", "--sync", std::to_string(left + 16 + 450), std::to_string(top + 84 + 150), "click", "1"});
-      XdoTool({"mousemove", "--sync", std::to_string(left + 630), std::to_string(top + 568), "click", "1"});
+      Xdotool(xdo::ClickAt(left + 16 + 450, top + 84 + 150));
+      Xdotool(xdo::ClickAt(left + 630, top + 568));
       return;
     }
     // The modal run cannot be ended from here: fail without waiting for it,

@@ -3,7 +3,6 @@
 // and the save button with the mouse (xdotool).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -11,25 +10,16 @@
 
 #include "../ModalScript.h"
 #include "WallFixtures.h"
+#include "Screenshots.h"
 #include "WallServer.h"
-#include "XServer.h"
+#include "XdoTool.h"
 #include "grisholt/CWndBase.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
-#include "winapi/Canvas.h"
-
-extern char** environ;
+// Xlib comes last (its macros).
+#include "XServer.h"
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
 
 using modal_script::Box;
 using modal_script::Dialog;
@@ -48,9 +38,9 @@ struct Mouse {
     static Mouse* current = nullptr;
     return current;
   }
-  static std::vector<std::string> ClickAt(HWND wnd, POINT p) {
+  static XdoArgs ClickAt(HWND wnd, POINT p) {
     ClientToScreen(wnd, &p);
-    return {"xdotool", "mousemove", "--sync", std::to_string(p.x), std::to_string(p.y), "click", "1"};
+    return xdo::ClickAt(p);
   }
   bool Busy() {
     if (running < 0) return false;
@@ -74,13 +64,13 @@ struct Mouse {
       CSkinTestDriver(Dialog()).PostClick("BTNCancel");
     } else if (phase == WaitBuilt && Built()) {
       ++rounds;
-      SaveWindowPng(Dialog(), (std::string(PENDROVA_ARTIFACTS) + "/towall_x11_dialog.png").c_str());
-      running = Spawn(ClickAt(Dialog(), POINT{16 + 450, 84 + 150}));
+      SaveWindowShot(Dialog(), ArtifactPath("towall_x11_dialog.png"));
+      running = StartXdotool(ClickAt(Dialog(), POINT{16 + 450, 84 + 150}));
       phase = ClickedCell;
     } else if (phase == ClickedCell) {
       RECT rc{};
       SkinCtrl_GetRect(CSkinTestDriver(Dialog()).Control("BTNSave"), &rc);
-      running = Spawn(ClickAt(Dialog(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+      running = StartXdotool(ClickAt(Dialog(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
       phase = ClickedSave;
     }
   }

@@ -1,7 +1,6 @@
 #include "AmbrevoTestSupport.h"
 
-#include <filesystem>
-
+#include "Screenshots.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 
@@ -117,17 +116,11 @@ LayoutHandle MakeLayout(const Owner& owner, int width, int height, int rows, int
 }
 
 void SaveArtifact(HWND hwnd, const std::string& name) {
-  std::filesystem::create_directories(AMBREVO_ARTIFACTS);
-  PumpMessages();
-  RedrawWindow(hwnd, nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  PumpMessages();
-  EXPECT_TRUE(SaveWindowPng(hwnd, (std::string(AMBREVO_ARTIFACTS) + "/" + name).c_str()));
+  EXPECT_TRUE(SaveWindowShot(hwnd, ArtifactPath(name), PumpMessages));
 }
 
 uint32_t PixelAt(HWND hwnd, int x, int y) {
-  HDC dc = GetDC(hwnd);
-  const COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(hwnd, dc);
+  const COLORREF c = WindowPixel(hwnd, x, y);
   return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "MiniLiveFixture.h"
+#include "Screenshots.h"
 #include "TvwallPluginCalls.h"
 #include "core/ClientConfigMgr.h"
 #include "core/TaskInfoMgr.h"
@@ -223,8 +224,7 @@ TEST_F(MiniLiveTest, ThePtzOverlayAndTheDialogsOpenFromTheBars) {
   // A restart's stop hides the overlay. The worker draws its test picture
   // once a start: the player is taken as the restart's result arrives, with
   // the overlay shown again over the picture.
-  std::filesystem::create_directories(MINI_TEST_OUTPUT);
-  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_ptz.png";
+  const std::string png = ArtifactPath("mini_player_ptz.png");
   bool saved = false;
   beforeDispatch_ = [&](const MSG& m) {
     if (m.message != WM_PLAY_START_RESULT || saved) return;

@@ -6,6 +6,7 @@
 
 #include "LivePageFixture.h"
 #include "MiniLiveFixture.h"
+#include "Screenshots.h"
 #include "protocol/WorkResultMsg.h"
 #include "live/LiveMessages.h"
 #include "winapi/Canvas.h"
@@ -127,8 +128,7 @@ TEST_F(MiniLiveTest, ThePlayerTakesTheApplicationIconAndShowsItWhenMinimised) {
   Player().ShowWindow(SW_HIDE);
   RedrawWindow(DialogWnd(), nullptr, 0, RDW_INVALIDATE | RDW_UPDATENOW);
   Settle();
-  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_minimised.png";
-  std::filesystem::create_directories(MINI_TEST_OUTPUT);
+  const std::string png = ArtifactPath("mini_player_minimised.png");
   ASSERT_TRUE(SaveWindowPng(DialogWnd(), png.c_str()));
   RECT client{};
   GetClientRect(DialogWnd(), &client);

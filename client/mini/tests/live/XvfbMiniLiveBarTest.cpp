@@ -1,7 +1,6 @@
 // The compact player's live bar on a real X server: xdotool's pointer
 // clicks its buttons as a person would, and the worker gets their records.
 #include "MiniLiveFixture.h"
-#include "XdoTool.h"
 #include "solvind32/Solvind32.h"
 // Last: the X11 headers define names the window layer uses.
 #include "XServer.h"
@@ -25,7 +24,7 @@ class XvfbMiniLiveBarTest : public MiniLiveTest {
     return pt;
   }
   bool ClickAt(POINT pt) {
-    return XdoTool(MoveTo(pt)) && XdoTool({"mousedown", "1"}) && XdoTool({"mouseup", "1"});
+    return XdoTool(xdo::MoveTo(pt)) && XdoTool(xdo::Down()) && XdoTool(xdo::Up());
   }
 
   XServer x_;

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "DialogTestSupport.h"
 #include "MiniPlayerFixture.h"
-#include "XdoTool.h"
+#include "Screenshots.h"
 #include "WorkerTestSupport.h"
 #include "core/ClientConfigMgr.h"
 #include "protocol/WorkResultMsg.h"
@@ -81,14 +82,13 @@ class MiniPlayBackTest : public MiniUIDlgTest {
     app_.folder = folder_->Folder();
   }
 
-  bool Xdo(const std::vector<std::string>& args) { return XdoTool(args); }
   bool Click(CWnd& owner, CSkinCtrl* ctrl) {
     if (ctrl == nullptr) return false;
     const POINT p = CentreOf(owner, ctrl);
     // A move onto where the pointer already is would wait for ever.
-    if ((pointer_.x != p.x || pointer_.y != p.y) && !Xdo(MoveTo(p))) return false;
+    if ((pointer_.x != p.x || pointer_.y != p.y) && !XdoTool(xdo::MoveTo(p))) return false;
     pointer_ = p;
-    return Xdo({"click", "1"});
+    return XdoTool(xdo::Click());
   }
   bool ServerSaw(const std::string& part) {
     return PumpUntil(
@@ -132,8 +132,7 @@ TEST_F(MiniPlayBackTest, APlaybackRequestPlaysByTimeAndTheTimeBarTheSpeedsAndPau
   ASSERT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(panel.Find("StaticOSD")) == LocalText(bar.GetCentreTime()); }));
   // A successful start sends the toolbar's speed once more.
   EXPECT_TRUE(WorkerGot(6));
-  std::filesystem::create_directories(MINI_TEST_OUTPUT);
-  const std::string png = std::string(MINI_TEST_OUTPUT) + "/mini_player_playback.png";
+  const std::string png = ArtifactPath("mini_player_playback.png");
   // Drawn once the worker knows the picture's size.
   ASSERT_TRUE(PumpUntil([&] {
     int w = 0, h = 0;
@@ -151,13 +150,13 @@ TEST_F(MiniPlayBackTest, APlaybackRequestPlaysByTimeAndTheTimeBarTheSpeedsAndPau
   GetWindowRect(bar.m_hWnd, &b);
   const int px = (b.left + b.right) / 2 + 40;
   const int py = b.top + 30;
-  ASSERT_TRUE(Xdo(MoveTo(POINT{px, py})));
-  ASSERT_TRUE(Xdo({"click", "4"}));
+  ASSERT_TRUE(XdoTool(xdo::MoveTo(px, py)));
+  ASSERT_TRUE(XdoTool(xdo::Click("4")));
   ASSERT_TRUE(PumpUntil([&] { return bar.Model().GetScaleLevel() == 1; }, 5000));
   const uint32_t before = bar.GetCentreTime();
-  ASSERT_TRUE(Xdo({"mousedown", "1"}));
-  for (int step = 1; step <= 7; ++step) ASSERT_TRUE(Xdo(MoveTo(POINT{px - 10 * step, py})));
-  ASSERT_TRUE(Xdo({"mouseup", "1"}));
+  ASSERT_TRUE(XdoTool(xdo::Down()));
+  for (int step = 1; step <= 7; ++step) ASSERT_TRUE(XdoTool(xdo::MoveTo(px - 10 * step, py)));
+  ASSERT_TRUE(XdoTool(xdo::Up()));
   pointer_ = POINT{px - 70, py};
   ASSERT_TRUE(PumpUntil([&] { return !bar.Model().Dragging(); }, 5000));
   const uint32_t target = bar.GetCentreTime();
@@ -167,7 +166,7 @@ TEST_F(MiniPlayBackTest, APlaybackRequestPlaysByTimeAndTheTimeBarTheSpeedsAndPau
   EXPECT_TRUE(ServerSaw("Range: npt=" + std::to_string(target - (kBegin + 30))));
   EXPECT_TRUE(PumpUntil([&] { return bar.GetCentreTime() >= target + 1 && bar.GetCentreTime() <= target + 4; }, 30000))
       << bar.GetCentreTime() - target;
-  EXPECT_TRUE(SaveWindowPng(dlg_->m_hWnd, (std::string(MINI_TEST_OUTPUT) + "/mini_player_playback_seek.png").c_str()));
+  EXPECT_TRUE(SaveWindowPng(dlg_->m_hWnd, ArtifactPath("mini_player_playback_seek.png").c_str()));
 
   // Half speed from the toolbar reaches the media server as Scale 0.5.
   CMiniPlayToolBar& tools = Play().GetToolBar();

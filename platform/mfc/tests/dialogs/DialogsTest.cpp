@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "Screenshots.h"
 #include "codepage/codepage.h"
 #include "mfc/CFileDialog.h"
 #include "mfc/ShellFolder.h"
@@ -118,9 +119,8 @@ TEST_F(DialogsTest, SaveAsAsksBeforeReplacing) {
       [&] {
         question = On(CInfoBox::kClassName).Text("InfoText");
         // Pictures of both for a person to look at.
-        mkdir(DIALOG_TEST_OUTPUT, 0755);
-        On("FileDialogWnd").SavePng(std::string(DIALOG_TEST_OUTPUT) + "/save_as.png");
-        On(CInfoBox::kClassName).SavePng(std::string(DIALOG_TEST_OUTPUT) + "/replace_question.png");
+        On("FileDialogWnd").SavePng(ArtifactPath("save_as.png"));
+        On(CInfoBox::kClassName).SavePng(ArtifactPath("replace_question.png"));
         On(CInfoBox::kClassName).PostClick("BtnNo");
       },
       [] { On("FileDialogWnd").PostClick("BtnSave"); },

@@ -3,7 +3,6 @@
 // of a combo whose list reaches past the window's bottom edge, and closing
 // a menu by clicking elsewhere.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -14,6 +13,9 @@
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/windows.h"
+
+#include "Screenshots.h"
+#include "XdoTool.h"
 
 // Xlib's macros come after everything they could clash with.
 #include "XServer.h"
@@ -35,7 +37,7 @@ std::string Num(long v) { return std::to_string(v); }
 class SkinX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!XServer::Installed() || std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+    if (!XServer::Installed() || !XdotoolInstalled()) {
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     }
     ASSERT_TRUE(server_.Start());
@@ -85,10 +87,6 @@ class SkinX11Test : public ::testing::Test {
     ClientToScreen(hwnd_, &pt);
     return pt;
   }
-  std::string Artifact(const char* name) {
-    mkdir(SKIN_TEST_OUTPUT, 0755);
-    return std::string(SKIN_TEST_OUTPUT) + "/" + name;
-  }
 
   XServer server_;
   HWND hwnd_ = 0;
@@ -109,7 +107,7 @@ TEST_F(SkinX11Test, TypingAnAddressAndAChinesePathIntoAnEdit) {
     EXPECT_TRUE(PumpUntil([&] { return SkinCtrl_GetText(Ctrl("EditName"), 65001) == text; }, 20000))
         << SkinCtrl_GetText(Ctrl("EditName"), 65001);
   }
-  ScreenShot(Artifact("x11_edit_typed.png"));
+  ScreenShot(ArtifactPath("x11_edit_typed.png"));
 }
 
 TEST_F(SkinX11Test, PickingTheLastItemOfAComboWhoseListReachesPastTheWindowsBottom) {
@@ -125,7 +123,7 @@ TEST_F(SkinX11Test, PickingTheLastItemOfAComboWhoseListReachesPastTheWindowsBott
   ASSERT_GT(last.y, window.bottom);
   ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(last.x), Num(last.y)}));
   PumpUntil([] { return false; }, 300);
-  ScreenShot(Artifact("x11_combo_list_past_the_edge.png"));
+  ScreenShot(ArtifactPath("x11_combo_list_past_the_edge.png"));
   ASSERT_TRUE(Xdotool({"click", "1"}));
   EXPECT_TRUE(PumpUntil([&] { return SkinCombo_GetCurSel(combo) == 2; }));
   EXPECT_EQ(codepage::GbkToUtf8(SkinCtrl_GetText(combo)), "第三码流");
@@ -139,7 +137,7 @@ TEST_F(SkinX11Test, AMenuClosesOnAClickElsewhere) {
   ClientToScreen(hwnd_, &at);
   ASSERT_TRUE(SkinMenu_TrackPopup(menu, 0, at.x, at.y, hwnd_));
   PumpUntil([] { return false; }, 300);
-  ScreenShot(Artifact("x11_menu_open.png"));
+  ScreenShot(ArtifactPath("x11_menu_open.png"));
   ASSERT_TRUE(ClickAt(CentreOf("LblName")));
   EXPECT_TRUE(PumpUntil([] { return SkinMenu_GetOpenPopup() == 0; }));
 }

@@ -1,32 +1,20 @@
 // The layout window on a real X server: four cells merged by a rubber band
 // drawn with xdotool, confirmed in the splice dialog.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../AmbrevoTestSupport.h"
-#include "XServer.h"
+#include "XdoTool.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
-
-extern char** environ;
+// Xlib comes last (its macros).
+#include "XServer.h"
 
 namespace {
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  return pid;
-}
 
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
   const DWORD start = GetTickCount();
@@ -39,17 +27,7 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
 }
 
 // Runs xdotool while this thread keeps handling its windows' messages.
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> all{"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  const pid_t pid = Spawn(all);
-  if (pid < 0) return false;
-  int status = 0;
-  const bool ended = PumpUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::vector<std::string> Move(int x, int y) { return {"mousemove", "--sync", std::to_string(x), std::to_string(y)}; }
+bool XdoTool(const XdoArgs& args) { return XdotoolWhilePumping(args, PumpUntil); }
 
 // Clicks OK in the splice dialog from inside its modal run.
 pid_t g_okClick = -1;
@@ -63,8 +41,7 @@ void ClickOkWhenShown(HWND, UINT, UINT_PTR id, DWORD) {
   ClientToScreen(dialog, &pt);
   SaveArtifact(dialog, "ambrevo_x11_splice.png");
   // Started, not awaited: the dialog's own loop handles the click.
-  g_okClick = Spawn({"xdotool", "sleep", "0.3", "mousemove", "--sync", std::to_string(pt.x), std::to_string(pt.y),
-                     "click", "1"});
+  g_okClick = StartXdotool(xdo::Then(xdo::Sleep(0.3), xdo::ClickAt(pt)));
 }
 
 TEST(LayoutX11Test, ARubberBandOverFourCellsOpensTheSpliceDialogAndTheOwnerMerges) {
@@ -80,7 +57,7 @@ TEST(LayoutX11Test, ARubberBandOverFourCellsOpensTheSpliceDialogAndTheOwnerMerge
   // The window has reached the screen once a click there selects a cell.
   ASSERT_TRUE(PumpUntil(
       [&] {
-        XdoTool({"mousemove", "--sync", "350", "350", "click", "1"});
+        XdoTool(xdo::ClickAt(350, 350));
         std::vector<int> sel;
         Api().Layout_GetSelWndList(h, &sel);
         return sel == std::vector<int>{15};
@@ -88,12 +65,7 @@ TEST(LayoutX11Test, ARubberBandOverFourCellsOpensTheSpliceDialogAndTheOwnerMerge
       20000));
   owner.Clear();
   SetTimer(0, 0, 20, ClickOkWhenShown);
-  auto band = Move(20, 20);
-  for (const auto& step : {std::vector<std::string>{"mousedown", "1"}, Move(100, 100), Move(180, 180),
-                           std::vector<std::string>{"mouseup", "1"}}) {
-    band.insert(band.end(), step.begin(), step.end());
-  }
-  ASSERT_TRUE(XdoTool(band));
+  ASSERT_TRUE(XdoTool(xdo::Drag(20, 20, 180, 180, {{100, 100}})));
   ASSERT_TRUE(PumpUntil(
       [&] {
         for (const Note& n : owner.notes) {

@@ -5,17 +5,16 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "GatewayTime.h"
+#include "Screenshots.h"
 #include "VideoWindow.h"
+#include "XdoTool.h"
 #include "stovrin/stovrin.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed_media/MediaServer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -23,15 +22,9 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int64_t kBegin = 1700000000;
 
-fs::path Artifacts() {
-  const fs::path folder = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "artifacts";
-  fs::create_directories(folder);
-  return folder;
-}
-
 // The clock strip at the top of the window's picture.
 std::string Clock(const VideoWindow& video, const std::string& png) {
-  return video.Save(png) ? VideoWindow::Crop(png, 0, 0, kWidth, kHeight / 5) : std::string();
+  return SaveWindowShot(video.Wnd(), png) ? PngRgb(png, 0, 0, kWidth, kHeight / 5) : std::string();
 }
 
 // Another process draws: the window is looked at now and then until its
@@ -68,7 +61,7 @@ TEST(CascadeDrawTest, TheLibraryDrawsLiveAndPlaybackStreamsIntoThePlayWindow) {
   } roads[] = {{"live", false}, {"playback", true}};
   for (const auto& road : roads) {
     VideoWindow video(kWidth, kHeight);
-    const std::string blank = Clock(video, (Artifacts() / "cascade_draw_blank.png").string());
+    const std::string blank = Clock(video, ArtifactPath("cascade_draw_blank.png"));
     int stream = -1;
     if (road.playback) {
       CASC_PLAYBACK_REQ request;
@@ -84,12 +77,12 @@ TEST(CascadeDrawTest, TheLibraryDrawsLiveAndPlaybackStreamsIntoThePlayWindow) {
       stream = CASC_StartRealStreamEx(login, &request);
     }
     ASSERT_GE(stream, 0) << road.name;
-    const std::string first = (Artifacts() / ("cascade_draw_" + std::string(road.name) + "_1.png")).string();
-    const std::string second = (Artifacts() / ("cascade_draw_" + std::string(road.name) + "_2.png")).string();
+    const std::string first = ArtifactPath("cascade_draw_" + std::string(road.name) + "_1.png");
+    const std::string second = ArtifactPath("cascade_draw_" + std::string(road.name) + "_2.png");
     ASSERT_TRUE(ClockChanges(video, first, blank)) << road.name;
     EXPECT_TRUE(ClockChanges(video, second, Clock(video, first))) << road.name;
     // Its picture, from the library's own decoder.
-    const std::string picture = (Artifacts() / ("cascade_draw_" + std::string(road.name) + ".jpg")).string();
+    const std::string picture = ArtifactPath("cascade_draw_" + std::string(road.name) + ".jpg");
     ASSERT_EQ(CASC_PictureCapture(login, stream, picture.c_str(), 0), 0) << road.name;
     EXPECT_EQ(RunTool("identify -format '%m %w %h' '" + picture + "'"), "JPEG 640 360") << road.name;
     EXPECT_EQ(road.playback ? CASC_StopPlayBackEx(login, stream) : CASC_StopRealStreamEx(login, stream), 0);

@@ -15,6 +15,7 @@
 
 #include "CHollimere.h"
 #include "VideoWindow.h"
+#include "XdoTool.h"
 #include "CWEMBARConnectMgr.h"
 #include "stovrin/stovrin.h"
 #include "testbed/CascadeGatewayServer.h"

@@ -35,3 +35,10 @@ class PlatformProcess {
   pid_t pid_ = -1;
   std::map<std::string, std::string> state_;
 };
+
+// The start every road on the local platform shares, on the display of
+// DISPLAY: the sandbox's client with its worker program and its URL handler
+// installed, the platform running and its WebSocket endpoint named to the
+// client, not one on the default port.
+void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform);
+void EndPlatformRoad();

@@ -1,7 +1,9 @@
 #include "PlatformProcess.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,3 +49,12 @@ std::string PlatformProcess::Journal() const {
   text << in.rdbuf();
   return text.str();
 }
+
+void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform) {
+  box.AddWorker();
+  ASSERT_EQ(box.InstallUrlHandler(), 0);
+  ASSERT_TRUE(platform.Start());
+  setenv("KAVREL_WEBSOCKET_PORT", platform.Value("websocket_port").c_str(), 1);
+}
+
+void EndPlatformRoad() { unsetenv("KAVREL_WEBSOCKET_PORT"); }

@@ -26,6 +26,9 @@ class KavrelSandbox {
   // Lets the program find its worker program through "WorkProcessInfo.xml".
   void AddWorker();
   void RemoveSkin();
+  // Installs the client's URL handler for the sandbox's copy of the client,
+  // as xdg-open on the display of DISPLAY finds it; the script's exit code.
+  int InstallUrlHandler();
 
   // Starts the client with one argument; its log is "<name>.log".
   pid_t Start(const std::string& argument, const std::string& name);
@@ -40,6 +43,8 @@ class KavrelSandbox {
   static std::string CommandLine(pid_t pid);
   // The running worker processes started from this program folder.
   std::vector<pid_t> Workers() const;
+  // Every process started from the program folder that still runs.
+  std::vector<pid_t> LeftBehind() const;
 
   std::string LogOf(const std::string& name) const;
   std::string WorkerLog() const { return LogOf("Vellicor"); }
@@ -49,6 +54,9 @@ class KavrelSandbox {
   HWND MainWindow() const;
 
  private:
+  // The running processes whose command line names `program`.
+  static std::vector<pid_t> RunningFrom(const std::filesystem::path& program);
+
   std::filesystem::path root_;
   std::vector<pid_t> started_;
 };

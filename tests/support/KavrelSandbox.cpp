@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TestSandbox.h"
 #include "common/StringConv.h"
 #include "core/MainUIMessages.h"
 
@@ -25,32 +26,15 @@ fs::path BuiltProgram(const char* name) {
   return fs::read_symlink("/proc/self/exe").parent_path() / name;
 }
 
-fs::path MakePrivateFolder(const fs::path& folder) {
-  fs::create_directories(folder);
-  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-  return folder;
-}
-
-// The window layer and the named objects of this test process keep the
-// folders they first saw, so these are made once per process.
-struct ProcessFolders {
-  ProcessFolders() {
-    char pattern[] = "/tmp/kavrel-app-test-XXXXXX";
-    root = mkdtemp(pattern);
-    setenv("KAVREL_OBJECTS_DIR", MakePrivateFolder(root / "objects").c_str(), 1);
-    setenv("KAVREL_WINAPI_DIR", MakePrivateFolder(root / "windows").c_str(), 1);
-    setenv("KAVREL_REGISTRY", (root / "registry.ini").c_str(), 1);
-  }
-  ~ProcessFolders() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root;
-};
-
+// The registry of every sandbox of the process; the window layer and the
+// named objects are the process's own already.
 const fs::path& ProcessRoot() {
-  static ProcessFolders folders;
-  return folders.root;
+  static const bool registry = [] {
+    SandboxRegistry(ProcessSandbox() / "registry.ini");
+    return true;
+  }();
+  (void)registry;
+  return ProcessSandbox();
 }
 
 }  // namespace
@@ -58,11 +42,9 @@ const fs::path& ProcessRoot() {
 KavrelSandbox::KavrelSandbox() {
   static int count = 0;
   root_ = ProcessRoot() / ("run" + std::to_string(++count));
-  for (const char* sub : {"logs", "state", "prog", "data", "config"}) MakePrivateFolder(root_ / sub);
-  setenv("MIRREL_LOG_DIR", (root_ / "logs").c_str(), 1);
-  setenv("XDG_STATE_HOME", (root_ / "state").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+  MakePrivateFolder(ProgramFolder());
+  SandboxLogs(root_ / "logs");
+  SandboxXdgFolders(root_);
   fs::copy_file(BuiltProgram("Kavrel"), ProgramFolder() / "Kavrel");
   fs::create_directory_symlink(BuiltProgram("skin"), ProgramFolder() / "skin");
 }
@@ -84,6 +66,16 @@ void KavrelSandbox::AddWorker() {
       << "<WorkProcessStartInfo><WorkProcessItem parent=\"MainUI\"><Key>1</Key>"
          "<StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path>"
          "<AutoStart>true</AutoStart></WorkProcessItem></WorkProcessStartInfo>";
+}
+
+int KavrelSandbox::InstallUrlHandler() {
+  // xdg-open on a bare X server: no desktop's own opener.
+  unsetenv("XDG_CURRENT_DESKTOP");
+  unsetenv("DESKTOP_SESSION");
+  const pid_t install = Spawn("/bin/bash", "install",
+                              {KAVREL_SOURCE_DIR "/scripts/install-url-protocol.sh",
+                               (ProgramFolder() / "Kavrel").string()});
+  return WaitExit(install, 60000);
 }
 
 void KavrelSandbox::RemoveSkin() { fs::remove(ProgramFolder() / "skin"); }
@@ -172,9 +164,8 @@ bool KavrelSandbox::IsAlive(pid_t pid) {
   return state != 0 && state != 'Z';
 }
 
-std::vector<pid_t> KavrelSandbox::Workers() const {
-  // Started from this program folder (window handles of other sandboxes may be the same).
-  const std::string mark = (ProgramFolder() / "Vellicor" / "Vellicor").string();
+std::vector<pid_t> KavrelSandbox::RunningFrom(const fs::path& program) {
+  const std::string mark = program.string();
   std::vector<pid_t> found;
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string file = entry.path().filename().string();
@@ -185,6 +176,13 @@ std::vector<pid_t> KavrelSandbox::Workers() const {
   }
   return found;
 }
+
+std::vector<pid_t> KavrelSandbox::Workers() const {
+  // Started from this program folder (window handles of other sandboxes may be the same).
+  return RunningFrom(ProgramFolder() / "Vellicor" / "Vellicor");
+}
+
+std::vector<pid_t> KavrelSandbox::LeftBehind() const { return RunningFrom(ProgramFolder()); }
 
 std::string KavrelSandbox::LogOf(const std::string& name) const {
   std::ifstream in(root_ / "logs" / (name + ".log"));

@@ -1,0 +1,54 @@
+// A real X server of the test's own for the tests of windows on a display,
+// and reading back what it shows.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Xlib's macros (None, Bool, Status) come after everything they could clash
+// with: a test includes this header last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// Xvfb on a display number it picks itself, stopped with the fixture.
+class XServer {
+ public:
+  static bool Installed();
+  // The screen as Xvfb takes it: width x height x depth.
+  explicit XServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {}
+  ~XServer() { Stop(); }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // True once the server has told the display number it listens on.
+  bool Start();
+  void Stop();
+  // The display's name (":N") for DISPLAY or XOpenDisplay.
+  const std::string& Name() const { return name_; }
+
+ private:
+  std::string screen_;
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
+Window FindMapped(Display* dpy, const std::string& title);
+
+// Where the window titled `title` stands on the root window of the display
+// named, as it stands now; false when it is not mapped.
+bool WindowOrigin(const std::string& display, const std::string& title, int& x, int& y);
+
+// Where the window titled `title` stands on the root window of the display
+// named, waiting up to 20 s for it to be mapped.
+bool MappedOrigin(const std::string& display, const std::string& title, int& x, int& y);
+
+// The colour of one pixel of a window as the display shows it (24 bits).
+unsigned long PixelAt(Display* dpy, Window win, int x, int y);
+
+// Gives each character of `utf8` that no key makes a spare key of its own,
+// as a Chinese keyboard layout would. xdotool then types it with that key;
+// otherwise it maps a spare key for a moment around each character, and a
+// client on a loaded machine may read the key after the mapping is gone.
+void BindCharacters(Display* dpy, const std::string& utf8);
