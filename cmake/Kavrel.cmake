@@ -26,7 +26,7 @@ endif()
 # thread sanitizer builds. SERIAL runs each test case alone: for cases that
 # measure a stream's pace, which a machine busy with other tests distorts.
 function(kavrel_test name)
-  cmake_parse_arguments(T "SANITIZE;SERIAL" "TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SANITIZE;SERIAL" "TIMEOUT;LOCK" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   if(T_SANITIZE)
     list(APPEND T_LABELS sanitize)
     set_property(GLOBAL APPEND PROPERTY KAVREL_SANITIZE_TESTS ${name})
@@ -46,6 +46,9 @@ function(kavrel_test name)
   endif()
   if(T_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(T_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin

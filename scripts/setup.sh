@@ -26,6 +26,7 @@ PACKAGES=(
   fontconfig fonts-liberation2 fonts-wqy-microhei
   # test peers and tools
   python3 python3-websockets python3-protobuf locales curl procps iproute2
+  stress-ng
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg xdg-utils desktop-file-utils
 )
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,12 +114,17 @@ LRESULT WorkerClient::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool WorkerClient::PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-  for (DWORD waited = 0; waited < limitMs; waited += 2) {
+  // Elapsed time, not loop passes: on a busy machine each pass takes far
+  // longer than its sleep.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  do {
     MSG msg;
     while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (done()) return true;
     Sleep(2);
-  }
+  } while (std::chrono::steady_clock::now() < end);
+  MSG msg;
+  while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
   return done();
 }
 

@@ -28,6 +28,7 @@
 #include "mini/CMiniUIDlg.h"
 #include "mini/MiniStartup.h"
 #include "soaptestbed/PellwickServer.h"
+#include "soaptestbed/RawHttpServer.h"
 #include "solvind32/Solvind32.h"
 #include "winapi/Canvas.h"
 #include "winapi/MonitorSet.h"
@@ -131,7 +132,12 @@ TEST_F(MiniUIDlgTest, CameraQueryFailureAndMissingLiveRightAreShown) {
 }
 
 TEST_F(MiniUIDlgTest, ClosingWhileThePlatformNeverAnswersTakesAtMostTheWaitAndLeavesTheRunBehind) {
-  SilentServer silent;
+  // The platform's answer trickles in, a byte every 200 ms: no call of the
+  // run ends within the dialog's wait, however late this test saw the text.
+  soaptestbed::RawHttpServer silent("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 4000\r\n\r\n" +
+                                    std::string(4000, ' '));
+  silent.SetTrickle(200);
+  ASSERT_TRUE(silent.Start());
   Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;", silent.Port()));
   ASSERT_TRUE(PumpUntil([&] { return !texts_.empty() && texts_.back() == "正在连接集成平台"; }));
   const auto before = std::chrono::steady_clock::now();
@@ -142,7 +148,7 @@ TEST_F(MiniUIDlgTest, ClosingWhileThePlatformNeverAnswersTakesAtMostTheWaitAndLe
   EXPECT_LT(waited, CMiniUIDlg::kStartupWaitMs + 1500);
   EXPECT_FALSE(startup_->Finished());
   // The platform goes away: the run ends with the dialog gone and posts nothing.
-  silent.Close();
+  silent.Stop();
   EXPECT_TRUE(startup_->WaitFinished(20000));
   EXPECT_EQ(startup_->Result(), 0);
   MSG m;

@@ -126,9 +126,12 @@ class SessionTest : public ::testing::Test {
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     sendto(sender_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
   }
-  bool WaitStream(size_t count) {
+  testing::AssertionResult WaitStream(size_t count) {
     std::unique_lock<std::mutex> lock(received_.mutex);
-    return received_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return received_.stream.size() >= count; });
+    if (received_.changed.wait_for(lock, std::chrono::seconds(20), [&] { return received_.stream.size() >= count; }))
+      return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "waited 20 s for " << count << " stream items, got "
+                                       << received_.stream.size();
   }
   Received received_;
   CRtpSessionMgr manager_;
@@ -143,8 +146,11 @@ TEST_F(SessionTest, DataWithoutHeadGetsMadeHeadAndReorderedPayloadsAndTailAtStop
   for (uint16_t seq : {1, 3, 2, 4, 5}) Send(Rtp(96, seq, {static_cast<uint8_t>(seq), 0xAA}));
   Send(Rtp(96, 6, {}));
   Send(Rtp(96, 7, {}));
-  ASSERT_TRUE(WaitStream(3));
-  manager_.Stop(id_);  // the last ones were still queued as the margin
+  // With a margin of 3, payload 5 is handed on only once both empty packets
+  // are queued behind it: then every datagram has been received, and the
+  // margin left at the stop is exactly the two empty ones.
+  ASSERT_TRUE(WaitStream(6));
+  manager_.Stop(id_);
   std::lock_guard<std::mutex> lock(received_.mutex);
   ASSERT_GE(received_.stream.size(), 6u);
   EXPECT_EQ(received_.stream[0].first, 0);

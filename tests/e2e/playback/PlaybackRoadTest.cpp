@@ -218,7 +218,12 @@ class e2ePlaybackRoadTest : public WorkerFixture {
 TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls) {
   VideoWindow video(kCellWidth, kCellHeight);
   SendStart(video);
-  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
+  // The worker posts the recording's type right after the start's result.
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] { return !Params(WM_PLAY_START_RESULT, kKey).empty() && !Params(WM_PLAYBACK_ACTIVE_TYPE, kKey).empty(); },
+      kLimitMs))
+      << "start results " << Params(WM_PLAY_START_RESULT, kKey).size() << ", type messages "
+      << Params(WM_PLAYBACK_ACTIVE_TYPE, kKey).size();
   EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{1});
   EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
   EXPECT_EQ(Params(WM_PLAYBACK_ACTIVE_TYPE, kKey).size(), 1u);
@@ -314,22 +319,23 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
     const int plays = recordings_->PlayCount();
     Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, index});
     ASSERT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
-    // Then a move to a time of its own, so that the pictures of this rate
-    // are told from those before by the time they show.
-    const int target = kBegin + 40 + 20 * index;
+    // Then a move back to a time of its own, 20 s before the last one: the
+    // pictures of this rate are told from those before by the time they
+    // show, however long a busy machine took over the last rate.
+    const int target = kBegin + 160 - 20 * index;
     PLAYBACK_SEEK_PARAM seek;
     seek.windowKey = kKey;
     seek.value = target;
     seek.mode = 2;
     Send(PLAY_CMD_PLAYBACK_SEEK, seek);
-    // Half a second of wall time at this rate: long enough to be seen.
-    const int64_t window = static_cast<int64_t>(500 * std::max(1.0, rates[index]));
+    int64_t seen = 0;
     ASSERT_TRUE(client_->PumpUntil(
         [&] {
-          const int64_t t = ShownTime(video).value_or(0);
-          return t >= target * 1000ll && t < target * 1000ll + window;
+          seen = ShownTime(video).value_or(0);
+          return seen >= target * 1000ll && seen < (target + 20) * 1000ll;
         },
-        kLimitMs));
+        kLimitMs))
+        << "index " << index << ": waited for a time from " << target << " s on, the cell showed " << seen << " ms";
     auto [from, fromAt] = ShownAfter(video, ShownTime(video).value_or(0));
     const Clock::time_point measuring = Clock::now();
     client_->PumpUntil([&] { return Clock::now() - measuring > 1000ms; }, kLimitMs);
