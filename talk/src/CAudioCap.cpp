@@ -30,6 +30,22 @@ std::string SafeName(std::string name) {
   return name;
 }
 
+// The longest file name the file systems take, and the room a repeated
+// name's "-999" takes before ".wav".
+constexpr size_t kNameMax = 255;
+constexpr size_t kRepeatRoom = 4;
+
+// A GBK text cut to at most `bytes` bytes, at a whole character.
+std::string CutGbk(const std::string& text, size_t bytes) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t width = static_cast<unsigned char>(text[end]) >= 0x81 && end + 1 < text.size() ? 2 : 1;
+    if (end + width > bytes) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
 struct WavFormat {
   const char* codec;
   uint16_t tag;
@@ -100,7 +116,11 @@ void CAudioCap::BuildName() {
   std::string folder = m_folder;
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   const long tick = static_cast<int32_t>(GetTickCount());
-  m_path = folder + SafeName(m_device) + "_" + std::to_string(tick) + "(" + m_codec + ").wav";
+  const std::string tail = "_" + std::to_string(tick) + "(" + m_codec + ").wav";
+  // A device name too long for a file name is cut, so that the recording
+  // the user asked for is written rather than lost without a word.
+  const size_t room = kNameMax - kRepeatRoom > tail.size() ? kNameMax - kRepeatRoom - tail.size() : 0;
+  m_path = folder + CutGbk(SafeName(m_device), room) + tail;
 }
 
 bool CAudioCap::Open() {

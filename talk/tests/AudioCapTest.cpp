@@ -85,6 +85,32 @@ TEST_F(AudioCapTest, DeviceNamesStayInTheFolderAndFilesAreNeverReplaced) {
   EXPECT_EQ("\x01\x02\x03", wav.substr(44));
 }
 
+// A device name longer than a file name may be: the name is cut at a whole
+// character and the recording is written.
+TEST_F(AudioCapTest, ALongDeviceNameIsCutSoTheRecordingIsWritten) {
+  TestClock_Enable(42);
+  const std::string gbk = "\xC4\xCF\xC3\xC5";  // 南门
+  for (const std::string& device : {std::string(300, 'd'), "x" + [&] {
+         std::string s;
+         for (int i = 0; i < 150; ++i) s += gbk;
+         return s;
+       }()}) {
+    CAudioCap cap;
+    cap.Init(folder_, device, "G711U");
+    ASSERT_TRUE(cap.Open()) << cap.FilePath();
+    cap.Write("ab", 2);
+    cap.Close();
+    const std::string name = fs::path(cap.FilePath()).filename().string();
+    EXPECT_LE(name.size() + 4, 255u) << "room for a repeated name's number";
+    EXPECT_EQ(name.substr(name.size() - 14), "_42(G711U).wav");
+    EXPECT_EQ(device.compare(0, name.size() - 14, name, 0, name.size() - 14), 0) << "a prefix of the device name";
+    if (device[0] == 'x') {
+      EXPECT_EQ((name.size() - 14 - 1) % 2, 0u) << "cut at a whole character";
+    }
+    EXPECT_EQ(Read(cap.FilePath()).substr(44), "ab");
+  }
+}
+
 TEST_F(AudioCapTest, FoldersAreMadeWithParentsAndRelativeNamesUnderTheCurrentFolder) {
   ASSERT_EQ(0, chdir(folder_.c_str()));
   EXPECT_TRUE(talk::MakeDirs("bare"));

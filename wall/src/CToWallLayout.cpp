@@ -95,10 +95,17 @@ void CToWallLayout::CreateLayout() {
   }
   const vms::Tvwall wall = *cached;
   bool floatRefused = false;
+  bool layoutRefused = false;
   for (const vms::DlpInfo& area : wall.dlp_list()) {
-    if (!BuildArea(area, wall.tvwall_id(), floatRefused)) return;
+    if (!BuildArea(area, wall.tvwall_id(), floatRefused, layoutRefused)) return;
   }
   Layout_GlobalCyclePlan(&handles_);
+  if (layoutRefused) {
+    // The wall server's model is outside input: an area whose grid the
+    // engine refuses is left out, and the user is told rather than shown a
+    // part of the wall without a word.
+    InfoCtrlShow(boxOwner_, INFO_DIALOG_NOTICE, CTvwallClient::UTF8ToGB("大屏布局无法显示，已略过该区域").c_str());
+  }
   if (floatRefused) {
     // The engine holds at most 25 cells in a floating window; such a window
     // is not shown, and the user is told rather than left to wonder.
@@ -108,7 +115,7 @@ void CToWallLayout::CreateLayout() {
   }
 }
 
-bool CToWallLayout::BuildArea(const vms::DlpInfo& area, int wallId, bool& floatRefused) {
+bool CToWallLayout::BuildArea(const vms::DlpInfo& area, int wallId, bool& floatRefused, bool& layoutRefused) {
   RECT empty{0, 0, 0, 0};
   LayoutHandle h = Layout_CreateHandle(m_hWnd, false, &empty);
   if (h == nullptr) return false;
@@ -141,11 +148,23 @@ bool CToWallLayout::BuildArea(const vms::DlpInfo& area, int wallId, bool& floatR
     split.division = screen.wnd_list_size();
     info.splits.push_back(split);
   }
-  Layout_SetLayout(h, &info);
+  if (!Layout_SetLayout(h, &info)) {
+    mirrel_write(5, "tvwall", "<%s [%d] - %s> <layout %d x %d of area %d refused>", kFile, __LINE__,
+                 "CToWallLayout::BuildArea", area.row(), area.col(), area.dlp_id());
+    layoutRefused = true;
+    handles_.pop_back();
+    areas_.erase(h);
+    Layout_DestroyHandle(&h);
+    return true;
+  }
   SetLists(h, area, floatRefused);
 
+  // Bounded by the grid the engine drew, not by the model's numbers.
+  int rows = 0, cols = 0;
+  Layout_GetGrid(h, &rows, &cols);
+  const int cells = rows * cols;
   const std::string none;
-  for (int k = 0; k < area.row() * area.col(); ++k) {
+  for (int k = 0; k < cells; ++k) {
     Layout_SetWndState(h, k, 2, -1);
     const vms::Monitor* screen = client_->GetMonitor(wallId, area.dlp_id(), k);
     if (screen == nullptr) continue;

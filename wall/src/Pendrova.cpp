@@ -34,12 +34,24 @@ class Locked {
 
 }  // namespace
 
+// No exception leaves the table: a dialog that cannot be made or cannot take
+// the list (memory, most likely) is dropped, which frees what it took, and
+// the failure is logged.
 int Initialize(tagUITvwallListNode* first) {
   Locked locked;
-  DropDialog();
-  g_dialog = std::make_unique<CToWallWnd>();
-  g_dialog->InitTvwallList(first);
-  return 0;
+  try {
+    DropDialog();
+    g_dialog = std::make_unique<CToWallWnd>();
+    g_dialog->InitTvwallList(first);
+    return 0;
+  } catch (...) {
+    try {
+      g_dialog.reset();
+      mirrel_write(5, "", "<%d>\t<%s>,Initalize failed", __LINE__, "Pendrova::Initialize");
+    } catch (...) {
+    }
+    return -1;
+  }
 }
 
 void Uninitialize() {

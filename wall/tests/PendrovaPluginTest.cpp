@@ -2,8 +2,14 @@
 // the interface table's slots before, between and after Initialize.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "ModalScript.h"
 #include "WallFixtures.h"
@@ -135,6 +141,40 @@ TEST_F(PendrovaPluginTest, ALiveCameraGoesToTheWindowTheUserClicks) {
   EXPECT_EQ(Count(server, "PUT", "/api/tvwall/11/wnd/110/realplay"), 1);
   table->Uninitialize();
   EXPECT_EQ(Dialog(), 0u);
+}
+
+// The bytes this process has mapped, from the kernel's own count.
+size_t MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+// An Initialize that runs out of memory taking the list fails with -1: no
+// exception crosses the table into its host. In a child process, so that
+// the limit on its memory binds nothing else.
+TEST_F(PendrovaPluginTest, AnInitializeThatRunsOutOfMemoryReturnsMinusOne) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory does not live under an address-space limit";
+#endif
+  std::vector<tagUITvwallListNode> nodes(200000);
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].next = &nodes[i + 1];
+  std::strcpy(nodes[0].indexCode, "wall-east");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlim_t limit = MappedBytes() + 32u * 1024 * 1024;  // far less than the list's copy
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    const int result = table->Initialize(nodes.data());
+    _exit(result == -1 ? 0 : 10);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "Initialize did not answer -1";
 }
 
 }  // namespace

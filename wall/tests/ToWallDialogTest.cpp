@@ -101,7 +101,8 @@ vms::FloatWnd* Float(vms::DlpInfo* area, int id, int layer, int windows, int fir
 // window over screens 3 and 4 with a sub-window, one window on screen 5, a
 // floating window whose second window is a virtual LED. Wall 12: one
 // screen and a floating window of 26 windows, more than a floating window
-// holds.
+// holds. Wall 13: an area of 100000 x 100000 screens, a grid the layout
+// engine refuses, and one of a single screen.
 vms::TvwallList Model() {
   vms::TvwallList list;
   vms::Tvwall* east = list.add_tvwall_list();
@@ -137,6 +138,14 @@ vms::TvwallList Model() {
   vms::DlpInfo* single = Area(west, 5, 1, 1, 0, 0, 400, 300);
   Screen(single, 0, true, {Window(200, "w/200")});
   Float(single, 8, 1, 26, 300);
+
+  vms::Tvwall* north = list.add_tvwall_list();
+  north->set_tvwall_id(13);
+  north->set_tvwall_name("north");
+  north->set_index_code("wall-north");
+  Area(north, 6, 100000, 100000, 0, 0, 400, 300);
+  vms::DlpInfo* small = Area(north, 7, 1, 1, 400, 0, 400, 300);
+  Screen(small, 0, true, {Window(400, "w/400")});
   return list;
 }
 
@@ -154,7 +163,8 @@ struct ToWallDialogTest : testing::Test {
   void SetUp() override {
     g_boxes = 0;
     server.SetModel(Model());
-    tagUITvwallListNode* list = Node("wall-east", "east", server.Port(), Node("wall-west", "west", server.Port()));
+    tagUITvwallListNode* list = Node("wall-east", "east", server.Port(),
+                                     Node("wall-west", "west", server.Port(), Node("wall-north", "north", server.Port())));
     dialog.InitTvwallList(list);
     while (list != nullptr) {
       tagUITvwallListNode* next = list->next;
@@ -300,6 +310,20 @@ TEST_F(ToWallDialogTest, SwitchingWallsRebuildsTheViewAndTellsOfARefusedFloating
   EXPECT_EQ(result.wallId, 12);
   EXPECT_EQ(result.port, server.Port());
   SavePng(dialog.GetHWND(), "towall_dialog_west.png");
+}
+
+// The model is the wall server's: a grid the engine refuses is neither drawn
+// nor walked cell by cell, the other areas are, and the user is told.
+TEST_F(ToWallDialogTest, AGridTheEngineRefusesIsLeftOutAndTold) {
+  CSkinTestDriver driver(dialog.GetHWND());
+  ExpectBox("towall_box_layout_refused.png");
+  ASSERT_TRUE(driver.Select("comboBox_selectTvWall", 2));
+  ASSERT_TRUE(PumpUntil([&] { return dialog.CurrentWallId() == 13 && g_boxes == 1; }))
+      << "wall " << dialog.CurrentWallId() << ", boxes " << g_boxes;
+  CSkinTestDriver::Pump();
+  ASSERT_EQ(dialog.Layout()->Handles().size(), 1u);
+  EXPECT_EQ(Bound(0), 400);
+  SavePng(dialog.GetHWND(), "towall_dialog_north.png");
 }
 
 }  // namespace

@@ -369,7 +369,7 @@ TEST_F(TvwallClientModelTest, RequestsAndTheirExpectedStatus) {
   }
 }
 
-TEST_F(TvwallClientModelTest, DeletionsLeaveTheirListsAsSpecified) {
+TEST_F(TvwallClientModelTest, DeletionsRemoveExactlyTheirEntriesFromTheLists) {
   std::string error;
   server.Answer("DELETE", "/api/tvwall/1/dlp/10", 200, "");
   server.Answer("DELETE", "/api/tvwall/1", 200, "");

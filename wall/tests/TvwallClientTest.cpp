@@ -171,7 +171,7 @@ TEST_F(TvwallClientTest, LookUpsFollowTheModelLevelByLevel) {
 }
 
 // Each window request: what the server receives and what the call gives.
-TEST_F(TvwallClientTest, WindowRequestsReachTheServerAsSpecified) {
+TEST_F(TvwallClientTest, EachWindowRequestReachesTheServerWithItsMethodPathAndParameters) {
   ASSERT_EQ(client.SwitcTvwall(0), 11);
   std::string code = "cam-1";
   std::string error;

@@ -64,7 +64,7 @@ std::string CIQorCheckToolActiveX::FindProtocolHandler(const std::string& header
 wrenfeld::HRESULT CIQorCheckToolActiveX::CheckToolStatus(const std::u16string& bstrHeader, long* result) {
   const bool found = !FindProtocolHandler(FromPage(bstrHeader)).empty();
   if (result != nullptr) *result = found ? 1 : 0;
-  return found ? wrenfeld::S_OK : wrenfeld::S_FALSE;
+  return found ? S_OK : S_FALSE;
 }
 
 wrenfeld::HRESULT CIQorCheckToolActiveX::StartupToolByCmd(const std::u16string& bstrHeader,
@@ -80,7 +80,7 @@ wrenfeld::HRESULT CIQorCheckToolActiveX::StartupToolByCmd(const std::u16string& 
     answer = started > 31 ? 1 : -1;
   }
   if (result != nullptr) *result = answer;
-  return answer == 1 ? wrenfeld::S_OK : wrenfeld::S_FALSE;
+  return answer == 1 ? S_OK : S_FALSE;
 }
 
 wrenfeld::HRESULT CIQorCheckToolActiveX::StartupAppAccpetor(long* result) {
@@ -91,11 +91,11 @@ wrenfeld::HRESULT CIQorCheckToolActiveX::StartupAppAccpetor(long* result) {
     } catch (const std::system_error&) {
       run_ = 0;
       if (result != nullptr) *result = 0;
-      return wrenfeld::S_FALSE;
+      return S_FALSE;
     }
   }
   if (result != nullptr) *result = 1;
-  return wrenfeld::S_OK;
+  return S_OK;
 }
 
 CIQorCheckToolActiveX::~CIQorCheckToolActiveX() {

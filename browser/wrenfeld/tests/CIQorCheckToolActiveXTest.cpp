@@ -107,7 +107,7 @@ TEST(CIQorCheckToolActiveX, ProgramLookupCases) {
     long status = -5;
     wrenfeld::HRESULT hr = control.CheckToolStatus(U(c.header), &status);
     EXPECT_EQ(status, c.status) << c.header;
-    EXPECT_EQ(hr, c.status == 1 ? wrenfeld::S_OK : wrenfeld::S_FALSE) << c.header;
+    EXPECT_EQ(hr, c.status == 1 ? S_OK : S_FALSE) << c.header;
   }
 }
 
@@ -119,7 +119,7 @@ TEST(CIQorCheckToolActiveX, StartsOnlyAllowedSchemesWithThePageTextAsOneArgument
   CIQorCheckToolActiveX control;
   long result = 0;
   const std::string args = "a b; \"c\" $(touch x) & |more";
-  EXPECT_EQ(control.StartupToolByCmd(U("qortool:whatever"), U(args), &result), wrenfeld::S_OK);
+  EXPECT_EQ(control.StartupToolByCmd(U("qortool:whatever"), U(args), &result), S_OK);
   EXPECT_EQ(result, 1);
   auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Recorded().empty() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
@@ -129,7 +129,7 @@ TEST(CIQorCheckToolActiveX, StartsOnlyAllowedSchemesWithThePageTextAsOneArgument
   struct Case { const char* header; long result; } refused[] = {
       {"qorother", 0}, {"unregistered", 0}};
   for (const Case& c : refused) {
-    EXPECT_EQ(control.StartupToolByCmd(U(c.header), U("x"), &result), wrenfeld::S_FALSE) << c.header;
+    EXPECT_EQ(control.StartupToolByCmd(U(c.header), U("x"), &result), S_FALSE) << c.header;
     EXPECT_EQ(result, c.result) << c.header;
   }
   EXPECT_FALSE(fs::exists(g_folder.path / "record.txt"));
@@ -179,9 +179,9 @@ TEST(CIQorCheckToolActiveX, NoticesOfAWriterProcessReachTheSinkAndTheListenerSto
   unsigned cookie = control->Advise(&sink);
   EXPECT_NE(cookie, 0u);
   long result = 0;
-  EXPECT_EQ(control->StartupAppAccpetor(&result), wrenfeld::S_OK);
+  EXPECT_EQ(control->StartupAppAccpetor(&result), S_OK);
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(control->StartupAppAccpetor(&result), wrenfeld::S_OK);  // one thread, answered 1 again
+  EXPECT_EQ(control->StartupAppAccpetor(&result), S_OK);  // one thread, answered 1 again
   EXPECT_EQ(result, 1);
   ASSERT_TRUE(WaitForListener());
   // "Type:DOLVEX1_0_impact" with a Chinese camera code, as GBK on the wire.

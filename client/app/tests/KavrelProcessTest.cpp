@@ -114,6 +114,23 @@ TEST(KavrelProcessTest, ASecondLaunchIsHandedToTheRunningInstanceAndEnds) {
   EXPECT_NE(box.LogOf("first").find("CMainUIDlg OnDestroy End"), npos);
 }
 
+// A browser may percent-encode the line: every form of it the client logs
+// (as started, decoded, as handled) hides what the parser reads as secrets.
+TEST(KavrelProcessTest, SecretsOfAPercentEncodedLaunchLineAreNeverLogged) {
+  KavrelSandbox box;
+  const std::string items =
+      "loginpwd%3Asecret-one%3B%22fennowpwd%22%3Asecret-two%3B%20appsecret%20%3Asecret-three%3B"
+      "%55SER%3asecret-four;fennowtoken:secret%2Dfive%3Bcamlist%3Ac1%3B";
+  const pid_t first = box.Start(Line(items), "first");
+  ASSERT_TRUE(box.WaitForLog("first", "Show MainUiDlg Top"));
+  ASSERT_TRUE(box.WaitForLog("first", "camlist:c1;]"));
+  const std::string log = box.LogOf("first");
+  EXPECT_NE(log.find("UrlDecode cmd is"), npos);
+  for (const char* secret : {"secret-one", "secret-two", "secret-three", "secret-four", "secret-five", "secret%2Dfive"})
+    EXPECT_EQ(log.find(secret), npos) << secret;
+  EXPECT_EQ(CloseClient(box, first), 0);
+}
+
 TEST(KavrelProcessTest, AfterAFailedHandOverTheNewInstanceTakesTheSingleInstanceMutex) {
   KavrelSandbox box;
   // A recorded instance of the client's image that holds the mutex but has no window.

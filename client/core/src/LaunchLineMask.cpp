@@ -1,15 +1,21 @@
 // CCmdLineParseMgr::MaskCmdLine: the mask reads a launch line with the
 // parsers' own item reader, so every item a parser takes for a secret is the
 // one it hides, however the key is quoted, spaced or cased.
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/CmdLineParseMgr.h"
 #include "core/CmdLineSyntax.h"
+#include "core/SystemHelpers.h"
 
 namespace {
 
 const char* const kSecretKeys[] = {"fennowpwd", "fennowtoken", "loginpwd", "appsecret", "timesecret", "user"};
 const char* const kHeads[] = {"QorKavrel://", "qorkavrel://"};
+
+using Span = std::pair<size_t, size_t>;  // [begin, end) of a value
 
 bool IsSecretKey(const std::string& key) {
   for (const char* secret : kSecretKeys) {
@@ -18,47 +24,69 @@ bool IsSecretKey(const std::string& key) {
   return false;
 }
 
-// One item, cut at its first ':' as the parsers cut it. No parser reads a
-// "key=value" item; it is masked alike, since a person may have meant one.
-std::string MaskItem(const std::string& item) {
-  size_t cut = item.find(':');
-  std::string probe = item;
+// The value of one item [begin, end) of `text`, cut at its first ':' as the
+// parsers cut it, when the item is a secret. No parser reads a "key=value"
+// item; it is masked alike, since a person may have meant one.
+void AddItemSpan(const std::string& text, size_t begin, size_t end, std::vector<Span>& spans) {
+  std::string probe = text.substr(begin, end - begin);
+  size_t cut = probe.find(':');
   if (cut == std::string::npos) {
-    cut = item.find('=');
-    if (cut == std::string::npos) return item;
+    cut = probe.find('=');
+    if (cut == std::string::npos) return;
     probe[cut] = ':';
   }
   std::string key;
   std::string value;
   SplitKeyValue(probe, key, value);
-  if (value.empty() || !IsSecretKey(ToLowerAscii(key))) return item;
-  return item.substr(0, cut + 1) + "******";
+  if (value.empty() || !IsSecretKey(ToLowerAscii(key))) return;
+  spans.push_back({begin + cut + 1, end});
 }
 
-std::string MaskItems(const std::string& text) {
-  std::string out;
-  size_t pos = 0;
-  for (;;) {
-    const size_t end = text.find(';', pos);
-    out += MaskItem(text.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
-    if (end == std::string::npos) return out;
-    out += ';';
-    pos = end + 1;
+void AddItemSpans(const std::string& text, size_t begin, size_t end, std::vector<Span>& spans) {
+  for (size_t pos = begin;;) {
+    const size_t stop = std::min(text.find(';', pos), end);
+    AddItemSpan(text, pos, stop, spans);
+    if (stop >= end) return;
+    pos = stop + 1;
   }
 }
 
-}  // namespace
-
-std::string CCmdLineParseMgr::MaskCmdLine(const std::string& cmdLine) {
-  // The parsers read the items behind the first head; what stands before it
-  // (the program path, say) is masked as items of its own.
+// The secret values of a launch line as the parsers read it. They read the
+// items behind the first head; what stands before it (the program path,
+// say) is read as items of its own.
+std::vector<Span> SecretSpans(const std::string& text) {
   size_t bodyStart = 0;
   for (const char* head : kHeads) {
-    const size_t at = cmdLine.find(head);
+    const size_t at = text.find(head);
     if (at != std::string::npos) {
       bodyStart = at + std::string(head).size();
       break;
     }
   }
-  return MaskItems(cmdLine.substr(0, bodyStart)) + MaskItems(cmdLine.substr(bodyStart));
+  std::vector<Span> spans;
+  AddItemSpans(text, 0, bodyStart, spans);
+  AddItemSpans(text, bodyStart, text.size(), spans);
+  return spans;
+}
+
+}  // namespace
+
+std::string CCmdLineParseMgr::MaskCmdLine(const std::string& cmdLine) {
+  std::vector<Span> spans = SecretSpans(cmdLine);
+  // A percent-encoded line is read decoded: its secrets are found in the
+  // decoded bytes and hidden where they stand in the line as given.
+  if (cmdLine.find('%') != std::string::npos || cmdLine.find('+') != std::string::npos) {
+    std::vector<size_t> origin;
+    const std::string decoded = UrlDecodeBytes(cmdLine, &origin);
+    for (const Span& span : SecretSpans(decoded)) spans.push_back({origin[span.first], origin[span.second]});
+  }
+  std::sort(spans.begin(), spans.end());
+  std::string out;
+  size_t copied = 0;
+  for (const Span& span : spans) {
+    if (span.second <= copied) continue;  // inside a value already hidden
+    if (span.first >= copied) out += cmdLine.substr(copied, span.first - copied) + "******";
+    copied = span.second;  // an overlapping one only hides more
+  }
+  return out + cmdLine.substr(copied);
 }

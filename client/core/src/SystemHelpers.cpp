@@ -13,12 +13,6 @@
 
 namespace {
 
-int HexValue(char c) {
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - '0';  // any other character counts by its distance from "0"
-}
-
 void ReplaceUntilGone(std::string& s, const std::string& from, const std::string& to) {
   for (size_t p; (p = s.find(from)) != std::string::npos;) s.replace(p, from.size(), to);
 }
@@ -28,26 +22,6 @@ bool IsDriveRoot(const std::string& s) {
 }
 
 }  // namespace
-
-int UrlDecode(const char* in, char* out, int outSize) {
-  if (in == nullptr || out == nullptr || outSize <= 0) return 0;
-  std::string bytes;
-  const size_t len = std::strlen(in);
-  bytes.reserve(len);
-  for (size_t i = 0; i < len; ++i) {
-    char c = in[i];
-    if (c == '+') {
-      bytes.push_back(' ');
-    } else if (c == '%' && i + 2 < len) {
-      bytes.push_back(static_cast<char>(HexValue(in[i + 1]) * 16 + HexValue(in[i + 2])));
-      i += 2;
-    } else {
-      bytes.push_back(c);
-    }
-  }
-  codepage::ConvertInto(bytes, codepage::CP_UTF8, codepage::CP_ACP, out, static_cast<size_t>(outSize));
-  return 1;
-}
 
 std::string NormaliseProgramFolder(const std::string& programPath) {
   std::string prefix;

@@ -80,6 +80,14 @@ TEST_F(CmdLineParseTest, TheMaskHidesWhatTheParsersReadAsSecrets) {
       {"\"C:/Kavrel/Kavrel.exe\" qorkavrel://loginpwd:p6", "\"C:/Kavrel/Kavrel.exe\" qorkavrel://loginpwd:******"},
       {"loginpwd:;a;loginpwd:\"\";b", "loginpwd:;a;loginpwd:\"\";b"},  // nothing to hide
       {"url:http://h/loginpwd:x;camlist:loginpwd:y", "url:http://h/loginpwd:x;camlist:loginpwd:y"},
+      // Percent-encoded, as the parser reads it decoded; hidden where it stands.
+      {"QorKavrel://loginpwd%3Ap1%3BVersionTag%3AKETMO2.0", "QorKavrel://loginpwd%3A******%3BVersionTag%3AKETMO2.0"},
+      {"QorKavrel://%22loginpwd%22:p2;x:1", "QorKavrel://%22loginpwd%22:******;x:1"},
+      {"QorKavrel://%6CoginPwd%3ap3", "QorKavrel://%6CoginPwd%3a******"},
+      {"qorkavrel%3A%2F%2Fuser%3Au4%3Bcamlist%3Ac1", "qorkavrel%3A%2F%2Fuser%3A******%3Bcamlist%3Ac1"},
+      {"QorKavrel://appsecret:s5%3Bx;b:2", "QorKavrel://appsecret:******;b:2"},
+      {"QorKavrel://+fennowtoken+%3Atok%2B6", "QorKavrel://+fennowtoken+%3A******"},
+      {"QorKavrel://camlist%3Ac1%3Bloginpwd", "QorKavrel://camlist%3Ac1%3Bloginpwd"},  // no value
   };
   for (const Case& c : cases) EXPECT_EQ(CCmdLineParseMgr::MaskCmdLine(c.line), c.masked) << c.line;
 }

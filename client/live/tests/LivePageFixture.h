@@ -148,7 +148,7 @@ class PlayRealMainWndTest : public ::testing::Test {
     rec.valid = 1;
     std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
     std::snprintf(rec.cameraName, sizeof rec.cameraName, "%s", codepage::Utf8ToGbk("南门").c_str());
-    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
+    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "std264");
     std::memcpy(rec.platformAddress, address, std::min(std::strlen(address), sizeof rec.platformAddress));
     rec.platformPort = 8080;
     return rec;
@@ -157,7 +157,7 @@ class PlayRealMainWndTest : public ::testing::Test {
   std::string StartLine(int key, int cell, const char* code, const char* service, const char* extra) {
     char line[400];
     std::snprintf(line, sizeof line,
-                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=%d kind=1 result=%u video=%u tag=hik code=%s "
+                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=%d kind=1 result=%u video=%u tag=std264 code=%s "
                   "service=%s https=0 domain= extra=%s",
                   key, page.GetSafeHwnd(), page.Grid().GetCell(cell)->VideoWnd().GetSafeHwnd(), code, service, extra);
     return line;

@@ -48,7 +48,7 @@ class PlayRealServiceTest : public platformtest::PlatformTestBed {
     std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
     std::snprintf(rec.appCode, sizeof rec.appCode, "%s", appCode);
     std::snprintf(rec.cameraName, sizeof rec.cameraName, "svc");
-    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
+    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "std264");
     CTaskInfoMgr::GetInstance()->AddTaskInfo(rec);
     CTaskInfoMgr::GetInstance()->SetPrivilege(code, "quelt_010100");
     return rec;
@@ -61,7 +61,7 @@ class PlayRealServiceTest : public platformtest::PlatformTestBed {
     camera->valid = 1;
     std::snprintf(camera->appCode, sizeof camera->appCode, "WEM01");
     std::snprintf(camera->cameraName, sizeof camera->cameraName, "svc");
-    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
+    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "std264");
     CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
     ASSERT_EQ(PlatformTestBed::LogIn(*camera), 0);
   }
@@ -88,7 +88,7 @@ TEST_F(PlayRealServiceTest, TheApplicationTypeGivesKindPortHttpsAndDomain) {
     ASSERT_EQ(page.Fun_PlayRealStart(CameraOf(cases[i].code, cases[i].app), 0), 1) << cases[i].app;
     char line[400];
     std::snprintf(line, sizeof line,
-                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=200 %s result=%u video=%u tag=hik code=%s %s extra=",
+                  "Cmd 12 PLAY_CMD_REALPLAY_START (1956 bytes) key=200 %s result=%u video=%u tag=std264 code=%s %s extra=",
                   cases[i].record.c_str(), page.GetSafeHwnd(), page.Grid().GetCell(0)->VideoWnd().GetSafeHwnd(),
                   cases[i].code, services[i].c_str());
     EXPECT_TRUE(WaitWorkerLog(line)) << line;

@@ -86,24 +86,43 @@ std::string BuildCaseDescriptor(const CASE_DESCRIPTOR_INPUT& in) {
   return text + "</culeInfo>";
 }
 
+namespace {
+
+// A value inside a JSON string: quotes, backslashes and control characters
+// escaped; other bytes as they stand.
+std::string JsonText(const std::string& value) {
+  std::string out;
+  out.reserve(value.size());
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string BuildCaseResourceText(int kind, int64_t beginTime, int64_t endTime, int64_t fileSize,
                                   const std::string& fileId, const std::string& resourceTime,
                                   const std::string& longitude, const std::string& latitude) {
-  const std::string lon = AnsiToUtf8(longitude);
-  const std::string lat = AnsiToUtf8(latitude);
-  char text[2048] = {};
+  const std::string id = "\"fileId\":\"" + JsonText(fileId) + "\"";
+  const std::string size = "\"fileSize\":\"" + std::to_string(fileSize) + "\"";
+  const std::string place = "\"resourceTime\":\"" + JsonText(resourceTime) + "\", \"lon\":\"" +
+                            JsonText(AnsiToUtf8(longitude)) + "\", \"lat\":\"" + JsonText(AnsiToUtf8(latitude)) + "\"}";
   if (kind == 1) {
-    std::snprintf(text, sizeof text,
-                  "{\"startTime\":\"%lld\",\"fileSize\":\"%lld\",\"fileId\":\"%s\", \"endTime\":\"%lld\","
-                  "\"resourceTime\":\"%s\", \"lon\":\"%s\", \"lat\":\"%s\"}",
-                  static_cast<long long>(beginTime), static_cast<long long>(fileSize), fileId.c_str(),
-                  static_cast<long long>(endTime), resourceTime.c_str(), lon.c_str(), lat.c_str());
-  } else {
-    std::snprintf(text, sizeof text,
-                  "{\"fileSize\":\"%lld\",\"fileId\":\"%s\",\"resourceTime\":\"%s\", \"lon\":\"%s\", \"lat\":\"%s\"}",
-                  static_cast<long long>(fileSize), fileId.c_str(), resourceTime.c_str(), lon.c_str(), lat.c_str());
+    return "{\"startTime\":\"" + std::to_string(beginTime) + "\"," + size + "," + id + ", \"endTime\":\"" +
+           std::to_string(endTime) + "\"," + place;
   }
-  return text;
+  return "{" + size + "," + id + "," + place;
 }
 
 std::string BuildLabelToolParam(const PICLIST_ITEM_INFO& item, const PICLIST_ITEM_INFO* partner,

@@ -68,14 +68,24 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
   return true;
 }
 
+namespace {
+
+// Each value of `key` in one argument (up to the next "&") as asterisks.
+void MaskValues(std::string& argument, const std::string& key) {
+  for (size_t at = argument.find(key); at != std::string::npos; at = argument.find(key, at + 1)) {
+    const size_t from = at + key.size();
+    const size_t end = argument.find('&', from);
+    argument.replace(from, end == std::string::npos ? std::string::npos : end - from, "******");
+  }
+}
+
+}  // namespace
+
 std::string ArgumentsForLog(const std::vector<std::string>& arguments) {
   std::string out;
   for (std::string argument : arguments) {
-    size_t at = argument.find("pswd=");
-    if (at != std::string::npos) {
-      size_t end = argument.find('&', at);
-      argument.replace(at + 5, end == std::string::npos ? std::string::npos : end - at - 5, "******");
-    }
+    MaskValues(argument, "pswd=");
+    MaskValues(argument, "token=");
     out += (out.empty() ? "\"" : " \"") + argument + "\"";
   }
   return out;

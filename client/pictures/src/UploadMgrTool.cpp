@@ -1,8 +1,4 @@
 // The case-assistant half of the upload manager.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 
@@ -23,18 +19,6 @@ constexpr const char* kAssistantKey = "Ebrolt\\shell\\open\\command";
 
 const char* KindText(int kind) { return kind == 0 ? "pic" : "vid"; }
 
-// The storage login without a token is handed over in a file only this
-// user can read, never on the command line. Empty when it cannot be made.
-std::string WriteCredentialFile(const std::string& path, const std::string& user, const std::string& password) {
-  int fd = open(LocalPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-  if (fd < 0) return {};
-  fchmod(fd, 0600);
-  std::string text = "user=" + user + "\npswd=" + password + "\n";
-  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  close(fd);
-  return ok ? path : std::string();
-}
-
 }  // namespace
 
 std::vector<std::string> CUploadMgr::LabelToolArguments(const std::string& jobName, const PICLIST_ITEM_INFO& item,
@@ -51,7 +35,7 @@ std::vector<std::string> CUploadMgr::LabelToolArguments(const std::string& jobNa
     args.push_back("-b:" + JoinFilePath(partner->folder, partner->fileName));
     args.push_back(std::string("-bt:") + KindText(partner->kind));
   }
-  args.push_back(StoragePart(descriptor));
+  args.push_back(StoragePart());
   args.push_back("-m:" + descriptor);
   args.push_back(withData ? std::string("-mp:plate=1&type=2&url=") + launch.platformData : "-mp:plate=0&type=0");
   args.push_back("-n:" + std::to_string(index) + "/" + std::to_string(total));
@@ -59,14 +43,14 @@ std::vector<std::string> CUploadMgr::LabelToolArguments(const std::string& jobNa
   return args;
 }
 
-std::string CUploadMgr::StoragePart(const std::string& descriptor) {
+std::string CUploadMgr::StoragePart() {
   LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   if (launch.storageAddress[0] == '\0') return "-sp:plate=0&type=0";
   std::string part = std::string("-sp:plate=0&type=1&ip=") + launch.storageAddress +
                      "&port=" + std::to_string(launch.storagePort);
   if (launch.storageToken[0] != '\0') return part + "&token=" + launch.storageToken;
-  std::string file = WriteCredentialFile(descriptor + ".login", launch.storageUser, launch.storagePassword);
-  return part + "&user=" + launch.storageUser + "&pswdfile=" + file;
+  // The case assistant reads the login from its command line only.
+  return part + "&user=" + launch.storageUser + "&pswd=" + launch.storagePassword;
 }
 
 int CUploadMgr::StartLabelTool(const PICLIST_ITEM_INFO* item, const PICLIST_ITEM_INFO* partner, std::string jobName,

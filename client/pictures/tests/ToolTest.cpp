@@ -2,10 +2,12 @@
 // their arguments; command lines, descriptor files and the tool's answer.
 #include <sys/stat.h>
 
+#include <filesystem>
 
 #include "PicListSupport.h"
 #include "pictures/PicListRules.h"
 #include "pictures/PictureText.h"
+#include "pictures/ToolLauncher.h"
 
 namespace {
 
@@ -107,18 +109,27 @@ TEST_F(ToolTest, CaseAssistantCommandLinesByPartnerPlatformDataAndStorage) {
   }
 }
 
-TEST_F(ToolTest, WithoutTokenTheLoginTravelsInAFileOnlyThisUserReads) {
+// The case assistant reads the storage login from its command line; the log
+// shows neither the password nor a token.
+TEST_F(ToolTest, WithoutTokenTheLoginIsOnTheCommandLineAndMaskedInTheLog) {
   SetUploadLaunch("KETMO2.0", "ketmo", 8080, 80, "");
   const std::string descriptor = (dir_ / "shots/p.jpg.xml").string();
   auto args = CUploadMgr::GetInstance()->LabelToolArguments("job", Item(1, 0, (dir_ / "shots").string() + "/",
                                                                         "p.jpg", 0),
                                                             nullptr, descriptor, 1, 1);
-  ASSERT_EQ(args[4], "-sp:plate=0&type=1&ip=127.0.0.1&port=8080&user=admin&pswdfile=" + descriptor + ".login");
-  for (const std::string& arg : args) EXPECT_EQ(arg.find("pswd="), std::string::npos) << arg;
-  struct stat info {};
-  ASSERT_EQ(stat((descriptor + ".login").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_EQ(ReadFile(descriptor + ".login"), "user=admin\npswd=admin\n");
+  ASSERT_EQ(args[4], "-sp:plate=0&type=1&ip=127.0.0.1&port=8080&user=admin&pswd=admin");
+  EXPECT_FALSE(std::filesystem::exists(descriptor + ".login"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* logged;
+  } cases[] = {
+      {{"-i:job", "-sp:plate=0&type=1&ip=h&port=1&user=admin&pswd=se&cret"},
+       "\"-i:job\" \"-sp:plate=0&type=1&ip=h&port=1&user=admin&pswd=******&cret\""},
+      {{"-sp:plate=0&type=1&ip=h&port=1&token=tok-123"}, "\"-sp:plate=0&type=1&ip=h&port=1&token=******\""},
+      {{"-sp:pswd=a&token=b&x=1", "-m:token=c"}, "\"-sp:pswd=******&token=******&x=1\" \"-m:token=******\""},
+      {{"-sp:plate=0&type=0"}, "\"-sp:plate=0&type=0\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ArgumentsForLog(c.args), c.logged);
 }
 
 TEST_F(ToolTest, CaseAssistantGetsEachArgumentWholeAndItsDescriptor) {

@@ -73,7 +73,7 @@ class PlayBackMainWndTest : public ::testing::Test {
     rec.valid = 1;
     std::snprintf(rec.indexCode, sizeof rec.indexCode, "%s", code);
     std::snprintf(rec.cameraName, sizeof rec.cameraName, "%s", codepage::Utf8ToGbk("南门").c_str());
-    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "hik");
+    std::snprintf(rec.decoderTag, sizeof rec.decoderTag, "std264");
     std::snprintf(rec.recordLocation, sizeof rec.recordLocation, "pcnvr");
     std::memcpy(rec.platformAddress, "10.1.2.3", 8);
     rec.platformPort = 8080;
@@ -84,7 +84,7 @@ class PlayBackMainWndTest : public ::testing::Test {
     char line[512];
     std::snprintf(line, sizeof line,
                   "Cmd 1 PLAY_CMD_PLAYBACK_START (1832 bytes) key=%d kind=1 result=%u span=%u-%u location=pcnvr "
-                  "render=%u tag=hik code=%s service=10.1.2.3:8080 https=0 domain= type=0 text=",
+                  "render=%u tag=std264 code=%s service=10.1.2.3:8080 https=0 domain= type=0 text=",
                   100 + cell, page.GetSafeHwnd(), begin, end, page.Grid().GetCell(cell)->VideoWnd().GetSafeHwnd(),
                   code);
     return line;

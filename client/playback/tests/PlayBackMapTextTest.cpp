@@ -54,7 +54,7 @@ class PlayBackMapTextTest : public ::testing::Test {
       TASK_BEGIN_INFO camera;
       camera.valid = 1;
       std::snprintf(camera.indexCode, sizeof camera.indexCode, "pb-map-%d", i);
-      std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
+      std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "std264");
       std::memcpy(camera.platformAddress, "10.1.2.3", 8);
       page.SetCellTaskInfo(i, camera);
     }

@@ -73,7 +73,7 @@ class PlayBackServiceTest : public platformtest::PlatformTestBed {
   void LoggedInWith(const char* code, TASK_BEGIN_INFO* camera) {
     *camera = Camera(code);
     camera->valid = 1;
-    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "hik");
+    std::snprintf(camera->decoderTag, sizeof camera->decoderTag, "std264");
     std::snprintf(camera->recordLocation, sizeof camera->recordLocation, "pcnvr");
     CTaskInfoMgr::GetInstance()->AddTaskInfo(*camera);
     ASSERT_EQ(LogIn(*camera), 0);

@@ -52,7 +52,7 @@ TEST(XvfbPlayBackTest, TheTimeBarAndTheButtonsReachTheWorker) {
   TASK_BEGIN_INFO camera;
   camera.valid = 1;
   std::snprintf(camera.indexCode, sizeof camera.indexCode, "pb-x11");
-  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "hik");
+  std::snprintf(camera.decoderTag, sizeof camera.decoderTag, "std264");
   std::memcpy(camera.platformAddress, "10.1.2.3", 8);
   camera.platformPort = 8080;
   ASSERT_EQ(page.Fun_PlayBackStart(camera, kBegin, kBegin + 3600, 0, 0), 1);

@@ -306,9 +306,11 @@ TEST_F(SkinFixture, RectanglesAreClientPixelsAndChildrenMoveAlong) {
 }
 
 TEST_F(SkinFixture, DestroyingTheWindowFreesTheForm) {
-  DestroyWindow(hwnd_);
+  const HWND destroyed = hwnd_;
+  ASSERT_NE(SkinForm_FromWindow(destroyed), nullptr);
+  DestroyWindow(destroyed);
   hwnd_ = 0;
-  EXPECT_EQ(SkinForm_FromWindow(hwnd_), nullptr);
+  EXPECT_EQ(SkinForm_FromWindow(destroyed), nullptr);
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 namespace storesvc {
 
 namespace {
-// A plain flag in the original; atomic so that a switch from one thread and a
-// creation on another are no data race.
+// Atomic, so that a switch from one thread and a creation on another are no
+// data race.
 std::atomic<bool> g_httpsSwitch{false};
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kChunkBytes = 10240;
 
-// The server text as a gateway entry; false after the Part's input line.
+// The server text as a gateway entry; false after logging `line`, the input.
 bool readServer(const char* serverXml, pargoss_server_info& server, const char* fn, const char* line) {
   if (search_record::_parsePargossInfoXml(serverXml, server)) return true;
   HALV_LOG_ERR(fn, -3, "%s", line);

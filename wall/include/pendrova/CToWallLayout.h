@@ -44,7 +44,7 @@ class CToWallLayout : public CWndBase {
   static bool FloatDivision(int windows, int& rows, int& cols);
 
  private:
-  bool BuildArea(const vms::DlpInfo& area, int wallId, bool& floatRefused);
+  bool BuildArea(const vms::DlpInfo& area, int wallId, bool& floatRefused, bool& layoutRefused);
   void SetLists(LayoutHandle h, const vms::DlpInfo& area, bool& floatRefused);
   void BindScreens(LayoutHandle h, const vms::DlpInfo& area);
   void BindJoints(LayoutHandle h, const vms::DlpInfo& area);

@@ -2,6 +2,7 @@
 
 #include <soapframe/SoapSettings.h>
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -46,7 +47,7 @@ std::string OriginOf(const char* url) {
 }  // namespace
 
 SimpleHttpClient::SimpleHttpClient(const char* method, const std::string& url, long timeoutSeconds)
-    : origin_(OriginOf(url.c_str())) {
+    : origin_(OriginOf(url.c_str())), timeout_(std::chrono::seconds(timeoutSeconds)) {
   GlobalInit();
   curl_ = curl_easy_init();
   if (curl_ == nullptr) throw std::runtime_error(kInitError);
@@ -60,7 +61,6 @@ SimpleHttpClient::SimpleHttpClient(const char* method, const std::string& url, l
     Check(CURLE_BAD_FUNCTION_ARGUMENT);
   }
   Check(curl_easy_setopt(curl_, CURLOPT_URL, url.c_str()));
-  Check(curl_easy_setopt(curl_, CURLOPT_TIMEOUT, timeoutSeconds));
   Check(curl_easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "gzip"));
 }
 
@@ -148,7 +148,13 @@ bool SimpleHttpClient::Redirect(const char* location) {
 
 bool SimpleHttpClient::perform(bool headerInBody) {
   SetUp(headerInBody);
+  // One deadline for the request and every redirect it follows.
+  const auto deadline = std::chrono::steady_clock::now() + timeout_;
   for (int redirects = 0;; ++redirects) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    Check(curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(left)));
     const CURLcode rc = curl_easy_perform(curl_);
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &httpCode_);
     if (tooLong_ || (rc != CURLE_OK && rc != CURLE_WRITE_ERROR)) return false;

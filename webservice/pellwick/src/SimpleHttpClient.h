@@ -10,13 +10,15 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <string>
 
 namespace pellwick {
 
 class SimpleHttpClient {
  public:
-  // `method` is "GET" or "POST"; the time-out covers the whole transfer.
+  // `method` is "GET" or "POST"; the time-out covers the whole transfer,
+  // every redirect it follows included.
   // Throws std::runtime_error("initial http client error.") when the handle
   // or one of its options cannot be set up.
   SimpleHttpClient(const char* method, const std::string& url, long timeoutSeconds);
@@ -49,6 +51,7 @@ class SimpleHttpClient {
   std::string cookie_;
   std::string body_;
   std::string response_;
+  std::chrono::steady_clock::duration timeout_;
   bool tooLong_ = false;
   long httpCode_ = 0;
 };

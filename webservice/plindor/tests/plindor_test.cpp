@@ -57,6 +57,16 @@ TEST_F(PlindorTest, NegativeCodeWritesTwoDebuggerLines) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "soap_call___cs1__log failed;\n\xD2\xD1\xB4\xE6\xD4\xDA\n");
 }
 
+// A server's message reaches the terminal with its control characters shown,
+// never acted on.
+TEST_F(PlindorTest, TheServersMessageShowsItsControlCharactersAsEscapes) {
+  server_.SetAnswer(ToolAnswer{true, true, -1, "\x1B]0;owned\x07\x1B[2Jgone\r\nok\\x1B"});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(KetmoClient_Upload(Url().c_str(), "text"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "ap_call___cs1__save failed;\n\\x1B]0;owned\\x07\\x1B[2Jgone\\x0D\\x0Aok\\\\x1B\n");
+}
+
 TEST_F(PlindorTest, RequestsCarryTheirChildrenWithoutHeader) {
   EXPECT_EQ(KetmoClient_Upload(Url().c_str(), "saved text"), 1);
   std::string body = server_.LastBody();

@@ -75,6 +75,25 @@ int32_t LeadingNumber(const char* text) {
 
 void DebugOutput(const char* line) { std::fputs(line, stderr); }
 
+std::string ShownControls(const std::string& text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void DebugOutputServerText(const std::string& utf8, size_t maxBytes) {
   std::string line(maxBytes + 1, '\0');
   const int n = codepage::ConvertInto(KeptPrefix(utf8, maxBytes + 1), codepage::CP_UTF8, codepage::CP_ACP,

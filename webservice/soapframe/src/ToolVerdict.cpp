@@ -15,7 +15,8 @@ int ToolVerdict(int soapError, const char* callFailedLine, const int* resultCode
   if (resultCode == nullptr) return 0;
   if (*resultCode < 0) {
     DebugOutput(negativeCodeLine);
-    DebugOutput((utf8ToAnsi(resultMsg) + "\n").c_str());
+    // The server's own words, which may hold escape sequences for a terminal.
+    DebugOutput((ShownControls(utf8ToAnsi(resultMsg)) + "\n").c_str());
     return 0;
   }
   return 1;

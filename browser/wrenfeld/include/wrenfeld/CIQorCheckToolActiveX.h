@@ -13,12 +13,13 @@
 #include <string>
 #include <thread>
 
+#include "winapi/Resource.h"
 #include "winapi/exports.h"
 
 namespace wrenfeld {
-using HRESULT = int32_t;
-inline constexpr HRESULT S_OK = 0;
-inline constexpr HRESULT S_FALSE = 1;
+// The window layer's result type and codes (S_OK, S_FALSE), so that a host
+// including other controls' headers sees one set of them.
+using HRESULT = ::HRESULT;
 
 inline constexpr char kClsid[] = "{4D409E23-A845-46DC-9FE9-8AA243B7CB33}";
 inline constexpr char kInterfaceIid[] = "{14D170C5-1D60-41AC-8E49-49BACA227677}";

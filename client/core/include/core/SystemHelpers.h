@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "winapi/wintypes.h"
 
@@ -12,6 +13,10 @@
 // copied as it stands; a result longer than the buffer is cut at the last
 // whole character that fits. 0 for a null argument or outSize <= 0, else 1.
 int UrlDecode(const char* in, char* out, int outSize);
+// The bytes UrlDecode converts, before the code-page conversion: "+" is a
+// blank, "%" and the two characters after it one byte. `origin`, when given,
+// gets for each byte the offset in `in` it came from, and in.size() last.
+std::string UrlDecodeBytes(const std::string& in, std::vector<size_t>* origin = nullptr);
 
 // The folder of the program file, with "/" separators and a trailing "/".
 std::string GetProgramFolder();

@@ -32,8 +32,8 @@ struct CASE_DESCRIPTOR_INPUT {
 std::string ReadLabelElement(const std::string& path);
 
 std::string BuildCaseDescriptor(const CASE_DESCRIPTOR_INPUT& in);
-// The case-resource text of the older tool service (ASCII numbers and ids,
-// the coordinates converted to UTF-8).
+// The case-resource JSON text of the older tool service (the coordinates
+// converted to UTF-8, every text value escaped as JSON wants it, none cut).
 std::string BuildCaseResourceText(int kind, int64_t beginTime, int64_t endTime, int64_t fileSize,
                                   const std::string& fileId, const std::string& resourceTime,
                                   const std::string& longitude, const std::string& latitude);

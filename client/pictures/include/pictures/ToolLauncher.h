@@ -15,5 +15,5 @@ std::string RegisteredProgram(const char* commandKey, bool* opened, bool* hasExe
 std::string QuoteArgument(const std::string& argument);
 // True when the program started with exactly these arguments.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
-// The arguments as one text for the log, "pswd=" values masked.
+// The arguments as one text for the log, "pswd=" and "token=" values masked.
 std::string ArgumentsForLog(const std::vector<std::string>& arguments);

@@ -64,7 +64,7 @@ class CUploadMgr {
   bool FinishTask(UPLOAD_TASK_INFO& task);
   // The storage login of the launch request, read anew for every run.
   UPLOAD_OPER_PARAM OperParam(const std::string& localPath);
-  std::string StoragePart(const std::string& folderForSecrets);
+  std::string StoragePart();
   void StopAndFree(CStorageUploadOper* oper);
 
   mutable std::recursive_mutex m_lock;

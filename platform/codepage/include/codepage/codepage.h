@@ -2,7 +2,7 @@
 //
 // Texts inside the programs are GBK (code page 936) bytes; every wire
 // boundary is UTF-8. Conversions go through iconv by way of Unicode code
-// points, as the original went through UTF-16: a byte sequence that is not
+// points, the same for every pair of code pages: a byte sequence that is not
 // valid in the source code page, or a character the destination cannot
 // hold, becomes "?" (ConvertMode::Replace) or fails the whole conversion
 // (ConvertMode::Strict). Nothing reads past the input or writes past a

@@ -79,8 +79,8 @@ int setCheckedTimeOut(void* h, const char* fn, const char* marker, int linkType,
 int setUncheckedTimeOut(void* h, const char* fn, int nullCode, int linkType, int connectTimeOut, int sendTimeOut,
                         int recvTimeOut);
 
-// Stores the https flag; `nullCode` for a NULL handle. Callers of the
-// original passed a one-byte flag in the int: only the low byte counts.
+// Stores the https flag; `nullCode` for a NULL handle. The flag is one byte
+// carried in the int: only the low byte counts.
 int setHandleHttps(void* h, const char* fn, int nullCode, int32_t https, bool logSuccess);
 
 }  // namespace storesvc

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ std::string chunk(const char* root, const char* begin, const char* end) {
 class PargossExports : public LoadedHalvoring {
  protected:
   void SetUp() override {
+    // The searches' times are local times of the platform's zone, whatever
+    // zone the test runs in.
+    setenv("TZ", "Asia/Shanghai", 1);
+    tzset();
     Load("pargoss", 1);
     gateway_.Start();
     server_ = "<PargossServer><pargossIp>127.0.0.1</pargossIp><pargossPort>" + std::to_string(gateway_.Port()) +

@@ -37,6 +37,10 @@ int32_t LeadingNumber(const char* text);
 // One diagnostic line for a developer (the debugger output of the original
 // platform): written to standard error, never to a log.
 void DebugOutput(const char* line);
+// A server's text for a terminal or a log: control characters as "\xNN",
+// a backslash as "\\", every other byte as it stands (GBK trail bytes are
+// never below 0x40).
+std::string ShownControls(const std::string& text);
 // A text a server wrote (UTF-8), as one such line: in the ANSI code page,
 // at most maxBytes bytes cut after the last whole character, control
 // characters shown as blanks, so that it cannot forge further lines.
