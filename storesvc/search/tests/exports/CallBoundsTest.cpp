@@ -50,6 +50,7 @@ struct Family {
 
 const Family kFamilies[] = {
     {"RecordSearch", 3, 4, 5, 9, true, &kRecordQuery},
+    {"RecorderSearch", 3, 4, 5, 117, true, &kRecordQuery},  // the recorder's own fixed step time-outs
     {"ManualRecordNvr", 16, 17, 18, 20, false, &kManual},
     {"LockRecordEnvr", 22, 23, 24, 25, true, &kLock},
     {"StoreCameraSearch", 128, 129, 131, 122, true, &kCameraSearch},
