@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "LoadedHalvoring.h"
@@ -56,6 +57,8 @@ const Family kFamilies[] = {
     {"StoreCameraSearch", 128, 129, 131, 122, true, &kCameraSearch},
     {"StoreMonthly", 128, 129, 131, 123, true, &kMonthly},
 };
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 // An answer as a SOAP 1.2 peer may send it, `bodyBytes` long: an envelope
 // whose header carries an element every client reads through (it is not
