@@ -50,13 +50,15 @@ void applyHandleSettings(struct soap* soap, const IOperBase& settings);
 // within the step time-out, is still cut off; and the size of an answer,
 // checked as it is read, so that none larger is read whole, let alone
 // converted. Settings (environment), read for each call:
-//   KAVREL_STORESVC_TRANSFER_TIMEOUT   seconds, default 10
+//   KAVREL_STORESVC_TRANSFER_TIMEOUT   seconds, default 60: twice the search
+//                                      handle's default receive step, so a
+//                                      slow server the steps allow is not cut
 //   KAVREL_STORESVC_MAX_ANSWER_BYTES   bytes, default 16777216 (16 MiB)
 // A value that is not a whole number above 0 leaves the default. A call cut
 // off by either fails like any call whose answer broke off.
 constexpr const char* kTransferTimeoutSetting = "KAVREL_STORESVC_TRANSFER_TIMEOUT";
 constexpr const char* kMaxAnswerSetting = "KAVREL_STORESVC_MAX_ANSWER_BYTES";
-constexpr int kDefaultTransferTimeoutSeconds = 10;
+constexpr int kDefaultTransferTimeoutSeconds = 60;
 constexpr unsigned long long kDefaultMaxAnswerBytes = 16ull * 1024 * 1024;
 void applyCallBounds(struct soap* soap);
 
