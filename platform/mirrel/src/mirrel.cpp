@@ -128,6 +128,10 @@ log4cxx::LevelPtr LevelOf(int level) {
   }
 }
 
+log4cxx::LoggerPtr LoggerOf(const char* module) {
+  return (module == nullptr || *module == '\0') ? log4cxx::Logger::getRootLogger() : log4cxx::Logger::getLogger(module);
+}
+
 bool IsUtf8(const std::string& s) {
   std::string ignored;
   return codepage::Convert(s, codepage::CP_UTF8, codepage::CP_UTF8, ignored, codepage::ConvertMode::Strict);
@@ -148,12 +152,28 @@ void mirrel_close() {
   g_configured = false;
 }
 
+namespace {
+
+void EnsureOpen() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (!g_configured) OpenLocked(nullptr);
+}
+
+}  // namespace
+
+bool mirrel_enabled(int level, const char* module) {
+  EnsureOpen();
+  return LoggerOf(module)->isEnabledFor(LevelOf(level));
+}
+
 void mirrel_vwrite(int level, const char* module, const char* format, va_list args) {
   if (format == nullptr) return;
-  {
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_configured) OpenLocked(nullptr);
-  }
+  EnsureOpen();
+  // A line below the logger's level is neither formatted nor converted
+  // (callers log per element of large documents).
+  auto logger = LoggerOf(module);
+  auto lvl = LevelOf(level);
+  if (!logger->isEnabledFor(lvl)) return;
   char small[1024];
   va_list copy;
   va_copy(copy, args);
@@ -171,10 +191,7 @@ void mirrel_vwrite(int level, const char* module, const char* format, va_list ar
   // Lines are GBK inside the programs; a line that is already valid UTF-8
   // (wire texts) is written as it is.
   if (!IsUtf8(text)) text = codepage::GbkToUtf8(text);
-  auto logger = (module == nullptr || *module == '\0') ? log4cxx::Logger::getRootLogger()
-                                                       : log4cxx::Logger::getLogger(module);
-  auto lvl = LevelOf(level);
-  if (logger->isEnabledFor(lvl)) logger->forcedLog(lvl, text);
+  logger->forcedLog(lvl, text);
 }
 
 void mirrel_write(int level, const char* module, const char* format, ...) {

@@ -81,3 +81,39 @@ TEST(Mirrel, DerivedLogVariablesAreNotInherited) {
   mirrel_close();
   EXPECT_TRUE(fs::exists(fs::path("logs") / "mirrel_tests.log"));
 }
+
+// Levels and modules as the configuration sets them: what mirrel_enabled
+// says is what reaches the file.
+TEST(Mirrel, EnabledFollowsTheConfiguredLevels) {
+  fs::path dir = fs::temp_directory_path() / ("mirrel_levels_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path props = dir / "levels.properties";
+  std::ofstream(props) << "log4j.rootLogger=INFO, file\nlog4j.logger.Quiet=OFF\nlog4j.logger.Chatty=TRACE\n"
+                          "log4j.appender.file=org.apache.log4j.FileAppender\n"
+                          "log4j.appender.file.File=" << (dir / "levels.log").string() << "\n"
+                          "log4j.appender.file.layout=org.apache.log4j.PatternLayout\n"
+                          "log4j.appender.file.layout.ConversionPattern=%c %m%n\n";
+  ASSERT_EQ(mirrel_open(props.c_str()), 0);
+  struct Case {
+    int level;
+    const char* module;
+    bool enabled;
+  } cases[] = {
+      {MIRREL_INFO, "Main", true},   {MIRREL_TRACE, "Main", false}, {MIRREL_ERROR, "Quiet", false},
+      {MIRREL_DETAIL, "Chatty", true}, {MIRREL_WARN, "", true},     {MIRREL_DETAIL, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const std::string module = c.module != nullptr ? c.module : "(root)";
+    EXPECT_EQ(mirrel_enabled(c.level, c.module), c.enabled) << module << " " << c.level;
+    mirrel_write(c.level, c.module, "line %d of %s", c.level, module.c_str());
+  }
+  mirrel_close();
+  const std::string log = ReadAll(dir / "levels.log");
+  for (const Case& c : cases) {
+    const std::string module = c.module != nullptr ? c.module : "(root)";
+    const std::string line = "line " + std::to_string(c.level) + " of " + module;
+    EXPECT_EQ(log.find(line) != std::string::npos, c.enabled) << line << "\n" << log;
+  }
+  fs::remove_all(dir);
+}

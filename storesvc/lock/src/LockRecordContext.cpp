@@ -28,6 +28,7 @@ const struct Namespace* lockrecordNamespaces() { return kLockNamespaces; }
 
 LockRecordContext::LockRecordContext() : proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING) {
   soap_set_namespaces(proxy.soap, kLockNamespaces);
+  applyCallBounds(proxy.soap);
   proxy.soap->socket_flags = MSG_NOSIGNAL;
 }
 

@@ -5,7 +5,6 @@
 
 #include "storesvc/LogMask.h"
 #include "storesvc/SearchLog.h"
-#include "storesvc/TextHelpers.h"
 #include "storesvc/XmlText.h"
 #include "storesvc/xpath_processor.h"
 
@@ -19,10 +18,17 @@ bool isRtspUrl(const std::string& url) {
   return url.size() >= kSchemeLength && strncasecmp(url.c_str(), "rtsp://", kSchemeLength) == 0;
 }
 
-// "rtsp://", or with credentials kept everything up to the first "@".
-std::string prefixOf(const std::string& url, bool keepCredentials) {
-  size_t at = keepCredentials ? url.find('@') : std::string::npos;
-  return at == std::string::npos ? std::string("rtsp://") : url.substr(0, at + 1);
+// Starts `out` with "rtsp://", or with credentials kept with everything up
+// to the first "@"; room is made for `more` bytes after it.
+void startWithPrefix(std::string& out, const std::string& url, bool keepCredentials, size_t more) {
+  const size_t at = keepCredentials ? url.find('@') : std::string::npos;
+  const size_t length = at == std::string::npos ? kSchemeLength : at + 1;
+  out.reserve(length + more);
+  if (at == std::string::npos) {
+    out.assign("rtsp://");
+  } else {
+    out.assign(url, 0, length);
+  }
 }
 
 // The first child text node of a selected element, or nullptr.
@@ -57,26 +63,41 @@ bool rebuildPlayUrls(const PlayUrlTarget& target, const std::string& answer, std
 
   // rtsp://host:port/path -> prefix + stream address + path; the former host
   // part, with any credentials in it, goes.
+  // Built in place, one string per URL: answers carry thousands of them.
   auto replaceHost = [&](const std::string& url) {
-    std::string before;
-    const std::string path = splitAtMarker(url.substr(kSchemeLength), "/", before);
-    return prefixOf(url, target.keepCredentials) + hostPort + "/" + path;
+    const size_t slash = url.find('/', kSchemeLength);  // the path starts behind it
+    const size_t pathStart = slash == std::string::npos ? url.size() : slash + 1;
+    std::string rebuilt;
+    startWithPrefix(rebuilt, url, target.keepCredentials, hostPort.size() + 1 + url.size() - pathStart);
+    rebuilt += hostPort;
+    rebuilt += '/';
+    rebuilt.append(url, pathStart, std::string::npos);
+    return rebuilt;
   };
   rewriteSelection(root, "//SegmentListPlayUrl", replaceHost);
   rewriteSelection(root, "//PlayURL", replaceHost);
 
   if (target.directUrls) {
+    // Two lines per URL: with thousands of records, asked once whether anyone reads them.
+    const bool logTails = mirrel_enabled(MIRREL_INFO, HALVORING_LOG_MODULE);
     rewriteSelection(root, "//DirectPlayURL", [&](const std::string& url) {
       const size_t file = url.find("/file/");
       if (file == std::string::npos) return std::string();
-      const std::string tail = url.substr(file);
-      HALV_LOG(MIRREL_INFO, fn, "iStrLength=%d", static_cast<int>(tail.size()));
-      HALV_LOG(MIRREL_INFO, fn, "strTempString=%s", maskSecretsForLog(tail).c_str());
-      std::string rebuilt = prefixOf(url, target.keepCredentials) + hostPort + tail;
+      if (logTails) {
+        const std::string tail = url.substr(file);
+        HALV_LOG(MIRREL_INFO, fn, "iStrLength=%d", static_cast<int>(tail.size()));
+        HALV_LOG(MIRREL_INFO, fn, "strTempString=%s", maskSecretsForLog(tail).c_str());
+      }
+      std::string rebuilt;
+      startWithPrefix(rebuilt, url, target.keepCredentials, hostPort.size() + url.size() - file);
+      rebuilt += hostPort;
+      rebuilt.append(url, file, std::string::npos);
       const size_t vodip = rebuilt.find("vodip=");
       if (!target.receiveIp.empty() && vodip != std::string::npos) {
+        // The old value, up to the next "&" or the end, gives way to the receive address.
+        const size_t valueStart = vodip + 6;
         const size_t amp = rebuilt.find('&', vodip);
-        rebuilt = rebuilt.substr(0, vodip + 6) + target.receiveIp + (amp == std::string::npos ? "" : rebuilt.substr(amp));
+        rebuilt.replace(valueStart, (amp == std::string::npos ? rebuilt.size() : amp) - valueStart, target.receiveIp);
       }
       return rebuilt;
     });

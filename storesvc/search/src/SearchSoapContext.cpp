@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -38,6 +40,17 @@ const char* settingOrNull(const char* name) {
   return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+// A setting that is a whole number from 1 to `max`, or `fallback`.
+unsigned long long positiveSetting(const char* name, unsigned long long fallback, unsigned long long max) {
+  const char* text = settingOrNull(name);
+  if (text == nullptr || *text < '0' || *text > '9') return fallback;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (errno != 0 || *end != '\0' || value == 0 || value > max) return fallback;
+  return value;
+}
+
 }  // namespace
 
 const struct Namespace* searchNamespaces() { return kSearchNamespaces; }
@@ -51,11 +64,18 @@ bool setUpTlsClient(struct soap* soap) {
                                  settingOrNull("KAVREL_SOAP_CAPATH"), nullptr) == SOAP_OK;
 }
 
+void applyCallBounds(struct soap* soap) {
+  soap->transfer_timeout = static_cast<int>(positiveSetting(
+      kTransferTimeoutSetting, kDefaultTransferTimeoutSeconds, static_cast<unsigned long long>(INT_MAX)));
+  soap->recv_maxlength = positiveSetting(kMaxAnswerSetting, kDefaultMaxAnswerBytes, ULLONG_MAX);
+}
+
 SearchSoapContext::SearchSoapContext() : proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING) {
   soap_set_namespaces(proxy.soap, kSearchNamespaces);
   proxy.soap->recv_timeout = 30;
   proxy.soap->send_timeout = 6;
   proxy.soap->connect_timeout = 6;
+  applyCallBounds(proxy.soap);
   // A peer that closes early must not raise SIGPIPE in the calling program.
   proxy.soap->socket_flags = MSG_NOSIGNAL;
 }

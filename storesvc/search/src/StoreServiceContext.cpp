@@ -29,6 +29,7 @@ const struct Namespace* storeserviceNamespaces() { return kStoreNamespaces; }
 
 StoreServiceContext::StoreServiceContext() : proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING) {
   soap_set_namespaces(proxy.soap, kStoreNamespaces);
+  applyCallBounds(proxy.soap);
   proxy.soap->socket_flags = MSG_NOSIGNAL;
 }
 

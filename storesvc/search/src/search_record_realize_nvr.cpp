@@ -47,6 +47,7 @@ RecorderAnswer runRecorderQuery(bool https, const std::string& ip, int port, con
   nvr.soap->recv_timeout = kNvrRecvTimeout;
   nvr.soap->send_timeout = kNvrSendTimeout;
   nvr.soap->connect_timeout = kNvrConnectTimeout;
+  applyCallBounds(nvr.soap);
   nvr.soap->socket_flags = MSG_NOSIGNAL;
   if (settings != nullptr) applyHandleSettings(nvr.soap, *settings);
   std::string endpoint;

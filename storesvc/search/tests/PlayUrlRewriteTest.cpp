@@ -192,3 +192,51 @@ TEST(PlayUrlRewrite, InPlace) {
   ASSERT_TRUE(handle._reBuildQueryResultXml("", text, "S", 1, text, 1));
   EXPECT_EQ(textOf(text, "PlayURL"), "rtsp://S:1/x");
 }
+
+// A whole answer whose records carry direct URLs, printed byte for byte:
+// the declaration, a comment, escaped and condensed texts, every kind of
+// DirectPlayURL (credentials, vodip= in the middle or last, no "/file/",
+// empty, with an attribute) and both credential rules.
+TEST(PlayUrlRewrite, DirectPlayUrlRecordsPrintedByteForByte) {
+  const std::string answer =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QueryResult>\n<!-- two records -->\n"
+      "<SegmentListPlayUrl>rtsp://192.0.2.5:554/pcnvr/list?cam=1</SegmentListPlayUrl>\n<SegmentList>\n"
+      " <RecordSegment><BeginTime>1399331289</BeginTime>\n"
+      "  <PlayURL>rtsp://192.0.2.5:554/pcnvr/rec0?begin=0&amp;end=1</PlayURL>\n"
+      "  <DirectPlayURL>rtsp://admin:pw@192.0.2.5:554/file/rec0.mp4?vodip=192.0.2.9&amp;begin=0&amp;end=1"
+      "</DirectPlayURL>\n"
+      " </RecordSegment>\n"
+      " <RecordSegment>\n"
+      "  <PlayURL>rtsp://192.0.2.5:554/pcnvr/rec1</PlayURL>\n"
+      "  <DirectPlayURL>rtsp://192.0.2.5:554/file/rec1.mp4?t=1&amp;vodip=192.0.2.9</DirectPlayURL>\n"
+      "  <DirectPlayURL>rtsp://192.0.2.5:554/live/1?vodip=192.0.2.9</DirectPlayURL>\n"
+      "  <DirectPlayURL>   rtsp://192.0.2.5:554/file/  spaced   name.mp4   </DirectPlayURL>\n"
+      "  <DirectPlayURL/>\n"
+      "  <DirectPlayURL kind=\"a&amp;b\">rtsp://192.0.2.5:554/file/&lt;x&gt;.mp4</DirectPlayURL>\n"
+      " </RecordSegment>\n</SegmentList>\n</QueryResult>\n";
+  const std::string dropped =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<QueryResult>\n    <!-- two records -->\n"
+      "    <SegmentListPlayUrl>rtsp://198.51.100.2:10000/pcnvr/list?cam=1</SegmentListPlayUrl>\n"
+      "    <SegmentList>\n        <RecordSegment>\n            <BeginTime>1399331289</BeginTime>\n"
+      "            <PlayURL>rtsp://198.51.100.2:10000/pcnvr/rec0?begin=0&amp;end=1</PlayURL>\n"
+      "            <DirectPlayURL>rtsp://198.51.100.2:10000/file/rec0.mp4?vodip=203.0.113.3&amp;begin=0&amp;end=1"
+      "</DirectPlayURL>\n"
+      "        </RecordSegment>\n        <RecordSegment>\n"
+      "            <PlayURL>rtsp://198.51.100.2:10000/pcnvr/rec1</PlayURL>\n"
+      "            <DirectPlayURL>rtsp://198.51.100.2:10000/file/rec1.mp4?t=1&amp;vodip=203.0.113.3</DirectPlayURL>\n"
+      "            <DirectPlayURL>rtsp://192.0.2.5:554/live/1?vodip=192.0.2.9</DirectPlayURL>\n"
+      "            <DirectPlayURL>rtsp://198.51.100.2:10000/file/ spaced name.mp4</DirectPlayURL>\n"
+      "            <DirectPlayURL />\n"
+      "            <DirectPlayURL kind=\"a&amp;b\">rtsp://198.51.100.2:10000/file/&lt;x&gt;.mp4</DirectPlayURL>\n"
+      "        </RecordSegment>\n    </SegmentList>\n</QueryResult>\n";
+  logtest::LogCapture log;
+  EXPECT_EQ(fullRewrite(answer, "198.51.100.2", 10000, "203.0.113.3", false), dropped);
+  // Each rewritten direct URL logs its tail at level 3.
+  EXPECT_TRUE(log.has("INFO", "search_record::_reBuildQueryResultXml> <iStrLength=44>"));
+  EXPECT_TRUE(log.has("INFO", "<strTempString=/file/rec0.mp4?vodip=192.0.2.9&begin=0&end=1>"));
+  EXPECT_TRUE(log.has("INFO", "<strTempString=/file/<x>.mp4>"));
+  std::string kept = dropped;
+  const std::string from = "rtsp://198.51.100.2:10000/file/rec0.mp4";
+  kept.replace(kept.find(from), from.size(), "rtsp://admin:pw@198.51.100.2:10000/file/rec0.mp4");
+  EXPECT_EQ(fullRewrite(answer, "198.51.100.2", 10000, "203.0.113.3", true), kept);
+}

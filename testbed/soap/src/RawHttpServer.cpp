@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -94,10 +95,18 @@ void RawHttpServer::Handle(int fd) {
   if (trickleMs_ > 0) {
     for (size_t i = 0; i < answer_.size() && !stop_; ++i) {
       if (send(fd, answer_.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+      ++sent_;
       std::this_thread::sleep_for(std::chrono::milliseconds(trickleMs_));  // the peer's pace, not an order
     }
   } else {
-    send(fd, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+    // In pieces, so that a client that stops reading shows in BytesSent.
+    constexpr size_t kPiece = 64 * 1024;
+    for (size_t at = 0; at < answer_.size() && !stop_;) {
+      const ssize_t n = send(fd, answer_.data() + at, std::min(kPiece, answer_.size() - at), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+      sent_ += static_cast<size_t>(n);
+    }
   }
   close(fd);
 }

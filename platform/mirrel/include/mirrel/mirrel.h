@@ -25,6 +25,9 @@ void mirrel_close();
 void mirrel_write(int level, const char* module, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void mirrel_vwrite(int level, const char* module, const char* format, va_list args);
+// Whether a line of `level` for `module` would be written: lets a caller skip
+// building the arguments of lines nobody reads.
+bool mirrel_enabled(int level, const char* module);
 
 // Masks a secret for a log line: "" stays "", anything else is "******".
 inline const char* MaskSecret(const char* s) { return (s == nullptr || *s == '\0') ? "" : "******"; }

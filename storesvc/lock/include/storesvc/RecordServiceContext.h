@@ -23,6 +23,7 @@ class RecordServiceContext {
  public:
   explicit RecordServiceContext(const struct Namespace* namespaces) : proxy(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING) {
     soap_set_namespaces(proxy.soap, namespaces);
+    applyCallBounds(proxy.soap);
     proxy.soap->socket_flags = MSG_NOSIGNAL;
   }
   ~RecordServiceContext() { proxy.destroy(); }

@@ -44,6 +44,24 @@ bool setUpTlsClient(struct soap* soap);
 // the handle on `soap`.
 void applyHandleSettings(struct soap* soap, const IOperBase& settings);
 
+// The bounds every call of the library keeps besides the handle's per-step
+// time-outs (which may be 0, no time-out): the whole sending or receiving
+// of one message, so that a peer trickling its answer byte by byte, each
+// within the step time-out, is still cut off; and the size of an answer,
+// checked as it is read, so that none larger is read whole, let alone
+// converted. Settings (environment), read for each call:
+//   KAVREL_STORESVC_TRANSFER_TIMEOUT   seconds, default 60: twice the search
+//                                      handle's default receive step, so a
+//                                      slow server the steps allow is not cut
+//   KAVREL_STORESVC_MAX_ANSWER_BYTES   bytes, default 16777216 (16 MiB)
+// A value that is not a whole number above 0 leaves the default. A call cut
+// off by either fails like any call whose answer broke off.
+constexpr const char* kTransferTimeoutSetting = "KAVREL_STORESVC_TRANSFER_TIMEOUT";
+constexpr const char* kMaxAnswerSetting = "KAVREL_STORESVC_MAX_ANSWER_BYTES";
+constexpr int kDefaultTransferTimeoutSeconds = 60;
+constexpr unsigned long long kDefaultMaxAnswerBytes = 16ull * 1024 * 1024;
+void applyCallBounds(struct soap* soap);
+
 // SOAP 1.2 envelope and encoding (1.1 answers match too), schema instance
 // and schema: the first entries of every namespace table of the library.
 #define HALV_NS_ENVELOPE                                                                                         \

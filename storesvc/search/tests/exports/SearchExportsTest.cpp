@@ -207,6 +207,38 @@ TEST_F(SearchExports, RefusedInputSendsNothing) {
   EXPECT_EQ(log().find("s3cret"), std::string::npos);
 }
 
+// The device query with its password tag spelt in every way a reader of the
+// log still recognises: no line of the library's real log shows it, whether
+// the query is read (and sent) or refused.
+TEST_F(SearchExports, BrokenPasswordTagsNeverReachTheLog) {
+  const std::string head =
+      "<QueryCondition><Guid>cam-1</Guid><BeginTime>10</BeginTime><EndTime>20</EndTime><RecTypes/>"
+      "<Queryuuid>u</Queryuuid><DeviceInfo><DeviceIp>10.0.0.5</DeviceIp><DevicePort>8000</DevicePort>"
+      "<DeviceUseName>admin</DeviceUseName>";
+  const std::string tail = "<ManufacturerType>m</ManufacturerType><ChannelNo>2</ChannelNo></DeviceInfo></QueryCondition>";
+  const std::string spellings[] = {
+      "< DevicePassword>Zq7secret</DevicePassword>",
+      "<DEVICEPASSWORD>Zq7secret</DEVICEPASSWORD>",
+      "<devicepassword>Zq7secret</DevicePassword>",
+      "< DevicePassword kind=\"plain\">Zq7secret</DevicePassword>",
+      "<DevicePassword>Zq7secret",
+      "< DevicePassword>Zq7secret",
+      "<DevicePassword Zq7secret",
+      // A readable query that carries a copy of the login as text.
+      "<DevicePassword>pw</DevicePassword><Note>&lt;DevicePassword&gt;Zq7secret&lt;/DevicePassword&gt;</Note>",
+      "<DevicePassword>pw</DevicePassword><Note>&lt; devicepassword&gt;Zq7secret</Note>",
+  };
+  server_.SetResult("<QueryResult/>");
+  const char* out = nullptr;
+  for (const std::string& password : spellings) {
+    query(7, head + password + tail, &out);
+  }
+  const std::string text = log();
+  EXPECT_NE(text.find("search_record::devDirectQueryRecordXml"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Zq7secret"), std::string::npos) << text;
+  EXPECT_EQ(server_.RequestCount(), 2u);  // the readable ones were sent
+}
+
 TEST_F(SearchExports, AbilityQuerySendsTheDeviceLogin) {
   server_.SetResult("<Ability/>");
   const char* out = nullptr;

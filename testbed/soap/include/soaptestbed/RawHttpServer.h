@@ -28,6 +28,9 @@ class RawHttpServer {
   int Port() const { return port_; }
   std::string Url(const std::string& path) const;
   size_t RequestCount() const;
+  // The answer bytes the peer took so far, over all connections: less than
+  // the answer when the client stopped reading and closed.
+  size_t BytesSent() const { return sent_; }
 
   // An HTTP 200 answer carrying `body` as text/xml.
   static std::string Ok(const std::string& body);
@@ -43,6 +46,7 @@ class RawHttpServer {
   int listenFd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<size_t> sent_{0};
   std::thread thread_;
   mutable std::mutex mutex_;
   size_t requests_ = 0;
