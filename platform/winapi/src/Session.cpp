@@ -59,14 +59,10 @@ std::string FolderName(const std::string& session) {
 
 }  // namespace
 
-const std::string& CurrentSession() {
-  static const std::string session = FindSession();
-  return session;
-}
-
 std::string SessionFolder(const std::string& userFolder) {
   if (userFolder.empty()) return {};
-  static const std::string name = FolderName(CurrentSession());
+  // Fixed at the first call, for the life of the process.
+  static const std::string name = FolderName(FindSession());
   std::string folder = userFolder + "/" + name;
   return UsableFolder(folder) ? folder : std::string();
 }

@@ -6,16 +6,14 @@
 // screen number (and a "unix" host) left out, so ":0", ":0.1" and "unix:0"
 // are one session. Processes without DISPLAY form the "headless" session.
 // KAVREL_SESSION, when set, names the session instead (a test that needs a
-// session of its own). The session is fixed at the first call, so a process
-// keeps it whatever it does to its environment later; the programs it starts
-// inherit the environment, and with it the session.
+// session of its own). The session is fixed at the first call below, so a
+// process keeps it whatever it does to its environment later; the programs
+// it starts inherit the environment, and with it the session.
 #pragma once
 
 #include <string>
 
 namespace winapi {
-
-const std::string& CurrentSession();
 
 // The folder of this process's session inside one of the user's folders
 // ("<userFolder>/session.<session>", the session's name written as object
