@@ -1,6 +1,7 @@
 // Named kernel objects as lock-guarded files in the user's object folder.
 #include "KernelNamedObject.h"
 
+#include "Session.h"
 #include "UserFolder.h"
 
 #include <dirent.h>
@@ -66,10 +67,12 @@ std::string EncodeName(const char* kind, const char* name) {
   return std::string(kind) + "." + encoded;
 }
 
-// The session prefixes of the original platform name the same objects here.
-const char* StripSessionPrefix(const char* name) {
+// "Global\" names are shared by every session of the user, all others
+// (with "Local\" or without a prefix) are the session's own.
+const char* StripSessionPrefix(const char* name, bool* global) {
+  *global = strncmp(name, "Global\\", 7) == 0;
+  if (*global) return name + 7;
   if (strncmp(name, "Local\\", 6) == 0) return name + 6;
-  if (strncmp(name, "Global\\", 7) == 0) return name + 7;
   return name;
 }
 
@@ -128,7 +131,8 @@ std::string KernelObjectFolder() {
 
 std::shared_ptr<KernelNamedObject> KernelNamedObject::Acquire(const char* kind, const char* name, bool create,
                                                               const Initialiser& initialise, bool* created) {
-  name = StripSessionPrefix(name);
+  bool global = false;
+  name = StripSessionPrefix(name, &global);
   if (*name == '\0' || strchr(name, '\\') != nullptr) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
@@ -136,6 +140,14 @@ std::shared_ptr<KernelNamedObject> KernelNamedObject::Acquire(const char* kind, 
   std::string folder = KernelObjectFolder();
   if (folder.empty()) return nullptr;
   SweepUnheld(folder);
+  if (!global) {
+    folder = winapi::SessionFolder(folder);
+    if (folder.empty()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return nullptr;
+    }
+    SweepUnheld(folder);
+  }
   std::string path = folder + "/" + EncodeName(kind, name);
   int fd = OpenGuarded(path, create);
   if (fd < 0) {

@@ -2,7 +2,9 @@
 // user.
 //
 // Each named object is a file "<kind>.<name>" in the user's object folder
-// (KAVREL_OBJECTS_DIR, else /dev/shm/kavrel-<uid>, else /tmp/kavrel-<uid>).
+// (KAVREL_OBJECTS_DIR, else /dev/shm/kavrel-<uid>, else /tmp/kavrel-<uid>)
+// for "Global\" names, in the folder of the process's session inside it
+// (Session.h) for all others.
 // Every process that holds the object keeps a shared lock on its lifetime
 // byte; the object exists exactly while some process holds that lock, and
 // the kernel drops the lock of a process that dies. The last holder removes

@@ -6,9 +6,8 @@
 #include <cstdlib>
 
 namespace winapi {
-namespace {
 
-bool Usable(const std::string& folder) {
+bool UsableFolder(const std::string& folder) {
   mkdir(folder.c_str(), 0700);
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
@@ -17,6 +16,8 @@ bool Usable(const std::string& folder) {
   if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
   return true;
 }
+
+namespace {
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -27,7 +28,7 @@ std::string Variable(const char* name) {
 
 std::string UserFolder(const char* variable, const char* leaf, const std::vector<std::string>& sharedBases) {
   std::string configured = Variable(variable);
-  if (!configured.empty()) return Usable(configured) ? configured : std::string();
+  if (!configured.empty()) return UsableFolder(configured) ? configured : std::string();
   std::vector<std::string> candidates;
   if (std::string runtime = Variable("XDG_RUNTIME_DIR"); !runtime.empty()) candidates.push_back(runtime + "/" + leaf);
   for (const std::string& base : sharedBases) candidates.push_back(base + "/" + leaf + "-" + std::to_string(geteuid()));
@@ -36,7 +37,7 @@ std::string UserFolder(const char* variable, const char* leaf, const std::vector
     candidates.push_back(home + "/.kavrel/" + leaf);
   }
   for (const std::string& folder : candidates) {
-    if (Usable(folder)) return folder;
+    if (UsableFolder(folder)) return folder;
   }
   return {};
 }

@@ -14,5 +14,7 @@ namespace winapi {
 
 // Empty when no candidate is usable.
 std::string UserFolder(const char* variable, const char* leaf, const std::vector<std::string>& sharedBases);
+// Makes the folder when it is missing; true when it is usable as above.
+bool UsableFolder(const std::string& folder);
 
 }  // namespace winapi

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Session.h"
 #include "UserFolder.h"
 
 namespace winapi {
@@ -122,8 +123,8 @@ CWindowDirectory& CWindowDirectory::Instance() {
 
 CWindowDirectory::CWindowDirectory() {
   // The folder must be ours and closed to others: it carries the sockets
-  // that deliver messages into our windows.
-  folder_ = UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"});
+  // that deliver messages into our windows. Each session has its own.
+  folder_ = SessionFolder(UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"}));
   if (folder_.empty()) return;
   int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;

@@ -253,7 +253,7 @@ TEST(CrossProcess, AReceiverNeverFollowsAPointerOfAnotherProcess) {
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::string path = g_directory.path + "/p" + std::to_string(peer.pid()) + ".sock";
+  std::string path = g_directory.SocketOf(peer.pid());
   std::snprintf(addr.sun_path, sizeof(addr.sun_path), "%s", path.c_str());
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
   const int64_t wild = 0x10;  // an address that is nobody's
@@ -287,7 +287,8 @@ TEST(CrossProcess, TheSocketOfAKilledProcessIsRemovedByTheNextOne) {
   std::string socket;
   {
     Peer killed("killed peer");
-    socket = g_directory.path + "/p" + std::to_string(killed.pid()) + ".sock";
+    socket = g_directory.SocketOf(killed.pid());
+    ASSERT_FALSE(socket.empty());
     ASSERT_TRUE(std::filesystem::exists(socket));
     killed.Kill();
   }
@@ -352,7 +353,8 @@ TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
 #endif
   Handler h;
   HWND ours = MakeWindow(&h);
-  std::string socket = g_directory.path + "/p" + std::to_string(getpid()) + ".sock";
+  std::string socket = g_directory.SocketOf(getpid());
+  ASSERT_FALSE(socket.empty());
   ASSERT_TRUE(std::filesystem::exists(socket));
   int toParent[2], toChild[2];
   ASSERT_EQ(pipe(toParent), 0);
@@ -377,7 +379,7 @@ TEST(CrossProcess, AForkedChildIsAProcessOfItsOwn) {
   DWORD pid = 0;
   GetWindowThreadProcessId(theirs, &pid);
   EXPECT_EQ(pid, static_cast<DWORD>(child));
-  EXPECT_TRUE(std::filesystem::exists(g_directory.path + "/p" + std::to_string(child) + ".sock"));
+  EXPECT_FALSE(g_directory.SocketOf(child).empty());
   ASSERT_EQ(write(toChild[1], "g", 1), 1);
   int status = 0;
   waitpid(child, &status, 0);

@@ -31,9 +31,10 @@ class ObjectFolder : public KernelTest {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
   }
+  // In the folder or a session's folder inside it.
   static bool Holds(const std::string& folder, const std::string& part) {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
       if (entry.path().filename().string().find(part) != std::string::npos) return true;
     }
     return false;

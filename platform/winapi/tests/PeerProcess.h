@@ -32,6 +32,16 @@ struct PrivateDirectory {
     // Only the process that made it: a forked child's end leaves it.
     if (!path.empty() && getpid() == maker) std::filesystem::remove_all(path, ec);
   }
+  // The socket a process of the tests' session listens on, in the
+  // session's folder inside this one; empty when there is none.
+  std::string SocketOf(pid_t pid) const {
+    const std::string name = "p" + std::to_string(pid) + ".sock";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path, ec)) {
+      if (entry.path().filename() == name) return entry.path().string();
+    }
+    return {};
+  }
   std::string path;
   pid_t maker = getpid();
 };

@@ -7,6 +7,13 @@
 //   ProcessTestChild set-event <event>
 //   ProcessTestChild reg-set <HKCU sub-key> <value name> <text>
 //   ProcessTestChild sleep
+//   ProcessTestChild exists <mutex|event|section> <name>
+//       ends with 0 when an object of that kind and name exists, else 1
+//   ProcessTestChild find-window <title>
+//       ends with 0 when FindWindowA finds a window of that title, else 1
+//   ProcessTestChild run <program> [<argument>...]
+//       starts the program with CreateProcessA (arguments without blanks or
+//       quotes), prints "started <pid>" and ends
 // With PROCESS_TEST_ARGV_OUT set it only writes its arguments and its
 // command line to that file (each as a 4-byte length and the bytes) and
 // ends. Every waiting mode ends by itself after 60 s.
@@ -21,6 +28,7 @@
 #include "winapi/process.h"
 #include "winapi/registry.h"
 #include "winapi/sharedmem.h"
+#include "winapi/winuser.h"
 
 namespace {
 
@@ -43,6 +51,30 @@ int SetNamedEvent(const char* name) {
   if (event == 0) return 3;
   SetEvent(event);
   CloseHandle(event);
+  return 0;
+}
+
+int ObjectExists(const std::string& kind, const char* name) {
+  HANDLE object = 0;
+  if (kind == "mutex") object = OpenMutexA(SYNCHRONIZE, FALSE, name);
+  if (kind == "event") object = OpenEventA(SYNCHRONIZE, FALSE, name);
+  if (kind == "section") object = OpenFileMappingA(FILE_MAP_READ, FALSE, name);
+  if (object == 0) return 1;
+  CloseHandle(object);
+  return 0;
+}
+
+int Run(int argc, char** argv) {
+  std::string line = std::string("\"") + argv[2] + "\"";
+  for (int i = 3; i < argc; ++i) line += std::string(" ") + argv[i];
+  PROCESS_INFORMATION info{};
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return 1;
+  std::printf("started %lu\n", static_cast<unsigned long>(info.dwProcessId));
+  std::fflush(stdout);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
   return 0;
 }
 
@@ -81,5 +113,8 @@ int main(int argc, char** argv) {
     return status == ERROR_SUCCESS ? 0 : 1;
   }
   if (mode == "sleep") WaitToBeKilled();
+  if (mode == "exists" && argc == 4) return ObjectExists(argv[2], argv[3]);
+  if (mode == "find-window" && argc == 3) return FindWindowA(nullptr, argv[2]) != 0 ? 0 : 1;
+  if (mode == "run" && argc >= 3) return Run(argc, argv);
   return 9;
 }
