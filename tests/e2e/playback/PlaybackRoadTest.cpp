@@ -13,8 +13,10 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Screenshots.h"
@@ -172,6 +174,33 @@ class e2ePlaybackRoadTest : public WorkerFixture {
         kLimitMs);
   }
 
+  // Until the media server's count of `what` reaches n, this thread's
+  // messages handled meanwhile as the client's own loop handles them: the
+  // worker's heartbeats (without them the manager takes the worker for
+  // silent after five seconds and puts another in its place at the next
+  // command), the results the worker sends and waits for (its cell's thread
+  // stands still until they are taken), and the pictures it draws, which
+  // reach the video window only as its messages are handled.
+  ::testing::AssertionResult ServerCounts(const char* what, const std::function<int()>& count, int n) {
+    if (client_->PumpUntil([&] { return count() >= n; }, kLimitMs)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "waited " << kLimitMs << " ms for " << n << " " << what
+                                         << ", the media server saw " << count();
+  }
+  ::testing::AssertionResult ServerPauses(int n) {
+    const auto pauses = [&] {
+      const std::vector<std::string> requests = recordings_->Requests();
+      return static_cast<int>(std::count_if(requests.begin(), requests.end(),
+                                            [](const std::string& r) { return r.rfind("PAUSE ", 0) == 0; }));
+    };
+    return ServerCounts("PAUSE requests", pauses, n);
+  }
+  ::testing::AssertionResult ServerPlays(int n) {
+    return ServerCounts("PLAY answers", [&] { return recordings_->PlayCount(); }, n);
+  }
+  ::testing::AssertionResult ServerTeardowns(int n) {
+    return ServerCounts("TEARDOWN requests", [&] { return recordings_->TeardownCount(); }, n);
+  }
+
   // The time shown once it differs from `than`, and when it was seen.
   std::pair<int64_t, Clock::time_point> ShownAfter(const VideoWindow& video, int64_t than) {
     int64_t shown = than;
@@ -283,25 +312,25 @@ TEST_F(e2ePlaybackRoadTest, ARecordingPlaysByTimeInTheCellAndFollowsTheControls)
   Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, 2});
   EXPECT_TRUE(ServerSaw("Scale: 0.5"));
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
-  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  EXPECT_TRUE(ServerPauses(1));
   const int plays = recordings_->PlayCount();
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
-  EXPECT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
+  EXPECT_TRUE(ServerPlays(plays + 1));
 
   // Synchronous playback: the cell that is ahead waits, then goes on.
   SYNC_PLAY_GROUP group;
   group.active = 1;
   group.wait[kKey - 100] = 1;
   Send(PLAY_CMD_SYNC_GROUP, group);
-  EXPECT_TRUE(recordings_->WaitRequests("PAUSE", 2, 30s));
+  EXPECT_TRUE(ServerPauses(2));
   const int held = recordings_->PlayCount();
   group.wait[kKey - 100] = 0;
   Send(PLAY_CMD_SYNC_GROUP, group);
-  EXPECT_TRUE(recordings_->WaitPlays(held + 1, 30s));
+  EXPECT_TRUE(ServerPlays(held + 1));
 
   const int teardowns = recordings_->TeardownCount();
   Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
-  EXPECT_TRUE(recordings_->WaitTeardowns(teardowns + 1, 30s));
+  EXPECT_TRUE(ServerTeardowns(teardowns + 1));
   EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
   EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
 }
@@ -318,7 +347,7 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
   for (int index = 0; index < 7; ++index) {
     const int plays = recordings_->PlayCount();
     Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, index});
-    ASSERT_TRUE(recordings_->WaitPlays(plays + 1, 30s));
+    ASSERT_TRUE(ServerPlays(plays + 1));
     // Then a move back to a time of its own, 20 s before the last one: the
     // pictures of this rate are told from those before by the time they
     // show, however long a busy machine took over the last rate.
@@ -358,7 +387,7 @@ TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
   VideoWindow video(kCellWidth, kCellHeight);
   ASSERT_GT(StartShowing(video), 0);
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
-  ASSERT_TRUE(recordings_->WaitRequests("PAUSE", 1, 30s));
+  ASSERT_TRUE(ServerPauses(1));
   int64_t shown = ShownTime(video).value_or(0);
   const FRAME_STEP_PARAM step{kKey, 1, 1, 0};
   std::vector<int64_t> steps;
@@ -368,7 +397,7 @@ TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
     steps.push_back(next - shown);
     shown = next;
   }
-  EXPECT_EQ(steps, std::vector<int64_t>(8, 40));
+  EXPECT_EQ(steps, std::vector<int64_t>(8, 40)) << "workers that beat: " << client_->workerPids.size();
   // Between steps the picture stays.
   EXPECT_EQ(ShownTime(video), shown);
   ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_frame_step.png")));
@@ -487,7 +516,9 @@ TEST_F(e2ePlaybackRoadTest, ACascadeCameraPlaysItsRecordingsThroughTheCascadeGat
   Send(WORK_CMD_DEBUG_MODE, static_cast<int32_t>(tool));
   VideoWindow video(kCellWidth, kCellHeight);
   SendStart(video, "321");
-  ASSERT_TRUE(gateway.WaitFor([&] { return gateway.Requests().size() >= 4; }, kLimitMs));  // a login, three queries
+  // A login and three queries, this thread's messages handled meanwhile (see ServerCounts).
+  ASSERT_TRUE(client_->PumpUntil([&] { return gateway.Requests().size() >= 4; }, kLimitMs))
+      << "waited " << kLimitMs << " ms for 4 requests, the gateway saw " << gateway.Requests().size();
 
   // Slot 6 waits on the cell's own thread: another cell's command is answered.
   LOCAL_FILE_PLAY_INFO local;
