@@ -9,8 +9,9 @@
 #include <string>
 
 #include "KavrelSandbox.h"
+#include "XdoTool.h"
 
-// The window tests' X server (Xlib comes last).
+// The tests' X server (Xlib comes last).
 #include "XServer.h"
 
 namespace {
