@@ -83,11 +83,14 @@ bool MappedOrigin(const std::string& display, const std::string& title, int& x, 
   Display* dpy = XOpenDisplay(display.c_str());
   if (dpy == nullptr) return false;
   bool found = false;
-  for (int attempt = 0; attempt < 400 && !found; ++attempt) {
+  // 20 s of elapsed time, however slowly a busy machine runs the loop.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (;;) {
     const Window win = FindMapped(dpy, title);
     Window child = 0;
     found = win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-    if (!found) usleep(50 * 1000);
+    if (found || std::chrono::steady_clock::now() >= end) break;
+    usleep(50 * 1000);
   }
   XCloseDisplay(dpy);
   return found;

@@ -146,9 +146,12 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
     EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, static_cast<WPARAM>(key)); }))
         << road.name;
     if (road.camera.viaMediaServer) {
-      EXPECT_TRUE(bed_.media.WaitTeardowns(teardowns + 1, 20s)) << road.name;
+      // The client keeps handling its messages meanwhile, as the client does.
+      EXPECT_TRUE(client_->PumpUntil([&] { return bed_.media.TeardownCount() >= teardowns + 1; }, 20000))
+          << road.name << ": waited for the media server's TEARDOWN, it saw " << bed_.media.TeardownCount() - teardowns;
     } else {
-      EXPECT_TRUE(bed_.gateway.WaitFor([&] { return bed_.gateway.ActiveStreams() == 0; }, 20000));
+      EXPECT_TRUE(client_->PumpUntil([&] { return bed_.gateway.ActiveStreams() == 0; }, 20000))
+          << road.name << ": the gateway still has " << bed_.gateway.ActiveStreams() << " streams";
     }
     // The cell stops changing once stopped.
     const std::string still = ArtifactPath("live_cell_" + std::string(road.name) + "_stopped.png");
@@ -190,8 +193,9 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   clip.useFileName = 1;
   std::strcpy(clip.fileName, "live.mp4");
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_CLIP_RECORD, &clip, sizeof clip), 1);
-  // Three seconds of stream go into the clip.
-  std::this_thread::sleep_for(3s);
+  // Three seconds of stream go into the clip, the client handling its
+  // messages meanwhile.
+  client_->PumpUntil([] { return false; }, 3000);
   client_->copyData.clear();
   clip.action = 1;
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_CLIP_RECORD, &clip, sizeof clip), 1);
