@@ -1,9 +1,13 @@
 #include "CPlaybackCell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
+#include "VellicorSettings.h"
 #include "WorkerResults.h"
 #include "protocol/WorkResultMsg.h"
 #include "mirrel/mirrel.h"
@@ -19,6 +23,8 @@ namespace {
 constexpr int kNoPlugin = 10004;
 constexpr int kStreamLost = 12006;
 constexpr int kPlayerFailed = 12000;
+// "联网网关命令响应超时": the cascade gateway did not answer in time.
+constexpr int kGatewayTimeout = 2701;
 // The notice code of a stream that reached the end of the span it played:
 // the playback ran out, nothing was lost.
 constexpr int32_t kNoticeStreamEnd = 3;
@@ -73,7 +79,17 @@ void CPlaybackCell::DataCallBack(int type, const void* data, int len, int user) 
 }
 
 void CPlaybackCell::OnMessage(int msg, int param, const char* data) {
-  std::lock_guard<std::mutex> hold(m_reportLock);
+  // Sent once the lock is left: a client that answers it with a command to
+  // this cell must not find the cell waiting for it.
+  std::optional<RECORD_SEGMENT_INFO> send;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    OnMessageLocked(msg, param, data, send);
+  }
+  if (send) SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &*send, sizeof *send);
+}
+
+void CPlaybackCell::OnMessageLocked(int msg, int param, const char* data, std::optional<RECORD_SEGMENT_INFO>& send) {
   if (msg == PLUGIN_MSG_SEGMENT && data != nullptr) {
     PLAYBACK_SEGMENT_INFO segment;
     std::memcpy(&segment, data, sizeof segment);
@@ -86,7 +102,7 @@ void CPlaybackCell::OnMessage(int msg, int param, const char* data) {
     if (m_collecting) {
       m_reports.segments.push_back(record);
     } else {
-      SendCopyData(m_resultWnd, PLAY_COPYDATA_SEGMENT, &record, sizeof record);
+      send = record;
     }
   } else if (msg == PLUGIN_MSG_HISTORY_ANSWER && param == 1 && m_awaitFinal && !m_reports.final) {
     m_reports.final = true;
@@ -258,7 +274,42 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
       result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd, true, awaiting) : kNoPlugin;
     }
   }
-  if (!awaiting) SendReports(result);
+  if (awaiting) {
+    WatchFinalAnswer();
+  } else {
+    SendReports(result);
+  }
+}
+
+// The cascade gateway's final answer has no time-out of its own: a gateway
+// that never sends it would leave the cell without a query result. After
+// the wait the cell reports the gateway's time-out code instead.
+void CPlaybackCell::WatchFinalAnswer() {
+  int query = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    query = m_query;
+  }
+  const int handle = m_handle;
+  const int waitMs = ReadVellicorSettings().cascadeAnswerMs;
+  std::thread([handle, query, waitMs] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    PlaybackTable::With(handle, [query](CPlaybackCell& cell) {
+      cell.Post([query](CPlaybackCell& c) { c.OnFinalAnswerLate(query); });
+    });
+  }).detach();
+}
+
+void CPlaybackCell::OnFinalAnswerLate(int query) {
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    if (query != m_query || !m_awaitFinal || !m_awaiting) return;
+  }
+  const int key = m_key;
+  PLAYBACK_LOG(5, "CPlaybackCell::OnFinalAnswerLate", "Cell %d: no final answer of the cascade gateway", key);
+  Release();
+  PostMessageA(m_resultWnd, WM_PLAY_RECORD_QUERY_RESULT, static_cast<WPARAM>(key), kGatewayTimeout);
+  EndDrawing();
 }
 
 // The cascade query's final answer: with no segment the query found nothing.

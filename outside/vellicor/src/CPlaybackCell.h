@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "CCellThread.h"
@@ -79,6 +80,9 @@ class CPlaybackCell {
   int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting);
   void SendReports(int queryResult);
   void SendFinalReports(int query);
+  void WatchFinalAnswer();
+  void OnFinalAnswerLate(int query);
+  void OnMessageLocked(int msg, int param, const char* data, std::optional<RECORD_SEGMENT_INFO>& send);
   // startComes: the plug-in's playback start is still to come.
   void Deliver(int queryResult, const Reports& reports, bool startComes);
 

@@ -22,5 +22,7 @@ VELLICOR_SETTINGS ReadVellicorSettings() {
   s.clockRate = EnvInt("VELLICOR_TEST_CLOCK_RATE", 1);
   if (s.clockRate < 1) s.clockRate = 1;
   s.testPicture = EnvInt("VELLICOR_TEST_PICTURE", 0) == 1;
+  s.cascadeAnswerMs = EnvInt("VELLICOR_CASCADE_ANSWER_MS", s.cascadeAnswerMs);
+  if (s.cascadeAnswerMs < 1) s.cascadeAnswerMs = 30000;
   return s;
 }

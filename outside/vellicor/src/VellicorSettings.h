@@ -18,6 +18,9 @@ struct VELLICOR_SETTINGS {
   int silentAfterMs = -1;  // -1: beat as long as the client lives
   int clockRate = 1;
   bool testPicture = false;
+  // How long a cascade playback cell waits for the gateway's final answer to
+  // its record query (VELLICOR_CASCADE_ANSWER_MS).
+  int cascadeAnswerMs = 30000;
 };
 
 VELLICOR_SETTINGS ReadVellicorSettings();

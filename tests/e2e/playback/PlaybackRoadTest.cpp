@@ -379,6 +379,39 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
       << measured[5] << " " << measured[6];
 }
 
+// A cascade gateway that never sends the final answer of a record query:
+// after the worker's wait (short here) the cell reports the gateway's
+// time-out code as its query result and plays nothing.
+class e2ePlaybackRoadCascadeWaitTest : public e2ePlaybackRoadTest {
+ protected:
+  void SetUp() override {
+    setenv("VELLICOR_CASCADE_ANSWER_MS", "1500", 1);
+    e2ePlaybackRoadTest::SetUp();
+  }
+  void TearDown() override {
+    e2ePlaybackRoadTest::TearDown();
+    unsetenv("VELLICOR_CASCADE_ANSWER_MS");
+  }
+};
+
+TEST_F(e2ePlaybackRoadCascadeWaitTest, AGatewayThatNeverSendsItsFinalAnswerGivesTheTimeOutCode) {
+  using Pack = testbed::CascadeGatewayServer::HistoryPack;
+  testbed::CascadeGatewayServer gateway([](const std::string&) { return std::string("rtsp://127.0.0.1:1/live"); });
+  ASSERT_TRUE(gateway.Start());
+  // One location, whose answer says more follow, and then nothing.
+  gateway.SetHistory(1, {Pack{0, CascadeDocument({{0, 60}})}});
+  bed_.service.SetResult(CascadeParam(gateway.Port()));
+  VideoWindow video(kCellWidth, kCellHeight);
+  SendStart(video, "1");
+  ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_RECORD_QUERY_RESULT, kKey).empty(); }, kLimitMs))
+      << "no query result; the gateway saw " << gateway.Requests().size() << " requests";
+  EXPECT_EQ(Params(WM_PLAY_RECORD_QUERY_RESULT, kKey), std::vector<LPARAM>{2701});
+  // Nothing played: no start result, and the cell was never drawn into.
+  client_->PumpUntil([] { return false; }, 500);
+  EXPECT_TRUE(Params(WM_PLAY_START_RESULT, kKey).empty());
+  EXPECT_NE(video.DrawingFlag(), 1);
+}
+
 // Frame steps of a paused cell: each shows the next picture of the
 // recording, one frame interval (40 ms at 25 pictures a second) on, from
 // the pictures the stream brought after the pause.
