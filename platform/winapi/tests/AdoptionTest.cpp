@@ -128,7 +128,7 @@ TEST(AdoptionOnADisplay, TheHostsX11WindowShowsTheAdoptedWindow) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Peer peer("x11 adopting peer");
   WNDCLASSA wc{};
   wc.lpfnWndProc = HostProc;

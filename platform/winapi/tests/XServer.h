@@ -16,22 +16,30 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// Xvfb on a display number it picks itself, stopped with the fixture.
+// Xvfb on a display number it picks itself (or the one asked for), stopped
+// with the fixture.
 class XServer {
  public:
   static bool Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
   // The screen as Xvfb takes it: width x height x depth.
   explicit XServer(std::string screen = "1024x768x24") : screen_(std::move(screen)) {}
 
-  bool Start() {
+  // `name` (":7"): that display, as a server started again under the name
+  // of one that ended; false when it is taken.
+  bool Start(const std::string& name = std::string()) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      if (!name.empty()) {
+        execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      } else {
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     close(fds[1]);
@@ -64,6 +72,32 @@ class XServer {
   std::string screen_;
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// DISPLAY names `name` for the scope's life and then what it named before
+// (or nothing), so no later test paints towards a server that has ended.
+// Declared after its XServer, it ends before the server stops.
+class DisplayNamed {
+ public:
+  explicit DisplayNamed(const std::string& name) {
+    const char* before = std::getenv("DISPLAY");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    setenv("DISPLAY", name.c_str(), 1);
+  }
+  ~DisplayNamed() {
+    if (had_) {
+      setenv("DISPLAY", before_.c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayNamed(const DisplayNamed&) = delete;
+  DisplayNamed& operator=(const DisplayNamed&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string before_;
 };
 
 // The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
