@@ -16,13 +16,18 @@
 // free list runs dry. A process forked from one that used the directory
 // takes a record of its own on first use.
 //
+// The windows another process can find with FindWindow (top-level, not
+// message-only) are also chained by the hashes of their class (in lower
+// case), their title and the two together, one chain per bucket kept in
+// slot order, so a look-up walks the few windows that share its bucket and
+// still meets the first match in index order.
+//
 // Access is serialised with flock on the file, which a dying process drops
 // by itself, plus a mutex for the threads of this process.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "winapi/wintypes.h"
 
@@ -34,6 +39,7 @@ struct DirectoryEntry {
   DWORD threadId = 0;
   bool topLevel = false;
   bool messageOnly = false;
+  HWND parent = 0;  // what GetParent gives: a child's parent, a pop-up's owner
   std::string className;
   std::string title;
 };
@@ -54,8 +60,11 @@ class CWindowDirectory {
   void Remove(HWND hwnd);
   // The entry of a live window of any process.
   std::optional<DirectoryEntry> Find(HWND hwnd);
-  // Live top-level windows of other processes, in index order.
-  std::vector<DirectoryEntry> OtherTopLevel();
+  // The first live top-level window of another process, in index order,
+  // whose class (without regard to ASCII case) and title (byte for byte)
+  // are those given; a null name matches any. Message-only windows are
+  // never found. 0 for none.
+  HWND FindOtherTopLevel(const char* className, const char* title);
 
   struct Header;
   struct Slot;
@@ -72,6 +81,10 @@ class CWindowDirectory {
   bool GrowLocked();
   Slot* SlotOfLocked(HWND hwnd);
   DirectoryEntry EntryOfLocked(const Slot& slot) const;
+  void FillLocked(Slot& slot, const DirectoryEntry& entry);
+  void LinkLocked(uint32_t index);
+  void UnlinkLocked(uint32_t index);
+  void FreeLocked(uint32_t index);
 
   std::string folder_;
   int fd_ = -1;
