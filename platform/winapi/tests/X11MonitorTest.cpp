@@ -199,14 +199,25 @@ TEST_F(X11MonitorTest, AGivenSetWinsOverTheServers) {
 // A server that ended while nobody asked, and another one under the same
 // name: the first question after it already gets the new server's screen.
 TEST_F(X11MonitorTest, AServerStartedAgainUnderTheSameNameIsReadAtOnce) {
-  if (!Start("1024x768x24")) GTEST_SKIP() << "Xvfb did not start";
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  // A number of its own, above those that servers picking the lowest free
+  // one take, so the name is still free when the second server asks for it.
+  std::string name;
+  for (int attempt = 0; attempt < 20 && name.empty(); ++attempt) {
+    server_ = std::make_unique<XServer>("1024x768x24");
+    std::string wanted = ":" + std::to_string(500 + (getpid() + attempt * 37) % 400);
+    if (server_->Start(wanted)) name = wanted;
+  }
+  ASSERT_FALSE(name.empty()) << "no display number was free";
+  setenv("DISPLAY", name.c_str(), 1);
+  dpy_ = XOpenDisplay(name.c_str());
+  ASSERT_NE(dpy_, nullptr);
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
-  const std::string name = server_->Name();
   XCloseDisplay(dpy_);
   dpy_ = nullptr;
   server_.reset();
   server_ = std::make_unique<XServer>("800x600x24");
-  if (!server_->Start(name)) GTEST_SKIP() << name << " was taken by another server meanwhile";
+  ASSERT_TRUE(server_->Start(name)) << name << " was taken by another server meanwhile";
   dpy_ = XOpenDisplay(name.c_str());
   ASSERT_NE(dpy_, nullptr);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
