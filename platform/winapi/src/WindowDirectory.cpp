@@ -18,6 +18,10 @@ namespace {
 
 constexpr uint32_t kMagic = 0x4B575849;  // "KWXI"
 constexpr uint32_t kVersion = 3;
+// Each layout has a file of its own: programs of builds with another layout
+// running side by side in the same folder never lay each other's index out
+// afresh under the other's windows.
+constexpr char kIndexFile[] = "/window-index-3";
 constexpr uint32_t kMaxProcesses = 1024;
 constexpr uint32_t kFirstCapacity = 1024;
 // A handle is 0x00020002 + 2 * (reuse << kIndexBits | slot).
@@ -169,7 +173,7 @@ CWindowDirectory::CWindowDirectory() {
   // that deliver messages into our windows.
   folder_ = UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"});
   if (folder_.empty()) return;
-  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open((folder_ + kIndexFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   fd_ = fd;
   Lock lock(*this);
@@ -215,7 +219,7 @@ void CWindowDirectory::ReopenAfterFork() {
   // A forked child: the inherited descriptor shares the parent's locks (the
   // index lock and its liveness), so the child takes a description of its
   // own; closing its copy of the old one leaves the parent's locks alone.
-  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open((folder_ + kIndexFile).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   close(fd_);
   fd_ = fd;

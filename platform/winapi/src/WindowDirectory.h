@@ -1,9 +1,9 @@
 // The directory of windows shared by every process of one user: an index
-// file ("window-index") that the first process to need it creates, in a
-// folder only that user can reach (UserFolder.h). Window handles are
-// allocated from it, so they are unique across the processes, and every
-// window is entered with its owner, so another process can find it, test it
-// and reach it.
+// file ("window-index-3", named after its layout) that the first process to
+// need it creates, in a folder only that user can reach (UserFolder.h).
+// Window handles are allocated from it, so they are unique across the
+// processes, and every window is entered with its owner, so another process
+// can find it, test it and reach it.
 //
 // A handle names its slot (and the slot's reuse count), so finding, changing
 // and removing an entry look at one slot. Free slots form a list; the index
