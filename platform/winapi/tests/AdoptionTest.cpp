@@ -201,7 +201,8 @@ TEST_F(Adoption, MovesAndShowsOfTheHostAreTheOwnersBeforeTheyReturn) {
 
 TEST_F(Adoption, AnAsyncWindowPosDoesNotWaitForTheOwner) {
   ASSERT_EQ(SetParent(adopted, container), GetDesktopWindow());
-  HWND stallUntil = CreateWindowExA(0, "AdoptionHost", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  // A child of the host's top window, so the fixture's end takes it too.
+  HWND stallUntil = CreateWindowExA(0, "AdoptionHost", "", WS_CHILD, 0, 0, 10, 10, top, 0, 0, nullptr);
   ASSERT_TRUE(PostMessageA(peer.hwnd(), kPeerStall, static_cast<WPARAM>(stallUntil), 0));
   ASSERT_TRUE(PumpUntil([] { return g_beats == 1; })) << "the owner did not stall";
   // The owner takes no message now; the call returns all the same.
@@ -228,11 +229,12 @@ TEST_F(Adoption, WhenTheHostEndsTheAdoptedWindowIsNobodysChildAtOnce) {
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
-    // Our page inside a dialog of ours, as the client's play pages are.
-    HWND dialog = CreateWindowExA(0, "AdoptionHost", "dialog", WS_POPUP, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    // Our page inside a dialog of ours, as the client's play pages are; the
+    // dialog is owned by the fixture's window, whose end takes it too.
+    HWND dialog = CreateWindowExA(0, "AdoptionHost", "dialog", WS_POPUP, 0, 0, 400, 300, top, 0, 0, nullptr);
     HWND page = CreateWindowExA(0, "AdoptionHost", "page", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, dialog, 0, 0,
                                 nullptr);
-    Peer host("killed host");
+    Peer host("host peer");
     auto hostWindow = static_cast<HWND>(SendMessageA(host.hwnd(), kPeerAdopt, static_cast<WPARAM>(page), 0));
     ASSERT_NE(hostWindow, 0u);
     EXPECT_EQ(GetParent(page), hostWindow);
