@@ -3,9 +3,13 @@
 // into it. "drawer": prints its window's handle and, for every kDrawFrame
 // sent to it (wParam: a window of another process), draws one 1920 x 1080
 // frame scaled into that window. "crowd": 1000 windows, the first printed.
+// "titled <n>": n top-level windows of the class "BenchTitled" titled
+// "titled 0" to "titled <n-1>", the first printed.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "winapi/windows.h"
@@ -56,6 +60,16 @@ int main(int argc, char** argv) {
   }
   for (int i = 1; crowd && i < 1000; ++i) {
     CreateWindowExA(0, "BenchSurfacePeer", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+  }
+  if (argc > 2 && std::strcmp(argv[1], "titled") == 0) {
+    wc.lpszClassName = "BenchTitled";
+    RegisterClassA(&wc);
+    int count = std::atoi(argv[2]);
+    for (int i = 0; i < count; ++i) {
+      std::string title = "titled " + std::to_string(i);
+      HWND w = CreateWindowExA(0, "BenchTitled", title.c_str(), WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+      if (i == 0) shown = w;
+    }
   }
   std::printf("ready %u\n", shown);
   std::fflush(stdout);

@@ -10,15 +10,20 @@
 
 bool XServer::Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
-bool XServer::Start() {
+bool XServer::Start(const std::string& name) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    if (!name.empty()) {
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+    } else {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fds[1]);

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdlib>
 #include <string>
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash
@@ -11,7 +12,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-// Xvfb on a display number it picks itself, stopped with the fixture.
+// Xvfb on a display number it picks itself (or the one asked for), stopped
+// with the fixture.
 class XServer {
  public:
   static bool Installed();
@@ -22,7 +24,9 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   // True once the server has told the display number it listens on.
-  bool Start();
+  // `name` (":7"): that display, as a server started again under the name
+  // of one that ended; false when it is taken.
+  bool Start(const std::string& name = std::string());
   void Stop();
   // The display's name (":N") for DISPLAY or XOpenDisplay.
   const std::string& Name() const { return name_; }
@@ -31,6 +35,32 @@ class XServer {
   std::string screen_;
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// DISPLAY names `name` for the scope's life and then what it named before
+// (or nothing), so no later test paints towards a server that has ended.
+// Declared after its XServer, it ends before the server stops.
+class DisplayNamed {
+ public:
+  explicit DisplayNamed(const std::string& name) {
+    const char* before = std::getenv("DISPLAY");
+    had_ = before != nullptr;
+    if (had_) before_ = before;
+    setenv("DISPLAY", name.c_str(), 1);
+  }
+  ~DisplayNamed() {
+    if (had_) {
+      setenv("DISPLAY", before_.c_str(), 1);
+    } else {
+      unsetenv("DISPLAY");
+    }
+  }
+  DisplayNamed(const DisplayNamed&) = delete;
+  DisplayNamed& operator=(const DisplayNamed&) = delete;
+
+ private:
+  bool had_ = false;
+  std::string before_;
 };
 
 // The mapped X11 window whose _NET_WM_NAME is `title`, or 0.

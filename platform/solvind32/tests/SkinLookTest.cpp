@@ -58,21 +58,33 @@ TEST_F(SkinFixture, TheSampleFormInItsNormalHoverPressedAndDisabledStates) {
 }
 
 TEST_F(SkinFixture, NineSlicesKeepTheCornersOfAStretchedButton) {
-  // Two buttons of different sizes: the corner pixel (rounded, so the form
-  // shows through) and the border a few pixels in are the same in both.
-  CSkinCtrl* small = Ctrl("BtnCancel");
-  CSkinCtrl* big = Ctrl("BtnOK");
-  SkinCtrl_SetRect(big, 20, 340, 260, 392);
-  big->image.clear();  // the skin's button look, as the small one has
+  // The primary button at the size the form gives it, then stretched to
+  // nearly three times that with the skin's own image: the corner pixel
+  // (rounded, so the form shows through) and the one-pixel straight borders
+  // stay as they were, and the white text stays on the blue face.
+  CSkinCtrl* button = Ctrl("BtnOK");
+  struct Look {
+    COLORREF corner, leftEdge, rightEdge, inside;
+  };
+  auto lookOf = [&] {
+    const RECT& r = button->rect;
+    int midY = (r.top + r.bottom) / 2;
+    return Look{PixelOf(hwnd_, POINT{r.left, r.top}), PixelOf(hwnd_, POINT{r.left, midY}),
+                PixelOf(hwnd_, POINT{r.right - 1, midY}), PixelOf(hwnd_, POINT{r.left + 3, midY})};
+  };
+  Look own = lookOf();
+  SkinCtrl_SetRect(button, 20, 340, 260, 392);
   CSkinTestDriver::Pump();
   CSkinTestDriver driver(hwnd_);
   ASSERT_TRUE(driver.SavePng(ArtifactPath("nine_slice_buttons.png")));
-  EXPECT_EQ(PixelOf(hwnd_, POINT{small->rect.left, small->rect.top}), RGB(0xF5, 0xF6, 0xF8));
-  EXPECT_EQ(PixelOf(hwnd_, POINT{big->rect.left, big->rect.top}), RGB(0xF5, 0xF6, 0xF8));
-  // The straight border is one pixel wide however tall the button is.
-  COLORREF edge = PixelOf(hwnd_, POINT{small->rect.left, (small->rect.top + small->rect.bottom) / 2});
-  EXPECT_EQ(PixelOf(hwnd_, POINT{big->rect.left, (big->rect.top + big->rect.bottom) / 2}), edge);
-  EXPECT_NE(PixelOf(hwnd_, POINT{big->rect.left + 3, (big->rect.top + big->rect.bottom) / 2}), edge);
+  Look stretched = lookOf();
+  EXPECT_EQ(own.corner, RGB(0xF5, 0xF6, 0xF8));
+  EXPECT_EQ(stretched.corner, own.corner);
+  EXPECT_EQ(stretched.leftEdge, own.leftEdge);
+  EXPECT_EQ(stretched.rightEdge, own.rightEdge);
+  EXPECT_NE(stretched.inside, stretched.leftEdge) << "the border is one pixel wide however tall the button is";
+  COLORREF face = PixelOf(hwnd_, POINT{button->rect.left + 8, button->rect.top + 8});
+  EXPECT_GT(GetBValue(face), GetRValue(face) + 60) << "the face is the primary image's blue, under white text";
 }
 
 TEST_F(SkinFixture, TheFurtherControlsDrawAndTheirTooltipsShow) {

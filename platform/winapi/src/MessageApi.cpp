@@ -69,13 +69,6 @@ bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, UINT flags, bool wait) 
     }
     // What other processes drew into our windows goes onto their canvases
     // here, on the windows' own thread.
-    while (!queue->layerTasks.empty()) {
-      auto task = std::move(queue->layerTasks.front());
-      queue->layerTasks.erase(queue->layerTasks.begin());
-      lock.unlock();
-      task();
-      lock.lock();
-    }
     while (!queue->presented.empty()) {
       HWND drawn = queue->presented.front();
       queue->presented.erase(queue->presented.begin());

@@ -144,12 +144,18 @@ DirectoryEntry EntryOf(const WindowRecord& w) {
   e.threadId = w.threadId;
   e.topLevel = w.parent == 0;
   e.messageOnly = w.messageOnly;
+  e.parent = ParentAnswerOf(w);
   e.className = w.className;
   e.title = w.text;
   return e;
 }
 
 }  // namespace
+
+HWND ParentAnswerOf(const WindowRecord& window) {
+  if (window.style & WS_CHILD) return window.parent;
+  return (window.style & WS_POPUP) ? window.owner : 0;
+}
 
 void CMessageHub::PublishLocked(const WindowRecord& window) {
   CWindowDirectory::Instance().Update(window.hwnd, EntryOf(window));
@@ -215,6 +221,14 @@ std::vector<HWND> CMessageHub::StandInsOfLocked(DWORD owner) {
   std::vector<HWND> out;
   for (auto& [hwnd, w] : windows_) {
     if (w->foreignPid == owner) out.push_back(hwnd);
+  }
+  return out;
+}
+
+std::vector<HWND> CMessageHub::AdoptedByLocked(DWORD adopter) {
+  std::vector<HWND> out;
+  for (auto& [hwnd, w] : windows_) {
+    if (w->foreignPid == 0 && w->adopterPid == adopter) out.push_back(hwnd);
   }
   return out;
 }
@@ -357,6 +371,22 @@ bool CMessageHub::SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, 
   return FinishRemoteSend(lock, sent, ok, result);
 }
 
+bool CMessageHub::StartRemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto remote = CWindowDirectory::Instance().Find(hwnd);
+  if (!remote || remote->processId == static_cast<DWORD>(getpid()) ||
+      CrossRuleFor(msg, lParam, false) != CrossRule::Plain) {
+    return false;
+  }
+  std::shared_ptr<CThreadQueue> self;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    self = CurrentQueueLocked();
+  }
+  auto sent = NewSend(hwnd, msg, wParam, lParam, self);
+  if (StartDirectSend(self, remote->processId, remote->threadId, sent)) return true;
+  return CRemoteLink::Instance().StartSend(remote->processId, sent, INFINITE) == SendStart::kStarted;
+}
+
 bool CMessageHub::FinishRemoteSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentMessage>& sent,
                                    bool ok, LRESULT* result) {
   bool failed = sent->replied && sent->failed;
@@ -408,7 +438,8 @@ bool CMessageHub::ServeOneSentLocked(std::unique_lock<std::mutex>& lock,
     CompleteLocked(*sent, 0, false);
     return true;
   }
-  WNDPROC proc = w->proc;
+  // The host's placement of a window it adopted is the layer's to apply.
+  WNDPROC proc = sent->msg == kHostPlacement && sent->senderPid != 0 ? ApplyHostPlacement : w->proc;
   queue->serving.push_back(sent);
   lock.unlock();
   LRESULT result;

@@ -92,6 +92,9 @@ struct WindowRecord {
   HICON icons[2] = {0, 0};  // ICON_SMALL, ICON_BIG
 };
 
+// What GetParent gives for the window: a child's parent, a pop-up's owner.
+HWND ParentAnswerOf(const WindowRecord& window);
+
 class CMessageHub {
  public:
   static CMessageHub& Instance();
@@ -117,6 +120,8 @@ class CMessageHub {
   std::vector<HWND> ThreadWindowsLocked(DWORD threadId);
   // Our stand-ins for windows of process `owner` (WindowAdoption.h).
   std::vector<HWND> StandInsOfLocked(DWORD owner);
+  // Our windows that a window of process `adopter` adopted.
+  std::vector<HWND> AdoptedByLocked(DWORD adopter);
 
   ClassRecord* FindClassLocked(const std::string& name);
   bool AddClassLocked(const ClassRecord& cls);
@@ -136,6 +141,9 @@ class CMessageHub {
   bool Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid = 0);
 
   bool SendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+  // A send to another process's window whose reply nobody waits for; it goes
+  // behind this thread's earlier sends to that window's thread.
+  bool StartRemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   // The caller's end of a send to another process: its result (and the text
   // of WM_GETTEXT), or the failure. Releases the lock.
   bool FinishRemoteSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentMessage>& sent, bool ok,

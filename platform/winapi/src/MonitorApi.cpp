@@ -1,6 +1,6 @@
 // Display monitors and the metrics that follow from them. With DISPLAY set
 // they are the X server's; headless one 1920 x 1080 monitor; a set given by
-// SetMonitorSet wins over both from then on.
+// SetMonitorSet wins over both until it is given back.
 #include <algorithm>
 #include <climits>
 #include <mutex>
@@ -53,8 +53,14 @@ HMONITOR HandleOf(size_t index) { return kFirstMonitor + static_cast<HMONITOR>(i
 }  // namespace
 
 BOOL SetMonitorSet(const RECT* monitors, const RECT* workAreas, int count) {
-  if (monitors == nullptr || count < 1 || count > 16) return FALSE;
   auto& set = Set();
+  if (count == 0 && monitors == nullptr) {
+    std::lock_guard<std::mutex> lock(set.mutex);
+    set.given = false;
+    set.monitors = kHeadless;
+    return TRUE;
+  }
+  if (monitors == nullptr || count < 1 || count > 16) return FALSE;
   std::lock_guard<std::mutex> lock(set.mutex);
   set.given = true;
   set.monitors.clear();

@@ -283,6 +283,7 @@ void CRemoteLink::Serve(int fd, DWORD peerPid) {
   conn->EndReplies();
   writer.join();
   CSurfaceShare::Instance().ReleaseHolder(conn.get());
+  PeerLinkEnded(peerPid);
 }
 
 bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const RemoteFrame& frame,

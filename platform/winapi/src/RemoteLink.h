@@ -50,8 +50,8 @@ enum RemoteKind : uint32_t {
   kRemotePresent = 6,       // wParam: generation, lParam: left << 32 | top, copyData: right << 32 | bottom
   // Windows adopted by a window of another process (WindowAdoption.h).
   kRemoteAdopt = 7,      // to the owner: wParam: the new (foreign) parent, 0 to give the window back
-  kRemoteHostSync = 8,   // to the owner: lParam: width << 32 | height, wParam: visible
-  kRemoteAdoptEnd = 9,   // to the host: the owner destroyed or took back its window
+  kRemoteAdoptEnd = 9,   // to the host: the owner destroyed or took back its window;
+                         // to the owner: the host destroyed the window it put ours in
   kRemoteDirect = 10,    // first frame of a thread's own link (DirectLink.h): wParam: the thread it is for
 };
 constexpr uint32_t kRemoteMagic = 0x4B574D31;  // "KWM1"

@@ -86,7 +86,6 @@ class CThreadQueue {
   std::vector<ModalState> modal;         // innermost last
   std::vector<HWND> invalid;             // windows waiting for WM_PAINT
   std::vector<HWND> presented;           // windows another process drew into
-  std::vector<std::function<void()>> layerTasks;  // asked by another process, run on this thread
   std::vector<std::shared_ptr<DirectLink>> links;  // sockets this thread reads itself
   DWORD lastMessageTime = 0;
   bool alive = true;

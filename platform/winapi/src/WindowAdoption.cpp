@@ -1,8 +1,11 @@
 #include "WindowAdoption.h"
 
 #include <cairo.h>
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -57,20 +60,44 @@ void DropStandIn(HWND hwnd, DWORD owner) {
   if (parent != 0) InvalidateRect(parent, &place, TRUE);
 }
 
-// Tells the owner the size and visibility its window has here now.
-void SyncOwner(HWND hwnd, DWORD owner) {
-  RemoteFrame frame{};
-  frame.kind = kRemoteHostSync;
-  frame.hwnd = hwnd;
+thread_local int tAsyncPlacements = 0;
+
+// Tells the owner the size and visibility its window has here now, and
+// waits, as for a sent message, until the owner's thread has applied them
+// (SWP_ASYNCWINDOWPOS: does not wait). Both travel on this thread's link to
+// that thread, in order.
+void SyncOwner(HWND hwnd) {
+  WPARAM visible = 0;
+  LPARAM size = 0;
+  auto& hub = CMessageHub::Instance();
   {
-    auto& hub = CMessageHub::Instance();
     std::lock_guard<std::mutex> lock(hub.mutex);
     WindowRecord* w = hub.FindLocked(hwnd);
     if (w == nullptr) return;
-    frame.lParam = PackSize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
-    frame.wParam = (w->style & WS_VISIBLE) ? 1 : 0;
+    size = PackSize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+    visible = (w->style & WS_VISIBLE) ? 1 : 0;
   }
-  CRemoteLink::Instance().Notify(owner, frame);
+  if (tAsyncPlacements > 0) {
+    hub.StartRemoteSend(hwnd, kHostPlacement, visible, size);
+    return;
+  }
+  LRESULT applied = 0;
+  hub.SendRemote(hwnd, kHostPlacement, visible, size, INFINITE, &applied);
+}
+
+// Our window adopted by process `adopter`, whose host is gone: it is our
+// top-level window again, hidden (it showed only inside the host), with
+// nothing said to its procedure. Its place among our top-level windows it
+// kept while adopted.
+void EndAdoptionByHost(HWND hwnd, DWORD adopter) {
+  auto& hub = CMessageHub::Instance();
+  std::lock_guard<std::mutex> lock(hub.mutex);
+  WindowRecord* w = hub.FindLocked(hwnd);
+  if (w == nullptr || w->foreignPid != 0 || w->adopterPid == 0 || w->adopterPid != adopter) return;
+  w->parent = 0;
+  w->adopterPid = 0;
+  w->style = w->styleBeforeAdoption & ~(WS_CHILD | WS_VISIBLE);
+  hub.PublishLocked(*w);
 }
 
 // The owner's side of kRemoteAdopt: our window takes the foreign parent, or
@@ -114,23 +141,6 @@ bool AdoptLocal(DWORD peerPid, const RemoteFrame& frame, RemoteFrame* reply) {
   return true;
 }
 
-// The host's size and visibility, applied on the window's own thread so its
-// procedure hears of them as usual.
-void ApplyHostSync(DWORD peerPid, const RemoteFrame& frame) {
-  auto& hub = CMessageHub::Instance();
-  std::lock_guard<std::mutex> lock(hub.mutex);
-  WindowRecord* w = hub.FindLocked(frame.hwnd);
-  if (w == nullptr || w->adopterPid != peerPid || !w->queue) return;
-  HWND hwnd = frame.hwnd;
-  int width = static_cast<int>(static_cast<uint64_t>(frame.lParam) >> 32);
-  int height = static_cast<int>(static_cast<uint32_t>(frame.lParam));
-  UINT show = frame.wParam != 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
-  w->queue->layerTasks.push_back([hwnd, width, height, show] {
-    SetWindowPos(hwnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | show);
-  });
-  w->queue->cv.notify_all();
-}
-
 }  // namespace
 
 HWND AdoptForeignWindow(HWND foreign, DWORD owner, HWND host) {
@@ -163,7 +173,7 @@ HWND AdoptForeignWindow(HWND foreign, DWORD owner, HWND host) {
     w->foreignPid = owner;
     hub.InsertWindowLocked(std::move(w));
   }
-  SyncOwner(foreign, owner);
+  SyncOwner(foreign);
   InvalidateRect(foreign, nullptr, TRUE);
   return static_cast<HWND>(reply.wParam);
 }
@@ -179,14 +189,33 @@ HWND GiveBackAdopted(HWND standIn, DWORD owner) {
   return host;
 }
 
+void MoveStandIn(HWND standIn, DWORD owner, HWND newParent) {
+  if (GetAncestor(standIn, GA_PARENT) == newParent) return;
+  RemoteFrame frame{};
+  frame.kind = kRemoteAdopt;
+  frame.hwnd = standIn;
+  frame.wParam = newParent;
+  RemoteFrame reply{};
+  CRemoteLink::Instance().Request(owner, frame, &reply);
+}
+
 bool SendToStandIn(HWND hwnd, DWORD owner, UINT msg, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
                    LRESULT* result) {
   *result = 0;
   switch (msg) {
     case WM_SIZE:
     case WM_SHOWWINDOW:
-      SyncOwner(hwnd, owner);
+      SyncOwner(hwnd);
       return true;
+    case WM_NCDESTROY: {
+      // The host destroys the stand-in with its own window: the owner's
+      // window is nobody's child any more.
+      RemoteFrame frame{};
+      frame.kind = kRemoteAdoptEnd;
+      frame.hwnd = hwnd;
+      CRemoteLink::Instance().Notify(owner, frame);
+      return true;
+    }
     // What the host's layer tells a window it moves, paints or destroys is
     // for the stand-in alone.
     case WM_MOVE:
@@ -196,7 +225,6 @@ bool SendToStandIn(HWND hwnd, DWORD owner, UINT msg, WPARAM wParam, LPARAM lPara
     case WM_NCCREATE:
     case WM_CREATE:
     case WM_DESTROY:
-    case WM_NCDESTROY:
       return true;
     default:
       return CMessageHub::Instance().SendRemote(hwnd, msg, wParam, lParam, timeoutMs, result);
@@ -210,6 +238,14 @@ bool PostToStandIn(HWND hwnd, DWORD owner, UINT msg, WPARAM wParam, LPARAM lPara
     in.focus = hwnd;
   }
   return CRemoteLink::Instance().Post(owner, hwnd, msg, wParam, lParam);
+}
+
+CAsyncPlacement::CAsyncPlacement(bool async) : async_(async) {
+  if (async_) ++tAsyncPlacements;
+}
+
+CAsyncPlacement::~CAsyncPlacement() {
+  if (async_) --tAsyncPlacements;
 }
 
 void DropStandInsOf(DWORD owner) {
@@ -281,16 +317,67 @@ HWND KeyTarget(HWND hwnd, UINT msg) {
   return focus;
 }
 
+LRESULT ApplyHostPlacement(HWND hwnd, UINT, WPARAM visible, LPARAM size) {
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(hwnd);
+    if (w == nullptr || w->adopterPid == 0 || w->adopterPid != CHandlingScope::Current()) return 0;
+  }
+  int width = static_cast<int>(static_cast<uint64_t>(size) >> 32);
+  int height = static_cast<int>(static_cast<uint32_t>(size));
+  UINT show = visible != 0 ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
+  SetWindowPos(hwnd, 0, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | show);
+  return 1;
+}
+
+void ForgetGoneHost(HWND hwnd) {
+  HWND host = 0;
+  DWORD adopter = 0;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    WindowRecord* w = hub.FindLocked(hwnd);
+    if (w == nullptr || w->foreignPid != 0 || w->adopterPid == 0) return;
+    host = w->parent;
+    adopter = w->adopterPid;
+  }
+  auto entry = CWindowDirectory::Instance().Find(host);
+  if (!entry || entry->processId != adopter) EndAdoptionByHost(hwnd, adopter);
+}
+
+void PeerLinkEnded(DWORD peerPid) {
+  std::vector<HWND> adopted;
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    adopted = hub.AdoptedByLocked(peerPid);
+  }
+  if (adopted.empty()) return;
+  // A connection also ends with a large send; the process is gone only when
+  // its pidfd says so. Its end follows the end of its sockets at once.
+  constexpr int kExitWaitMs = 2000;
+  int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(peerPid), 0));
+  bool ended = pidfd < 0 && errno == ESRCH;
+  if (pidfd >= 0) {
+    pollfd p{pidfd, POLLIN, 0};
+    ended = poll(&p, 1, kExitWaitMs) == 1;
+    close(pidfd);
+  }
+  if (!ended) return;
+  for (HWND hwnd : adopted) EndAdoptionByHost(hwnd, peerPid);
+}
+
 bool HandleAdoptionFrame(DWORD peerPid, const RemoteFrame& frame, RemoteFrame* reply) {
   switch (frame.kind) {
     case kRemoteAdopt:
       reply->status = 1;
       return AdoptLocal(peerPid, frame, reply);
-    case kRemoteHostSync:
-      ApplyHostSync(peerPid, frame);
-      return false;
     case kRemoteAdoptEnd:
+      // From the owner: its window ended or went back; from the host: it
+      // destroyed its window, and with it the place it gave ours.
       DropStandIn(frame.hwnd, peerPid);
+      EndAdoptionByHost(frame.hwnd, peerPid);
       return false;
     default:
       return false;

@@ -399,6 +399,7 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     return 0;
   }
   LONG_PTR old = 0;
+  const HWND parentBefore = winapi::ParentAnswerOf(*w);
   switch (index) {
     case GWLP_WNDPROC:
       old = reinterpret_cast<LONG_PTR>(w->proc);
@@ -433,6 +434,8 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
       w->extra[index] = value;
       break;
   }
+  // Other processes read GetParent's answer from the directory.
+  if (winapi::ParentAnswerOf(*w) != parentBefore) hub.PublishLocked(*w);
   return old;
 }
 

@@ -18,7 +18,11 @@ namespace winapi {
 namespace {
 
 constexpr uint32_t kMagic = 0x4B575849;  // "KWXI"
-constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersion = 3;
+// Each layout has a file of its own: programs of builds with another layout
+// running side by side in the same folder never lay each other's index out
+// afresh under the other's windows.
+constexpr char kIndexFile[] = "/window-index-3";
 constexpr uint32_t kMaxProcesses = 1024;
 constexpr uint32_t kFirstCapacity = 1024;
 // A handle is 0x00020002 + 2 * (reuse << kIndexBits | slot).
@@ -28,7 +32,11 @@ constexpr uint32_t kReuseLimit = 2047;  // keeps handles below 0xFFFF0000
 constexpr HWND kFirstHandle = 0x00020002;
 constexpr uint32_t kTopLevel = 1;
 constexpr uint32_t kMessageOnly = 2;
+constexpr uint32_t kIndexed = 4;  // in the chains of its keys
 constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+// The keys a window is found by: its class, its title, both.
+enum Key : uint32_t { kClassKey, kTitleKey, kPairKey, kKeys };
+constexpr uint32_t kBuckets = 4096;  // per key; a power of two
 // Liveness bytes of the process records lie far beyond the file's data.
 constexpr off_t kLiveBytes = off_t(1) << 40;
 
@@ -41,6 +49,38 @@ void CopyField(char* out, size_t width, const std::string& text) {
   size_t n = std::min(width - 1, text.size());
   std::memcpy(out, text.data(), n);
   std::memset(out + n, 0, width - n);
+}
+
+// Class names compare without regard to ASCII case, whatever the locale.
+unsigned char AsciiLower(char c) {
+  auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+// FNV-1a; class names hash in lower case, as they compare.
+uint32_t HashOf(const char* text, size_t size, bool lowerCase) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) {
+    h = (h ^ (lowerCase ? AsciiLower(text[i]) : static_cast<unsigned char>(text[i]))) * 16777619u;
+  }
+  return h;
+}
+
+uint32_t PairHash(uint32_t classHash, uint32_t titleHash) { return classHash * 0x9E3779B1u ^ titleHash; }
+
+bool SameClass(const char* stored, size_t width, const char* wanted) {
+  size_t n = strnlen(stored, width);
+  if (std::strlen(wanted) != n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (AsciiLower(stored[i]) != AsciiLower(wanted[i])) return false;
+  }
+  return true;
+}
+
+// Titles compare byte for byte: they are GBK texts.
+bool SameTitle(const char* stored, size_t width, const char* wanted) {
+  size_t n = strnlen(stored, width);
+  return std::strlen(wanted) == n && std::memcmp(stored, wanted, n) == 0;
 }
 
 HWND HandleOf(uint32_t index, uint32_t reuse) { return kFirstHandle + 2 * ((reuse << kIndexBits) | index); }
@@ -61,11 +101,16 @@ struct CWindowDirectory::Slot {
   uint32_t flags;
   uint32_t reuse;
   uint32_t nextFree;
+  uint32_t parent;  // GetParent's answer
+  uint32_t keys[kKeys];  // hashes; a key's bucket is its low bits
+  uint32_t next[kKeys];  // neighbours in each key's bucket ring
+  uint32_t prev[kKeys];
   uint32_t reserved;
   char className[64];
   char title[256];
 };
-static_assert(sizeof(CWindowDirectory::Slot) == 352, "index entries have a fixed layout");
+static_assert(sizeof(CWindowDirectory::Slot) == 392, "index entries have a fixed layout");
+static_assert(offsetof(CWindowDirectory::Slot, className) == 72, "index entries have a fixed layout");
 
 struct ProcessRecord {
   uint32_t pid;
@@ -78,8 +123,11 @@ struct CWindowDirectory::Header {
   uint32_t capacity;
   uint32_t freeHead;
   ProcessRecord processes[kMaxProcesses];
+  uint32_t buckets[kKeys][kBuckets];  // first slot of each ring, kNoSlot for none
   Slot slots[1];  // `capacity` of them
 };
+static_assert(offsetof(CWindowDirectory::Header, slots) == 16 + 8 * kMaxProcesses + 4 * kKeys * kBuckets,
+              "the index has a fixed layout");
 
 namespace {
 
@@ -126,7 +174,7 @@ CWindowDirectory::CWindowDirectory() {
   // that deliver messages into our windows. Each session has its own.
   folder_ = SessionFolder(UserFolder("KAVREL_WINAPI_DIR", "kavrel-winapi", {"/tmp"}));
   if (folder_.empty()) return;
-  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fd = open((folder_ + kIndexFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return;
   fd_ = fd;
   Lock lock(*this);
@@ -158,6 +206,7 @@ bool CWindowDirectory::MapLocked() {
     header_->version = kVersion;
     header_->capacity = static_cast<uint32_t>((mapped_ - offsetof(Header, slots)) / sizeof(Slot));
     header_->freeHead = kNoSlot;
+    std::memset(header_->buckets, 0xFF, sizeof(header_->buckets));
     for (uint32_t i = header_->capacity; i-- > 0;) {
       header_->slots[i].nextFree = header_->freeHead;
       header_->freeHead = i;
@@ -171,7 +220,7 @@ void CWindowDirectory::ReopenAfterFork() {
   // A forked child: the inherited descriptor shares the parent's locks (the
   // index lock and its liveness), so the child takes a description of its
   // own; closing its copy of the old one leaves the parent's locks alone.
-  int fd = open((folder_ + "/window-index").c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  int fd = open((folder_ + kIndexFile).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return;
   close(fd_);
   fd_ = fd;
@@ -203,13 +252,75 @@ bool CWindowDirectory::RecordAliveLocked(uint32_t record) const {
 
 void CWindowDirectory::FreeSlotsOfLocked(uint32_t record) {
   for (uint32_t i = 0; i < header_->capacity; ++i) {
-    Slot& slot = header_->slots[i];
-    if (slot.hwnd == 0 || slot.record != record) continue;
-    slot.hwnd = 0;
-    slot.nextFree = header_->freeHead;
-    header_->freeHead = i;
+    const Slot& slot = header_->slots[i];
+    if (slot.hwnd != 0 && slot.record == record) FreeLocked(i);
   }
   header_->processes[record - 1].inUse = 0;
+}
+
+void CWindowDirectory::FreeLocked(uint32_t index) {
+  UnlinkLocked(index);
+  Slot& slot = header_->slots[index];
+  slot.hwnd = 0;
+  slot.nextFree = header_->freeHead;
+  header_->freeHead = index;
+}
+
+// Into each key's chain, among the slots in index order. A chain is a ring
+// (the head's previous is the last), so a slot taken from the end of the
+// index, as most new windows are, goes in at once.
+void CWindowDirectory::LinkLocked(uint32_t index) {
+  Slot& slot = header_->slots[index];
+  for (uint32_t k = 0; k < kKeys; ++k) {
+    uint32_t& head = header_->buckets[k][slot.keys[k] & (kBuckets - 1)];
+    if (head == kNoSlot) {
+      head = slot.next[k] = slot.prev[k] = index;
+      continue;
+    }
+    // After the last slot of lower index; after the last of all when it
+    // comes first.
+    uint32_t before = header_->slots[head].prev[k];
+    while (before > index && before != head) before = header_->slots[before].prev[k];
+    bool first = before > index;
+    if (first) before = header_->slots[head].prev[k];
+    uint32_t after = header_->slots[before].next[k];
+    slot.prev[k] = before;
+    slot.next[k] = after;
+    header_->slots[before].next[k] = index;
+    header_->slots[after].prev[k] = index;
+    if (first) head = index;
+  }
+  slot.flags |= kIndexed;
+}
+
+void CWindowDirectory::UnlinkLocked(uint32_t index) {
+  Slot& slot = header_->slots[index];
+  if (!(slot.flags & kIndexed)) return;
+  for (uint32_t k = 0; k < kKeys; ++k) {
+    uint32_t& head = header_->buckets[k][slot.keys[k] & (kBuckets - 1)];
+    if (slot.next[k] == index) {
+      head = kNoSlot;
+      continue;
+    }
+    header_->slots[slot.prev[k]].next[k] = slot.next[k];
+    header_->slots[slot.next[k]].prev[k] = slot.prev[k];
+    if (head == index) head = slot.next[k];
+  }
+  slot.flags &= ~kIndexed;
+}
+
+// The entry's kind, parent and texts; linked when others may find it.
+void CWindowDirectory::FillLocked(Slot& slot, const DirectoryEntry& entry) {
+  auto index = static_cast<uint32_t>(&slot - header_->slots);
+  UnlinkLocked(index);
+  slot.flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
+  slot.parent = entry.parent;
+  CopyField(slot.className, sizeof(slot.className), entry.className);
+  CopyField(slot.title, sizeof(slot.title), entry.title);
+  slot.keys[kClassKey] = HashOf(slot.className, strnlen(slot.className, sizeof(slot.className)), true);
+  slot.keys[kTitleKey] = HashOf(slot.title, strnlen(slot.title, sizeof(slot.title)), false);
+  slot.keys[kPairKey] = PairHash(slot.keys[kClassKey], slot.keys[kTitleKey]);
+  if (entry.topLevel && !entry.messageOnly) LinkLocked(index);
 }
 
 bool CWindowDirectory::ReclaimLocked() {
@@ -250,6 +361,7 @@ DirectoryEntry CWindowDirectory::EntryOfLocked(const Slot& slot) const {
   e.threadId = slot.threadId;
   e.topLevel = (slot.flags & kTopLevel) != 0;
   e.messageOnly = (slot.flags & kMessageOnly) != 0;
+  e.parent = slot.parent;
   e.className.assign(slot.className, strnlen(slot.className, sizeof(slot.className)));
   e.title.assign(slot.title, strnlen(slot.title, sizeof(slot.title)));
   return e;
@@ -268,9 +380,8 @@ HWND CWindowDirectory::Allocate(const DirectoryEntry& entry) {
   slot.record = ownRecord_;
   slot.processId = ownPid_;
   slot.threadId = entry.threadId;
-  slot.flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
-  CopyField(slot.className, sizeof(slot.className), entry.className);
-  CopyField(slot.title, sizeof(slot.title), entry.title);
+  slot.flags = 0;
+  FillLocked(slot, entry);
   return slot.hwnd;
 }
 
@@ -280,8 +391,7 @@ void CWindowDirectory::Update(HWND hwnd, const DirectoryEntry& entry) {
   if (!lock.Ready()) return;
   Slot* slot = SlotOfLocked(hwnd);
   if (slot == nullptr || slot->record != ownRecord_) return;
-  slot->flags = (entry.topLevel ? kTopLevel : 0) | (entry.messageOnly ? kMessageOnly : 0);
-  CopyField(slot->title, sizeof(slot->title), entry.title);
+  FillLocked(*slot, entry);
 }
 
 void CWindowDirectory::Remove(HWND hwnd) {
@@ -290,10 +400,7 @@ void CWindowDirectory::Remove(HWND hwnd) {
   if (!lock.Ready()) return;
   Slot* slot = SlotOfLocked(hwnd);
   if (slot == nullptr || slot->record != ownRecord_) return;
-  slot->hwnd = 0;
-  uint32_t index = static_cast<uint32_t>(slot - header_->slots);
-  slot->nextFree = header_->freeHead;
-  header_->freeHead = index;
+  FreeLocked(static_cast<uint32_t>(slot - header_->slots));
 }
 
 std::optional<DirectoryEntry> CWindowDirectory::Find(HWND hwnd) {
@@ -305,17 +412,32 @@ std::optional<DirectoryEntry> CWindowDirectory::Find(HWND hwnd) {
   return EntryOfLocked(*slot);
 }
 
-std::vector<DirectoryEntry> CWindowDirectory::OtherTopLevel() {
-  std::vector<DirectoryEntry> out;
-  if (!Available()) return out;
+HWND CWindowDirectory::FindOtherTopLevel(const char* className, const char* title) {
+  if (!Available()) return 0;
   Lock lock(*this);
-  if (!lock.Ready()) return out;
-  for (uint32_t i = 0; i < header_->capacity; ++i) {
-    const Slot& slot = header_->slots[i];
-    if (slot.hwnd == 0 || slot.record == ownRecord_ || !(slot.flags & kTopLevel)) continue;
-    if (RecordAliveLocked(slot.record)) out.push_back(EntryOfLocked(slot));
+  if (!lock.Ready()) return 0;
+  auto matches = [&](const Slot& slot) {
+    return slot.hwnd != 0 && (slot.flags & kIndexed) && slot.record != ownRecord_ &&
+           (className == nullptr || SameClass(slot.className, sizeof(slot.className), className)) &&
+           (title == nullptr || SameTitle(slot.title, sizeof(slot.title), title)) && RecordAliveLocked(slot.record);
+  };
+  if (className == nullptr && title == nullptr) {
+    for (uint32_t i = 0; i < header_->capacity; ++i) {
+      if (matches(header_->slots[i])) return header_->slots[i].hwnd;
+    }
+    return 0;
   }
-  return out;
+  uint32_t classHash = className ? HashOf(className, std::strlen(className), true) : 0;
+  uint32_t titleHash = title ? HashOf(title, std::strlen(title), false) : 0;
+  Key key = className == nullptr ? kTitleKey : title == nullptr ? kClassKey : kPairKey;
+  uint32_t hash = key == kClassKey ? classHash : key == kTitleKey ? titleHash : PairHash(classHash, titleHash);
+  uint32_t head = header_->buckets[key][hash & (kBuckets - 1)];
+  for (uint32_t i = head; i != kNoSlot;) {
+    const Slot& slot = header_->slots[i];
+    if (slot.keys[key] == hash && matches(slot)) return slot.hwnd;
+    i = slot.next[key] == head ? kNoSlot : slot.next[key];
+  }
+  return 0;
 }
 
 }  // namespace winapi

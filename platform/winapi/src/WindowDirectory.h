@@ -1,10 +1,11 @@
 // The directory of windows shared by every process of one user's session
-// (Session.h): an index file ("window-index") that the first process to
-// need it creates, in the session's folder inside one only that user can
-// reach (UserFolder.h). Window handles are allocated from it, so they are
-// unique across the processes of the session, and every window is entered
-// with its owner, so another process of the session can find it, test it
-// and reach it; windows of other sessions are out of its sight.
+// (Session.h): an index file ("window-index-3", named after its layout)
+// that the first process to need it creates, in the session's folder inside
+// one only that user can reach (UserFolder.h). Window handles are allocated
+// from it, so they are unique across the processes of the session, and
+// every window is entered with its owner, so another process of the session
+// can find it, test it and reach it; windows of other sessions are out of
+// its sight.
 //
 // A handle names its slot (and the slot's reuse count), so finding, changing
 // and removing an entry look at one slot. Free slots form a list; the index
@@ -17,13 +18,18 @@
 // free list runs dry. A process forked from one that used the directory
 // takes a record of its own on first use.
 //
+// The windows another process can find with FindWindow (top-level, not
+// message-only) are also chained by the hashes of their class (in lower
+// case), their title and the two together, one chain per bucket kept in
+// slot order, so a look-up walks the few windows that share its bucket and
+// still meets the first match in index order.
+//
 // Access is serialised with flock on the file, which a dying process drops
 // by itself, plus a mutex for the threads of this process.
 #pragma once
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "winapi/wintypes.h"
 
@@ -35,6 +41,7 @@ struct DirectoryEntry {
   DWORD threadId = 0;
   bool topLevel = false;
   bool messageOnly = false;
+  HWND parent = 0;  // what GetParent gives: a child's parent, a pop-up's owner
   std::string className;
   std::string title;
 };
@@ -55,8 +62,11 @@ class CWindowDirectory {
   void Remove(HWND hwnd);
   // The entry of a live window of any process.
   std::optional<DirectoryEntry> Find(HWND hwnd);
-  // Live top-level windows of other processes, in index order.
-  std::vector<DirectoryEntry> OtherTopLevel();
+  // The first live top-level window of another process, in index order,
+  // whose class (without regard to ASCII case) and title (byte for byte)
+  // are those given; a null name matches any. Message-only windows are
+  // never found. 0 for none.
+  HWND FindOtherTopLevel(const char* className, const char* title);
 
   struct Header;
   struct Slot;
@@ -73,6 +83,10 @@ class CWindowDirectory {
   bool GrowLocked();
   Slot* SlotOfLocked(HWND hwnd);
   DirectoryEntry EntryOfLocked(const Slot& slot) const;
+  void FillLocked(Slot& slot, const DirectoryEntry& entry);
+  void LinkLocked(uint32_t index);
+  void UnlinkLocked(uint32_t index);
+  void FreeLocked(uint32_t index);
 
   std::string folder_;
   int fd_ = -1;

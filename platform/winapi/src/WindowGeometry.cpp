@@ -1,4 +1,6 @@
 // Window rectangles, showing, z-order, parents and the walks over windows.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -169,6 +171,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  // An adopted window's owner hears of the change before this returns,
+  // unless the caller asked not to wait for it.
+  winapi::CAsyncPlacement async((flags & SWP_ASYNCWINDOWPOS) != 0);
   auto& hub = CMessageHub::Instance();
   RECT rect;
   {
@@ -285,12 +290,18 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
 }
 
 HWND GetParent(HWND hwnd) {
-  auto& hub = CMessageHub::Instance();
-  std::lock_guard<std::mutex> lock(hub.mutex);
-  WindowRecord* w = hub.FindLocked(hwnd);
-  if (w == nullptr) return 0;
-  if (w->style & WS_CHILD) return w->parent;
-  return (w->style & WS_POPUP) ? w->owner : 0;
+  // Ours, adopted by a window that has ended: nobody's child any more.
+  winapi::ForgetGoneHost(hwnd);
+  {
+    auto& hub = CMessageHub::Instance();
+    std::lock_guard<std::mutex> lock(hub.mutex);
+    if (WindowRecord* w = hub.FindLocked(hwnd)) return winapi::ParentAnswerOf(*w);
+  }
+  // Another process's window: the parent its owner published, while that
+  // parent is a window.
+  auto entry = winapi::CWindowDirectory::Instance().Find(hwnd);
+  if (!entry || entry->processId == static_cast<DWORD>(getpid()) || entry->parent == 0) return 0;
+  return IsWindow(entry->parent) ? entry->parent : 0;
 }
 
 namespace {
@@ -311,7 +322,11 @@ HWND SetParentAcross(HWND child, HWND newParent) {
     if (w != nullptr && standInOwner == 0 && w->adopterPid == 0) return 0;
   }
   if (standInOwner != 0 && newParent == 0) return winapi::GiveBackAdopted(child, standInOwner);
-  if (standInOwner != 0) return 0;
+  if (standInOwner != 0) {
+    // Moved under another window of ours (below): its owner learns the new parent.
+    if (localParent) winapi::MoveStandIn(child, standInOwner, newParent);
+    return 0;
+  }
   if (DWORD owner = winapi::ForeignOwner(child)) {
     return localParent && newParent != 0 ? winapi::AdoptForeignWindow(child, owner, newParent) : 0;
   }
@@ -436,14 +451,8 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPt) {
 HWND FindWindowA(LPCSTR className, LPCSTR windowName) {
   if (HWND local = FindWindowExA(0, 0, className, windowName)) return local;
   // Then the top-level windows of the other processes of this user.
-  for (const auto& e : winapi::CWindowDirectory::Instance().OtherTopLevel()) {
-    if (e.messageOnly) continue;
-    WindowRecord probe;
-    probe.className = e.className;
-    probe.text = e.title;
-    if (Matches(probe, className, windowName)) return e.hwnd;
-  }
-  return 0;
+  bool anyClass = className == nullptr || reinterpret_cast<uintptr_t>(className) <= 0xFFFF;
+  return winapi::CWindowDirectory::Instance().FindOtherTopLevel(anyClass ? nullptr : className, windowName);
 }
 
 HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName) {

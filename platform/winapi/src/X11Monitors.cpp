@@ -171,6 +171,13 @@ bool X11CurrentMonitors(std::vector<MonitorArea>& monitors) {
   if (name.empty()) return false;
   if (c.dpy == nullptr && !OpenLocked(c, name)) return false;
   TakeEventsLocked(c);
+  if (c.lost) {
+    // The server went away while nobody asked; the name may give another
+    // one now (a server started again takes the number that came free).
+    CloseLocked(c);
+    if (!OpenLocked(c, name)) return false;
+    TakeEventsLocked(c);
+  }
   if (c.stale && !c.lost) {
     c.monitors = ReadMonitors(c);
     c.stale = false;

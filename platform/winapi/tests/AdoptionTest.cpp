@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PeerProcess.h"
 #include "PeerProtocol.h"
@@ -22,13 +23,22 @@ namespace {
 
 constexpr COLORREF kHostBack = RGB(30, 90, 30);
 
+// What the peer sent or posted to the host's windows.
+std::vector<LPARAM> g_sizesSeen;
+int g_beats = 0;
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_PAINT) {
     PaintSolid(hwnd, kHostBack);
     return 0;
   }
+  if (msg == kPeerSized) g_sizesSeen.push_back(l);
+  if (msg == kPeerBeat) ++g_beats;
   return DefWindowProcA(hwnd, msg, w, l);
+}
+
+std::string SizeText(LRESULT packed) {
+  return std::to_string((packed >> 16) & 0xFFFF) + "x" + std::to_string(packed & 0xFFFF);
 }
 
 struct Adoption : ::testing::Test {
@@ -42,6 +52,8 @@ struct Adoption : ::testing::Test {
     container = CreateWindowExA(0, "AdoptionHost", "", WS_CHILD | WS_VISIBLE, 20, 20, 200, 150, top, 0, 0, nullptr);
     adopted = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewPainted, 0, 0));
     ASSERT_NE(adopted, 0u);
+    g_sizesSeen.clear();
+    g_beats = 0;
     Pump();
   }
   void TearDown() override {
@@ -112,11 +124,128 @@ TEST_F(Adoption, SetParentNullGivesTheWindowBack) {
   EXPECT_FALSE(IsWindow(adopted));
 }
 
+TEST_F(Adoption, GetParentOfAnotherProcesssWindowIsItsParentThereAndAfterAnAdoptionTheHost) {
+  const struct {
+    const char* what;
+    HWND window;
+    HWND parent;
+  } cases[] = {
+      {"a child", static_cast<HWND>(AskPeer(kPeerNewKind, 0)), peer.hwnd()},
+      {"an owned pop-up", static_cast<HWND>(AskPeer(kPeerNewKind, 1)), peer.hwnd()},
+      {"a top-level window", adopted, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_NE(c.window, 0u) << c.what;
+    EXPECT_EQ(GetParent(c.window), c.parent) << c.what;
+  }
+  // After the adoption, and a move to another window of the host, every
+  // process names the host's window: the host, the owner and a third one.
+  Peer third("third process");
+  for (HWND host : {container, top}) {
+    SCOPED_TRACE(host == container ? "adopted into the child" : "moved to the top window");
+    ASSERT_NE(SetParent(adopted, host), 0u);
+    EXPECT_EQ(GetParent(adopted), host);
+    EXPECT_EQ(static_cast<HWND>(AskPeer(kPeerParent, adopted)), host);
+    EXPECT_EQ(static_cast<HWND>(SendMessageA(third.hwnd(), kPeerParent, static_cast<WPARAM>(adopted), 0)), host);
+  }
+}
+
+// Each placement of the adopted window is the owner's by the time the call
+// returns: the owner's next answer has it, and what the owner's procedure
+// sent back meanwhile reached this thread while it waited.
+TEST_F(Adoption, MovesAndShowsOfTheHostAreTheOwnersBeforeTheyReturn) {
+  ASSERT_EQ(SetParent(adopted, container), GetDesktopWindow());
+  ASSERT_EQ(AskPeer(kPeerSizesTo, top), 1);
+  const struct {
+    const char* what;
+    std::function<void()> place;
+    LRESULT size;
+    BOOL visible;
+    bool resizes;
+  } steps[] = {
+      {"MoveWindow", [&] { MoveWindow(adopted, 10, 10, 120, 80, TRUE); }, (120 << 16) | 80, TRUE, true},
+      {"ShowWindow hide", [&] { ShowWindow(adopted, SW_HIDE); }, (120 << 16) | 80, FALSE, false},
+      {"SetWindowPos size and show",
+       [&] { SetWindowPos(adopted, 0, 5, 5, 150, 100, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW); },
+       (150 << 16) | 100, TRUE, true},
+      {"SetWindowPos size and hide",
+       [&] { SetWindowPos(adopted, 0, 0, 0, 90, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_HIDEWINDOW); }, (90 << 16) | 60,
+       FALSE, true},
+      {"ShowWindow show", [&] { ShowWindow(adopted, SW_SHOW); }, (90 << 16) | 60, TRUE, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    size_t sizesBefore = g_sizesSeen.size();
+    step.place();
+    // Sent by the owner's WM_SIZE handler while this thread waited.
+    ASSERT_EQ(g_sizesSeen.size(), sizesBefore + (step.resizes ? 1 : 0));
+    if (step.resizes) {
+      EXPECT_EQ(SizeText(g_sizesSeen.back()), SizeText(step.size));
+    }
+    EXPECT_EQ(SizeText(AskPeer(kPeerClientSize, adopted)), SizeText(step.size));
+    EXPECT_EQ(AskPeer(kPeerVisible, adopted), step.visible);
+  }
+}
+
+TEST_F(Adoption, AnAsyncWindowPosDoesNotWaitForTheOwner) {
+  ASSERT_EQ(SetParent(adopted, container), GetDesktopWindow());
+  // A child of the host's top window, so the fixture's end takes it too.
+  HWND stallUntil = CreateWindowExA(0, "AdoptionHost", "", WS_CHILD, 0, 0, 10, 10, top, 0, 0, nullptr);
+  ASSERT_TRUE(PostMessageA(peer.hwnd(), kPeerStall, static_cast<WPARAM>(stallUntil), 0));
+  ASSERT_TRUE(PumpUntil([] { return g_beats == 1; })) << "the owner did not stall";
+  // The owner takes no message now; the call returns all the same.
+  EXPECT_TRUE(SetWindowPos(adopted, 0, 0, 0, 140, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_ASYNCWINDOWPOS));
+  DestroyWindow(stallUntil);
+  EXPECT_EQ(AskPeer(kPeerStallEnd), 1) << "SetWindowPos waited for the stalled owner";
+  // The placement went ahead of the question on this thread's link.
+  EXPECT_EQ(SizeText(AskPeer(kPeerClientSize, adopted)), "140x90");
+}
+
+// The host's end, by its process killed or by its window destroyed, leaves
+// our adopted window alive, hidden and nobody's child at once, for every
+// process.
+TEST_F(Adoption, WhenTheHostEndsTheAdoptedWindowIsNobodysChildAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(Peer&, HWND)> end;
+  } ends[] = {
+      {"host process killed", [](Peer& host, HWND) { host.Kill(); }},
+      {"host window destroyed",
+       [](Peer& host, HWND window) {
+         EXPECT_EQ(SendMessageA(host.hwnd(), kPeerDropWindow, static_cast<WPARAM>(window), 0), TRUE);
+       }},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    // Our page inside a dialog of ours, as the client's play pages are; the
+    // dialog is owned by the fixture's window, whose end takes it too.
+    HWND dialog = CreateWindowExA(0, "AdoptionHost", "dialog", WS_POPUP, 0, 0, 400, 300, top, 0, 0, nullptr);
+    HWND page = CreateWindowExA(0, "AdoptionHost", "page", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, dialog, 0, 0,
+                                nullptr);
+    Peer host("host peer");
+    auto hostWindow = static_cast<HWND>(SendMessageA(host.hwnd(), kPeerAdopt, static_cast<WPARAM>(page), 0));
+    ASSERT_NE(hostWindow, 0u);
+    EXPECT_EQ(GetParent(page), hostWindow);
+    EXPECT_TRUE(IsWindowVisible(page));
+    RECT rc{};
+    GetClientRect(page, &rc);
+    EXPECT_EQ(rc.right, 320) << "the host's placement was ours before its call returned";
+    end.end(host, hostWindow);
+    EXPECT_EQ(GetParent(page), 0u);
+    EXPECT_EQ(static_cast<HWND>(AskPeer(kPeerParent, page)), 0u) << "another process";
+    EXPECT_TRUE(IsWindow(page));
+    EXPECT_FALSE(IsWindowVisible(page));
+    EXPECT_EQ(GetAncestor(page, GA_PARENT), GetDesktopWindow());
+    DestroyWindow(page);
+    DestroyWindow(dialog);
+  }
+}
+
 TEST(AdoptionOnADisplay, TheHostsX11WindowShowsTheAdoptedWindow) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Peer peer("x11 adopting peer");
   WNDCLASSA wc{};
   wc.lpfnWndProc = HostProc;

@@ -52,7 +52,7 @@ TEST(Clipboard, TextSetByOneProcessIsReadByAnotherThroughTheXSelection) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Peer peer("x11 clipboard peer");
   ExchangeWith(peer);
   // Another X client sees UTF-8 while the peer owns the selection.

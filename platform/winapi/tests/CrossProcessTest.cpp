@@ -126,6 +126,47 @@ TEST(CrossProcess, FindWindowByGbkTitleAndTheOwnerOfAnotherProcess) {
   DestroyWindow(self);
 }
 
+// FindWindow over another process's windows follows their titles as they
+// change and their kinds: children and message-only windows are never found.
+TEST(CrossProcess, FindWindowFollowsTheTitlesAndKindsOfAnotherProcesssWindows) {
+  Peer peer("find peer");
+  auto renamed = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewWindow, 0, 0));
+  const std::string newTitle = "\xD6\xD8\xC3\xFC\xC3\xFB\xB5\xC4\xB4\xB0\xBF\xDA";  // "重命名的窗口" in GBK
+  ASSERT_TRUE(SetWindowTextA(renamed, newTitle.c_str()));
+  ASSERT_NE(SendMessageA(peer.hwnd(), kPeerNewKind, 0, 0), 0);  // a child titled "extra"
+  ASSERT_NE(SendMessageA(peer.hwnd(), kPeerNewKind, 2, 0), 0);  // a message-only window titled "extra"
+  auto painted = static_cast<HWND>(SendMessageA(peer.hwnd(), kPeerNewPainted, 0, 0));
+  const struct {
+    const char* className;
+    const char* title;
+    HWND expected;
+  } cases[] = {
+      {nullptr, "find peer", peer.hwnd()},
+      {"winapipeer", "find peer", peer.hwnd()},
+      {"WINAPIPEER", "find peer", peer.hwnd()},
+      {"WinapiPeer", "find pee", 0},
+      {nullptr, newTitle.c_str(), renamed},
+      {"WinapiPeer", newTitle.c_str(), renamed},
+      {nullptr, "extra", 0},
+      {"WinapiPeerPainted", nullptr, painted},
+      {"WinapiPeerPainte", nullptr, 0},
+      {"WinapiPeer", "painted", 0},
+      {"WinapiPeerPainted", "painted", painted},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FindWindowA(c.className, c.title), c.expected)
+        << (c.className ? c.className : "(any class)") << " / " << (c.title ? c.title : "(any title)");
+  }
+  ASSERT_TRUE(SetWindowTextA(renamed, "extra"));
+  EXPECT_EQ(FindWindowA(nullptr, newTitle.c_str()), 0u) << "the old title";
+  EXPECT_EQ(FindWindowA(nullptr, "extra"), renamed) << "the new title";
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDropWindow, static_cast<WPARAM>(painted), 0), TRUE);
+  EXPECT_EQ(FindWindowA("WinapiPeerPainted", nullptr), 0u);
+  peer.Kill();
+  EXPECT_EQ(FindWindowA(nullptr, "extra"), 0u);
+  EXPECT_EQ(FindWindowA("WinapiPeer", nullptr), 0u);
+}
+
 TEST(CrossProcess, AWindowOfAKilledProcessIsGone) {
   Peer peer(kPlayerTitle);
   HWND hwnd = peer.hwnd();
@@ -336,6 +377,9 @@ TEST(CrossProcess, ManyWindowsOfOneProcessStopNobodyElse) {
   EXPECT_EQ(std::set<HWND>(ours.begin(), ours.end()).size(), ours.size());
   EXPECT_TRUE(IsWindow(theirs));
   EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerIsWindow, static_cast<WPARAM>(ours.back()), 0), TRUE);
+  // The index grew under the peer's windows: they are found as before.
+  EXPECT_EQ(FindWindowA(nullptr, "crowded peer"), peer.hwnd());
+  EXPECT_EQ(FindWindowA("WinapiPeer", "extra"), theirs);
   for (HWND w : ours) DestroyWindow(w);
   EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerIsWindow, static_cast<WPARAM>(ours.back()), 0), FALSE);
 }

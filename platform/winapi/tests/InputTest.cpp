@@ -150,7 +150,8 @@ TEST_F(InputTest, DisabledWindowsTakeNoMouseInput) {
 TEST(Monitors, ConfiguredSetDecidesNearestMonitorAndMetrics) {
   RECT monitors[] = {{0, 0, 1920, 1080}, {1920, 0, 3200, 1024}};
   RECT work[] = {{0, 0, 1920, 1040}, {1920, 0, 3200, 1000}};
-  ASSERT_TRUE(SetMonitorSet(monitors, work, 2));
+  GivenMonitorSet given(monitors, work, 2);
+  ASSERT_TRUE(given.Given());
   EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 2);
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1920);
   EXPECT_EQ(GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
@@ -177,7 +178,7 @@ TEST(Monitors, ConfiguredSetDecidesNearestMonitorAndMetrics) {
   EXPECT_EQ(mi.dwFlags, 0u);
   RECT defaults[] = {{0, 0, 1920, 1080}};
   RECT defaultWork[] = {{0, 0, 1920, 1040}};
-  SetMonitorSet(defaults, defaultWork, 1);
+  ASSERT_TRUE(SetMonitorSet(defaults, defaultWork, 1));
   EXPECT_FALSE(GetMonitorInfoA(handles[1], &mi));
 }
 

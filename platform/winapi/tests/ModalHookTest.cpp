@@ -156,13 +156,25 @@ TEST(KeyboardHook, SeesKeysBeforeTheWindowAndMayEatThem) {
   DestroyWindow(hwnd);
 }
 
+// The keyboard at once for GetAsyncKeyState; for GetKeyState as of the key
+// this thread took last, whatever keys it took before the test.
 TEST(KeyState, FollowsInjectedKeys) {
-  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
-  InjectKeyInput(WM_KEYDOWN, VK_CONTROL);
-  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
-  InjectKeyInput(WM_KEYUP, VK_CONTROL);
-  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
-  Pump();
+  Handler handler;
+  HWND hwnd = MakeWindow(&handler, "keys", WS_POPUP | WS_VISIBLE);
+  SetFocus(hwnd);
+  struct Step {
+    UINT msg;
+    bool down;
+  };
+  for (const Step& step : {Step{WM_KEYDOWN, true}, Step{WM_KEYUP, false}}) {
+    SCOPED_TRACE(step.down ? "down" : "up");
+    InjectKeyInput(step.msg, VK_CONTROL);
+    EXPECT_EQ(GetAsyncKeyState(VK_CONTROL) < 0, step.down);
+    Pump();
+    EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, step.down);
+  }
+  SetFocus(0);
+  DestroyWindow(hwnd);
 }
 
 }  // namespace

@@ -27,6 +27,20 @@ constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its
 constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
 constexpr UINT kPeerClipboardSet = WM_USER + 18;   // puts kPeerClipText on the clipboard; answers success
 constexpr UINT kPeerClipboardHash = WM_USER + 19;  // answers PeerHash of the clipboard's text, -1 for none
+// Answers a new window titled "extra": wParam 0 a child of the peer's window,
+// 1 a pop-up it owns, 2 a message-only window.
+constexpr UINT kPeerNewKind = WM_USER + 20;
+// wParam: a window of another process, which the peer adopts into a host
+// window of its own, placed and shown there as the player container does;
+// answers the host window, 0 when the adoption failed.
+constexpr UINT kPeerAdopt = WM_USER + 21;
+constexpr UINT kPeerVisible = WM_USER + 22;   // wParam: a window; answers IsWindowVisible there
+constexpr UINT kPeerSizesTo = WM_USER + 23;   // wParam: a window the painted windows send kPeerSized to
+constexpr UINT kPeerSized = WM_USER + 24;     // lParam: the painted window's new size (w << 16 | h)
+// Posted with wParam a window of the poster: the peer posts kPeerBeat there,
+// then takes no message while that window exists (at most 20 s).
+constexpr UINT kPeerStall = WM_USER + 25;
+constexpr UINT kPeerStallEnd = WM_USER + 26;  // answers 1 when the last stall ended with its window, 0 when it ran out
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);

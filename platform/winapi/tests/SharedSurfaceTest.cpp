@@ -120,7 +120,7 @@ TEST(SharedSurface, TheX11WindowOfTheOwnerShowsWhatTheOtherProcessDrew) {
   if (system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Peer peer("x11 drawing peer");
   Host host;
   Display* dpy = XOpenDisplay(server.Name().c_str());

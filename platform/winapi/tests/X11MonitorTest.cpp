@@ -179,16 +179,51 @@ TEST_F(X11MonitorTest, AGivenSetWinsOverTheServers) {
   if (!Start("1024x768x24")) GTEST_SKIP() << "Xvfb did not start";
   ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
   RECT monitors[] = {{0, 0, 1280, 1024}, {-1600, 0, 0, 900}};
-  ASSERT_TRUE(SetMonitorSet(monitors, nullptr, 2));
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
-  EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -1600);
-  std::vector<Seen> seen = Enumerated();
-  ASSERT_EQ(seen.size(), 2u);
-  EXPECT_EQ(Text(seen[1].rect), "-1600,0,0,900");
+  {
+    GivenMonitorSet given(monitors, nullptr, 2);
+    ASSERT_TRUE(given.Given());
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_XVIRTUALSCREEN), -1600);
+    std::vector<Seen> seen = Enumerated();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(Text(seen[1].rect), "-1600,0,0,900");
+  }
+  // Given back, the server's screen counts again.
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CMONITORS), 1);
   // Still so after the server went away.
+  GivenMonitorSet again(monitors, nullptr, 2);
   TearDown();
   dpy_ = nullptr;
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+}
+
+// A server that ended while nobody asked, and another one under the same
+// name: the first question after it already gets the new server's screen.
+TEST_F(X11MonitorTest, AServerStartedAgainUnderTheSameNameIsReadAtOnce) {
+  if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  // A number of its own, above those that servers picking the lowest free
+  // one take, so the name is still free when the second server asks for it.
+  std::string name;
+  for (int attempt = 0; attempt < 20 && name.empty(); ++attempt) {
+    server_ = std::make_unique<XServer>("1024x768x24");
+    std::string wanted = ":" + std::to_string(500 + (getpid() + attempt * 37) % 400);
+    if (server_->Start(wanted)) name = wanted;
+  }
+  ASSERT_FALSE(name.empty()) << "no display number was free";
+  setenv("DISPLAY", name.c_str(), 1);
+  dpy_ = XOpenDisplay(name.c_str());
+  ASSERT_NE(dpy_, nullptr);
+  ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  XCloseDisplay(dpy_);
+  dpy_ = nullptr;
+  server_.reset();
+  server_ = std::make_unique<XServer>("800x600x24");
+  ASSERT_TRUE(server_->Start(name)) << name << " was taken by another server meanwhile";
+  dpy_ = XOpenDisplay(name.c_str());
+  ASSERT_NE(dpy_, nullptr);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
 }
 
 }  // namespace

@@ -11,9 +11,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "MonitorHandles.h"
 #include "codepage/codepage.h"
 #include "winapi/MonitorSet.h"
 #include "winapi/windows.h"
@@ -68,7 +70,7 @@ TEST(X11Window, AClickArrivesAsButtonMessagesAtClientCoordinates) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = ClickProc;
@@ -131,7 +133,7 @@ TEST(X11Window, ResizesAndCloseRequestsOfTheDisplayArriveAsMessages) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   WNDCLASSA wc{};
   wc.lpfnWndProc = ClickProc;
   wc.lpszClassName = "X11SizeTest";
@@ -198,7 +200,7 @@ TEST(X11Window, TypedTextAndHotKeysArriveAsCharactersAndKeysWithTheirCtrlState) 
   }
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   WNDCLASSA wc{};
   wc.lpfnWndProc = TypingProc;
   wc.lpszClassName = "X11TypingTest";
@@ -317,12 +319,14 @@ TEST(X11Window, TheMonitorIsTheDisplaysScreenUnlessTheProgramChoseItsOwn) {
     RECT expect;
   } rounds[] = {{"800x600x24", false, {0, 0, 800, 600}}, {"640x480x24", true, chosen}};
   for (const auto& r : rounds) {
+    std::optional<GivenMonitorSet> given;
     if (r.programSet) {
-      ASSERT_TRUE(SetMonitorSet(&chosen, nullptr, 1));
+      given.emplace(&chosen, nullptr, 1);
+      ASSERT_TRUE(given->Given());
     }
     XServer server(r.screen);
     ASSERT_TRUE(server.Start());
-    setenv("DISPLAY", server.Name().c_str(), 1);
+    DisplayNamed display(server.Name());
     static Display* s_dpy;
     s_dpy = XOpenDisplay(server.Name().c_str());
     ASSERT_NE(s_dpy, nullptr);
@@ -359,7 +363,7 @@ TEST(X11Window, WindowsComeBackOnANewServerAfterTheirsWentAway) {
   for (int round = 0; round < 2; ++round) {
     XServer server;
     ASSERT_TRUE(server.Start());
-    setenv("DISPLAY", server.Name().c_str(), 1);
+    DisplayNamed display(server.Name());
     if (top == 0) {
       top = CreateWindowExA(0, "X11AgainTest", "again", WS_POPUP | WS_VISIBLE, 30, 40, 120, 80, 0, 0, 0, nullptr);
     }
@@ -411,7 +415,7 @@ TEST(X11Window, ALayeredWindowsColourKeyLetsTheWindowBelowShow) {
   if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   WNDCLASSA below{};
   below.lpfnWndProc = DefWindowProcA;
   below.lpszClassName = "X11BelowTest";

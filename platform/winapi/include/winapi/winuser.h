@@ -241,6 +241,10 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+// Tells the owner of an adopted window of another process without waiting
+// for it (else SetWindowPos, MoveWindow and ShowWindow on such a window
+// return once its owner's thread has applied the change).
+constexpr UINT SWP_ASYNCWINDOWPOS = 0x4000;
 
 // GetWindow.
 constexpr UINT GW_HWNDFIRST = 0;
@@ -416,6 +420,8 @@ BOOL ClientToScreen(HWND hwnd, LPPOINT pt);
 BOOL ScreenToClient(HWND hwnd, LPPOINT pt);
 int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 
+// Also for another process's window: the parent (or a pop-up's owner) as
+// its owner has it, while that is a window.
 HWND GetParent(HWND hwnd);
 HWND SetParent(HWND child, HWND newParent);
 HWND GetWindow(HWND hwnd, UINT cmd);

@@ -23,6 +23,8 @@ HWND g_main = 0;
 std::atomic<int> g_loopFrames{0};
 LRESULT g_lastInput = 0;
 WPARAM g_lastKey = 0;
+HWND g_sizesTo = 0;
+LRESULT g_stallEnd = 0;
 
 // A window that paints itself in one colour and keeps its last input.
 LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -34,7 +36,31 @@ LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     g_lastInput = static_cast<LRESULT>((uint64_t(msg) << 32) | uint32_t(lParam));
   }
   if (msg == WM_KEYDOWN) g_lastKey = wParam;
+  // Sent from inside the size change, while a host may wait for it.
+  if (msg == WM_SIZE && g_sizesTo != 0) {
+    SendMessageA(g_sizesTo, kPeerSized, 0, static_cast<LPARAM>((LOWORD(lParam) << 16) | HIWORD(lParam)));
+  }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+// The peer as the host of another process's window: it adopts the window
+// into a host of its own, fits it to the host's client area and shows it.
+LRESULT Adopt(HWND foreign) {
+  HWND host = CreateWindowExA(0, "WinapiPeer", "peer host", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, 0, 0, 0, nullptr);
+  if (SetParent(foreign, host) == 0) {
+    DestroyWindow(host);
+    return 0;
+  }
+  MoveWindow(foreign, 0, 0, 320, 240, TRUE);
+  ShowWindow(foreign, SW_SHOW);
+  return static_cast<LRESULT>(host);
+}
+
+// No message is taken while the poster's window lives (at most 20 s).
+void Stall(HWND until) {
+  PostMessageA(until, kPeerBeat, 0, 0);
+  for (int waited = 0; IsWindow(until) && waited < 20000; ++waited) usleep(1000);
+  g_stallEnd = IsWindow(until) ? 0 : 1;
 }
 
 // Draws the peer's frame (64 x 32, top-down) scaled over the whole client
@@ -115,6 +141,23 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       std::string text;
       return TakeClipboardText(&text) ? PeerHash(text.data(), text.size()) : -1;
     }
+    case kPeerNewKind: {
+      HWND parent = wParam == 2 ? HWND_MESSAGE : hwnd;
+      DWORD style = wParam == 0 ? WS_CHILD : WS_POPUP;
+      return static_cast<LRESULT>(CreateWindowExA(0, "WinapiPeer", "extra", style, 0, 0, 5, 5, parent, 0, 0, nullptr));
+    }
+    case kPeerAdopt:
+      return Adopt(static_cast<HWND>(wParam));
+    case kPeerVisible:
+      return IsWindowVisible(static_cast<HWND>(wParam));
+    case kPeerSizesTo:
+      g_sizesTo = static_cast<HWND>(wParam);
+      return 1;
+    case kPeerStall:
+      Stall(static_cast<HWND>(wParam));
+      return 0;
+    case kPeerStallEnd:
+      return g_stallEnd;
     case kPeerDie:
       _exit(3);
     case kPeerNewWindow:
