@@ -27,6 +27,9 @@ constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its
 constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
 constexpr UINT kPeerClipboardSet = WM_USER + 18;   // puts kPeerClipText on the clipboard; answers success
 constexpr UINT kPeerClipboardHash = WM_USER + 19;  // answers PeerHash of the clipboard's text, -1 for none
+// The protocol's range, which the peer's windows admit from other processes.
+constexpr UINT kPeerFirst = kPeerPing;
+constexpr UINT kPeerLast = kPeerClipboardHash;
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
@@ -34,6 +37,13 @@ constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
 constexpr COLORREF kPeerLeft = RGB(255, 0, 0);
 constexpr COLORREF kPeerRight = RGB(0, 255, 0);
 constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
+
+// A test's window that the peer answers with kPeerPong or kPeerBeat admits
+// them: they come from another process.
+inline void AdmitPeerAnswers(HWND hwnd) {
+  ChangeWindowMessageFilterEx(hwnd, kPeerPong, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(hwnd, kPeerBeat, MSGFLT_ALLOW, nullptr);
+}
 
 // FNV-1a of a block: the peer's answer to WM_COPYDATA.
 inline LRESULT PeerHash(const void* data, size_t size) {

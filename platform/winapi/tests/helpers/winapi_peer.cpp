@@ -137,6 +137,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = PeerProc;
   wc.lpszClassName = "WinapiPeer";
   RegisterClassA(&wc);
+  // The tests drive the peer with its protocol's messages.
+  for (UINT m = kPeerFirst; m <= kPeerLast; ++m) ChangeClassMessageFilter("WinapiPeer", m, MSGFLT_ALLOW);
   HWND hwnd = CreateWindowExA(0, "WinapiPeer", argc > 1 ? argv[1] : "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
   g_main = hwnd;
   if (argc > 2) {
