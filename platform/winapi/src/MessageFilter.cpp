@@ -30,11 +30,6 @@ bool IsRecordMessageLocked(UINT msg) {
 // Applies `action` to a list of admitted messages; false for a bad request
 // (the last error is set).
 bool ChangeList(std::set<UINT>& admitted, std::set<UINT>* disallowed, UINT msg, DWORD action) {
-  if (action == MSGFLT_RESET) {
-    admitted.clear();
-    if (disallowed != nullptr) disallowed->clear();
-    return true;
-  }
   if ((action != MSGFLT_ALLOW && action != MSGFLT_DISALLOW) || msg < WM_USER) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;

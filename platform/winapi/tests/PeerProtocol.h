@@ -27,9 +27,20 @@ constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its
 constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
 constexpr UINT kPeerClipboardSet = WM_USER + 18;   // puts kPeerClipText on the clipboard; answers success
 constexpr UINT kPeerClipboardHash = WM_USER + 19;  // answers PeerHash of the clipboard's text, -1 for none
+// wParam: a message that the peer's window lParam (0: its first window)
+// admits (kPeerAdmit) or refuses (kPeerRefuse) from now on; answers TRUE, or
+// minus the last error.
+constexpr UINT kPeerAdmit = WM_USER + 20;
+constexpr UINT kPeerRefuse = WM_USER + 21;
+constexpr UINT kPeerDeclareRecord = WM_USER + 22;  // wParam: a message the peer declares a record message
+// Answers the last message from WM_USER up outside this protocol that
+// reached a window of the peer's class, 0 for none. Such a message is
+// answered with its wParam + 1.
+constexpr UINT kPeerLastForeign = WM_USER + 23;
+constexpr UINT kPeerNewListView = WM_USER + 24;  // answers a new list view, a child of the first window, with one row
 // The protocol's range, which the peer's windows admit from other processes.
 constexpr UINT kPeerFirst = kPeerPing;
-constexpr UINT kPeerLast = kPeerClipboardHash;
+constexpr UINT kPeerLast = kPeerNewListView;
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);

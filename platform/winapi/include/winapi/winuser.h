@@ -486,7 +486,6 @@ DWORD GetMessageSenderProcessId(void);
 // below WM_USER (RemoteMarshal's rules govern them). A refused send returns
 // 0 with ERROR_ACCESS_DENIED (winapi/kernel.h) in the sender; a refused post
 // is dropped. Either is logged on stderr, at most 10 lines in 10 seconds.
-constexpr DWORD MSGFLT_RESET = 0;     // the window admits nothing of its own again (message ignored)
 constexpr DWORD MSGFLT_ALLOW = 1;     // the window admits the message
 constexpr DWORD MSGFLT_DISALLOW = 2;  // the window refuses it, whatever its class admits
 constexpr DWORD MSGFLTINFO_NONE = 0;
@@ -500,8 +499,7 @@ struct CHANGEFILTERSTRUCT {
 // ERROR_INVALID_PARAMETER for a message below WM_USER or an unknown action.
 BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, CHANGEFILTERSTRUCT* change);
 // The layer's own: every window of the registered class `className` admits
-// (MSGFLT_ALLOW) or no longer admits (MSGFLT_DISALLOW) the message;
-// MSGFLT_RESET empties the class's list. FALSE with
+// (MSGFLT_ALLOW) or no longer admits (MSGFLT_DISALLOW) the message. FALSE with
 // ERROR_CANNOT_FIND_WND_CLASS for a class not registered in this process, the
 // other failures as above.
 BOOL ChangeClassMessageFilter(LPCSTR className, UINT message, DWORD action);

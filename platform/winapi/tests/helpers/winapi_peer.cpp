@@ -15,6 +15,7 @@
 
 #include "../PeerProtocol.h"
 #include "../TestWindow.h"
+#include "winapi/commctrl.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -23,6 +24,7 @@ HWND g_main = 0;
 std::atomic<int> g_loopFrames{0};
 LRESULT g_lastInput = 0;
 WPARAM g_lastKey = 0;
+UINT g_lastForeign = 0;
 
 // A window that paints itself in one colour and keeps its last input.
 LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -35,6 +37,26 @@ LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
   if (msg == WM_KEYDOWN) g_lastKey = wParam;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+LRESULT ChangeFilter(HWND window, UINT message, DWORD action) {
+  return ChangeWindowMessageFilterEx(window, message, action, nullptr) ? TRUE : -static_cast<LRESULT>(GetLastError());
+}
+
+HWND NewListView() {
+  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+  if (!InitCommonControlsEx(&init)) return 0;
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 100, g_main, 0, 0,
+                              nullptr);
+  char title[] = "Text";
+  LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, 100, title, 0, 0};
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  char text[] = "row 0";
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = text;
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return list;
 }
 
 // Draws the peer's frame (64 x 32, top-down) scaled over the whole client
@@ -121,11 +143,26 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(CreateWindowExA(0, "WinapiPeer", "extra", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr));
     case kPeerDropWindow:
       return DestroyWindow(static_cast<HWND>(wParam));
+    case kPeerAdmit:
+      return ChangeFilter(lParam != 0 ? static_cast<HWND>(lParam) : g_main, static_cast<UINT>(wParam), MSGFLT_ALLOW);
+    case kPeerRefuse:
+      return ChangeFilter(lParam != 0 ? static_cast<HWND>(lParam) : g_main, static_cast<UINT>(wParam), MSGFLT_DISALLOW);
+    case kPeerDeclareRecord:
+      DeclareRecordMessage(static_cast<UINT>(wParam));
+      return TRUE;
+    case kPeerLastForeign:
+      return g_lastForeign;
+    case kPeerNewListView:
+      return static_cast<LRESULT>(NewListView());
     case WM_DESTROY:
       // The first window's end ends the peer.
       if (hwnd == g_main) PostQuitMessage(0);
       return 0;
     default:
+      if (msg >= WM_USER) {
+        g_lastForeign = msg;
+        return static_cast<LRESULT>(wParam + 1);
+      }
       return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
