@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = PeerProc;
   wc.lpszClassName = "BenchSurfacePeer";
   RegisterClassA(&wc);
+  // The benchmark's process asks for each frame.
+  ChangeClassMessageFilter("BenchSurfacePeer", kDrawFrame, MSGFLT_ALLOW);
   bool owner = argc > 1 && std::strcmp(argv[1], "owner") == 0;
   bool crowd = argc > 1 && std::strcmp(argv[1], "crowd") == 0;
   HWND top = CreateWindowExA(0, "BenchSurfacePeer", "", WS_POPUP | (owner ? WS_VISIBLE : 0), 0, 0, owner ? 1280 : 1,

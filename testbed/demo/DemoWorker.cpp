@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DemoRunner.h"
+#include "common/AdmitMessages.h"
 #include "core/WorkProcessMgr.h"
 #include "protocol/WorkResultMsg.h"
 #include "ipc/IPCMessages.h"
@@ -35,6 +36,8 @@ DemoWorkerClient::DemoWorkerClient() {
   RegisterClassA(&wc);
   hwnd_ = CreateWindowExA(0, kClientClass, "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
   DemoExpect(hwnd_ != 0, "no client window");
+  // It is the live page too, which the worker tells the start's result.
+  AdmitMessages(hwnd_, {WM_PLAY_START_RESULT});
   g_log = &log_;
 }
 

@@ -14,6 +14,7 @@
 #include "DemoTempFolder.h"
 #include "DemoWorker.h"
 #include "codepage/codepage.h"
+#include "common/AdmitMessages.h"
 #include "protocol/PlayCtrlParams.h"
 #include "protocol/RealPlayStartInfo.h"
 #include "protocol/SnapshotParam.h"
@@ -134,6 +135,8 @@ void ShowLiveVideo(DemoOutput& out) {
   HWND video = CreateWindowExA(0, kVideoClass, "Kavrel demo: live view", WS_POPUP | WS_VISIBLE, 40, 40, kWidth,
                                kHeight, 0, 0, 0, nullptr);
   DemoExpect(video != 0, "no video window");
+  // The worker reports the picture size to the window it draws into.
+  AdmitMessages(video, {WM_VIDEO_SIZE});
   std::string failure;
   {
     DemoWorkerClient client;

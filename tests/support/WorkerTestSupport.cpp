@@ -13,8 +13,10 @@
 #include <sstream>
 
 #include "TestSandbox.h"
+#include "common/AdmitMessages.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
+#include "protocol/WorkResultMsg.h"
 #include "winapi/TestClock.h"
 
 extern char** environ;
@@ -42,6 +44,11 @@ WorkerClient::WorkerClient(const fs::path& folder) : folder_(folder) {
   wc.lpszClassName = "WorkerTestClient";
   RegisterClassA(&wc);
   hwnd_ = CreateWindowExA(0, "WorkerTestClient", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, this);
+  // The window stands in for the client's result windows too.
+  AdmitMessages(hwnd_, {WM_PLAY_RECORD_QUERY_RESULT, WM_PLAYBACK_TIME, WM_PLAY_CELL_REDRAW, WM_PLAY_START_RESULT,
+                        WM_INSTANT_PLAYBACK_PROGRESS, WM_DOWNLOAD_PROGRESS, WM_PLAYBACK_FILE_LENGTH, WM_VIDEO_SIZE,
+                        WM_DOWNLOAD_TOOL_RESULT, WM_PLAY_BAR_STATE, WM_PLAYBACK_ACTIVE_TYPE, WM_PLAY_CELL_FLAG,
+                        WM_PLAYBACK_END});
 }
 
 WorkerClient::~WorkerClient() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/AdmitMessages.h"
 #include "common/ProtocolCommand.h"
 #include "common/ProtocolHelpers.h"
 #include "winapi/process.h"
@@ -64,6 +65,8 @@ bool CCorvantixCtrl::Create(HWND parent, const RECT& rect) {
                           rect.bottom - rect.top, parent, 0, 0, nullptr);
   if (hwnd_ == 0) return false;
   SetWindowLongPtrA(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  // The hosted client's window notices.
+  AdmitMessages(hwnd_, {corvantix::WM_OCX_WND_NOTIFY});
   return true;
 }
 

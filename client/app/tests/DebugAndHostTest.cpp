@@ -66,6 +66,7 @@ TEST(DebugAndHostTest, TheDebugToolIsGreetedAndTheWorkerGetsItsCommands) {
 TEST(DebugAndHostTest, TheHostGetsThePageAndTheSnapshotNoticesAndItsEndEndsTheClient) {
   KavrelSandbox box;
   StandInWindow host("HostControl");
+  host.Admit({WM_OCX_WND_NOTIFY});
   const pid_t client = box.Start(Line("camlist:c1;ParentWnd:" + std::to_string(host.Wnd()) + ";"), "host");
   ASSERT_TRUE(host.PumpUntil([&] {
     for (const StandInMessage& m : host.messages) {

@@ -1,5 +1,7 @@
 #include "StandInWindow.h"
 
+#include "common/AdmitMessages.h"
+
 namespace {
 constexpr char kClass[] = "KavrelTestStandIn";
 }
@@ -16,6 +18,8 @@ StandInWindow::StandInWindow(const char* caption) {
 }
 
 StandInWindow::~StandInWindow() { Destroy(); }
+
+void StandInWindow::Admit(std::initializer_list<UINT> messages) { AdmitMessages(hwnd_, messages); }
 
 void StandInWindow::Destroy() {
   if (hwnd_ != 0) DestroyWindow(hwnd_);

@@ -3,6 +3,7 @@
 // record it gets, which arrive while the test waits in SendMessage or pumps.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ class StandInWindow {
   StandInWindow& operator=(const StandInWindow&) = delete;
 
   HWND Wnd() const { return hwnd_; }
+  // The messages from WM_USER up that the program it stands in for takes
+  // from the client (the window admits nothing else from other processes).
+  void Admit(std::initializer_list<UINT> messages);
   void Destroy();
   // Handles this thread's messages for up to limitMs, until done() holds.
   template <class Done>

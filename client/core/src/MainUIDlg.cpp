@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "LaunchLog.h"
+#include "common/AdmitMessages.h"
 #include "common/StringConv.h"
 #include "core/ClientConfigMgr.h"
 #include "core/ColorMgr.h"
@@ -105,6 +106,9 @@ bool CMainUIDlg::TaskThreadAbandoned() { return g_taskThreadAbandoned; }
 
 int CMainUIDlg::OnCreate(LPCREATESTRUCT) {
   LAUNCH_LOG(2, "CMainUIDlg::OnCreate", "CMainUIDlg OnCreate Begin");
+  // The debug tool's link; the workers' messages are admitted with the
+  // worker channel (CWorkProcessMgr::InitProcess).
+  AdmitMessages(m_hWnd, {WM_TOOL_CAPTURE, WM_TOOL_DEBUG});
   IMainUIApp* app = GetMainUIApp();
   MINIUI_CONFIG_INFO mini;
   CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);

@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/AdmitMessages.h"
 #include "common/CAutoLock.h"
 #include "core/SystemHelpers.h"
+#include "ipc/IPCMessages.h"
 #include "protocol/WorkCmd.h"
 #include "protocol/WorkProcessSharedEntry.h"
 #include "markup/Markup.h"
@@ -101,6 +103,9 @@ int CWorkProcessMgr::InitProcess(HWND clientWnd, const std::string& programFolde
   CAutoLock lock(&m_lock);
   SplitProgramFolder(programFolder);
   m_hClientWnd = clientWnd;
+  // The workers are processes of their own: their registration, heartbeats
+  // and stall reports reach the client window only when it admits them.
+  AdmitMessages(clientWnd, {WM_PROCESS_IPCWND, WM_PROCESS_HEARTBEAT, WM_PROCESS_DEADLOCK});
   const std::string path = programFolder + "WorkProcessInfo.xml";
   CMarkup xml;
   if (!xml.Load(path)) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codepage/codepage.h"
+#include "common/AdmitMessages.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
 #include "core/PlayCmdBuilder.h"
@@ -58,6 +59,10 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   RECT r{0, 0, 10, 10};
   if (!CreateEx(0, nullptr, name, WS_CHILD | WS_CLIPCHILDREN, r, CWnd::FromHandle(parent), id)) return 0;
   m_hPageWnd = m_hWnd;
+  // The worker's results for the live cells; its PTZ and cruise answers come
+  // as WM_COPYDATA.
+  AdmitMessages(m_hWnd, {WM_PLAY_CELL_REDRAW, WM_PLAY_START_RESULT, WM_INSTANT_PLAYBACK_PROGRESS, WM_PLAY_BAR_STATE,
+                         WM_PLAY_CELL_FLAG});
   AttachForm();
   m_playMultiWnd.Create(nullptr, "PlayReal", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | WS_VISIBLE,
                         r, this, kGridId);

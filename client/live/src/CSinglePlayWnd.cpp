@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "common/AdmitMessages.h"
 #include "common/StringConv.h"
 #include "core/ColorMgr.h"
 #include "live/CMemDCEX.h"
 #include "live/LiveContext.h"
 #include "live/LiveMessages.h"
 #include "mfc/CPaintDC.h"
+#include "protocol/WorkResultMsg.h"
 #include "winapi/gdiplus.h"
 #include "winapi/winbase.h"
 #include "winapi/winuser.h"
@@ -265,6 +267,8 @@ void CSinglePlayWnd::OnMouseWheel(short delta, POINT screenPt) {
 LRESULT CSinglePlayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
+      // The worker that draws into the window reports the picture size.
+      AdmitMessages(m_hWnd, {WM_VIDEO_SIZE});
       m_hBkBrush = CreateSolidBrush(m_bkColour);
       SetTimer(kObscuredTimer, 500);
       return CWnd::WindowProc(message, wParam, lParam);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codepage/codepage.h"
+#include "common/AdmitMessages.h"
 #include "core/ClientConfigMgr.h"
 #include "core/ColorMgr.h"
 #include "core/PlayCmdBuilder.h"
@@ -61,6 +62,9 @@ BOOL CMiniPlayMainWnd::CreatePlayWnd(CWnd* parent) {
 }
 
 int CMiniPlayMainWnd::OnCreate() {
+  // The worker's results for the player's one cell.
+  AdmitMessages(m_hWnd, {WM_PLAY_RECORD_QUERY_RESULT, WM_PLAYBACK_TIME, WM_PLAY_CELL_REDRAW, WM_PLAY_START_RESULT,
+                         WM_INSTANT_PLAYBACK_PROGRESS, WM_PLAY_BAR_STATE, WM_PLAYBACK_ACTIVE_TYPE, WM_PLAYBACK_END});
   RECT r{0, 0, 10, 10};
   m_videoWnd.Create(nullptr, "SinglePlayWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, r, this,
                     kVideoId);

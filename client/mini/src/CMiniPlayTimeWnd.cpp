@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "codepage/codepage.h"
+#include "common/AdmitMessages.h"
 #include "common/ProtocolHelpers.h"
 #include "protocol/PlayCtrlParams.h"
 #include "common/PlayErrorMsg.h"
@@ -58,6 +59,8 @@ BOOL CMiniPlayTimeWnd::CreateTimeWnd(CWnd* parent) {
 CSkinCtrl* CMiniPlayTimeWnd::Find(const char* name) const { return mini::FindControl(m_pForm, name); }
 
 int CMiniPlayTimeWnd::OnCreate() {
+  // The worker's reports on the downloads the panel asks for.
+  AdmitMessages(GetSafeHwnd(), {WM_DOWNLOAD_PROGRESS, WM_DOWNLOAD_TOOL_RESULT});
   m_pForm = Skin_AttachForm("MiniTimeBar", GetSafeHwnd());
   if (CSkinCtrl* select = Find("CheckBoxTimebarSelect")) SkinCtrl_Show(select, false);
   if (!m_timeBar.CreateBar(this)) return -1;

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <set>
 
+#include "common/AdmitMessages.h"
 #include "common/StringConv.h"
 #include "core/LaunchPlatformData.h"
 #include "core/MainUIMessages.h"
 #include "core/TaskInfoMgr.h"
 #include "protocol/WorkCmd.h"
+#include "protocol/WorkResultMsg.h"
 #include "core/WorkProcessMgr.h"
 #include "dialogs/AutoNotifyWnd.h"
 #include "dialogs/DialogMessages.h"
@@ -58,6 +60,8 @@ void CPicListInfoDlg::DestroyList() {
 }
 
 void CPicListInfoDlg::OnCreate() {
+  // The worker's reports on the downloads of the list's rows.
+  AdmitMessages(GetSafeHwnd(), {WM_DOWNLOAD_PROGRESS, WM_DOWNLOAD_TOOL_RESULT});
   m_pForm = Skin_AttachForm("InfoWndPicList", GetSafeHwnd());
   m_pList = FindCtrl("PicInfoList");
   m_pMenu = Skin_FindMenu(Skin_GetCurrent(), "PopupMenuPicList");

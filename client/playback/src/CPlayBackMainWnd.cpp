@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "codepage/codepage.h"
+#include "common/AdmitMessages.h"
 #include "core/ClientConfigMgr.h"
 #include "core/JEXLOMgr.h"
 #include "core/LaunchPlatformData.h"
@@ -55,6 +56,9 @@ HWND CPlayBackMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   RECT r{0, 0, 10, 10};
   if (!CreateEx(0, nullptr, name, WS_CHILD | WS_CLIPCHILDREN, r, CWnd::FromHandle(parent), id)) return 0;
   m_hPageWnd = m_hWnd;
+  // The worker's results for the playback cells.
+  AdmitMessages(m_hWnd, {WM_PLAY_RECORD_QUERY_RESULT, WM_PLAYBACK_TIME, WM_PLAY_CELL_REDRAW, WM_PLAY_START_RESULT,
+                         WM_PLAYBACK_FILE_LENGTH, WM_PLAY_BAR_STATE, WM_PLAYBACK_ACTIVE_TYPE});
   CPlayBackCtrlWnd::Register();
   m_form = Skin_AttachForm("PlayBack", m_hWnd);
   if (Find("ButtonWndArrange4")) SkinCtrl_Show(Find("ButtonWndArrange"), false);

@@ -25,6 +25,20 @@ UINT FreeRetiredMessage() {
   return message;
 }
 
+// The form's notices carry its controls, and the list's events their
+// records, as pointers into this process: no window may take them from
+// another process, whatever it admits (the window layer's message filter).
+void DeclareNoticeRecords() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (UINT message : {WM_SKIN_PRESSED, WM_SKIN_CLICKED, WM_SKIN_COMBO_SELCHANGE, WM_SKIN_COMBO_SELENDOK,
+                         WM_SKIN_LIST_NOTIFY, WM_SKIN_SLIDER_MOVING, WM_SKIN_SLIDER_MOVED, WM_SKIN_EDIT_CHANGE,
+                         WM_SKIN_EDIT_SETFOCUS, WM_SKIN_EDIT_KILLFOCUS, FreeRetiredMessage()}) {
+      DeclareRecordMessage(message);
+    }
+  });
+}
+
 void ClearPointers(CSkinCtrl* gone, CSkinCtrl*& p) {
   for (CSkinCtrl* c = p; c; c = c->parent) {
     if (c == gone) {
@@ -43,6 +57,7 @@ CSkinForm::CSkinForm(std::shared_ptr<CSkin> skin, const SkinFormProto& proto, HW
       bkColor_(proto.bkColor),
       borderColor_(proto.borderColor),
       hwnd_(hwnd) {
+  DeclareNoticeRecords();
   if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) == 0) {
     // A top-level window takes the size the form was drawn for.
     SetWindowPos(hwnd, 0, 0, 0, proto.width, proto.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

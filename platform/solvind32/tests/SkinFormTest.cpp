@@ -6,6 +6,7 @@
 #include "Screenshots.h"
 #include "SkinFixture.h"
 #include "codepage/codepage.h"
+#include "winapi/kernel.h"
 
 namespace {
 
@@ -17,6 +18,20 @@ TEST_F(SkinFixture, WindowTakesTheFormSize) {
   EXPECT_EQ(r.right, 480);
   EXPECT_EQ(r.bottom, 400);
   EXPECT_EQ(SkinForm_FromWindow(hwnd_), form_);
+}
+
+// The notices carry the form's controls and the list's records as pointers
+// of this process: no window takes them from another process, whatever the
+// program admits. A menu command is a number and may be admitted.
+TEST_F(SkinFixture, NoWindowAdmitsTheFormsNoticesFromAnotherProcess) {
+  for (UINT notice : {WM_SKIN_PRESSED, WM_SKIN_CLICKED, WM_SKIN_COMBO_SELCHANGE, WM_SKIN_COMBO_SELENDOK,
+                      WM_SKIN_LIST_NOTIFY, WM_SKIN_SLIDER_MOVING, WM_SKIN_SLIDER_MOVED, WM_SKIN_EDIT_CHANGE,
+                      WM_SKIN_EDIT_SETFOCUS, WM_SKIN_EDIT_KILLFOCUS, RegisterWindowMessageA("SkinFormFreeRetired")}) {
+    SetLastError(0);
+    EXPECT_FALSE(ChangeWindowMessageFilterEx(hwnd_, notice, MSGFLT_ALLOW, nullptr)) << notice;
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED) << notice;
+  }
+  EXPECT_TRUE(ChangeWindowMessageFilterEx(hwnd_, WM_SKIN_MENU_COMMAND, MSGFLT_ALLOW, nullptr));
 }
 
 TEST_F(SkinFixture, ClickPostsPressThenClickWithTheControl) {

@@ -47,7 +47,8 @@ void DispatchLocked(CThreadQueue& q, const std::shared_ptr<DirectLink>& link, co
     auto sent = found->second;
     link->pending.erase(found);
     sent->replyText.assign(payload.begin(), payload.end());
-    CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
+    sent->refused = frame.status == kReplyRefused;
+    CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == kReplyHandled);
     return;
   }
   if (frame.kind != kRemoteSend || link->outgoing) return;

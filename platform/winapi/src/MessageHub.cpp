@@ -10,6 +10,7 @@
 
 #include "DirectLink.h"
 #include "LayerClock.h"
+#include "MessageFilter.h"
 #include "ThreadControl.h"
 #include "RemoteLink.h"
 #include "RemoteMarshal.h"
@@ -17,6 +18,7 @@
 #include "ThreadQueue.h"
 #include "WindowAdoption.h"
 #include "WindowDirectory.h"
+#include "winapi/kernel.h"
 #include "winapi/winbase.h"
 
 namespace winapi {
@@ -291,6 +293,12 @@ bool CMessageHub::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD 
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
+  if (!AdmitsLocked(*this, *w, msg, senderPid)) {
+    lock.unlock();
+    LogRefused(hwnd, msg, wParam, lParam, senderPid, true);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   MSG m{hwnd, msg, wParam, lParam, GetTickCount(), {0, 0}};
   GetCursorPos(&m.pt);
   w->queue->PostLocked(m, senderPid);
@@ -390,8 +398,9 @@ bool CMessageHub::StartRemoteSend(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
 bool CMessageHub::FinishRemoteSend(std::unique_lock<std::mutex>& lock, const std::shared_ptr<SentMessage>& sent,
                                    bool ok, LRESULT* result) {
   bool failed = sent->replied && sent->failed;
+  bool refused = failed && sent->refused;
   lock.unlock();
-  if (failed) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  if (failed) SetLastError(refused ? ERROR_ACCESS_DENIED : ERROR_INVALID_WINDOW_HANDLE);
   ok = ok && !failed;
   *result = ok ? sent->result : 0;
   if (ok && sent->msg == WM_GETTEXT && sent->wParam > 0 && sent->lParam != 0) {

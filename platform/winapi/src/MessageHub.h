@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,7 @@ struct SentMessage {
   uint64_t requestId = 0;
   std::string replyText;  // what WM_GETTEXT sent to another process gave back
   DWORD senderPid = 0;  // the sending process, from the socket's credentials; 0 for this one
+  bool refused = false;  // sender's end: the receiving window's message filter refused it
 };
 
 // Gives a sent message its result and releases its sender. Hub mutex held.
@@ -57,6 +59,7 @@ struct ClassRecord {
   HINSTANCE instance = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
+  std::set<UINT> admitted;  // from other processes, for every window of the class (MessageFilter.h)
 };
 
 struct WindowRecord {
@@ -90,6 +93,10 @@ struct WindowRecord {
   bool needsPaint = false;
   RECT updateRect{};
   HICON icons[2] = {0, 0};  // ICON_SMALL, ICON_BIG
+  // Messages from WM_USER up this window admits from other processes, and
+  // those it refuses whatever its class admits (MessageFilter.h).
+  std::set<UINT> admitted;
+  std::set<UINT> disallowed;
 };
 
 // What GetParent gives for the window: a child's parent, a pop-up's owner.

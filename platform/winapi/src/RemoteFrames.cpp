@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "MessageFilter.h"
 #include "RemoteMarshal.h"
 
 namespace winapi {
@@ -131,6 +132,17 @@ std::shared_ptr<SentMessage> IncomingSend(const RemoteFrame& frame, std::vector<
   CrossRule rule = CrossRuleFor(frame.msg, static_cast<LPARAM>(frame.lParam), false);
   if (rule == CrossRule::Refused) {
     queued(ReplyFrame(frame.requestId, 0, false, std::string()), std::string());
+    return nullptr;
+  }
+  // A window that is gone is the caller's to answer.
+  auto& hub = CMessageHub::Instance();
+  const WindowRecord* target = hub.FindLocked(frame.hwnd);
+  if (target != nullptr && !AdmitsLocked(hub, *target, frame.msg, peerPid)) {
+    LogRefused(frame.hwnd, frame.msg, static_cast<WPARAM>(frame.wParam), static_cast<LPARAM>(frame.lParam), peerPid,
+               false);
+    RemoteFrame refusal = ReplyFrame(frame.requestId, 0, false, std::string());
+    refusal.status = kReplyRefused;
+    queued(refusal, std::string());
     return nullptr;
   }
   auto sent = std::make_shared<SentMessage>();

@@ -27,9 +27,10 @@ RemoteFrame ReplyFrame(uint64_t requestId, LRESULT result, bool handled, const s
 using ReplyWriter = std::function<void(const RemoteFrame&, const std::string&)>;
 
 // A send from process `peerPid` as a thread of ours handles it: its block
-// copied into a holder of ours, its reply going out through `queued` (may be
-// called with the hub's mutex held) or `direct` (the usual end, without it).
-// Null when the message is refused; the refusal went out already.
+// copied into a holder of ours, its reply going out through `queued` (called
+// with the hub's mutex held) or `direct` (the usual end, without it). Null
+// when the message is refused (it cannot cross, or the window does not admit
+// it); the refusal went out already. Hub mutex held.
 std::shared_ptr<SentMessage> IncomingSend(const RemoteFrame& frame, std::vector<char> payload, DWORD peerPid,
                                           const ReplyWriter& queued, const ReplyWriter& direct);
 

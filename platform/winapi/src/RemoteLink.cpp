@@ -313,12 +313,12 @@ bool CRemoteLink::HandleRequest(const std::shared_ptr<Connection>& conn, const R
     return true;
   }
   if (frame.kind != kRemoteSend) return false;
+  std::lock_guard<std::mutex> lock(hub.mutex);
   auto sent = IncomingSend(
       frame, std::move(payload), conn->peerPid(),
       [conn](const RemoteFrame& reply, const std::string& text) { conn->QueueReply(reply, text); },
       [conn](const RemoteFrame& reply, const std::string& text) { conn->Write(reply, text.data()); });
   if (!sent) return true;
-  std::lock_guard<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(frame.hwnd);
   if (w == nullptr || !w->queue || !w->queue->alive) {
     CompleteLocked(*sent, 0, false);
@@ -425,7 +425,8 @@ void CRemoteLink::ReadReplies(std::shared_ptr<Connection> conn, DWORD pid) {
       auto& hub = CMessageHub::Instance();
       std::lock_guard<std::mutex> lock(hub.mutex);
       sent->replyText.assign(payload.begin(), payload.end());
-      CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == 0);
+      sent->refused = frame.status == kReplyRefused;
+      CompleteLocked(*sent, static_cast<LRESULT>(frame.lParam), frame.status == kReplyHandled);
     }
     if (conn->oneShot) break;
   }

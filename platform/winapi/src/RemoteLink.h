@@ -33,9 +33,15 @@ struct RemoteFrame {
   uint32_t senderPid;
   uint32_t senderTid;
   uint32_t payloadSize;  // bytes following the frame
-  uint32_t status;       // replies: 0 handled, 1 no such window
+  uint32_t status;       // replies: RemoteReplyStatus
 };
 static_assert(sizeof(RemoteFrame) == 64, "the frame has a fixed layout");
+
+enum RemoteReplyStatus : uint32_t {
+  kReplyHandled = 0,
+  kReplyNoWindow = 1,  // no such window, or a message that cannot cross
+  kReplyRefused = 2,   // the window does not admit the message (MessageFilter.h)
+};
 
 // Surface requests are answered by the receiving process's connection
 // thread, not by a window thread, so a busy window never stalls a drawer;

@@ -2,7 +2,8 @@
 // numbers; a pointer of one process means nothing (or harm) in another, so
 // the system messages that carry one either have their block copied (the
 // text messages, WM_COPYDATA) or are refused. Messages from WM_USER up are
-// the programs' own and cross as numbers.
+// the programs' own and cross as numbers, to a window that admits them
+// (MessageFilter.h).
 #pragma once
 
 #include "winapi/winuser.h"

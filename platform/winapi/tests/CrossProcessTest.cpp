@@ -68,6 +68,7 @@ TEST(CrossProcess, HeartbeatStylePostsArriveInOrder) {
     return DefWindowProcA(hwnd, msg, w, l);
   };
   HWND self = MakeWindow(&h);
+  AdmitPeerAnswers(self);
   EXPECT_TRUE(PostMessageA(peer.hwnd(), kPeerHeartbeats, static_cast<WPARAM>(self), 200));
   RunLoop();
   ASSERT_EQ(beats.size(), 200u);
@@ -82,6 +83,7 @@ TEST(CrossProcess, MutualSendsDoNotDeadlock) {
     return DefWindowProcA(hwnd, msg, w, l);
   };
   HWND self = MakeWindow(&h);
+  AdmitPeerAnswers(self);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), i), (i + 1) * 100 + 1);
   }
@@ -98,6 +100,7 @@ TEST(CrossProcess, ALibraryWithItsOwnLayerLeavesTheProgramsWindowsReachable) {
     return DefWindowProcA(hwnd, msg, w, l);
   };
   HWND self = MakeWindow(&h);
+  AdmitPeerAnswers(self);
   DWORD_PTR result = 0;
   const bool reached =
       SendMessageTimeoutA(peer.hwnd(), kPeerPing, static_cast<WPARAM>(self), 4, SMTO_NORMAL, 10000, &result) != 0;
@@ -227,6 +230,7 @@ TEST(CrossProcess, TheReceiverLearnsWhichProcessSentOrPostedAMessage) {
     return DefWindowProcA(hwnd, msg, w, l);
   };
   HWND self = MakeWindow(&h);
+  AdmitPeerAnswers(self);
   EXPECT_EQ(GetMessageSenderProcessId(), 0u);
   // A send across, and the peer's send back to us while we wait.
   EXPECT_EQ(static_cast<DWORD>(SendMessageA(peer.hwnd(), kPeerWhoSent, 0, 0)), self_pid);

@@ -3,6 +3,7 @@
 // peers it starts, so tests running side by side never see each other.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -49,14 +50,19 @@ inline PrivateDirectory g_directory;
 
 class Peer {
  public:
-  // `library`: see helpers/winapi_peer.cpp.
-  explicit Peer(const std::string& title, const std::string& library = std::string()) {
+  // `library`: see helpers/winapi_peer.cpp. `errors`: a file that takes the
+  // peer's standard error (else it is the test's).
+  explicit Peer(const std::string& title, const std::string& library = std::string(),
+                const std::string& errors = std::string()) {
     int fds[2];
     EXPECT_EQ(pipe(fds), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
+    if (!errors.empty()) {
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     std::string program = (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "winapi_peer").string();
     std::vector<char*> argv{program.data(), const_cast<char*>(title.c_str())};
     if (!library.empty()) argv.push_back(const_cast<char*>(library.c_str()));

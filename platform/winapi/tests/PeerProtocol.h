@@ -27,20 +27,34 @@ constexpr UINT kPeerClientSize = WM_USER + 16;  // wParam: a window; answers its
 constexpr UINT kPeerParent = WM_USER + 17;      // wParam: a window; answers GetParent there
 constexpr UINT kPeerClipboardSet = WM_USER + 18;   // puts kPeerClipText on the clipboard; answers success
 constexpr UINT kPeerClipboardHash = WM_USER + 19;  // answers PeerHash of the clipboard's text, -1 for none
+// wParam: a message that the peer's window lParam (0: its first window)
+// admits (kPeerAdmit) or refuses (kPeerRefuse) from now on; answers TRUE, or
+// minus the last error.
+constexpr UINT kPeerAdmit = WM_USER + 20;
+constexpr UINT kPeerRefuse = WM_USER + 21;
+constexpr UINT kPeerDeclareRecord = WM_USER + 22;  // wParam: a message the peer declares a record message
+// Answers the last message from WM_USER up outside this protocol that
+// reached a window of the peer's class, 0 for none. Such a message is
+// answered with its wParam + 1.
+constexpr UINT kPeerLastForeign = WM_USER + 23;
+constexpr UINT kPeerNewListView = WM_USER + 24;  // answers a new list view, a child of the first window, with one row
 // Answers a new window titled "extra": wParam 0 a child of the peer's window,
 // 1 a pop-up it owns, 2 a message-only window.
-constexpr UINT kPeerNewKind = WM_USER + 20;
+constexpr UINT kPeerNewKind = WM_USER + 25;
 // wParam: a window of another process, which the peer adopts into a host
 // window of its own, placed and shown there as the player container does;
 // answers the host window, 0 when the adoption failed.
-constexpr UINT kPeerAdopt = WM_USER + 21;
-constexpr UINT kPeerVisible = WM_USER + 22;   // wParam: a window; answers IsWindowVisible there
-constexpr UINT kPeerSizesTo = WM_USER + 23;   // wParam: a window the painted windows send kPeerSized to
-constexpr UINT kPeerSized = WM_USER + 24;     // lParam: the painted window's new size (w << 16 | h)
+constexpr UINT kPeerAdopt = WM_USER + 26;
+constexpr UINT kPeerVisible = WM_USER + 27;   // wParam: a window; answers IsWindowVisible there
+constexpr UINT kPeerSizesTo = WM_USER + 28;   // wParam: a window the painted windows send kPeerSized to
+constexpr UINT kPeerSized = WM_USER + 29;     // lParam: the painted window's new size (w << 16 | h)
 // Posted with wParam a window of the poster: the peer posts kPeerBeat there,
 // then takes no message while that window exists (at most 20 s).
-constexpr UINT kPeerStall = WM_USER + 25;
-constexpr UINT kPeerStallEnd = WM_USER + 26;  // answers 1 when the last stall ended with its window, 0 when it ran out
+constexpr UINT kPeerStall = WM_USER + 30;
+constexpr UINT kPeerStallEnd = WM_USER + 31;  // answers 1 when the last stall ended with its window, 0 when it ran out
+// The protocol's range, which the peer's windows admit from other processes.
+constexpr UINT kPeerFirst = kPeerPing;
+constexpr UINT kPeerLast = kPeerStallEnd;
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
@@ -48,6 +62,13 @@ constexpr COLORREF kPeerPaint = RGB(200, 0, 200);
 constexpr COLORREF kPeerLeft = RGB(255, 0, 0);
 constexpr COLORREF kPeerRight = RGB(0, 255, 0);
 constexpr ULONG_PTR kPeerEchoData = 7;         // dwData of the block sent back
+
+// A test's window that the peer answers with kPeerPong or kPeerBeat admits
+// them: they come from another process.
+inline void AdmitPeerAnswers(HWND hwnd) {
+  ChangeWindowMessageFilterEx(hwnd, kPeerPong, MSGFLT_ALLOW, nullptr);
+  ChangeWindowMessageFilterEx(hwnd, kPeerBeat, MSGFLT_ALLOW, nullptr);
+}
 
 // FNV-1a of a block: the peer's answer to WM_COPYDATA.
 inline LRESULT PeerHash(const void* data, size_t size) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/AdmitMessages.h"
 #include "protocol/WorkResultMsg.h"
 #include "winapi/registry.h"
 
@@ -16,6 +17,8 @@ VideoWindow::VideoWindow(int width, int height, int x, int y) {
   wc.lpszClassName = "LiveE2EVideo";
   RegisterClassA(&wc);
   hwnd_ = CreateWindowExA(0, "LiveE2EVideo", "", WS_POPUP | WS_VISIBLE, x, y, width, height, 0, 0, 0, nullptr);
+  // As the client's video window, it takes the picture size from the worker.
+  AdmitMessages(hwnd_, {WM_VIDEO_SIZE});
   Windows()[hwnd_] = this;
 }
 

@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "RoadFixture.h"
+#include "StandInWindow.h"
+#include "core/DebugMsgInfo.h"
+#include "core/MainUIMessages.h"
+#include "live/CPTZWnd.h"
+#include "solvind32/Solvind32.h"
 
 namespace fs = std::filesystem;
 
@@ -84,6 +89,66 @@ TEST_F(e2ePlatformRoadTest, FourLiveCellsMoveInTheClientsWindowUntilItIsClosed) 
   EXPECT_TRUE(box_.WaitFor([&] { return platform_.Journal().find("websocket client joined") != npos; }, kLimitMs));
   ASSERT_FALSE(box_.Workers().empty());
 
+  CloseByClick();
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
+
+// Any process of the user can reach the client's windows. The messages its
+// windows read pointers from, filled with garbage, reach none of them: the
+// client goes on drawing and answers a person's clicks.
+TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawingAndAnsweringClicks) {
+  const pid_t client = Open("live4", "client");
+  ASSERT_TRUE(AtLeast(FourCellsPlaying().YellowPerCell(), kBarPixels)) << box_.WorkerLog();
+  const HWND main = box_.MainWindow();
+  // The live page names itself as the result window of each start.
+  const std::string log = box_.WorkerLog();
+  const size_t start = log.find("Cmd 12 ");
+  const size_t result = log.find(" result=", start);
+  ASSERT_TRUE(start != npos && result != npos) << log;
+  const auto page = static_cast<HWND>(std::stoul(log.substr(result + 8)));
+  const HWND ptz = FindWindowA(nullptr, "CPTZWnd");
+  ASSERT_TRUE(main != 0 && IsWindow(page) && ptz != 0) << "main " << main << " page " << page << " ptz " << ptz;
+
+  constexpr WPARAM kGarbage = 0x41414141;
+  const struct {
+    HWND hwnd;
+    std::vector<UINT> messages;
+  } targets[] = {
+      {main,
+       {WM_OPEN_LOCAL_FILE, WM_RECORD_DOWNLOAD, WM_PLAY_CAMERA, WM_CELL_SELECT_CAMERA, WM_WEBSOCKET_SEND,
+        WM_SKIN_LIST_NOTIFY}},
+      {page,
+       {WM_PTZ_COMMAND, WM_PTZ_CRUISE_QUERY, WM_PTZ_CRUISE_SET, WM_PTZ_PANEL_STATE, WM_PTZ_CRUISE_EDIT, WM_PTZ_REVERT,
+        WM_SKIN_LIST_NOTIFY}},
+      {ptz, {WM_PTZ_MOVED, WM_SKIN_LIST_NOTIFY}},
+  };
+  for (const auto& target : targets) {
+    for (UINT msg : target.messages) EXPECT_TRUE(PostMessageA(target.hwnd, msg, kGarbage, kGarbage)) << msg;
+  }
+  // Posts of one process arrive in order: once the debug tool's capture
+  // switch, posted last, reaches the worker, the client took all of them.
+  StandInWindow tool(DEBUG_TOOL_CAPTION);
+  SendMessageA(main, WM_TOOL_DEBUG, tool.Wnd(), 0);
+  EXPECT_TRUE(PostMessageA(main, WM_TOOL_CAPTURE, 0, 1));
+  ASSERT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 25") == 1; }, kLimitMs))
+      << "the capture switch did not reach the worker; client running: " << KavrelSandbox::IsAlive(client);
+
+  // The cells go on moving on the screen.
+  const ScreenCells after = ScreenCells::Read(x_.Name());
+  EXPECT_TRUE(box_.WaitFor([&] { return AtLeast(after.ChangedPerCell(ScreenCells::Read(x_.Name())), 20); }, 10000));
+  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_foreign_messages.png"));
+  // A click on the playback tab takes the live cells off the screen, and the
+  // close button ends the client.
+  ClickInClient(460, 28);
+  ScreenCells switched;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        switched = ScreenCells::Read(x_.Name());
+        return Sum(switched.YellowPerCell()) < kBarPixels;
+      },
+      kLimitMs))
+      << "yellow left: " << Sum(switched.YellowPerCell());
   CloseByClick();
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));

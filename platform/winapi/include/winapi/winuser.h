@@ -484,6 +484,36 @@ BOOL ReplyMessage(LRESULT result);
 // (from the socket's credentials, not from anything the peer claims) for a
 // message of another process, 0 outside any message.
 DWORD GetMessageSenderProcessId(void);
+
+// The message filter. A message from WM_USER up that another process sends
+// or posts reaches a window only when the window, or its class, admits it:
+// their parameters cross as plain numbers, and many receivers take one for
+// a pointer. Messages of this process are never filtered, nor are those
+// below WM_USER (RemoteMarshal's rules govern them). A refused send returns
+// 0 with ERROR_ACCESS_DENIED (winapi/kernel.h) in the sender; a refused post
+// is dropped. Either is logged on stderr, at most 10 lines in 10 seconds.
+constexpr DWORD MSGFLT_ALLOW = 1;     // the window admits the message
+constexpr DWORD MSGFLT_DISALLOW = 2;  // the window refuses it, whatever its class admits
+constexpr DWORD MSGFLTINFO_NONE = 0;
+struct CHANGEFILTERSTRUCT {
+  DWORD cbSize;
+  DWORD ExtStatus;  // MSGFLTINFO_NONE
+};
+// For a window of the calling process. FALSE with ERROR_INVALID_WINDOW_HANDLE
+// for an unknown window, ERROR_ACCESS_DENIED for a window of another process
+// (also one adopted here) or a record message (DeclareRecordMessage), and
+// ERROR_INVALID_PARAMETER for a message below WM_USER or an unknown action.
+BOOL ChangeWindowMessageFilterEx(HWND hwnd, UINT message, DWORD action, CHANGEFILTERSTRUCT* change);
+// The layer's own: every window of the registered class `className` admits
+// (MSGFLT_ALLOW) or no longer admits (MSGFLT_DISALLOW) the message. FALSE with
+// ERROR_CANNOT_FIND_WND_CLASS for a class not registered in this process, the
+// other failures as above.
+BOOL ChangeClassMessageFilter(LPCSTR className, UINT message, DWORD action);
+// The layer's own: `message` is a record message of this process, whose
+// parameters point into it (a record, an object), so no window admits it
+// from another process, whatever was allowed before or after. The list view's
+// messages (LVM_FIRST to LVM_FIRST + 0xFF) are record messages from the start.
+void DeclareRecordMessage(UINT message);
 DWORD GetMessageTime();
 UINT RegisterWindowMessageA(LPCSTR name);
 

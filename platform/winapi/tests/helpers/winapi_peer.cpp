@@ -15,6 +15,7 @@
 
 #include "../PeerProtocol.h"
 #include "../TestWindow.h"
+#include "winapi/commctrl.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -25,6 +26,7 @@ LRESULT g_lastInput = 0;
 WPARAM g_lastKey = 0;
 HWND g_sizesTo = 0;
 LRESULT g_stallEnd = 0;
+UINT g_lastForeign = 0;
 
 // A window that paints itself in one colour and keeps its last input.
 LRESULT PaintedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -61,6 +63,26 @@ void Stall(HWND until) {
   PostMessageA(until, kPeerBeat, 0, 0);
   for (int waited = 0; IsWindow(until) && waited < 20000; ++waited) usleep(1000);
   g_stallEnd = IsWindow(until) ? 0 : 1;
+}
+
+LRESULT ChangeFilter(HWND window, UINT message, DWORD action) {
+  return ChangeWindowMessageFilterEx(window, message, action, nullptr) ? TRUE : -static_cast<LRESULT>(GetLastError());
+}
+
+HWND NewListView() {
+  INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES};
+  if (!InitCommonControlsEx(&init)) return 0;
+  HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 200, 100, g_main, 0, 0,
+                              nullptr);
+  char title[] = "Text";
+  LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, 100, title, 0, 0};
+  SendMessageA(list, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  char text[] = "row 0";
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.pszText = text;
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  return list;
 }
 
 // Draws the peer's frame (64 x 32, top-down) scaled over the whole client
@@ -164,11 +186,26 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(CreateWindowExA(0, "WinapiPeer", "extra", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr));
     case kPeerDropWindow:
       return DestroyWindow(static_cast<HWND>(wParam));
+    case kPeerAdmit:
+      return ChangeFilter(lParam != 0 ? static_cast<HWND>(lParam) : g_main, static_cast<UINT>(wParam), MSGFLT_ALLOW);
+    case kPeerRefuse:
+      return ChangeFilter(lParam != 0 ? static_cast<HWND>(lParam) : g_main, static_cast<UINT>(wParam), MSGFLT_DISALLOW);
+    case kPeerDeclareRecord:
+      DeclareRecordMessage(static_cast<UINT>(wParam));
+      return TRUE;
+    case kPeerLastForeign:
+      return g_lastForeign;
+    case kPeerNewListView:
+      return static_cast<LRESULT>(NewListView());
     case WM_DESTROY:
       // The first window's end ends the peer.
       if (hwnd == g_main) PostQuitMessage(0);
       return 0;
     default:
+      if (msg >= WM_USER) {
+        g_lastForeign = msg;
+        return static_cast<LRESULT>(wParam + 1);
+      }
       return DefWindowProcA(hwnd, msg, wParam, lParam);
   }
 }
@@ -180,6 +217,8 @@ int main(int argc, char** argv) {
   wc.lpfnWndProc = PeerProc;
   wc.lpszClassName = "WinapiPeer";
   RegisterClassA(&wc);
+  // The tests drive the peer with its protocol's messages.
+  for (UINT m = kPeerFirst; m <= kPeerLast; ++m) ChangeClassMessageFilter("WinapiPeer", m, MSGFLT_ALLOW);
   HWND hwnd = CreateWindowExA(0, "WinapiPeer", argc > 1 ? argv[1] : "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
   g_main = hwnd;
   if (argc > 2) {

@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
   RegisterClassA(&wc);
   HWND hwnd = CreateWindowExA(0, wc.lpszClassName, Gbk(u8"平台播放器").c_str(), WS_OVERLAPPED, 0, 0, 100, 100,
                               0, 0, 0, nullptr);
+  // The client's main dialog takes the tool's messages from the tool's
+  // process; WM_USER + 1 comes from the test's.
+  for (UINT message : {WM_TOOL_DEBUG, WM_TOOL_CAPTURE, WM_USER + 1}) {
+    ChangeWindowMessageFilterEx(hwnd, message, MSGFLT_ALLOW, nullptr);
+  }
   std::printf("ready %lu\n", static_cast<unsigned long>(hwnd));
   std::fflush(stdout);
   MSG msg;
