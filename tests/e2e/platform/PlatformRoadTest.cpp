@@ -137,7 +137,7 @@ TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawi
   // The cells go on moving on the screen.
   const ScreenCells after = ScreenCells::Read(x_.Name());
   EXPECT_TRUE(box_.WaitFor([&] { return AtLeast(after.ChangedPerCell(ScreenCells::Read(x_.Name())), 20); }, 10000));
-  EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_platform_foreign_messages.png"));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_foreign_messages.png")));
   // A click on the playback tab takes the live cells off the screen, and the
   // close button ends the client.
   ClickInClient(460, 28);
