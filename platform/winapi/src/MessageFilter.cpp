@@ -2,6 +2,8 @@
 // messages no window admits, and the log of what was refused.
 #include "MessageFilter.h"
 
+#include "WindowAdoption.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -52,6 +54,9 @@ bool ChangeList(std::set<UINT>& admitted, std::set<UINT>* disallowed, UINT msg, 
 
 bool AdmitsLocked(CMessageHub& hub, const WindowRecord& w, UINT msg, DWORD senderPid) {
   if (senderPid == 0 || senderPid == static_cast<DWORD>(getpid()) || msg < WM_USER) return true;
+  // The layer's own placement of an adopted window, which the layer itself
+  // handles and takes only from the window's host.
+  if (msg == kHostPlacement) return true;
   if (IsRecordMessageLocked(msg) || w.disallowed.count(msg) != 0) return false;
   if (w.admitted.count(msg) != 0) return true;
   const ClassRecord* cls = hub.FindClassLocked(w.className);

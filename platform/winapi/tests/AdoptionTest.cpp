@@ -47,6 +47,8 @@ struct Adoption : ::testing::Test {
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = "AdoptionHost";
     RegisterClassA(&wc);
+    // The peer's reports reach the host's windows from its process.
+    for (UINT msg : {kPeerSized, kPeerBeat}) ChangeClassMessageFilter("AdoptionHost", msg, MSGFLT_ALLOW);
     top = CreateWindowExA(0, "AdoptionHost", "adoption host", WS_POPUP | WS_VISIBLE, 200, 150, 320, 240, 0, 0, 0,
                           nullptr);
     container = CreateWindowExA(0, "AdoptionHost", "", WS_CHILD | WS_VISIBLE, 20, 20, 200, 150, top, 0, 0, nullptr);
