@@ -15,6 +15,7 @@
 #include "RemoteMarshal.h"
 #include "SurfaceShare.h"
 #include "ThreadQueue.h"
+#include "TopLevelStacking.h"
 #include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/winbase.h"
@@ -184,6 +185,8 @@ void CMessageHub::InsertWindowLocked(std::unique_ptr<WindowRecord> window) {
     }
   }
   siblings.insert(pos, hwnd);
+  // A new owned window of a topmost owner is topmost too.
+  if (ref.parent == 0 && ref.owner != 0) KeepOwnedAboveOwnersLocked(*this);
 }
 
 void CMessageHub::UnlinkWindowLocked(HWND hwnd) {
