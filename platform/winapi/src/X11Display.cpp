@@ -217,7 +217,10 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     if (w.requested.size() > 32) w.requested.pop_front();
   }
   if (visible && !w.mapped) {
-    // In its place in the z-order, not on top of everything.
+    // Above other clients' windows as before, but among ours in its place
+    // in the z-order (an owned window shown later is not over its owner's
+    // later owned windows by being mapped last).
+    XRaiseWindow(s.dpy, w.win);
     RestackLocked(s);
     XMapWindow(s.dpy, w.win);
   }

@@ -175,13 +175,16 @@ struct PopupOverCell {
     }
     return DefWindowProcA(hwnd, msg, w, l);
   };
-  HWND top = MakeWindow(&pageProc, "popup host", WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 420, 340});
-  HWND grid = MakeWindow(&gridProc, "", WS_CHILD | WS_VISIBLE, top, RECT{20, 20, 300, 220});
-  HWND cell = MakeWindow(&cellProc, "", WS_CHILD | WS_VISIBLE, grid, RECT{10, 10, 170, 130});
-  HWND popup = 0;
+  // A title of its own each round: the last round's X11 window may still be there.
+  std::string title;
+  HWND top = 0;
+  HWND grid = 0, cell = 0, popup = 0;
   // The pop-up's rectangle on the page: over the cell's left (red) half.
   static constexpr RECT kOnPage{40, 60, 90, 140};
-  explicit PopupOverCell(bool overTheGrid) {
+  explicit PopupOverCell(bool overTheGrid) : title(overTheGrid ? "popup host over the grid" : "popup host") {
+    top = MakeWindow(&pageProc, title.c_str(), WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 420, 340});
+    grid = MakeWindow(&gridProc, "", WS_CHILD | WS_VISIBLE, top, RECT{20, 20, 300, 220});
+    cell = MakeWindow(&cellProc, "", WS_CHILD | WS_VISIBLE, grid, RECT{10, 10, 170, 130});
     RECT r = kOnPage;
     if (!overTheGrid) OffsetRect(&r, -20, -20);  // the grid's coordinates
     popup = MakeWindow(&popupProc, "", WS_CHILD | WS_CLIPSIBLINGS, overTheGrid ? top : grid, r);
@@ -218,7 +221,7 @@ TEST(SharedSurface, APopupChildAboveAPlayingCellStaysOnTopOfThePictureAndTakesTh
     Peer peer("25 fps peer");
     PopupOverCell page(overTheGrid);
     Window win = 0;
-    ASSERT_TRUE(PumpUntil([&] { return (win = FindMapped(dpy, "popup host")) != 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return (win = FindMapped(dpy, page.title)) != 0; }));
     // 25 frames a second into the cell (page 30..190 x 30..150).
     ASSERT_EQ(SendMessageA(peer.hwnd(), kPeerDrawLoop, static_cast<WPARAM>(page.cell), 40), 1);
     ASSERT_TRUE(PumpUntil([&] { return page.CanvasAt(35, 100) == kPeerLeft; })) << "no frame arrived";
@@ -228,13 +231,19 @@ TEST(SharedSurface, APopupChildAboveAPlayingCellStaysOnTopOfThePictureAndTakesTh
     // While 25 more frames arrive, the pop-up stays on the canvas and on the
     // display, and the picture goes on around it.
     const LRESULT shown = SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0);
-    int covered = 0, samples = 0;
+    int onCanvas = 0, onDisplay = 0, samples = 0;
+    COLORREF canvasSeen = kPopupBack;
+    unsigned long displaySeen = 0x1E1EDCul;
     EXPECT_TRUE(PumpUntil([&] {
       ++samples;
-      if (page.CanvasAt(65, 100) != kPopupBack || PixelAt(dpy, win, 65, 100) != 0x1E1EDCul) ++covered;
+      if (COLORREF c = page.CanvasAt(65, 100); c != kPopupBack) ++onCanvas, canvasSeen = c;
+      if (unsigned long p = PixelAt(dpy, win, 65, 100); p != 0x1E1EDCul) ++onDisplay, displaySeen = p;
       return SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0) >= shown + 25;
     })) << "the peer stopped drawing";
-    EXPECT_EQ(covered, 0) << "of " << samples << " looks, the picture covered the pop-up";
+    EXPECT_EQ(onCanvas, 0) << "of " << samples << " looks at the canvas, " << onCanvas << " saw 0x" << std::hex
+                           << canvasSeen << " over the pop-up";
+    EXPECT_EQ(onDisplay, 0) << "of " << samples << " looks at the display, " << onDisplay << " saw 0x" << std::hex
+                            << displaySeen << " over the pop-up";
     EXPECT_EQ(page.CanvasAt(35, 100), kPeerLeft);
     EXPECT_EQ(PixelAt(dpy, win, 35, 100), 0xFF0000ul);
     EXPECT_EQ(page.CanvasAt(150, 100), kPeerRight);
