@@ -191,8 +191,9 @@ TEST(OwnedWindowStacking, TheDisplaysStackingIsTheLayersAfterEveryCallAndClicksL
   HWND settings = MakeWindow(&proc, "settings", kPopup, owner, RECT{160, 160, 360, 310});
   HWND panel = MakeWindow(&proc, "panel", kPopup | WS_VISIBLE, owner, RECT{300, 100, 450, 220});
   HWND other = MakeWindow(&proc, "other", kPopup | WS_VISIBLE, 0, RECT{380, 300, 580, 450});
-  const std::vector<HWND> ours{owner, settings, panel, other};
-  const Stack titles{"owner", "settings", "panel", "other"};
+  HWND late = 0;
+  std::vector<HWND> ours{owner, settings, panel, other};
+  const Stack titles{"owner", "settings", "panel", "other", "late"};
 
   const auto click = [&](HWND expected, int x, int y) {
     const int before = presses[expected];
@@ -220,9 +221,21 @@ TEST(OwnedWindowStacking, TheDisplaysStackingIsTheLayersAfterEveryCallAndClicksL
        [&] { SetWindowPos(settings, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
        {"panel", "settings", "owner", "other"}},
       {"a click on other", [&] { click(other, 550, 430); }, {"other", "panel", "settings", "owner"}},
+      {"BringWindowToTop(owner)", [&] { BringWindowToTop(owner); }, {"panel", "settings", "owner", "other"}},
+      {"SetWindowPos(other, HWND_TOP)",
+       [&] { SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); },
+       {"other", "panel", "settings", "owner"}},
       {"a click on owner", [&] { click(owner, 80, 400); }, {"panel", "settings", "owner", "other"}},
       {"a click on panel over its owner", [&] { click(panel, 420, 200); },
        {"panel", "settings", "owner", "other"}},
+      {"creating another owned window",
+       [&] {
+         late = MakeWindow(&proc, "late", kPopup | WS_VISIBLE, owner, RECT{100, 300, 250, 400});
+         ours.push_back(late);
+       },
+       {"late", "panel", "settings", "owner", "other"}},
+      {"a click on settings, below late", [&] { click(settings, 180, 250); },
+       {"settings", "late", "panel", "owner", "other"}},
   };
   for (const auto& step : steps) {
     step.run();
