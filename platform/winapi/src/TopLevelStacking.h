@@ -14,7 +14,7 @@ void RestackTopLevelLocked(CMessageHub& hub, HWND hwnd, HWND insertAfter);
 
 // Puts every owned window back above its owner, and the topmost windows
 // above the others; an owned window of a topmost owner becomes topmost.
-// After a top-level window was inserted or got another owner. Hub mutex held.
+// After an owned top-level window was inserted. Hub mutex held.
 void KeepOwnedAboveOwnersLocked(CMessageHub& hub);
 
 }  // namespace winapi

@@ -217,9 +217,8 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     if (w.requested.size() > 32) w.requested.pop_front();
   }
   if (visible && !w.mapped) {
-    // Above other clients' windows as before, but among ours in its place
-    // in the z-order (an owned window shown later is not over its owner's
-    // later owned windows by being mapped last).
+    // Above other clients' windows, as it always came, but among ours in
+    // its place in the layer's z-order rather than over all of them.
     XRaiseWindow(s.dpy, w.win);
     RestackLocked(s);
     XMapWindow(s.dpy, w.win);
