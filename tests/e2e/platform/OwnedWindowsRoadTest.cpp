@@ -24,6 +24,8 @@ struct Place {
 // Places in the main window (its skin form and the windows it opens there).
 constexpr Place kMenuButton{895, 28};
 constexpr Place kMenuSettings{908, 56};
+// A place of the open menu beside its first item: white, on the window's title bar.
+constexpr Place kMenuFace{930, 50};
 constexpr Place kCloseButton{997, 28};
 // The settings dialog, centred over the main window: its OK button.
 constexpr int kOkLeft = 620, kOkTop = 518, kOkRight = 695, kOkBottom = 540;
@@ -33,6 +35,9 @@ constexpr uint32_t kOkBlue = 0x1E90FF;
 constexpr Place kLiveRadio{346, 27};
 constexpr Place kPlaybackRadio{418, 27};
 constexpr Place kCamListPtz{991, 110};
+// The camera list's bar on the playback page: its background left and right.
+constexpr Place kCamListBarLeft{800, 95}, kCamListBarRight{950, 95};
+constexpr uint32_t kCamListBar = 0xEEF1F5;
 constexpr Place kPanelTitle{900, 437};
 constexpr uint32_t kPanelTitleBlue = 0x0F4C81;
 constexpr Place kPanelUp{852, 467};
@@ -113,9 +118,11 @@ class e2eOwnedWindowsRoadTest : public RoadFixture {
 TEST_F(e2eOwnedWindowsRoadTest, TheSettingsDialogOpenedFromTheMainMenuClosesOnAClickOnOk) {
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
-  ASSERT_TRUE(Click(kMenuButton));
-  ASSERT_TRUE(Click(kMenuSettings));
   ScreenCells screen;
+  ASSERT_TRUE(Click(kMenuButton));
+  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return At(s, kMenuFace) == 0xFFFFFF; }, &screen))
+      << "the main menu did not open: " << std::hex << At(screen, kMenuFace);
+  ASSERT_TRUE(Click(kMenuSettings));
   ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) > 1000; }, &screen))
       << "the settings dialog did not show its OK button: " << OkPixels(screen) << " of its pixels";
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_owned_settings_open.png"));
@@ -131,14 +138,24 @@ TEST_F(e2eOwnedWindowsRoadTest, ThePtzPanelsUpArrowTurnsTheSelectedCellsCameraAt
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
   // The camera list's PTZ button is on its playback-page bar; the panel
-  // stays open when the live page comes back.
-  ASSERT_TRUE(Click(kPlaybackRadio));
-  ASSERT_TRUE(Click(kCamListPtz));
-  ASSERT_TRUE(Click(kLiveRadio));
+  // stays open when the live page comes back. Each click waits for what
+  // the one before it shows, as a person does.
   ScreenCells screen;
+  ASSERT_TRUE(Click(kPlaybackRadio));
+  ASSERT_TRUE(WaitScreen(
+      [&](const ScreenCells& s) {
+        return Near(At(s, kCamListBarLeft), kCamListBar, 2) && Near(At(s, kCamListBarRight), kCamListBar, 2);
+      },
+      &screen))
+      << "the camera list's bar did not show on the playback page: " << std::hex << At(screen, kCamListBarLeft);
+  ASSERT_TRUE(Click(kCamListPtz));
+  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return Near(At(s, kPanelTitle), kPanelTitleBlue, 8); }, &screen))
+      << "the PTZ panel did not show: " << std::hex << At(screen, kPanelTitle) << " at its title";
+  ASSERT_TRUE(Click(kLiveRadio));
   ASSERT_TRUE(WaitScreen(
       [&](const ScreenCells& s) { return FourPlaying(s) && Near(At(s, kPanelTitle), kPanelTitleBlue, 8); }, &screen))
-      << "the PTZ panel did not show over the live page";
+      << "the PTZ panel did not stay over the live page: " << std::hex << At(screen, kPanelTitle)
+      << " at its title";
   EXPECT_TRUE(ScreenShot(KAVREL_ARTIFACTS "/e2e_owned_ptz_panel.png"));
 
   // Held down, the arrow turns the camera; let go, it stops.
