@@ -30,14 +30,13 @@ std::string Title(HWND hwnd) {
 // The titles of `ours` in the layer's z-order, top first; `visibleOnly`
 // leaves out the hidden ones.
 Stack LayerStack(const std::vector<HWND>& ours, bool visibleOnly) {
-  static std::vector<HWND> all;
-  all.clear();
+  std::vector<HWND> all;
   EnumWindows(
-      [](HWND hwnd, LPARAM) {
-        all.push_back(hwnd);
+      [](HWND hwnd, LPARAM out) {
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
         return TRUE;
       },
-      0);
+      reinterpret_cast<LPARAM>(&all));
   Stack out;
   for (HWND h : all) {
     if (std::find(ours.begin(), ours.end(), h) == ours.end() || (visibleOnly && !IsWindowVisible(h))) continue;
