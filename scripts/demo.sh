@@ -84,13 +84,17 @@ link() { sed -n "s/^link\.$1=//p" "$out/platform/platform.state"; }
 cells_started() { [ "$(grep -c 'started: 0' "$MIRREL_LOG_DIR/Vellicor.log" 2>/dev/null)" -ge "$1" ]; }
 client_window() { xdotool search --name "^$title\$" | head -n 1; }
 
-# Saves the client's window as a PNG after a step (headless only; with a
-# display the person watches it).
+# Saves the client's window as a PNG after a step, as the screen shows it:
+# with the client's own pop-ups that lie over it (the snapshot toast at the
+# bottom right). A capture of the window alone has no pixels where another
+# window covers it and gives black there. Headless only; with a display the
+# person watches it.
 snapshot() {
   [ "$headless" = 1 ] || return 0
-  local window
+  local window WINDOW X Y WIDTH HEIGHT SCREEN
   window=$(client_window) || true
-  if [ -n "$window" ] && import -window "$window" "$out/$1.png"; then
+  if [ -n "$window" ] && eval "$(xdotool getwindowgeometry --shell "$window")" &&
+    import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1.png"; then
     echo "   window saved: build/demo-output/$1.png"
   else
     echo "   (no window to save)"

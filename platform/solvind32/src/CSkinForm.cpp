@@ -313,7 +313,9 @@ void CSkinForm::Click(CSkinCtrl* ctrl) {
 }
 
 void CSkinForm::OnButtonDown(POINT pt) {
+  // A click ends the tooltip, also one still to come for the control.
   CSkinTooltip::Hide();
+  clickedHot_ = hot_;
   CSkinCtrl* hit = HitTest(root_.get(), pt);
   if (hit && !hit->Enabled()) hit = nullptr;
   SetFocusCtrl(hit && hit->kind == SkinKind::Edit ? hit : nullptr);
@@ -342,6 +344,7 @@ void CSkinForm::SetHot(CSkinCtrl* ctrl) {
   CSkinTooltip::Hide();
   if (hot_) hot_->hovered = false;
   hot_ = ctrl;
+  clickedHot_ = nullptr;
   if (hot_) {
     hot_->hovered = true;
     // Leave: the hover look goes; hover: the tooltip shows.
@@ -351,8 +354,21 @@ void CSkinForm::SetHot(CSkinCtrl* ctrl) {
   Invalidate();
 }
 
+bool CSkinForm::TooltipWanted() {
+  if (hot_ == nullptr || hot_ == clickedHot_ || hot_->tooltip.empty() || !hot_->Visible() || !IsWindowVisible(hwnd_)) {
+    return false;
+  }
+  POINT at{};
+  GetCursorPos(&at);
+  if (WindowFromPoint(at) != hwnd_) return false;
+  ScreenToClient(hwnd_, &at);
+  return HitTest(root_.get(), at) == hot_;
+}
+
 void CSkinForm::ShowTooltip() {
-  if (hot_ == nullptr || hot_->tooltip.empty() || !hot_->Visible()) return;
+  // The rest may have ended after a click, or after the window moved or
+  // hid under a mouse that stayed put.
+  if (!TooltipWanted()) return;
   POINT at{};
   GetCursorPos(&at);
   CSkinTooltip::Show(hwnd_, hot_->tooltip, at, skin_->Font(hot_->font));
@@ -625,6 +641,7 @@ void CSkinForm::Forget(CSkinCtrl* gone) {
   CSkinCtrl* wasHot = hot_;
   ClearPointers(gone, hot_);
   if (wasHot && !hot_) CSkinTooltip::Hide();
+  ClearPointers(gone, clickedHot_);
   ClearPointers(gone, pressed_);
   ClearPointers(gone, dragging_);
   ClearPointers(gone, scrolling_);

@@ -55,6 +55,11 @@ class CSkinForm {
   bool OpenSystemMenu();
   bool OpenSystemMenuAt(POINT client);
 
+  // Whether the tooltip of the control under the mouse may stay: the control
+  // and the window are shown, the mouse is still over it and no click has
+  // been made on it since it became the one under the mouse.
+  bool TooltipWanted();
+
   static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -94,6 +99,7 @@ class CSkinForm {
   CSkinCtrl* focus_ = nullptr;
   CSkinCtrl* pressed_ = nullptr;
   CSkinCtrl* hot_ = nullptr;
+  CSkinCtrl* clickedHot_ = nullptr;  // hot_ when it was clicked: no tooltip for it
   CSkinCtrl* dragging_ = nullptr;  // a slider while its thumb is held
   CSkinCtrl* scrolling_ = nullptr; // a scroll bar while its thumb is held
   int grab_ = 0;                   // where on the thumb it was taken

@@ -2,14 +2,22 @@
 
 #include <algorithm>
 
+#include "CSkinForm.h"
+#include "SkinRegistry.h"
+
 namespace {
 
 constexpr const char* kClass = "SkinTooltip";
 constexpr int kPadX = 8, kPadY = 5;
+// While shown, the tip looks this often whether its form still wants it: it
+// goes with its window, its control, or when the mouse left them.
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchMs = 100;
 
 struct Tip {
   std::string text;
   HFONT font;
+  HWND owner;
 };
 
 thread_local HWND t_tip = 0;
@@ -38,6 +46,12 @@ LRESULT TipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (old) SelectObject(hdc, old);
       }
       EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_TIMER: {
+      if (wParam != kWatchTimer || tip == nullptr) return 0;
+      CSkinForm* form = SkinRegistry_FindForm(tip->owner);
+      if (form == nullptr || !form->TooltipWanted()) DestroyWindow(hwnd);
       return 0;
     }
     case WM_NCDESTROY:
@@ -77,7 +91,8 @@ HWND CSkinTooltip::Show(HWND owner, const std::string& gbk, POINT screen, HFONT 
   HWND hwnd = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, kClass, "",
                               WS_POPUP, x, y, w, h, owner, 0, 0, nullptr);
   if (hwnd == 0) return 0;
-  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Tip{gbk, font}));
+  SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new Tip{gbk, font, owner}));
+  SetTimer(hwnd, kWatchTimer, kWatchMs, nullptr);
   ShowWindow(hwnd, SW_SHOWNA);
   t_tip = hwnd;
   return hwnd;

@@ -1,5 +1,6 @@
 // The tooltip of a control: a small pop-up beside the mouse once it rests
-// over a control that has one, gone when the mouse moves on.
+// over a control that has one, gone when the mouse moves on, on a click, and
+// when its form's window or its control hides or goes.
 #pragma once
 
 #include <string>
@@ -8,7 +9,8 @@
 
 class CSkinTooltip {
  public:
-  // Shows `gbk` with its top left near the screen point; one per thread.
+  // Shows `gbk` with its top left near the screen point for a control of the
+  // form on `owner`; one per thread.
   static HWND Show(HWND owner, const std::string& gbk, POINT screen, HFONT font);
   static void Hide();
   static HWND Current();

@@ -98,10 +98,27 @@ void DisarmHover(HWND hwnd) {
   std::erase_if(w->queue->timers, [hwnd](const winapi::TimerEntry& t) { return t.hover && t.hwnd == hwnd; });
 }
 
+// Runs on the clicked window's thread, before the click itself: the window
+// the click falls in becomes the active one and comes up with its owned
+// windows, as a click on an inactive window does on the desktop.
+void ActivateClicked(HWND clicked, UINT, UINT_PTR, DWORD) {
+  HWND root = GetAncestor(clicked, GA_ROOT);
+  if (root != 0 && IsWindow(root) && IsWindowEnabled(root) && GetActiveWindow() != root) SetActiveWindow(root);
+}
+
+// A press outside the capture activates the window it falls in, unless that
+// window takes no activation.
+void ActivateOnPress(HWND target) {
+  HWND root = GetAncestor(target, GA_ROOT);
+  if (root == 0 || root == GetActiveWindow() || (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) return;
+  PostMessageA(target, WM_TIMER, 0, reinterpret_cast<LPARAM>(&ActivateClicked));
+}
+
 }  // namespace
 
 HWND InjectMouseInput(UINT msg, int screenX, int screenY) {
   POINT pt{screenX, screenY};
+  const bool press = IsButtonDown(msg);
   HWND capture;
   {
     auto& in = InputState::Instance();
@@ -145,6 +162,7 @@ HWND InjectMouseInput(UINT msg, int screenX, int screenY) {
     PostMessageA(leaveWnd, WM_MOUSELEAVE, 0, 0);
   }
   if (hoverWnd != 0) ArmHover(hoverWnd, hoverTime, lParam);
+  if (target != 0 && capture == 0 && press) ActivateOnPress(target);
   if (target != 0) PostMessageA(target, msg, keys, lParam);
   return target;
 }

@@ -16,6 +16,7 @@
 #include "RemoteMarshal.h"
 #include "SurfaceShare.h"
 #include "ThreadQueue.h"
+#include "TopLevelStacking.h"
 #include "WindowAdoption.h"
 #include "WindowDirectory.h"
 #include "winapi/kernel.h"
@@ -192,6 +193,8 @@ void CMessageHub::InsertWindowLocked(std::unique_ptr<WindowRecord> window) {
     }
   }
   siblings.insert(pos, hwnd);
+  // A new owned window of a topmost owner is topmost too.
+  if (ref.parent == 0 && ref.owner != 0) KeepOwnedAboveOwnersLocked(*this);
 }
 
 void CMessageHub::UnlinkWindowLocked(HWND hwnd) {

@@ -54,8 +54,9 @@ RECT OnCanvas(HWND hwnd, POINT rootOrigin) {
   return r;
 }
 
-// The part of `area` that the window's own children and the siblings above
-// it leave to the foreign picture.
+// The part of `area` that the window's own children, the siblings above it
+// and the siblings above each of its parents (a pop-up child of the page
+// over the grid of cells) leave to the foreign picture.
 cairo_region_t* PictureRegion(HWND hwnd, HWND root, const RECT& area) {
   POINT rootOrigin{0, 0};
   ClientToScreen(root, &rootOrigin);
@@ -68,7 +69,9 @@ cairo_region_t* PictureRegion(HWND hwnd, HWND root, const RECT& area) {
     cairo_region_subtract_rectangle(region, &c);
   };
   for (HWND c = GetWindow(hwnd, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) cut(c);
-  for (HWND s = GetWindow(hwnd, GW_HWNDPREV); s != 0; s = GetWindow(s, GW_HWNDPREV)) cut(s);
+  for (HWND w = hwnd; w != 0 && w != root; w = GetAncestor(w, GA_PARENT)) {
+    for (HWND s = GetWindow(w, GW_HWNDPREV); s != 0; s = GetWindow(s, GW_HWNDPREV)) cut(s);
+  }
   return region;
 }
 

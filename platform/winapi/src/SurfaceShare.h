@@ -4,7 +4,7 @@
 // maps it, draws with the usual GDI calls through GetDC, and ReleaseDC tells
 // the owner which part changed. The owner's window thread then copies that
 // part onto the window's place in its top-level canvas, below the window's
-// own children and the siblings above it.
+// own children, the siblings above it and those above each of its parents.
 //
 // A surface keeps one size for its life: a resized window gets a surface of
 // a new generation on the next request, while the drawing process may still

@@ -7,8 +7,10 @@
 #include "ForeignSurface.h"
 #include "MessageHub.h"
 #include "ThreadQueue.h"
+#include "TopLevelStacking.h"
 #include "WindowAdoption.h"
 #include "WindowDirectory.h"
+#include "X11Display.h"
 #include "winapi/winbase.h"
 
 using winapi::CMessageHub;
@@ -61,9 +63,17 @@ void ApplyRect(HWND hwnd, const RECT& rect, bool repaint) {
 
 void Restack(HWND hwnd, HWND insertAfter) {
   auto& hub = CMessageHub::Instance();
-  std::lock_guard<std::mutex> lock(hub.mutex);
+  std::unique_lock<std::mutex> lock(hub.mutex);
   WindowRecord* w = hub.FindLocked(hwnd);
   if (w == nullptr) return;
+  if (w->parent == 0) {
+    winapi::RestackTopLevelLocked(hub, hwnd, insertAfter);
+    lock.unlock();
+    // The display's stacking follows at once, so a click lands on the
+    // window the layer finds under it.
+    winapi::FollowStackingOnDisplay();
+    return;
+  }
   if (insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
   if (insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
   auto& siblings = hub.SiblingsLocked(*w);

@@ -155,6 +155,55 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   return &w;
 }
 
+// The layer's top-level windows, top first.
+std::vector<HWND> LayerZOrder() {
+  std::vector<HWND> order;
+  EnumWindows(
+      [](HWND hwnd, LPARAM out) {
+        reinterpret_cast<std::vector<HWND>*>(out)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&order));
+  return order;
+}
+
+// Restacks our X11 windows that stand on the root window (a window manager
+// may have framed the others) as the layer orders their windows. Each window
+// found above the one that should be right above it goes right below that
+// one; windows already in order and other clients' windows stay.
+void RestackLocked(X11State& s) {
+  Window rootWin = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(s.dpy, DefaultRootWindow(s.dpy), &rootWin, &parent, &children, &n)) return;
+  std::vector<Window> now;  // ours on the root window, top first
+  for (unsigned i = n; i-- > 0;) {
+    if (s.owners.count(children[i]) != 0) now.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  std::vector<Window> wanted;
+  for (HWND hwnd : LayerZOrder()) {
+    auto it = s.windows.find(hwnd);
+    if (it != s.windows.end() && std::find(now.begin(), now.end(), it->second.win) != now.end()) {
+      wanted.push_back(it->second.win);
+    }
+  }
+  std::erase_if(now, [&](Window w) { return std::find(wanted.begin(), wanted.end(), w) == wanted.end(); });
+  if (now == wanted) return;
+  for (size_t i = 1; i < wanted.size(); ++i) {
+    auto above = std::find(now.begin(), now.end(), wanted[i - 1]);
+    auto self = std::find(now.begin(), now.end(), wanted[i]);
+    if (self > above) continue;
+    XWindowChanges change{};
+    change.sibling = wanted[i - 1];
+    change.stack_mode = Below;
+    XConfigureWindow(s.dpy, wanted[i], CWSibling | CWStackMode, &change);
+    now.erase(self);
+    now.insert(std::find(now.begin(), now.end(), wanted[i - 1]) + 1, wanted[i]);
+  }
+  // Another client reading the stacking next sees it done.
+  XSync(s.dpy, False);
+}
+
 // Follows the window's visibility and geometry.
 void SyncLocked(X11State& s, HWND root, XWin& w) {
   bool visible = IsWindowVisible(root) != FALSE;
@@ -167,7 +216,13 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     w.requested.push_back(r);
     if (w.requested.size() > 32) w.requested.pop_front();
   }
-  if (visible && !w.mapped) XMapRaised(s.dpy, w.win);
+  if (visible && !w.mapped) {
+    // Above other clients' windows, as it always came, but among ours in
+    // its place in the layer's z-order rather than over all of them.
+    XRaiseWindow(s.dpy, w.win);
+    RestackLocked(s);
+    XMapWindow(s.dpy, w.win);
+  }
   if (!visible && w.mapped) XUnmapWindow(s.dpy, w.win);
   w.mapped = visible;
 }
@@ -382,6 +437,13 @@ void EventLoop(Display* dpy) {
 }
 
 }  // namespace
+
+void FollowStackingOnDisplay() {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.dpy == nullptr || s.lost) return;
+  RestackLocked(s);
+}
 
 void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   X11State& s = State();

@@ -9,6 +9,11 @@ namespace winapi {
 // making and mapping the X11 window on first use. Does nothing headless.
 void ShowCanvasOnDisplay(HWND root, const RECT& area);
 
+// Stacks the X11 windows of this process's top-level windows in the layer's
+// z-order; a window of another client between them keeps its place. Called
+// without the hub's mutex; does nothing while no display is connected.
+void FollowStackingOnDisplay();
+
 // Xlib writes to its socket with write(): a server that went away would end
 // the program by SIGPIPE before Xlib's own error path could report it. Called
 // before a connection is opened; a handler the program set stays.

@@ -136,3 +136,105 @@ TEST(SharedSurface, TheX11WindowOfTheOwnerShowsWhatTheOtherProcessDrew) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr COLORREF kPopupBack = RGB(30, 30, 220);
+
+// A page with a grid whose cell another process plays into, and a pop-up
+// child over the cell: a sibling of the cell, or a child of the page over
+// the whole grid (where the live page's layout pop-up opens).
+struct PopupOverCell {
+  Handler pageProc = Filler(kHostBack), gridProc = Filler(kHostBack), cellProc = Filler(kCellBack);
+  int popupPresses = 0;
+  Handler popupProc = [this](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_LBUTTONDOWN) ++popupPresses;
+    if (msg == WM_PAINT) {
+      PaintSolid(hwnd, kPopupBack);
+      return 0;
+    }
+    return DefWindowProcA(hwnd, msg, w, l);
+  };
+  // A title of its own each round: the last round's X11 window may still be there.
+  std::string title;
+  HWND top = 0;
+  HWND grid = 0, cell = 0, popup = 0;
+  // The pop-up's rectangle on the page: over the cell's left (red) half.
+  static constexpr RECT kOnPage{40, 60, 90, 140};
+  explicit PopupOverCell(bool overTheGrid) : title(overTheGrid ? "popup host over the grid" : "popup host") {
+    top = MakeWindow(&pageProc, title.c_str(), WS_POPUP | WS_VISIBLE, 0, RECT{100, 100, 420, 340});
+    grid = MakeWindow(&gridProc, "", WS_CHILD | WS_VISIBLE, top, RECT{20, 20, 300, 220});
+    cell = MakeWindow(&cellProc, "", WS_CHILD | WS_VISIBLE, grid, RECT{10, 10, 170, 130});
+    RECT r = kOnPage;
+    if (!overTheGrid) OffsetRect(&r, -20, -20);  // the grid's coordinates
+    popup = MakeWindow(&popupProc, "", WS_CHILD | WS_CLIPSIBLINGS, overTheGrid ? top : grid, r);
+    Pump();
+  }
+  ~PopupOverCell() { DestroyWindow(top); }
+  COLORREF CanvasAt(int x, int y) const {
+    HDC dc = GetDC(top);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(top, dc);
+    return c;
+  }
+};
+
+// The test's own connection reads windows that the layer may be destroying
+// meanwhile (the last round's): those reads fail quietly.
+Display* g_reader = nullptr;
+XErrorHandler g_layerHandler = nullptr;
+int IgnoreReaderErrors(Display* dpy, XErrorEvent* e) { return dpy == g_reader ? 0 : g_layerHandler(dpy, e); }
+
+TEST(SharedSurface, APopupChildAboveAPlayingCellStaysOnTopOfThePictureAndTakesTheClick) {
+  if (system("command -v Xvfb >/dev/null 2>&1") != 0 || system("command -v xdotool >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  }
+  XServer server;
+  ASSERT_TRUE(server.Start());
+  setenv("DISPLAY", server.Name().c_str(), 1);
+  Display* dpy = XOpenDisplay(server.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  g_reader = dpy;
+  g_layerHandler = XSetErrorHandler(IgnoreReaderErrors);
+  for (bool overTheGrid : {false, true}) {
+    SCOPED_TRACE(overTheGrid ? "a child of the page over the grid" : "a sibling of the cell");
+    Peer peer("25 fps peer");
+    PopupOverCell page(overTheGrid);
+    Window win = 0;
+    ASSERT_TRUE(PumpUntil([&] { return (win = FindMapped(dpy, page.title)) != 0; }));
+    // 25 frames a second into the cell (page 30..190 x 30..150).
+    ASSERT_EQ(SendMessageA(peer.hwnd(), kPeerDrawLoop, static_cast<WPARAM>(page.cell), 40), 1);
+    ASSERT_TRUE(PumpUntil([&] { return page.CanvasAt(35, 100) == kPeerLeft; })) << "no frame arrived";
+    ::SetWindowPos(page.popup, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(PumpUntil([&] { return PixelAt(dpy, win, 65, 100) == 0x1E1EDCul; })) << "the pop-up did not show";
+
+    // While 25 more frames arrive, the pop-up stays on the canvas and on the
+    // display, and the picture goes on around it.
+    const LRESULT shown = SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0);
+    int onCanvas = 0, onDisplay = 0, samples = 0;
+    COLORREF canvasSeen = kPopupBack;
+    unsigned long displaySeen = 0x1E1EDCul;
+    EXPECT_TRUE(PumpUntil([&] {
+      ++samples;
+      if (COLORREF c = page.CanvasAt(65, 100); c != kPopupBack) ++onCanvas, canvasSeen = c;
+      if (unsigned long p = PixelAt(dpy, win, 65, 100); p != 0x1E1EDCul) ++onDisplay, displaySeen = p;
+      return SendMessageA(peer.hwnd(), kPeerDrawCount, 0, 0) >= shown + 25;
+    })) << "the peer stopped drawing";
+    EXPECT_EQ(onCanvas, 0) << "of " << samples << " looks at the canvas, " << onCanvas << " saw 0x" << std::hex
+                           << canvasSeen << " over the pop-up";
+    EXPECT_EQ(onDisplay, 0) << "of " << samples << " looks at the display, " << onDisplay << " saw 0x" << std::hex
+                            << displaySeen << " over the pop-up";
+    EXPECT_EQ(page.CanvasAt(35, 100), kPeerLeft);
+    EXPECT_EQ(PixelAt(dpy, win, 35, 100), 0xFF0000ul);
+    EXPECT_EQ(page.CanvasAt(150, 100), kPeerRight);
+
+    // A person's click on the pop-up reaches it (at a point of its own each
+    // round: xdotool's --sync waits for a move that must happen).
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", overTheGrid ? "175" : "155", "200", "click", "1"}));
+    EXPECT_TRUE(PumpUntil([&] { return page.popupPresses > 0; })) << "the click did not reach the pop-up";
+  }
+  XCloseDisplay(dpy);
+  XSetErrorHandler(g_layerHandler);
+}
+
+}  // namespace

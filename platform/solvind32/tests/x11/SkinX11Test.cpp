@@ -1,7 +1,7 @@
 // A skinned form on a real X server, used as a person would with xdotool:
 // typing an address and a Chinese path into an edit, picking the last item
-// of a combo whose list reaches past the window's bottom edge, and closing
-// a menu by clicking elsewhere.
+// of a combo whose list reaches past the window's bottom edge, closing a
+// menu by clicking elsewhere, and tooltips that go when they should.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CSkinCtrl.h"
+#include "CSkinTooltip.h"
 #include "codepage/codepage.h"
 #include "solvind32/CSkinTestDriver.h"
 #include "solvind32/Solvind32.h"
@@ -140,6 +141,95 @@ TEST_F(SkinX11Test, AMenuClosesOnAClickElsewhere) {
   ScreenShot(ArtifactPath("x11_menu_open.png"));
   ASSERT_TRUE(ClickAt(CentreOf("LblName")));
   EXPECT_TRUE(PumpUntil([] { return SkinMenu_GetOpenPopup() == 0; }));
+}
+
+// A page with a form on a child window, as a control bar sits in a page.
+class SkinTooltipX11Test : public SkinX11Test {
+ protected:
+  void SetUp() override {
+    SkinX11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = HoverProc;
+    wc.lpszClassName = "SkinX11TipBar";
+    RegisterClassA(&wc);
+    page_ = CreateWindowExA(0, "SkinX11Form", "tip page", WS_POPUP | WS_VISIBLE, 300, 60, 720, 320, 0, 0, 0, nullptr);
+    MakeBar();
+    s_hovers = 0;
+    Display* dpy = XOpenDisplay(server_.Name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return FindMapped(dpy, "tip page") != 0; }, 30000));
+    XCloseDisplay(dpy);
+  }
+  void TearDown() override {
+    if (page_) DestroyWindow(page_);
+    SkinX11Test::TearDown();
+  }
+  void MakeBar() {
+    bar_ = CreateWindowExA(0, "SkinX11TipBar", "", WS_CHILD | WS_VISIBLE, 10, 10, 700, 300, page_, 0, 0, nullptr);
+    barForm_ = Skin_AttachForm("Gallery", bar_);
+    ASSERT_NE(barForm_, nullptr);
+    CSkinTestDriver::Pump();
+  }
+  CSkinCtrl* BarCtrl(const char* name) { return SkinForm_FindControl(barForm_, SKIN_FIND_CONTROL, name, true); }
+  POINT BarPoint(const char* name) {
+    CSkinCtrl* c = BarCtrl(name);
+    POINT pt{(c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2};
+    ClientToScreen(bar_, &pt);
+    return pt;
+  }
+  // The pointer rests on the export button until its tooltip shows.
+  bool RestOnExport() {
+    const POINT away = BarPoint("LblUpload"), on = BarPoint("BtnExport");
+    return Xdotool({"mousemove", "--sync", Num(away.x), Num(away.y)}) &&
+           Xdotool({"mousemove", "--sync", Num(on.x), Num(on.y)}) &&
+           PumpUntil([] { return CSkinTooltip::Current() != 0; }, 20000);
+  }
+
+  static LRESULT HoverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_MOUSEHOVER) ++s_hovers;
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  static inline int s_hovers = 0;  // WM_MOUSEHOVER the bar's form handled and passed on
+  HWND page_ = 0, bar_ = 0;
+  CSkinForm* barForm_ = nullptr;
+};
+
+TEST_F(SkinTooltipX11Test, AClickRightAfterTheMoveLeavesNoTooltipForTheRestThatFollows) {
+  ASSERT_TRUE(RestOnExport()) << "no tooltip over the export button";
+  const POINT away = BarPoint("LblUpload"), on = BarPoint("BtnExport");
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(away.x), Num(away.y)}));
+  ASSERT_TRUE(PumpUntil([] { return CSkinTooltip::Current() == 0; }));
+  // A person's quick click: the move and the press before the hover time.
+  const int hovers = s_hovers;
+  ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(on.x), Num(on.y), "click", "1"}));
+  ASSERT_TRUE(PumpUntil([&] { return s_hovers > hovers; }, 20000)) << "the rest after the click never came";
+  EXPECT_EQ(CSkinTooltip::Current(), 0u) << "the rest after the click brought the tooltip";
+  ScreenShot(Artifact("x11_tooltip_after_click.png"));
+  // Once the mouse has been elsewhere, resting brings it again.
+  EXPECT_TRUE(RestOnExport());
+}
+
+TEST_F(SkinTooltipX11Test, ATooltipGoesWithItsWindowItsControlOrWhenItsControlMovesFromUnderTheMouse) {
+  const struct {
+    const char* what;
+    std::function<void()> end, undo;
+  } ends[] = {
+      {"the form's window hides", [&] { ShowWindow(bar_, SW_HIDE); }, [&] { ShowWindow(bar_, SW_SHOW); }},
+      {"the page around it hides", [&] { ShowWindow(page_, SW_HIDE); }, [&] { ShowWindow(page_, SW_SHOW); }},
+      {"the control hides", [&] { SkinCtrl_Show(BarCtrl("BtnExport"), false); },
+       [&] { SkinCtrl_Show(BarCtrl("BtnExport"), true); }},
+      {"the window moves from under the mouse", [&] { MoveWindow(bar_, 10, 200, 700, 300, TRUE); },
+       [&] { MoveWindow(bar_, 10, 10, 700, 300, TRUE); }},
+      {"the form's window is destroyed", [&] { DestroyWindow(bar_); }, [&] { MakeBar(); }},
+  };
+  for (const auto& e : ends) {
+    ASSERT_TRUE(RestOnExport()) << "no tooltip before: " << e.what;
+    e.end();
+    EXPECT_TRUE(PumpUntil([] { return CSkinTooltip::Current() == 0; })) << "the tooltip stayed when " << e.what;
+    e.undo();
+    CSkinTestDriver::Pump();
+  }
 }
 
 }  // namespace

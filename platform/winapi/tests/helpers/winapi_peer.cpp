@@ -126,10 +126,10 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case kPeerDraw:
       return DrawFrame(static_cast<HWND>(wParam));
     case kPeerDrawLoop:
-      std::thread([target = static_cast<HWND>(wParam)] {
+      std::thread([target = static_cast<HWND>(wParam), period = lParam > 0 ? lParam : 2] {
         for (;;) {
           if (DrawFrame(target) != 0) ++g_loopFrames;
-          usleep(2000);
+          usleep(static_cast<useconds_t>(period * 1000));
         }
       }).detach();
       return 1;
