@@ -15,6 +15,7 @@
 #include "TestWindow.h"
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash with.
+#include "XdoTool.h"
 #include "XServer.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "winapi/windows.h"
 
 #include "Screenshots.h"
+#include "XdoTool.h"
 #include "XServer.h"
 
 namespace {

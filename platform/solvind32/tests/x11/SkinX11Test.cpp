@@ -205,7 +205,7 @@ TEST_F(SkinTooltipX11Test, AClickRightAfterTheMoveLeavesNoTooltipForTheRestThatF
   ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(on.x), Num(on.y), "click", "1"}));
   ASSERT_TRUE(PumpUntil([&] { return s_hovers > hovers; }, 20000)) << "the rest after the click never came";
   EXPECT_EQ(CSkinTooltip::Current(), 0u) << "the rest after the click brought the tooltip";
-  ScreenShot(Artifact("x11_tooltip_after_click.png"));
+  ScreenShot(ArtifactPath("x11_tooltip_after_click.png"));
   // Once the mouse has been elsewhere, resting brings it again.
   EXPECT_TRUE(RestOnExport());
 }
