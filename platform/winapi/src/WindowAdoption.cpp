@@ -64,7 +64,7 @@ thread_local int tAsyncPlacements = 0;
 
 // Tells the owner the size and visibility its window has here now, and
 // waits, as for a sent message, until the owner's thread has applied them
-// (SWP_ASYNCWINDOWPOS: does not wait). Both travel on this thread's link to
+// (at most 5 s; SWP_ASYNCWINDOWPOS: does not wait). Both travel on this thread's link to
 // that thread, in order.
 void SyncOwner(HWND hwnd) {
   WPARAM visible = 0;
@@ -81,8 +81,11 @@ void SyncOwner(HWND hwnd) {
     hub.StartRemoteSend(hwnd, kHostPlacement, visible, size);
     return;
   }
+  // Bounded: an owner that no longer takes messages (a program on its way
+  // out) must not hold the host forever; the change then arrives later.
+  constexpr DWORD kPlacementWaitMs = 5000;
   LRESULT applied = 0;
-  hub.SendRemote(hwnd, kHostPlacement, visible, size, INFINITE, &applied);
+  hub.SendRemote(hwnd, kHostPlacement, visible, size, kPlacementWaitMs, &applied);
 }
 
 // Our window adopted by process `adopter`, whose host is gone: it is our
