@@ -88,8 +88,19 @@ void OnIoExit(Display*, void*) { State().lost = true; }
 // A server that is gone is asked for again at most once a second.
 constexpr auto kRetry = std::chrono::seconds(1);
 
+// True once the connection is broken. A server that has gone away is seen on
+// the socket before any Xlib call is made: once Xlib itself meets the broken
+// connection, it leaves the display locked by the thread that met it, and
+// cairo waits on such a display for ever for requests it cannot see done.
+bool GoneLocked(X11State& s) {
+  if (s.lost) return true;
+  pollfd p{ConnectionNumber(s.dpy), POLLRDHUP, 0};
+  if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) s.lost = true;
+  return s.lost;
+}
+
 Display* ConnectLocked(X11State& s) {
-  if (s.dpy) return s.lost ? nullptr : s.dpy;
+  if (s.dpy) return GoneLocked(s) ? nullptr : s.dpy;
   const char* name = std::getenv("DISPLAY");
   auto now = std::chrono::steady_clock::now();
   if (!name || !*name || (s.triedName == name && now - s.lastTry < kRetry)) return nullptr;
@@ -285,9 +296,9 @@ void FollowCursorLocked(X11State& s) {
 
 void SyncAll(X11State& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.lost) return;
+  if (GoneLocked(s)) return;
   FollowCursorLocked(s);
-  for (auto it = s.windows.begin(); it != s.windows.end();) {
+  for (auto it = s.windows.begin(); it != s.windows.end() && !s.lost;) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
       X11KeyboardDetach(it->second.win);
@@ -299,7 +310,7 @@ void SyncAll(X11State& s) {
     SyncLocked(s, it->first, it->second);
     ++it;
   }
-  XFlush(s.dpy);
+  if (!s.lost) XFlush(s.dpy);
   DropDeadCanvases();
 }
 
@@ -323,13 +334,14 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   RECT r;
   if (!GetWindowRect(root, &r)) return;
   int x = 0, y = 0;
-  Window child;
-  XTranslateCoordinates(dpy, e.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-  bool sized = e.width != r.right - r.left || e.height != r.bottom - r.top;
-  bool moved = x != r.left || y != r.top;
   {
     X11State& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lost) return;
+    Window child;
+    XTranslateCoordinates(dpy, e.window, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    const bool sized = e.width != r.right - r.left || e.height != r.bottom - r.top;
+    const bool moved = x != r.left || y != r.top;
     auto it = s.windows.find(root);
     if (it != s.windows.end()) {
       RECT now{x, y, x + e.width, y + e.height};
@@ -350,11 +362,12 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
 
 void Handle(Display* dpy, XEvent ev) {
   // Another client (xdotool, a layout switch) changed the keyboard's keys.
+  X11State& s = State();
   if (ev.type == MappingNotify) {
-    XRefreshKeyboardMapping(&ev.xmapping);
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.lost) XRefreshKeyboardMapping(&ev.xmapping);
     return;
   }
-  X11State& s = State();
   HWND root = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -374,7 +387,8 @@ void Handle(Display* dpy, XEvent ev) {
     case KeyPress:
     case KeyRelease: {
       XKeyEvent key = ev.xkey;
-      X11KeyboardDeliver(key);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (!s.lost) X11KeyboardDeliver(key);
       break;
     }
     case ConfigureNotify: OnConfigure(dpy, root, ev.xconfigure); break;
@@ -396,13 +410,21 @@ void ReadEvents(Display* dpy) {
   while (!State().lost) {
     poll(&pfd, 1, 50);
     // Only this thread reads events; the painting threads only send requests.
+    // Every Xlib call on the connection is made under the state's lock: when
+    // the server goes away, Xlib's own locking is left unbalanced by the
+    // I/O error, and a second thread inside Xlib at that moment would wait
+    // for ever. Under the lock, the first call to fail marks the connection
+    // lost before any other call is made.
     std::vector<XEvent> events;
-    while (!State().lost && XPending(dpy) > 0) {
-      XEvent ev;
-      XNextEvent(dpy, &ev);
-      // The input method takes the keys it composes with.
-      if (XFilterEvent(&ev, 0)) continue;
-      events.push_back(ev);
+    {
+      std::lock_guard<std::mutex> lock(State().mutex);
+      while (!State().lost && XPending(dpy) > 0) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        // The input method takes the keys it composes with.
+        if (XFilterEvent(&ev, 0)) continue;
+        events.push_back(ev);
+      }
     }
     for (const XEvent& ev : events) {
       if (State().lost) return;
@@ -441,7 +463,7 @@ void EventLoop(Display* dpy) {
 void FollowStackingOnDisplay() {
   X11State& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (s.dpy == nullptr || s.lost) return;
+  if (s.dpy == nullptr || GoneLocked(s)) return;
   RestackLocked(s);
 }
 
@@ -452,9 +474,11 @@ void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   XWin* w = FindOrMakeLocked(s, root);
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);
+  if (GoneLocked(s)) return;
   CopyCanvas(root, *w, area);
+  if (GoneLocked(s)) return;
   X11ShowLayeredLook(s.dpy, w->win, root);
-  XFlush(s.dpy);
+  if (!s.lost) XFlush(s.dpy);
 }
 
 }  // namespace winapi

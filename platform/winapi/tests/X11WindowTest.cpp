@@ -284,6 +284,11 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
         });
         if (FindMapped(s_dpy, "gone") == 0) leave(4);
         XCloseDisplay(s_dpy);
+        // The layer asks for its display again when it finds the connection
+        // broken: a server another program starts meanwhile could get the
+        // ended server's number, and the layer would carry on there instead
+        // of headless. The display it asks for next is one no server has.
+        setenv("DISPLAY", ":65000", 1);
         server.Stop();
         // Paints and moves go on while the layer finds the connection broken.
         static int s_round;
@@ -295,11 +300,11 @@ TEST(X11Window, AProgramPaintingOnAfterItsServerEndedLives) {
           });
         }
         int fds[2];
-        if (pipe(fds) != 0) _exit(5);
+        if (pipe(fds) != 0) leave(5);
         close(fds[0]);
         const char byte = 1;
         const bool refused = write(fds[1], &byte, 1) == -1 && errno == EPIPE;
-        _exit(refused ? 0 : 6);
+        leave(refused ? 0 : 6);
       },
       ::testing::ExitedWithCode(0), "");
 }
