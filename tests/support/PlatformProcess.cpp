@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "KavrelSandbox.h"
 
@@ -20,12 +21,14 @@ PlatformProcess::~PlatformProcess() {
   }
 }
 
-bool PlatformProcess::Start() {
+bool PlatformProcess::Start(const fs::path& page) {
   fs::create_directories(out_);
   const fs::path settings = out_ / "platform.ini";
   std::ofstream(settings) << "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
   const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "kavrel_platform";
-  pid_ = box_.Spawn(program, "platform", {"--settings", settings.string(), "--out", out_.string()});
+  std::vector<std::string> args{"--settings", settings.string(), "--out", out_.string()};
+  if (!page.empty()) args.insert(args.end(), {"--page", page.string()});
+  pid_ = box_.Spawn(program, "platform", args);
   const fs::path state = out_ / "platform.state";
   if (pid_ < 0 || !box_.WaitFor([&] { return fs::exists(state) || !KavrelSandbox::IsAlive(pid_); }, 30000)) {
     return false;
@@ -50,10 +53,10 @@ std::string PlatformProcess::Journal() const {
   return text.str();
 }
 
-void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform) {
+void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform, const fs::path& page) {
   box.AddWorker();
   ASSERT_EQ(box.InstallUrlHandler(), 0);
-  ASSERT_TRUE(platform.Start());
+  ASSERT_TRUE(platform.Start(page));
   setenv("KAVREL_WEBSOCKET_PORT", platform.Value("websocket_port").c_str(), 1);
 }
 

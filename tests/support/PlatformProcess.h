@@ -19,8 +19,9 @@ class PlatformProcess {
   PlatformProcess(const PlatformProcess&) = delete;
   PlatformProcess& operator=(const PlatformProcess&) = delete;
 
-  // Starts the program; true once its state file is there.
-  bool Start();
+  // Starts the program; true once its state file is there. With `page`,
+  // the launch links' page is written there rather than in its folder.
+  bool Start(const std::filesystem::path& page = {});
   // A value of the state file ("front_port", "link.live4", ...).
   std::string Value(const std::string& name) const;
   // The journal of what reached the stand-ins.
@@ -39,6 +40,6 @@ class PlatformProcess {
 // The start every road on the local platform shares, on the display of
 // DISPLAY: the sandbox's client with its worker program and its URL handler
 // installed, the platform running and its WebSocket endpoint named to the
-// client, not one on the default port.
-void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform);
+// client, not one on the default port; `page` as for PlatformProcess::Start.
+void StartPlatformRoad(KavrelSandbox& box, PlatformProcess& platform, const std::filesystem::path& page = {});
 void EndPlatformRoad();

@@ -5,7 +5,7 @@
 void RoadFixture::SetUp() {
   ASSERT_TRUE(x_.Start());
   setenv("DISPLAY", x_.Name().c_str(), 1);
-  StartPlatformRoad(box_, platform_);
+  StartPlatformRoad(box_, platform_, page_);
 }
 
 void RoadFixture::TearDown() {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -45,4 +46,6 @@ class RoadFixture : public ::testing::Test {
   XServer x_;
   KavrelSandbox box_;
   PlatformProcess platform_{box_};
+  // Where the platform writes its page of launch links; its own folder when empty.
+  std::filesystem::path page_;
 };
