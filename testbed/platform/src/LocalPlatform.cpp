@@ -18,9 +18,9 @@
 #include "ssotestbed/CasLoginServer.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/GatewayServer.h"
-#include "testbed/TestPki.h"
 #include "testbed/LivePlatform.h"
 #include "testbed/PlatformFront.h"
+#include "testbed/TestPki.h"
 #include "testbed/WebSocketTestServer.h"
 
 namespace testbed {
