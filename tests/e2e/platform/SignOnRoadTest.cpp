@@ -76,3 +76,28 @@ TEST_F(e2ePlatformSignOnRoadTest, AGatewayLinkAsksTheGatewayOverHttpsThenLogsInA
       << journal;
   EXPECT_EQ(journal.find("signature refused"), npos) << journal;
 }
+
+// Without the test authority the client does not trust the gateway's
+// certificate: the gateway gets no request, nobody logs in and no cell plays.
+TEST_F(e2ePlatformSignOnRoadTest, AGatewayLinkReachesNoGatewayWhoseAuthorityTheClientDoesNotTrust) {
+  unsetenv("KAVREL_CA_FILE");
+  const pid_t client = Open("gateway_live", "client");
+  ASSERT_TRUE(box_.WaitForLog("client", "===> Parse Json error![]", kLimitMs)) << box_.LogOf("client");
+  // The client's window, drawn after the request was read, shows no picture.
+  ScreenCells screen;
+  EXPECT_TRUE(WaitScreen(
+      [&](const ScreenCells& s) {
+        int left = 0, top = 0;
+        return Origin("平台播放器", left, top) && s.Pixel(left + 500, top + 10) != 0;
+      },
+      &screen));
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_gateway_untrusted.png")));
+  EXPECT_FALSE(ShowsThePattern(screen));
+  const std::string journal = platform_.Journal();
+  EXPECT_EQ(journal.find("api gateway"), npos) << journal;
+  EXPECT_EQ(journal.find("sso login form"), npos) << journal;
+
+  ASSERT_TRUE(ClickIn("平台播放器", 997, 28));
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
