@@ -27,6 +27,20 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
                              std::to_string(platform.FrontPort()) + ";platformdata:" + LocalPlatform::kWebApplication +
                              ";user:" + LocalPlatform::kUserName + ";";
   const std::string from = std::to_string(now - 3600), to = std::to_string(now - 1800);
+  // Two generations log in through the single-sign-on web form: the one
+  // whose page hands over the user's name and encrypted password, and the
+  // one whose page names only the open-API gateway (over HTTPS), which
+  // answers with the integration platform and its account.
+  const PlatformSettings& settings = platform.Settings();
+  const std::string formLogin = "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
+                                std::to_string(platform.FrontPort()) + ";reqtype:PlayReal;wndcount:4;loginname:" +
+                                settings.ssoUser + ";loginpwd:" + platform.LaunchSecret(settings.ssoPassword) +
+                                ";camlist:cam-1;";
+  const std::string gateway = "qorkavrel://VersionTag:pelmora;svrip:127.0.0.1;svrport:" +
+                              std::to_string(platform.ApiGatewayPort()) + ";appkey:" + LocalPlatform::kAppKey +
+                              ";appsecret:" + platform.LaunchSecret(platform.AppSecret()) + ";time:" +
+                              std::to_string(now) + ";timesecret:" + LocalPlatform::kTimeSecret +
+                              ";httpsflag:0;reqtype:PlayReal;wndcount:4;camlist:cam-1;";
   return {
       {"live4", "Live view of four cameras",
        head + "reqtype:PlayReal;wndcount:4;camlist:cam-1,cam-2,cam-3,cam-4;"},
@@ -36,6 +50,8 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
       {"compact", "The compact player with one camera",
        "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) +
            ";MiniUI:1;reqtype:PlayReal;user:" + LocalPlatform::kTicket + ";camlist:cam-1;"},
+      {"sso_form", "Live view of one camera, logging in through the single-sign-on web form", formLogin},
+      {"gateway_live", "Live view of one camera named by the open-API gateway over HTTPS", gateway},
       {"live_direct", "Live view of one camera whose pictures upload straight to the storage server",
        direct + "reqtype:PlayReal;wndcount:4;camlist:cam-1;"},
       {"ptz_up", "PTZ: the first cell's camera turns up",

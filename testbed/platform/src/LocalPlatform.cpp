@@ -1,16 +1,26 @@
 #include "LocalPlatform.h"
 
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 
 #include "PlatformWall.h"
 #include "StorageServer.h"
+#include "ssotestbed/CasLoginServer.h"
 #include "testbed/CascadeGatewayServer.h"
+#include "testbed/GatewayServer.h"
 #include "testbed/LivePlatform.h"
 #include "testbed/PlatformFront.h"
+#include "testbed/TestPki.h"
 #include "testbed/WebSocketTestServer.h"
 
 namespace testbed {
@@ -41,14 +51,21 @@ soaptestbed::AppServer Server(const std::string& code, const std::string& type, 
                                 {{"https", "-1"}}};
 }
 
+int LoginPort(const ssotestbed::CasLoginServer& login) {
+  const std::string address = login.Address();
+  return std::stoi(address.substr(address.find(':') + 1));
+}
+
 std::string InUse(const char* what, const char* key, int port) {
   return std::string(what) + " cannot listen on 127.0.0.1:" + std::to_string(port) +
          " (is the port in use?): free it or change \"" + key + "\" in the settings file";
 }
 
 // A camera's record: its own index code and the rights to watch it live
-// and to steer it, which a platform that hands out rights per camera (the
-// gateway generation of the PTZ links, the compact player's) checks. Codes that would need quoting get the plain record.
+// (the compact player's right and the main window's) and to steer it,
+// which a platform that hands out rights per camera (the gateway
+// generation of the PTZ links, the compact player's, the web-form login's)
+// checks. Codes that would need quoting get the plain record.
 std::optional<std::string> CameraRecord(const std::string& indexCode) {
   if (indexCode.empty() || indexCode.size() > 64 ||
       indexCode.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") !=
@@ -56,7 +73,7 @@ std::optional<std::string> CameraRecord(const std::string& indexCode) {
     return std::nullopt;
   }
   return R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera","originalIndexCode":")" + indexCode +
-         R"(","privCodes":["vaz_010100","quelt_010200"]}]})";
+         R"(","privCodes":["vaz_010100","quelt_010100","quelt_010200"]}]})";
 }
 
 // "case=<case archive> name=<resource name>" of a tool-service request.
@@ -77,12 +94,62 @@ std::string CaseOfRequest(const std::string& body) {
   return "case=" + element("caseArchiveId") + " name=" + element("resourceName");
 }
 
+std::string RandomHex(size_t bytes) {
+  std::string random(bytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(random.data()), static_cast<int>(bytes)) != 1) return std::string();
+  return LowerHex(reinterpret_cast<const unsigned char*>(random.data()), bytes);
+}
+
+std::string Md5Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1) return std::string();
+  return LowerHex(digest, length);
+}
+
+std::string FirstLine(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// The hardware addresses the login form of a client on this machine names:
+// the Ethernet interfaces that are up, by interface index, as
+// "AA-BB-CC-DD-EE-FF" joined with ";" (at most 255 characters).
+std::string MachineMacList() {
+  std::vector<std::pair<long, std::string>> found;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", ec)) {
+    const std::filesystem::path& dir = entry.path();
+    long flags = 0, index = 0;
+    try {
+      if (std::stoi(FirstLine(dir / "type")) != 1) continue;  // Ethernet
+      flags = std::stol(FirstLine(dir / "flags"), nullptr, 16);
+      index = std::stol(FirstLine(dir / "ifindex"));
+    } catch (const std::exception&) {
+      continue;
+    }
+    std::string mac = FirstLine(dir / "address");
+    if ((flags & 1) == 0 || mac.size() != 17 || mac == "00:00:00:00:00:00") continue;  // IFF_UP
+    std::replace(mac.begin(), mac.end(), ':', '-');
+    std::transform(mac.begin(), mac.end(), mac.begin(), [](unsigned char c) { return std::toupper(c); });
+    found.emplace_back(index, mac);
+  }
+  std::sort(found.begin(), found.end());
+  std::string list;
+  for (const auto& [index, mac] : found) list += (list.empty() ? "" : ";") + mac;
+  return list.substr(0, 255);
+}
+
 }  // namespace
 
 LocalPlatform::LocalPlatform(const PlatformSettings& settings, const std::string& storageFolder)
     : settings_(settings), storageFolder_(storageFolder) {}
 
 LocalPlatform::~LocalPlatform() {
+  apiGateway_.reset();
+  if (login_) login_->Stop();
   if (websocket_) websocket_->Stop();
   if (cascade_) cascade_->Stop();
   for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
@@ -93,6 +160,7 @@ LocalPlatform::~LocalPlatform() {
 
 std::string LocalPlatform::Start() {
   std::string error = StartFixedPorts();
+  if (error.empty()) error = StartSignOnAndGateway();
   if (error.empty()) error = StartServices();
   if (error.empty()) Route();
   return error;
@@ -123,9 +191,41 @@ std::string LocalPlatform::StartFixedPorts() {
   return std::string();
 }
 
+// The single-sign-on address serves the login page's web form and passes
+// the service's calls on; the open-API gateway answers over HTTPS that the
+// integration platform is this one, with the login page's account (its
+// password as the form's first digest, as a gateway hands it out).
+std::string LocalPlatform::StartSignOnAndGateway() {
+  const std::filesystem::path folder = std::filesystem::path(storageFolder_).parent_path();
+  if (!launchKey_.Make((folder / "LaunchKey.xml").string())) return "The launch key could not be made";
+  if (!sso_.Start()) return "The single-sign-on service could not start on 127.0.0.1";
+  login_ = std::make_unique<ssotestbed::CasLoginServer>();
+  login_->SetAccount({settings_.ssoUser, settings_.ssoPassword, "127.0.0.1", MachineMacList(), "127.0.0.1", ""});
+  login_->SetTicket(kTicket);
+  login_->PassOn("/cas/services/", sso_.Port());
+  if (!login_->Start()) return "The single-sign-on login page could not start on 127.0.0.1";
+  try {
+    pki_ = std::make_unique<TestPki>();
+  } catch (const std::runtime_error& e) {
+    return std::string("The open-API gateway's certificates could not be made: ") + e.what();
+  }
+  std::error_code ec;
+  std::filesystem::copy_file(pki_->CaFile(), folder / "ca.pem", std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return "The test authority could not be copied to " + (folder / "ca.pem").string();
+  apiGateway_ = std::make_unique<GatewayServer>(pki_->ServerCert(), pki_->ServerKey());
+  if (apiGateway_->Port() <= 0) return "The open-API gateway could not start on 127.0.0.1";
+  appSecret_ = RandomHex(16);
+  if (appSecret_.empty()) return "No application secret could be made";
+  apiGateway_->SetApp(kAppKey, appSecret_);
+  apiGateway_->SetUserAndAppAnswer(R"({"code":"0","msg":"success","userAndAppService":{"ip":"127.0.0.1","port":")" +
+                                   std::to_string(FrontPort()) + R"(","userName":")" + settings_.ssoUser +
+                                   R"(","password":")" + Md5Hex(settings_.ssoPassword) + R"("}})");
+  return std::string();
+}
+
 std::string LocalPlatform::StartServices() {
   for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
-           &apps_, &cameras_, &devices_, &users_, &operLog_, &sso_, &search_, &caseTool_}) {
+           &apps_, &cameras_, &devices_, &users_, &operLog_, &search_, &caseTool_}) {
     if (!s->Start()) return "A platform service could not start on 127.0.0.1";
   }
   // The wall's decoder pulls a camera's live stream from the media server.
@@ -135,7 +235,7 @@ std::string LocalPlatform::StartServices() {
   if (!wallError.empty()) return wallError;
   apps_.SetDomainCode(std::string("D01"));
   apps_.SetServersWithExtField(std::vector<soaptestbed::AppServer>{
-      Server("CAS01", "cas", sso_.Port()), Server("VMS01", "vms", live_->service.Port()),
+      Server("CAS01", "cas", LoginPort(*login_)), Server("VMS01", "vms", live_->service.Port()),
       Server("SEARCH01", "search", search_.Port()), Server(PlatformWall::kAppCode, "tvwall", wall_->AppPort())});
   apps_.SetStreamServer(Server("VMS01", "vms", live_->service.Port()));
   users_.SetUser(soaptestbed::Fields{
@@ -186,6 +286,8 @@ std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
           {"websocket_port", "WebSocket endpoint", websocket_->Port()},
           {"vms_port", "video-management service", live_->service.Port()},
           {"sso_port", "single sign-on service", sso_.Port()},
+          {"sso_login_port", "single sign-on login page and service address", LoginPort(*login_)},
+          {"openapi_port", "open-API gateway (HTTPS)", ApiGatewayPort()},
           {"search_port", "search service", search_.Port()},
           {"gateway_port", "access gateway (PTZ, cruise, relayed streams)", live_->gateway.Port()},
           {"cascade_port", "cascade gateway", cascade_->Port()},
@@ -225,11 +327,29 @@ std::vector<std::string> LocalPlatform::NewEvents() {
     events.push_back("websocket text " + texts[websocketTextsSeen_]);
   }
   for (std::string& event : wall_->NewEvents()) events.push_back(std::move(event));
+  const std::vector<bool> logins = login_->PostsAccepted();
+  for (; loginPostsSeen_ < logins.size(); ++loginPostsSeen_) {
+    events.push_back(std::string("sso login form ") + (logins[loginPostsSeen_] ? "accepted" : "refused"));
+  }
+  const std::vector<GatewayRequest> calls = apiGateway_->Requests();
+  for (; apiGatewaySeen_ < calls.size(); ++apiGatewaySeen_) {
+    const GatewayRequest& call = calls[apiGatewaySeen_];
+    events.push_back("api gateway " + call.method + " " + call.target.substr(0, call.target.find('?')) +
+                     (call.signatureOk ? " signed" : " signature refused"));
+  }
   return events;
 }
 
 int LocalPlatform::FrontPort() const { return front_->Port(); }
 
 int LocalPlatform::StoragePort() const { return storage_->port(); }
+
+int LocalPlatform::ApiGatewayPort() const { return apiGateway_->Port(); }
+
+std::vector<LocalPlatform::CLIENT_FILE> LocalPlatform::ClientFiles() const {
+  const std::filesystem::path folder = std::filesystem::path(storageFolder_).parent_path();
+  return {{"launch_key_file", "KAVREL_LAUNCH_KEY_FILE", std::filesystem::absolute(folder / "LaunchKey.xml").string()},
+          {"ca_file", "KAVREL_CA_FILE", std::filesystem::absolute(folder / "ca.pem").string()}};
+}
 
 }  // namespace testbed

@@ -4,13 +4,17 @@
 // services), video management with the media server's live cameras and a
 // second media server's recordings, the search service, the storage REST server, the access and cascade
 // gateways, the wall server with its decoder, the WebSocket endpoint and the
-// older generation's tool service, which files uploaded pictures in cases.
+// older generation's tool service, which files uploaded pictures in cases;
+// the single-sign-on login page (its web form, at the address of the
+// single-sign-on service, which it passes on) and the open-API gateway over
+// HTTPS with a certificate of a test authority made at each start.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LaunchKeyFile.h"
 #include "PlatformSettings.h"
 #include "soaptestbed/DremmickServer.h"
 #include "soaptestbed/KelvarnServer.h"
@@ -23,13 +27,19 @@
 class StorageServer;
 class WebSocketTestServer;
 
+namespace ssotestbed {
+class CasLoginServer;
+}
+
 namespace testbed {
 
 class CascadeGatewayServer;
+class GatewayServer;
 class LivePlatform;
 class MediaServer;
 class PlatformFront;
 class PlatformWall;
+class TestPki;
 
 class LocalPlatform {
  public:
@@ -45,6 +55,18 @@ class LocalPlatform {
   static constexpr const char* kWebApplication = "brovisk-web";
   static constexpr const char* kUserName = "operator";
   static constexpr const char* kTicket = "TGT-local";
+  // The application key of the open-API gateway's links (its secret is
+  // made at each start) and the time secret they carry.
+  static constexpr const char* kAppKey = "local-app";
+  static constexpr const char* kTimeSecret = "ts-local";
+
+  // A file a client needs besides the links: the launch key and the test
+  // authority that signed the open-API gateway's certificate.
+  struct CLIENT_FILE {
+    std::string key;      // "launch_key_file", ...
+    std::string setting;  // the client's setting that names it
+    std::string path;
+  };
 
   // `storageFolder` keeps the storage server's files (made when missing).
   LocalPlatform(const PlatformSettings& settings, const std::string& storageFolder);
@@ -63,11 +85,18 @@ class LocalPlatform {
   std::vector<std::string> NewEvents();
   int FrontPort() const;
   int StoragePort() const;
+  int ApiGatewayPort() const;
+  std::vector<CLIENT_FILE> ClientFiles() const;
+  // `plain` encrypted with the launch key, as a link carries it.
+  std::string LaunchSecret(const std::string& plain) const { return launchKey_.Encrypt(plain); }
+  // The open-API gateway's application secret.
+  const std::string& AppSecret() const { return appSecret_; }
   const PlatformSettings& Settings() const { return settings_; }
 
  private:
   std::string StartServices();
   std::string StartFixedPorts();
+  std::string StartSignOnAndGateway();
   void Route();
 
   PlatformSettings settings_;
@@ -87,6 +116,13 @@ class LocalPlatform {
   std::unique_ptr<CascadeGatewayServer> cascade_;
   std::unique_ptr<PlatformWall> wall_;
   std::unique_ptr<WebSocketTestServer> websocket_;
+  std::unique_ptr<ssotestbed::CasLoginServer> login_;
+  std::unique_ptr<TestPki> pki_;
+  std::unique_ptr<GatewayServer> apiGateway_;
+  LaunchKeyFile launchKey_;
+  std::string appSecret_;
+  size_t loginPostsSeen_ = 0;
+  size_t apiGatewaySeen_ = 0;
   size_t ptzSeen_ = 0;
   size_t storageSeen_ = 0;
   size_t recordingsSeen_ = 0;

@@ -40,7 +40,9 @@ bool PlatformSettings::Load(const std::string& path, PlatformSettings& out, std:
                                                   {"storage_user", &out.storageUser},
                                                   {"storage_password", &out.storagePassword},
                                                   {"decoder_user", &out.decoderUser},
-                                                  {"decoder_password", &out.decoderPassword}};
+                                                  {"decoder_password", &out.decoderPassword},
+                                                  {"sso_user", &out.ssoUser},
+                                                  {"sso_password", &out.ssoPassword}};
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     line = Trim(line.substr(0, line.find('#')));

@@ -23,6 +23,10 @@ struct PlatformSettings {
   int decoderPort = 0;
   std::string decoderUser = "admin";
   std::string decoderPassword = "12345";
+  // The account of the single-sign-on login page, which the links that
+  // log in through its web form (and the gateway's answer) carry.
+  std::string ssoUser = "operator";
+  std::string ssoPassword = "operator-pw";
 
   // False with `error` set when the file cannot be read or holds a line
   // that is not a known setting with a valid value.

@@ -7,8 +7,12 @@
 // "kavrel-platform" in the current folder) keeps the storage server's files
 // and "platform.state", written once everything listens: one "name=value"
 // line per port and per launch link, and "platform.log", a line for each
-// request a stand-in records (PTZ, uploads, WebSocket clients and texts) as it
-// arrives. The page (default DIR/index.html) lists the launch links.
+// request a stand-in records (PTZ, uploads, WebSocket clients and texts,
+// logins at the single-sign-on form, open-API gateway calls) as it arrives.
+// DIR also keeps the files the client is pointed at for the links that carry
+// an encrypted secret or reach the gateway over HTTPS: "LaunchKey.xml" and
+// "ca.pem", named in the state as well. The page (default DIR/index.html)
+// lists the launch links.
 // Serves until SIGINT or SIGTERM; exits 1 when a stand-in cannot start (a
 // port in use is named), 2 on a usage error.
 #include <signal.h>
@@ -48,6 +52,7 @@ bool WriteState(const fs::path& path, const testbed::LocalPlatform& platform,
   {
     std::ofstream state(partial, std::ios::trunc);
     for (const auto& e : platform.Endpoints()) state << e.key << "=" << e.port << "\n";
+    for (const auto& file : platform.ClientFiles()) state << file.key << "=" << file.path << "\n";
     for (const auto& link : links) state << "link." << link.key << "=" << link.url << "\n";
     if (!state.flush()) return false;
   }
@@ -60,6 +65,8 @@ void Print(const testbed::LocalPlatform& platform, const std::vector<testbed::LA
            const std::string& page) {
   std::printf("The local platform runs on 127.0.0.1:\n");
   for (const auto& e : platform.Endpoints()) std::printf("  %-15s %5d  %s\n", e.key.c_str(), e.port, e.what.c_str());
+  std::printf("\nThe client reads the launch key and trusts the open-API gateway's authority with:\n");
+  for (const auto& file : platform.ClientFiles()) std::printf("  %s=%s\n", file.setting.c_str(), file.path.c_str());
   std::printf("\nLaunch links (open them with xdg-open or from the page %s):\n", page.c_str());
   for (const auto& link : links) std::printf("  %s:\n    %s\n", link.title.c_str(), link.url.c_str());
   std::printf("\nStop with Ctrl+C.\n");

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -114,7 +115,8 @@ TEST(PlatformSettingsTest, ReadsPortsAndTextsAndRefusesWhatItDoesNotKnow) {
     bool ok;
     const char* errorHolds;
   } cases[] = {
-      {"# comment\n\nfront_port = 19080  # trailing\nmedia_port=0\ngateway_user = viewer\n", true, ""},
+      {"# comment\n\nfront_port = 19080  # trailing\nmedia_port=0\ngateway_user = viewer\nsso_password = pw 2\n", true,
+       ""},
       {"front_port = 70000\n", false, ":1: \"70000\" is not a port"},
       {"media_port = 12a\n", false, "is not a port"},
       {"\nfrontport = 1\n", false, ":2: unknown setting \"frontport\""},
@@ -131,6 +133,8 @@ TEST(PlatformSettingsTest, ReadsPortsAndTextsAndRefusesWhatItDoesNotKnow) {
       EXPECT_EQ(settings.mediaPort, 0);
       EXPECT_EQ(settings.storagePort, 18090);  // the default stays
       EXPECT_EQ(settings.gatewayUser, "viewer");
+      EXPECT_EQ(settings.ssoPassword, "pw 2");
+      EXPECT_EQ(settings.ssoUser, "operator");
     }
   }
   fs::remove(path);
@@ -174,6 +178,65 @@ TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
   EXPECT_NE(html.find("<a href=\"qorkavrel://VersionTag:KETMO2.0;jexloip:127.0.0.1;jexloport:"), npos) << html;
   EXPECT_NE(html.find("camlist:cam-1,cam-2,cam-3,cam-4;\">Live view of four cameras</a>"), npos) << html;
   EXPECT_NE(ReadAll(root_ / "stdout").find("Launch links"), npos);
+  kill(pid_, SIGTERM);
+  EXPECT_EQ(Exit(20000), 0);
+}
+
+// The links that carry a secret carry it encrypted with the launch key the
+// platform writes for the client (its owner's alone), and the gateway's
+// link names the HTTPS gateway, whose authority lies beside the state.
+TEST_F(PlatformProgramTest, TheLinksSecretsAreEncryptedForTheKeyFileItWritesBesideTheAuthority) {
+  Start({"--settings", Settings("front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n"
+                                "sso_user = watcher\nsso_password = clear-pw-7\n").string(),
+         "--out", (root_ / "out").string()});
+  const fs::path state = root_ / "out" / "platform.state";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::map<std::string, std::string> values;
+  {
+    std::ifstream in(state);
+    for (std::string line; std::getline(in, line);) {
+      const size_t equals = line.find('=');
+      if (equals != npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+  }
+  ASSERT_FALSE(values.empty()) << ReadAll(root_ / "stderr");
+  const fs::path key = values["launch_key_file"], ca = values["ca_file"];
+  EXPECT_EQ(key, fs::absolute(root_ / "out" / "LaunchKey.xml"));
+  EXPECT_EQ(fs::status(key).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string keyText = ReadAll(key);
+  EXPECT_EQ(keyText.rfind("<LaunchKey><Modulus>", 0), 0u) << keyText;
+  EXPECT_NE(keyText.find("</Modulus><PrivateExponent>"), npos);
+  EXPECT_EQ(ReadAll(ca).rfind("-----BEGIN CERTIFICATE-----", 0), 0u) << ca;
+  const std::string stdoutText = ReadAll(root_ / "stdout");
+  EXPECT_NE(stdoutText.find("KAVREL_LAUNCH_KEY_FILE=" + key.string()), npos) << stdoutText;
+  EXPECT_NE(stdoutText.find("KAVREL_CA_FILE=" + ca.string()), npos) << stdoutText;
+
+  // One RSA block of 2048 bits: 512 lower-case hex digits.
+  const auto block = [](const std::string& link, const std::string& name) {
+    const size_t from = link.find(";" + name + ":");
+    if (from == npos) return std::string();
+    const size_t begin = from + name.size() + 2;
+    return link.substr(begin, link.find(';', begin) - begin);
+  };
+  const std::string form = values["link.sso_form"], gateway = values["link.gateway_live"];
+  EXPECT_EQ(form.rfind("qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" + values["front_port"] + ";", 0),
+            0u)
+      << form;
+  EXPECT_NE(form.find(";loginname:watcher;"), npos) << form;
+  EXPECT_EQ(gateway.rfind("qorkavrel://VersionTag:pelmora;svrip:127.0.0.1;svrport:" + values["openapi_port"] + ";", 0),
+            0u)
+      << gateway;
+  for (const std::string& secret : {block(form, "loginpwd"), block(gateway, "appsecret")}) {
+    EXPECT_EQ(secret.size(), 512u) << secret;
+    EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), npos) << secret;
+  }
+  EXPECT_NE(block(form, "loginpwd"), block(gateway, "appsecret"));
+  for (const fs::path& file : {state, root_ / "out" / "index.html", root_ / "stdout"}) {
+    EXPECT_EQ(ReadAll(file).find("clear-pw-7"), npos) << file;
+  }
   kill(pid_, SIGTERM);
   EXPECT_EQ(Exit(20000), 0);
 }

@@ -72,6 +72,11 @@ void CasLoginServer::RedirectNextPost(int status, const std::string& location) {
   redirectLocation_ = location;
 }
 
+void CasLoginServer::PassOn(const std::string& pathPrefix, int port) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  passOn_.emplace_back(pathPrefix, port);
+}
+
 void CasLoginServer::SetErrorText(const std::string& text) {
   std::lock_guard<std::mutex> lock(mutex_);
   errorText_ = text;
@@ -111,20 +116,49 @@ void CasLoginServer::Routes() {
     lastForm_ = req.body;
     lastCookie_ = req.get_header_value("Cookie");
     if (redirectStatus_ != 0) {
+      accepted_.push_back(false);
       res.set_redirect(redirectLocation_, redirectStatus_);
       redirectStatus_ = 0;
       return;
     }
     if (req.body == expected && lastCookie_ == page_.cookieName + "=" + page_.cookieValue) {
+      accepted_.push_back(true);
       res.set_header("Set-Cookie", "CASTGC=" + ticket_ + "; Path=/cas; HttpOnly");
       res.set_redirect("/cas/welcome");
       return;
     }
+    accepted_.push_back(false);
     res.set_content("<html><body><div id=\"msg\" class=\"error\">" + errorText_ + "</div></body></html>",
                     "text/html;charset=UTF-8");
   });
   server_->Get("/cas/welcome", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("<html><body>welcome</body></html>", "text/html");
+  });
+  server_->Post(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    int port = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& [prefix, to] : passOn_) {
+        if (req.path.rfind(prefix, 0) == 0) {
+          port = to;
+          break;
+        }
+      }
+    }
+    if (port == 0) {
+      res.status = 404;
+      return;
+    }
+    httplib::Client behind("127.0.0.1", port);
+    httplib::Headers headers;
+    if (req.has_header("SOAPAction")) headers.emplace("SOAPAction", req.get_header_value("SOAPAction"));
+    const auto answer = behind.Post(req.target, headers, req.body, req.get_header_value("Content-Type"));
+    if (!answer) {
+      res.status = 502;
+      return;
+    }
+    res.status = answer->status;
+    res.set_content(answer->body, answer->get_header_value("Content-Type"));
   });
 }
 
@@ -158,6 +192,11 @@ size_t CasLoginServer::PageRequests() const {
 size_t CasLoginServer::Posts() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return posts_;
+}
+
+std::vector<bool> CasLoginServer::PostsAccepted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return accepted_;
 }
 
 std::string CasLoginServer::LastForm() const {

@@ -3,13 +3,16 @@
 // session cookie and the hidden form fields, checks a posted form byte for
 // byte against the form it computes itself from the account it was given,
 // and answers with the "CASTGC" cookie and a redirect, or with an error
-// page.
+// page. Other POSTs can be passed on to a server behind it (the
+// single-sign-on service that shares the login page's address).
 #pragma once
 
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
@@ -52,6 +55,9 @@ class CasLoginServer {
   // Answers the next POST with this redirect status and location in place
   // of looking at the form.
   void RedirectNextPost(int status, const std::string& location);
+  // Before Start: POSTs whose path starts with `pathPrefix` go on to
+  // 127.0.0.1:port and its answer comes back.
+  void PassOn(const std::string& pathPrefix, int port);
 
   // Serves https with this PEM file (certificate and key) when given.
   bool Start(const std::string& pemFile = std::string());
@@ -61,6 +67,8 @@ class CasLoginServer {
 
   size_t PageRequests() const;
   size_t Posts() const;
+  // For each post in order: whether it was answered with the granting ticket.
+  std::vector<bool> PostsAccepted() const;
   std::string LastForm() const;
   // The Cookie header of the last request of either kind.
   std::string LastCookie() const;
@@ -82,6 +90,8 @@ class CasLoginServer {
   std::string redirectLocation_;
   size_t pageRequests_ = 0;
   size_t posts_ = 0;
+  std::vector<bool> accepted_;
+  std::vector<std::pair<std::string, int>> passOn_;
   std::string lastForm_;
   std::string lastCookie_;
 };
