@@ -19,14 +19,18 @@
 #include "core/UserLoginMgr.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
+#include "mfc/CPaintDC.h"
 #include "ondrevy/Ondrevy.h"
 #include "solvind32/Solvind32.h"
 #include "wistrel/Wistrel.h"
+#include "winapi/Resource.h"
+#include "winapi/gdi.h"
 
 namespace {
 
 std::atomic<bool> g_taskThreadAbandoned{false};
 constexpr UINT kSizeMaximized = 2;  // WM_SIZE's kind of a maximised window
+constexpr WORD kAppIconId = 128;
 
 struct MonitorList {
   int count = 0;
@@ -59,6 +63,8 @@ BEGIN_MESSAGE_MAP(CMainUIDlg, CDialog)
   ON_WM_TIMER()
   ON_WM_CLOSE()
   ON_WM_SIZE()
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_QUERYDRAGICON, &CMainUIDlg::OnQueryDragIcon)
   ON_MESSAGE(WM_COPYDATA, &CMainUIDlg::OnCopyData)
   ON_MESSAGE(WM_SKIN_CTRL_NOTIFY, &CMainUIDlg::OnSkinCtrlNotify)
   ON_MESSAGE(WM_PROCESS_IPCWND, &CMainUIDlg::OnProcessIPCWnd)
@@ -83,7 +89,8 @@ BEGIN_MESSAGE_MAP(CMainUIDlg, CDialog)
   ON_MESSAGE(WM_RECORD_DOWNLOAD, &CMainUIDlg::OnRecordDownloadMsg)
 END_MESSAGE_MAP()
 
-CMainUIDlg::CMainUIDlg(const MAINUI_PAGES& pages, CWnd* parent) : CDialog(IDD, parent), m_pages(pages) {
+CMainUIDlg::CMainUIDlg(const MAINUI_PAGES& pages, CWnd* parent)
+    : CDialog(IDD, parent), m_pages(pages), m_hIcon(::LoadIconA(0, MAKEINTRESOURCEA(kAppIconId))) {
   if (m_pages.live == nullptr) m_pages.live = &m_defaultLive;
   if (m_pages.playback == nullptr) m_pages.playback = &m_defaultPlayback;
   if (m_pages.cameraList == nullptr) m_pages.cameraList = &m_defaultCameraList;
@@ -197,6 +204,8 @@ void CMainUIDlg::ApplyMultiMiniLayout() {
 
 BOOL CMainUIDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  SendMessage(WM_SETICON, ICON_BIG, static_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, static_cast<LPARAM>(m_hIcon));
   if (IMainUIApp* app = GetMainUIApp()) app->SaveProcessInfo();
   PostMessage(WM_SHOW_MAINUI, 0, 0);
   if (GetEmbeddedMode() != 0) SetTimer(TIMER_HOST_WATCH, HOST_WATCH_MS);
@@ -204,6 +213,23 @@ BOOL CMainUIDlg::OnInitDialog() {
 }
 
 void CMainUIDlg::OnClose() { OnCancel(); }
+
+// Minimised, the window shows the program icon in its middle; otherwise the
+// skin draws it.
+void CMainUIDlg::OnPaint() {
+  if (!::IsIconic(m_hWnd)) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  RECT client{0, 0, 0, 0};
+  GetClientRect(&client);
+  SIZE icon{0, 0};
+  if (::GetIconSize(m_hIcon, &icon))
+    ::DrawIcon(dc.GetSafeHdc(), (client.right - icon.cx + 1) / 2, (client.bottom - icon.cy + 1) / 2, m_hIcon);
+}
+
+LRESULT CMainUIDlg::OnQueryDragIcon(WPARAM, LPARAM) { return static_cast<LRESULT>(m_hIcon); }
 
 // Maximised: onto the work area of the recorded monitor under the cursor.
 void CMainUIDlg::OnSize(UINT type, int, int) {

@@ -532,6 +532,8 @@ LRESULT CSkinForm::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
+      // Minimised, the form is not drawn: its window paints what it shows then.
+      if (IsIconic(hwnd)) return passOn();
       PAINTSTRUCT ps{};
       HDC hdc = BeginPaint(hwnd, &ps);
       if (hdc) form->Draw(hdc);

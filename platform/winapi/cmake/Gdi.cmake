@@ -30,6 +30,7 @@ function(winapi_gdi_tests_setup)
   target_link_libraries(winapi_tests PRIVATE PkgConfig::WINAPI_XTST)
   kavrel_add_resources(winapi_tests
     137 PNG ${WINAPI_GDI_DIR}/tests/data/cross16.png
+    138 PNG ${WINAPI_GDI_DIR}/tests/data/tile32x24.png
     201 JPEG ${WINAPI_GDI_DIR}/tests/data/photo24x20.jpg
     202 BMP ${WINAPI_GDI_DIR}/tests/data/pic5x3.bmp)
 endfunction()

@@ -59,6 +59,8 @@ struct ClassRecord {
   HINSTANCE instance = 0;
   HCURSOR cursor = 0;
   HBRUSH background = 0;
+  HICON icon = 0;       // the class's big icon
+  HICON iconSmall = 0;  // and its small one (RegisterClassExA)
   std::set<UINT> admitted;  // from other processes, for every window of the class (MessageFilter.h)
 };
 

@@ -118,24 +118,35 @@ void DestroyTree(HWND hwnd) {
 
 }  // namespace
 
+namespace {
+
+winapi::ClassRecord ClassRecordOf(const WNDCLASSA& wc) {
+  winapi::ClassRecord cls;
+  cls.name = ClassNameOf(wc.lpszClassName);
+  cls.style = wc.style;
+  cls.proc = wc.lpfnWndProc;
+  cls.wndExtra = wc.cbWndExtra;
+  cls.instance = wc.hInstance;
+  cls.cursor = wc.hCursor;
+  cls.background = wc.hbrBackground;
+  cls.icon = wc.hIcon;
+  return cls;
+}
+
+}  // namespace
+
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (wc == nullptr) return 0;
-  winapi::ClassRecord cls;
-  cls.name = ClassNameOf(wc->lpszClassName);
-  cls.style = wc->style;
-  cls.proc = wc->lpfnWndProc;
-  cls.wndExtra = wc->cbWndExtra;
-  cls.instance = wc->hInstance;
-  cls.cursor = wc->hCursor;
-  cls.background = wc->hbrBackground;
-  return AddClass(cls);
+  return AddClass(ClassRecordOf(*wc));
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
   if (wc == nullptr) return 0;
   WNDCLASSA plain{wc->style,   wc->lpfnWndProc, wc->cbClsExtra,    wc->cbWndExtra,   wc->hInstance,
                   wc->hIcon,   wc->hCursor,     wc->hbrBackground, wc->lpszMenuName, wc->lpszClassName};
-  return RegisterClassA(&plain);
+  winapi::ClassRecord cls = ClassRecordOf(plain);
+  cls.iconSmall = wc->hIconSm;
+  return AddClass(cls);
 }
 
 BOOL UnregisterClassA(LPCSTR className, HINSTANCE) {
@@ -158,6 +169,7 @@ BOOL GetClassInfoA(HINSTANCE, LPCSTR className, WNDCLASSA* out) {
     out->lpfnWndProc = cls->proc;
     out->cbWndExtra = cls->wndExtra;
     out->hInstance = cls->instance;
+    out->hIcon = cls->icon;
     out->hCursor = cls->cursor;
     out->hbrBackground = cls->background;
     out->lpszClassName = className;

@@ -8,6 +8,7 @@
 // server that answers.
 #include "X11Display.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "CanvasStore.h"
+#include "DesktopIcons.h"
 #include "X11Keyboard.h"
 #include "X11Shape.h"
 #include "codepage/codepage.h"
@@ -45,6 +47,7 @@ struct XWin {
   // Geometries asked of the server whose ConfigureNotify has not come back:
   // those echoes are ours, not a user's resize, and must not undo a later one.
   std::deque<RECT> requested;
+  DesktopIcons icons;  // the icons last handed to the window manager
 };
 
 struct X11State {
@@ -53,7 +56,7 @@ struct X11State {
   std::string triedName;
   std::unordered_map<HWND, XWin> windows;
   std::unordered_map<Window, HWND> owners;
-  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
+  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmIcon = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
@@ -116,6 +119,7 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
+  s.netWmIcon = XInternAtom(s.dpy, "_NET_WM_ICON", False);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.
@@ -215,8 +219,35 @@ void RestackLocked(X11State& s) {
   XSync(s.dpy, False);
 }
 
-// Follows the window's visibility and geometry.
+// The window's icons as the window manager takes them: for each picture its
+// width, its height and its pixels row by row, each 0xAARRGGBB in a CARDINAL
+// (a long on the client's side, whatever its size); the big icon first.
+void FollowIconsLocked(X11State& s, HWND root, XWin& w) {
+  const DesktopIcons icons = DesktopIconsOf(root);
+  if (icons == w.icons) return;
+  w.icons = icons;
+  std::vector<long> cardinals;
+  std::vector<uint32_t> argb;
+  // One icon set as both kinds is one picture.
+  const HICON small = icons.small != icons.big ? icons.small : 0;
+  for (HICON icon : {icons.big, small}) {
+    int width = 0, height = 0;
+    if (icon == 0 || !IconPixels(icon, width, height, argb)) continue;
+    cardinals.push_back(width);
+    cardinals.push_back(height);
+    cardinals.insert(cardinals.end(), argb.begin(), argb.end());
+  }
+  if (cardinals.empty()) {
+    XDeleteProperty(s.dpy, w.win, s.netWmIcon);
+    return;
+  }
+  XChangeProperty(s.dpy, w.win, s.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
+}
+
+// Follows the window's visibility, geometry and icons.
 void SyncLocked(X11State& s, HWND root, XWin& w) {
+  FollowIconsLocked(s, root, w);
   bool visible = IsWindowVisible(root) != FALSE;
   RECT r;
   if (GetWindowRect(root, &r) && (r.left != w.rect.left || r.top != w.rect.top || r.right != w.rect.right ||

@@ -78,6 +78,8 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   void OnTimer(UINT_PTR id);
   void OnClose();
   void OnSize(UINT type, int cx, int cy);
+  void OnPaint();
+  LRESULT OnQueryDragIcon(WPARAM wParam, LPARAM lParam);
   LRESULT OnCopyData(WPARAM wParam, LPARAM lParam);
   LRESULT OnSkinCtrlNotify(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessIPCWnd(WPARAM wParam, LPARAM lParam);
@@ -147,6 +149,9 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   RECT m_rcMonitor[5]{};
   RECT m_rcWork[5]{};
 
+  // The program icon (resource 128): the window's big and small icon, drawn
+  // while it is minimised and shown when it is dragged.
+  HICON m_hIcon = 0;
   CSkinForm* m_pForm = nullptr;
   CSkinCtrl* m_pWndArea = nullptr;
   CSkinCtrl* m_pHwndInfoWnd = nullptr;
