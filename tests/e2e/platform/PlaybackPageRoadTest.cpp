@@ -22,11 +22,11 @@ bool SpanColour(uint32_t rgb) {
 class e2ePlaybackPageRoadTest : public RoadFixture {
  protected:
   // Pixels of recorded spans where the page's time bar stands, under its
-  // toolbar at the bottom of the client's window (1024 x 680 at the top left).
-  static int SpanPixels(const ScreenCells& s) {
+  // toolbar at the bottom of the client's window (1024 x 680).
+  int SpanPixels(const ScreenCells& s) const {
     int n = 0;
-    for (int y = 600; y < 670; y += 2) {
-      for (int x = 0; x < 770; x += 2) n += SpanColour(s.Pixel(x, y)) ? 1 : 0;
+    for (int y = top_ + 600; y < top_ + 670; y += 2) {
+      for (int x = left_; x < left_ + 770; x += 2) n += SpanColour(s.Pixel(x, y)) ? 1 : 0;
     }
     return n;
   }
@@ -46,15 +46,18 @@ class e2ePlaybackPageRoadTest : public RoadFixture {
                                          << (shown ? "to show" : "to go") << ": yellow " << Sum(last.YellowPerCell())
                                          << ", span pixels " << SpanPixels(last);
   }
+
+  int left_ = 0, top_ = 0;
 };
 
 }  // namespace
 
 TEST_F(e2ePlaybackPageRoadTest, BackOnThePlaybackPageItsCellsAndTimeBarShowAgain) {
   const pid_t client = Open("playback2", "client");
+  ASSERT_TRUE(box_.WaitFor([&] { return Origin("平台播放器", left_, top_); }, kLimitMs));
   ScreenCells first;
   ASSERT_TRUE(WaitScreen(
-      [](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= 2 * kBarPixels && SpanPixels(s) >= 200; }, &first))
+      [&](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= 2 * kBarPixels && SpanPixels(s) >= 200; }, &first))
       << "yellow " << Sum(first.YellowPerCell()) << ", span pixels " << SpanPixels(first) << "\n" << box_.WorkerLog();
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_playback_page_first.png")));
   // The header's live tab, then its playback tab, twice.
