@@ -1,6 +1,6 @@
 // The live page's own share of full screen: its button shows the state and
-// its toolbar hides itself after a while in full screen (and keeps doing so
-// after it where the toolbar hides itself anyway).
+// its toolbar hides itself after a while in full screen; in the reduced
+// multi-camera layout with an unfixed toolbar it goes on doing so afterwards.
 #include "live/CPlayRealMainWnd.h"
 #include "solvind32/Solvind32.h"
 
