@@ -189,17 +189,27 @@ void CMainUIDlg::MoveToOtherMonitor() {
 
 void CMainUIDlg::ApplyMultiMiniLayout() {
   SendMessage(WM_TOGGLE_INFO_PANE, 0, 0);
-  RECT rc{};
+  RECT rc{}, before{}, after{};
   GetWindowRect(&rc);
+  GetClientRect(&before);
   MoveWindow(rc.left, rc.top, 800, 600);
+  GetClientRect(&after);
+  // The play area keeps its margins to the smaller window's edges, so the
+  // pages inside it stay whole on the screen.
+  const int dx = after.right - before.right, dy = after.bottom - before.bottom;
   for (CSkinCtrl* ctrl : {m_pHeadForm, m_pInfoWnd, m_pWndArea}) {
     if (ctrl == nullptr) continue;
     RECT r{};
     SkinCtrl_GetRect(ctrl, &r);
     if (ctrl == m_pHeadForm) r.bottom -= 6;
     else r.top -= 6;
+    if (ctrl == m_pWndArea) {
+      r.right += dx;
+      r.bottom += dy;
+    }
     SkinCtrl_SetRect(ctrl, r.left, r.top, r.right, r.bottom);
   }
+  PlaceExpandButton();
 }
 
 BOOL CMainUIDlg::OnInitDialog() {

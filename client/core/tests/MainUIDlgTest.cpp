@@ -377,6 +377,13 @@ TEST_F(MainUIDlgTest, TheMultiMiniLayoutIsSmallWithoutTheInfoPane) {
   SkinCtrl_GetRect(driver.Control("WndArea"), &area);
   EXPECT_EQ(head.bottom, 50);
   EXPECT_EQ(area.top, 50);
+  // The play area, and the pages in it, follow the smaller window.
+  RECT client{};
+  dlg_->GetClientRect(&client);
+  EXPECT_LE(area.right, client.right);
+  EXPECT_LE(area.bottom, client.bottom);
+  EXPECT_GE(area.right, client.right - 12);
+  EXPECT_GE(area.bottom, client.bottom - 12);
   dlg_->ShowWindow(SW_SHOW);
   EXPECT_TRUE(driver.SavePng(ArtifactPath("main_dialog_multi_mini.png")));
 }

@@ -73,6 +73,7 @@ HWND CPlayRealMainWnd::CreatePage(HWND parent, UINT id, const char* name) {
   m_ptzWnd.CreatePanel(m_hWnd);
   mirrel_write(MIRREL_TRACE, "MainUI", "<%d>\t<%s>,PlayRealMainWnd Creat end", __LINE__,
                "CPlayRealMainWnd::OnCreate");
+  if (ToolBarAutoHides()) StartToolBarTimer(true);
   return m_hPageWnd;
 }
 

@@ -1,6 +1,9 @@
 // The live page's own form: the grid's area, the toolbar under it with the
 // layout, snapshot, record, stop, full-screen and fit buttons, the
-// snapshot-mode and layout pop-ups, and the toolbar's auto-hide in full screen.
+// snapshot-mode and layout pop-ups, and the toolbar's auto-hide in full screen
+// and in the reduced multi-camera layout.
+#include "core/ClientConfigMgr.h"
+#include "core/IMainUIApp.h"
 #include "dialogs/DialogMessages.h"
 #include "live/CPlayRealMainWnd.h"
 #include "solvind32/Solvind32.h"
@@ -92,6 +95,16 @@ void CPlayRealMainWnd::OnToolBarTimer() {
   const bool shown = SkinCtrl_IsVisible(m_pToolBar);
   if (!shown && client.bottom - height < cursor.y && cursor.y <= client.bottom) ShowToolBar(true);
   else if (shown && (cursor.y < bar.top || cursor.y > bar.bottom)) ShowToolBar(false);
+}
+
+// The main dialog in its reduced multi-camera layout with a toolbar that the
+// settings leave unfixed: the toolbar hides itself there all the time.
+bool CPlayRealMainWnd::ToolBarAutoHides() {
+  const IMainUIApp* app = GetMainUIApp();
+  if (app == nullptr || app->GetMultiMini() == 0) return false;
+  MINIUI_CONFIG_INFO mini;
+  CClientConfigMgr::GetInstance()->GetMiniUIConfig(mini);
+  return mini.fixMultiMiniToolbar == 0;
 }
 
 void CPlayRealMainWnd::StartToolBarTimer(bool on) {

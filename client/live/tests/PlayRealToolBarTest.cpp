@@ -1,7 +1,10 @@
 // The live page's toolbar clicked through its skin form, against the real
 // worker: its buttons, the snapshot-mode and layout pop-ups, and the
-// toolbar's auto-hide while the page is in full screen.
+// toolbar's auto-hide while the page is in full screen and in the main
+// dialog's reduced multi-camera layout.
 #include "LivePageFixture.h"
+#include "core/ClientConfigMgr.h"
+#include "core/IMainUIApp.h"
 #include "dialogs/DialogMessages.h"
 #include "solvind32/Solvind32.h"
 
@@ -123,6 +126,90 @@ TEST_F(PlayRealToolBarTest, InFullScreenTheToolBarShowsOnlyWithTheCursorAtTheBot
   page.ToggleFullScreen();
   EXPECT_FALSE(bar.Checked("PlayRealFullScreen"));
   EXPECT_TRUE(bar.Visible("PlayRealToolBar"));
+}
+
+// The application object as far as the live page reads it.
+class MultiMiniApp : public IMainUIApp {
+ public:
+  explicit MultiMiniApp(int multiMini) : multiMini_(multiMini) {}
+  std::string GetAppCmdLine() const override { return std::string(); }
+  int SaveProcessInfo() override { return 1; }
+  int GetMultiMini() const override { return multiMini_; }
+  void SetMultiMini(int multiMini) override { multiMini_ = multiMini; }
+  std::string GetAppFolder() const override { return std::string(); }
+
+ private:
+  int multiMini_;
+};
+
+// In the main dialog's reduced multi-camera layout with a toolbar the
+// settings leave unfixed, the page's toolbar hides itself from its creation
+// on: checked once a second, it goes when the cursor leaves it and comes back
+// when the cursor nears the page's bottom, and that goes on after full
+// screen. Otherwise the toolbar stays where it is outside full screen.
+TEST_F(PlayRealToolBarTest, TheReducedMultiCameraLayoutHidesAnUnfixedToolBarOutsideFullScreenToo) {
+  MINIUI_CONFIG_INFO saved;
+  CClientConfigMgr::GetInstance()->GetMiniUIConfig(saved);
+  const struct {
+    int multiMini, fixToolBar;
+    bool autoHides;
+  } modes[] = {{1, 0, true}, {1, 1, false}, {0, 0, false}};
+  for (const auto& m : modes) {
+    const std::string mode = "multi-mini " + std::to_string(m.multiMini) + " fixed " + std::to_string(m.fixToolBar);
+    MultiMiniApp app(m.multiMini);
+    SetMainUIApp(&app);
+    MINIUI_CONFIG_INFO mini = saved;
+    mini.fixMultiMiniToolbar = m.fixToolBar;
+    CClientConfigMgr::GetInstance()->SetMiniUIConfig(mini);
+    TestClock_Enable(200000);
+    CRecordingLivePage compact;
+    ASSERT_NE(compact.CreatePage(host->GetSafeHwnd(), 2, "PlayReal"), 0) << mode;
+    compact.MoveWindow(0, 0, 644, 484);
+    compact.ShowWindow(SW_SHOW);
+    PumpLive();
+    HWND pageWnd = compact.GetSafeHwnd();
+    CSkinTestDriver bar(pageWnd);
+    RECT client{};
+    compact.GetClientRect(&client);
+    // Where the cursor stands (client coordinates), whether the toolbar is
+    // shown a second later.
+    const auto after = [&](int y) {
+      POINT screen{client.right / 2, y};
+      ::ClientToScreen(pageWnd, &screen);
+      ::SetCursorPos(screen.x, screen.y);
+      TestClock_Advance(1000);
+      PumpLive();
+      return bar.Visible("PlayRealToolBar");
+    };
+    const auto gridHeight = [&] {
+      RECT grid{};
+      compact.Grid().GetWindowRect(&grid);
+      return grid.bottom - grid.top;
+    };
+    EXPECT_TRUE(bar.Visible("PlayRealToolBar")) << mode;
+    EXPECT_EQ(after(client.bottom / 2), !m.autoHides) << mode;
+    EXPECT_EQ(gridHeight(), client.bottom - (m.autoHides ? 0 : 32)) << mode;
+    if (m.autoHides) SaveArtifact(pageWnd, "live_page_multi_mini_toolbar_hidden");
+    EXPECT_TRUE(after(client.bottom - 5)) << mode;
+    EXPECT_EQ(gridHeight(), client.bottom - 32) << mode;
+    // The toolbar hides again only once the cursor is off it.
+    EXPECT_TRUE(after(client.bottom - 20)) << mode;
+    // Full screen and back: the toolbar shows, and the timer goes on only
+    // in the reduced layout.
+    compact.ToggleFullScreen();
+    ASSERT_TRUE(compact.IsFullScreen()) << mode;
+    TestClock_Advance(1000);
+    compact.ToggleFullScreen();
+    ASSERT_FALSE(compact.IsFullScreen()) << mode;
+    EXPECT_TRUE(bar.Visible("PlayRealToolBar")) << mode;
+    compact.GetClientRect(&client);
+    EXPECT_EQ(after(40), !m.autoHides) << mode;
+    EXPECT_EQ(after(client.bottom / 2), !m.autoHides) << mode;
+    TestClock_Disable();
+    compact.DestroyPage();
+    SetMainUIApp(nullptr);
+  }
+  CClientConfigMgr::GetInstance()->SetMiniUIConfig(saved);
 }
 
 }  // namespace

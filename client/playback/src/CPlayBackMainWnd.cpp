@@ -1,6 +1,7 @@
 #include "playback/CPlayBackMainWnd.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -164,6 +165,21 @@ void CPlayBackMainWnd::ShowBars(bool show) {
   m_timeBar.ShowWindow(show ? SW_SHOW : SW_HIDE);
   m_bBarsHidden = !show;
   Relayout();
+}
+
+// The grid and the time bar stay off the screen while the page comes up and
+// return with the page's timer 0.
+void CPlayBackMainWnd::OnShown() {
+  if (HasGrid()) m_grid.ShowWindow(SW_HIDE);
+  if (m_timeBar.GetSafeHwnd()) m_timeBar.ShowWindow(SW_HIDE);
+  SetTimer(kReshowTimer, kReshowMs, nullptr);
+}
+
+void CPlayBackMainWnd::OnReshowTimer() {
+  KillTimer(kReshowTimer);
+  if (HasGrid()) m_grid.ShowWindow(SW_SHOW);
+  // In full screen the time panel may be hidden with the bar in it.
+  if (m_timeBar.GetSafeHwnd() && !m_bBarsHidden) m_timeBar.ShowWindow(SW_SHOW);
 }
 
 void CPlayBackMainWnd::OnAutoHideTimer() {
@@ -532,9 +548,14 @@ void CPlayBackMainWnd::OnWheel(int delta) {
 LRESULT CPlayBackMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE: Relayout(); break;
+    case WM_SHOWWINDOW:
+      if (wParam) OnShown();
+      break;
     case WM_TIMER:
       if (wParam == kAutoHideTimer) OnAutoHideTimer();
+      else if (wParam == kReshowTimer) OnReshowTimer();
       return 0;
+    case kFreeRecord: std::free(reinterpret_cast<void*>(wParam)); return 0;
     case WM_SKIN_CLICKED: OnClick(reinterpret_cast<CSkinCtrl*>(wParam)); return 0;
     case WM_MOUSEMOVE: OnPageMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case WM_CELL_SELECT_CAMERA: {

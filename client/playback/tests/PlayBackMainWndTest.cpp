@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 
 #include "DialogTestSupport.h"
 #include "LiveTestSupport.h"
@@ -51,8 +52,14 @@ class PlayBackMainWndTest : public ::testing::Test {
     ASSERT_NE(page.CreatePage(host->GetSafeHwnd(), 1, "PlayBack"), 0);
     page.MoveWindow(0, 0, 900, 640);
     page.ShowWindow(SW_SHOW);
-    PumpLive();
+    // Shown, the page brings its grid and time bar back after 100 ms.
+    ASSERT_TRUE(PumpAfxUntil([&] { return GridAndBarShown(); }, kPageLimitMs));
   }
+  bool GridAndBarShown() {
+    return ::IsWindowVisible(page.Grid().GetSafeHwnd()) && ::IsWindowVisible(page.TimeBar().GetSafeHwnd());
+  }
+  // Generous for a loaded machine.
+  static constexpr DWORD kPageLimitMs = 5000;
   void TearDown() override {
     page.StopPlayBack(-1, 1);
     PumpLive();
@@ -431,6 +438,92 @@ TEST_F(PlayBackMainWndTest, FullScreenHidesItsBarsAwayFromTheBottomAndEscLeavesA
   EXPECT_FALSE(page.BarsHidden());
   EXPECT_EQ(SkinCtrl_GetCheck(page.Find("CheckBoxFullScreen")), 0);
   EXPECT_EQ(::GetParent(page.GetSafeHwnd()), host->GetSafeHwnd());
+}
+
+TEST_F(PlayBackMainWndTest, ShownAgainThePageBringsItsGridAndTimeBarBackAfterATenthOfASecond) {
+  HWND pageWnd = page.GetSafeHwnd();
+  HWND grid = page.Grid().GetSafeHwnd();
+  HWND bar = page.TimeBar().GetSafeHwnd();
+  TestClock_Enable(70000);
+  page.ShowWindow(SW_HIDE);
+  PumpLive();
+  page.ShowWindow(SW_SHOW);
+  // Shown, the page holds neither for a tenth of a second.
+  EXPECT_FALSE(::IsWindowVisible(grid));
+  EXPECT_FALSE(::IsWindowVisible(bar));
+  TestClock_Advance(99);
+  PumpLive();
+  EXPECT_FALSE(::IsWindowVisible(grid));
+  EXPECT_FALSE(::IsWindowVisible(bar));
+  TestClock_Advance(1);
+  PumpLive();
+  EXPECT_TRUE(::IsWindowVisible(grid));
+  EXPECT_TRUE(::IsWindowVisible(bar));
+  SaveArtifact(pageWnd, "playback_page_shown_again");
+  // The timer ran once: a grid hidden afterwards stays hidden.
+  page.Grid().ShowWindow(SW_HIDE);
+  TestClock_Advance(1000);
+  PumpLive();
+  EXPECT_FALSE(::IsWindowVisible(grid));
+  page.Grid().ShowWindow(SW_SHOW);
+  // In full screen with the time panel hidden the bar stays with its panel.
+  page.ToggleFullScreen();
+  ASSERT_EQ(page.IsFullScreen(), 1);
+  RECT screen{};
+  page.GetWindowRect(&screen);
+  SetCursorPos(screen.left + 50, screen.top + 10);
+  page.OnAutoHideTimer();
+  ASSERT_TRUE(page.BarsHidden());
+  page.ShowWindow(SW_HIDE);
+  PumpLive();
+  page.ShowWindow(SW_SHOW);
+  TestClock_Advance(100);
+  PumpLive();
+  EXPECT_TRUE(::IsWindowVisible(grid));
+  EXPECT_FALSE(::IsWindowVisible(bar));
+  TestClock_Advance(1000);
+  page.ToggleFullScreen();
+  TestClock_Disable();
+  EXPECT_FALSE(page.BarsHidden());
+  EXPECT_TRUE(::IsWindowVisible(bar));
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+// The bytes the heap holds for the program now.
+size_t HeldBytes() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST_F(PlayBackMainWndTest, APostedHeapRecordIsFreedByThePage) {
+  constexpr size_t kBlock = 64u << 20;  // far above anything else the test holds at once
+  EXPECT_TRUE(page.PostMessage(CPlayBackMainWnd::kFreeRecord, 0, 0));
+  PumpLive();
+  const size_t before = HeldBytes();
+  auto* record = static_cast<char*>(std::malloc(kBlock));
+  ASSERT_NE(record, nullptr);
+  std::memset(record, 0x5a, kBlock);
+  ASSERT_GE(HeldBytes(), before + kBlock - (1u << 20));
+  ASSERT_TRUE(page.PostMessage(CPlayBackMainWnd::kFreeRecord, reinterpret_cast<WPARAM>(record), 0));
+  size_t held = HeldBytes();
+  EXPECT_TRUE(PumpAfxUntil(
+      [&] {
+        held = HeldBytes();
+        return held < before + (1u << 20);
+      },
+      kPageLimitMs))
+      << "waited for the page to free the record: held " << held << " bytes, " << before << " before it";
 }
 
 TEST_F(PlayBackMainWndTest, SnapshotsAndClipsWithTheFiveSecondRule) {

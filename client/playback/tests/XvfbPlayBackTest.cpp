@@ -48,6 +48,10 @@ TEST(XvfbPlayBackTest, TheTimeBarAndTheButtonsReachTheWorker) {
   ASSERT_NE(dpy, nullptr);
   ASSERT_TRUE(PumpAfxUntil([&] { return FindMapped(dpy, "LivePage") != 0; }, 20000));
   XCloseDisplay(dpy);
+  // The grid and the time bar come back 100 ms after the page is shown.
+  ASSERT_TRUE(PumpAfxUntil(
+      [&] { return IsWindowVisible(page.Grid().GetSafeHwnd()) && IsWindowVisible(page.TimeBar().GetSafeHwnd()); },
+      5000));
 
   TASK_BEGIN_INFO camera;
   camera.valid = 1;

@@ -135,6 +135,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void ShowToolBar(bool show);
   void OnToolBarTimer();
   void StartToolBarTimer(bool on);
+  static bool ToolBarAutoHides();
   void OnToolBarClick(CSkinCtrl* ctrl);
   void OnSnapMode(int series);
   void ShowLayoutButton(int key);

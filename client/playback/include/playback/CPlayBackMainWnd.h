@@ -39,6 +39,14 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   static constexpr int kMaxCells = PlayBackPageModel::kCells;
   static constexpr const char* kQueryRight = "vaz_020200";
   static constexpr const char* kPlayRight = "vaz_020100";
+  // Posted to the page with wParam a block from malloc (or 0): the page
+  // frees it. Within the process only: the page never admits it from
+  // another one.
+  static constexpr UINT kFreeRecord = 11057;
+  // Each time the page is shown its grid and time bar come back 100 ms
+  // later (the page's timer 0).
+  static constexpr UINT_PTR kReshowTimer = 0;
+  static constexpr UINT kReshowMs = 100;
 
   CPlayBackMainWnd() = default;
   ~CPlayBackMainWnd() override;
@@ -157,6 +165,8 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void OnSnapModeChosen(int series);
   void OnFullScreenChanged(bool on);
   void ShowBars(bool show);
+  void OnShown();
+  void OnReshowTimer();
   int ResolveCell(int cell);
   HWND MainDialog() const;
   bool HasGrid() const { return m_grid.GetSafeHwnd() != 0; }
