@@ -53,6 +53,9 @@ struct FenloweApi {
   decltype(&::Layout_GetCruiseWndState) GetCruiseWndState = nullptr;
   decltype(&::Layout_GetCruiseWndBindID) GetCruiseWndBindID = nullptr;
   decltype(&::Layout_GetCruiseWndPlaySpeed) GetCruiseWndPlaySpeed = nullptr;
+  decltype(&::Layout_IsSpliceWnd) IsSpliceWnd = nullptr;
+  decltype(&::Layout_GetSpliceWnd) GetSpliceWnd = nullptr;
+  decltype(&::Layout_GetWndPosForFloat) GetWndPosForFloat = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -90,7 +93,9 @@ struct FenloweApi {
            Bind(SetCruiseWndState, "Layout_SetCruiseWndState") &&
            Bind(GetCruiseWndState, "Layout_GetCruiseWndState") &&
            Bind(GetCruiseWndBindID, "Layout_GetCruiseWndBindID") &&
-           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed");
+           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed") &&
+           Bind(IsSpliceWnd, "Layout_IsSpliceWnd") && Bind(GetSpliceWnd, "Layout_GetSpliceWnd") &&
+           Bind(GetWndPosForFloat, "_Layout_GetWndPosForFloat@16");
   }
 };
 
