@@ -56,6 +56,9 @@ struct FenloweApi {
   decltype(&::Layout_IsSpliceWnd) IsSpliceWnd = nullptr;
   decltype(&::Layout_GetSpliceWnd) GetSpliceWnd = nullptr;
   decltype(&::Layout_GetWndPosForFloat) GetWndPosForFloat = nullptr;
+  decltype(&::Layout_GetSwapWnd) GetSwapWnd = nullptr;
+  decltype(&::Layout_CyclePlan) CyclePlan = nullptr;
+  decltype(&::Layout_GetCyclePlan) GetCyclePlan = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -95,7 +98,8 @@ struct FenloweApi {
            Bind(GetCruiseWndBindID, "Layout_GetCruiseWndBindID") &&
            Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed") &&
            Bind(IsSpliceWnd, "Layout_IsSpliceWnd") && Bind(GetSpliceWnd, "Layout_GetSpliceWnd") &&
-           Bind(GetWndPosForFloat, "_Layout_GetWndPosForFloat@16");
+           Bind(GetWndPosForFloat, "_Layout_GetWndPosForFloat@16") && Bind(GetSwapWnd, "Layout_GetSwapWnd") &&
+           Bind(CyclePlan, "Layout_CyclePlan") && Bind(GetCyclePlan, "Layout_GetCyclePlan");
   }
 };
 
