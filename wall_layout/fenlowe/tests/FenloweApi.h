@@ -15,6 +15,7 @@
 void PumpMessages();
 void PostMouse(HWND wnd, UINT msg, int x, int y);
 void Drag(HWND wnd, int x0, int y0, int x1, int y1);
+void Click(HWND wnd, int x, int y);
 void SaveArtifact(HWND hwnd, const std::string& name);
 uint32_t PixelAt(HWND hwnd, int x, int y);
 
@@ -59,6 +60,7 @@ struct FenloweApi {
   decltype(&::Layout_GetSwapWnd) GetSwapWnd = nullptr;
   decltype(&::Layout_CyclePlan) CyclePlan = nullptr;
   decltype(&::Layout_GetCyclePlan) GetCyclePlan = nullptr;
+  decltype(&::Layout_ClearSelWndList) ClearSelWndList = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -99,7 +101,8 @@ struct FenloweApi {
            Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed") &&
            Bind(IsSpliceWnd, "Layout_IsSpliceWnd") && Bind(GetSpliceWnd, "Layout_GetSpliceWnd") &&
            Bind(GetWndPosForFloat, "_Layout_GetWndPosForFloat@16") && Bind(GetSwapWnd, "Layout_GetSwapWnd") &&
-           Bind(CyclePlan, "Layout_CyclePlan") && Bind(GetCyclePlan, "Layout_GetCyclePlan");
+           Bind(CyclePlan, "Layout_CyclePlan") && Bind(GetCyclePlan, "Layout_GetCyclePlan") &&
+           Bind(ClearSelWndList, "Layout_ClearSelWndList");
   }
 };
 

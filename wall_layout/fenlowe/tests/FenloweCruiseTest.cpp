@@ -2,6 +2,7 @@
 // reported packed as key << 16 | index, kept in place when a drag leaves the
 // area, and closed without a selection.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,52 @@ TEST_F(FenloweCruiseTest, TwoWindowsExchangeTheirContentsAndTheToolbarsTheirStat
     EXPECT_EQ(a.GetCruiseWndPlaySpeed(h, -1, e.index, &speed), e.playback) << e.index;
   }
   EXPECT_FALSE(a.SwapWnd(h, -1, 1, -1, 9));  // no such index
+}
+
+TEST_F(FenloweCruiseTest, EveryReleaseReportsTheWholeWindowPackedAndSelectsItInSwapMode) {
+  constexpr uint32_t kSelected = 0xFFFF00, kFrame = 0x515459;
+  const earlier::CruiseWndInfo third = Record(3, 0);  // (200, 200) .. (400, 400)
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &third));
+  const HWND cruise = a.GetCruiseWnd(h, -1, 3);
+  ASSERT_NE(cruise, 0u);
+  ASSERT_TRUE(a.SetCruiseWndState(h, -1, 3, 0x400, -1));  // a playback toolbar
+  a.SetOperMode(h, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<UINT> owner;  // all carrying 0xFFFF0003 but the swap notice
+    bool selected;
+  };
+  const Case cases[] = {
+      {"click on the body", [&] { Click(cruise, 100, 100); }, {WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}, true},
+      {"right release", [&] { PostMouse(cruise, WM_RBUTTONUP, 100, 100); }, {WM_LAYOUT_RBUTTONUP}, true},
+      {"double click", [&] { PostMouse(cruise, WM_LBUTTONDBLCLK, 100, 100); }, {WM_LAYOUT_DBLCLK}, false},
+      {"caption dragged", [&] { Drag(cruise, 50, 10, 80, 10); }, {WM_LAYOUT_CRUISE_MOVED, WM_LAYOUT_SELECTED}, true},
+      {"body dragged out onto a grid window", [&] { Drag(cruise, 100, 100, 300, 100); },
+       {WM_LAYOUT_SWAPPED, WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}, true},
+      {"toolbar pressed",
+       [&] {
+         PostMessageA(cruise, WM_LAYOUT_TB_CLICK, 0, 0);
+         PumpMessages();
+       },
+       {WM_LAYOUT_SELECTED}, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(a.ClearSelWndList(h));
+    PumpMessages();
+    seen.clear();
+    c.act();
+    EXPECT_EQ(Messages(), c.owner) << c.what;
+    for (const Seen& s : seen) {
+      EXPECT_EQ(static_cast<uint32_t>(s.lParam), s.msg == WM_LAYOUT_SWAPPED ? 0u : 0xFFFF0003u) << c.what;
+    }
+    const RECT r = RectOf(cruise);
+    EXPECT_EQ(PixelAt(owner, r.left, r.top + 100), c.selected ? kSelected : kFrame) << c.what;
+  }
+  int src = 0, srcIdx = 0, dst = 0, dstIdx = 0;
+  ASSERT_TRUE(a.GetSwapWnd(h, &src, &srcIdx, &dst, &dstIdx));
+  EXPECT_EQ(std::vector<int>({src, srcIdx, dst, dstIdx}), std::vector<int>({-1, 3, 6, -1}));
+  SaveArtifact(owner, "fenlowe_cruise_released.png");
 }
 
 }  // namespace
