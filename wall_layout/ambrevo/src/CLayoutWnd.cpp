@@ -168,16 +168,20 @@ void CLayoutWnd::OnLButtonDown(int x, int y) {
   m_dragging = true;
 }
 
+int CLayoutWnd::CruiseCellAt(const CCruiseWnd& c, int x, int y) {
+#ifdef LAYOUT_EARLIER_BUILD
+  // The earlier window is hit by its whole rectangle, edges excluded.
+  return c.ContainsScreenPoint(x, y) ? c.GetIndex() : -1;
+#else
+  return c.CellAtScreenPoint(x, y);
+#endif
+}
+
 bool CLayoutWnd::SwapTargetAt(POINT cursor, int& target, int& targetCell) const {
   target = targetCell = -1;
   for (const auto& [key, list] : m_cruise) {
     for (const CCruiseWnd* c : list) {
-#ifdef LAYOUT_EARLIER_BUILD
-      // The earlier window is hit by its whole rectangle, edges excluded.
-      const int cell = c->ContainsScreenPoint(cursor.x, cursor.y) ? c->GetIndex() : -1;
-#else
-      const int cell = c->CellAtScreenPoint(cursor.x, cursor.y);
-#endif
+      const int cell = CruiseCellAt(*c, cursor.x, cursor.y);
       if (cell < 0) continue;
       target = key;
       targetCell = cell;

@@ -262,6 +262,21 @@ TEST_F(FenloweCruiseTest, TwoWindowsExchangeTheirContentsAndTheToolbarsTheirStat
   EXPECT_FALSE(a.SwapWnd(h, -1, 1, -1, 9));  // no such index
 }
 
+TEST_F(FenloweCruiseTest, APointFindsAFloatingWindowOnlyStrictlyInsideItsRectangle) {
+  earlier::CruiseWndInfo third = Record(3, 0);
+  third.pos.left = third.pos.top = 0.3;  // (240, 240) .. (440, 440) on the screen too
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &third));
+  struct Case {
+    int x, y, wndOrKey, idx;
+  };
+  for (const Case& c : {Case{241, 300, -1, 3}, Case{439, 439, -1, 3}, Case{240, 300, 5, -1}, Case{300, 240, 5, -1},
+                        Case{440, 300, 6, -1}, Case{300, 440, 9, -1}}) {
+    int wndOrKey = 0, idx = 0;
+    ASSERT_TRUE(a.GetWndByPos(h, c.x, c.y, &wndOrKey, &idx)) << c.x << "," << c.y;
+    EXPECT_EQ(std::vector<int>({wndOrKey, idx}), std::vector<int>({c.wndOrKey, c.idx})) << c.x << "," << c.y;
+  }
+}
+
 TEST_F(FenloweCruiseTest, EveryReleaseReportsTheWholeWindowPackedAndSelectsItInSwapMode) {
   constexpr uint32_t kSelected = 0xFFFF00, kFrame = 0x515459;
   const earlier::CruiseWndInfo third = Record(3, 0);  // (200, 200) .. (400, 400)
