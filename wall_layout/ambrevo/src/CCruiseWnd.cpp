@@ -337,7 +337,9 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
   const int hit = HitFrame(x, y);
   if (hit == 10) {
     ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_CLOSE, reinterpret_cast<WPARAM>(this), 0);
-    return;
+    // The earlier window goes on to take the pointer, so that a close the
+    // owner refuses still ends in a release of its own.
+    if (!LayoutVariant::kEarlier) return;
   }
   SetCapture(m_hWnd);
   m_pressed = true;

@@ -120,7 +120,8 @@ class FenloweTest : public ::testing::Test {
   std::vector<UINT> Messages() const;
 
   static std::vector<Seen> seen;
-  static LRESULT openReply;  // the owner's answer to WM_LAYOUT_CRUISE_OPEN
+  static LRESULT openReply;   // the owner's answer to WM_LAYOUT_CRUISE_OPEN
+  static LRESULT closeReply;  // and to WM_LAYOUT_CRUISE_CLOSE
   FenloweApi& a = FenloweApi::Get();
   HWND owner = 0;
   HWND wnd = 0;

@@ -90,6 +90,21 @@ TEST_F(FenloweCruiseTest, ClosingPostsNoSelection) {
   EXPECT_EQ(Count(WM_LAYOUT_SELECTED), 0);
 }
 
+TEST_F(FenloweCruiseTest, AClosePressTakesThePointerSoARefusedCloseEndsInAReleaseOfItsOwn) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  closeReply = -1;
+  const RECT r = RectOf(cruise);
+  PostMouse(cruise, WM_LBUTTONDOWN, r.right - r.left - 10, 10);  // the close box
+  EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), cruise);
+  EXPECT_EQ(GetCapture(), cruise);
+  PostMouse(cruise, WM_LBUTTONUP, r.right - r.left - 10, 10);
+  EXPECT_NE(GetCapture(), cruise);
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LAYOUT_CRUISE_CLOSE, WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}));
+  for (const Seen& s : seen) EXPECT_EQ(static_cast<uint32_t>(s.lParam), 0xFFFF0001u) << s.msg;
+}
+
 TEST_F(FenloweCruiseTest, TheWholeWindowIsFramedAndItsCaptionBandAlwaysShows) {
   constexpr uint32_t kBand = 0x515459, kBody = 0x262626, kSelected = 0xFFFF00;
   DrawIn(0);  // layout (10, 10) .. (160, 160)
