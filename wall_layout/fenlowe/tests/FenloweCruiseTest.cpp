@@ -292,6 +292,31 @@ TEST_F(FenloweCruiseTest, APointFindsAFloatingWindowOnlyStrictlyInsideItsRectang
   }
 }
 
+TEST_F(FenloweCruiseTest, ADragOntoADisabledWindowSwapsNothing) {
+  earlier::CruiseWndInfo first = Record(1, 0), second = Record(2, 0);
+  second.pos.left = 0.625;  // (500, 200) .. (700, 400), beside the first
+  const earlier::CruiseWndList list{first, second};
+  ASSERT_TRUE(a.SetCruiseWndList(h, -1, &list));
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  a.SetOperMode(h, 0);
+  struct Case {
+    int state;
+    bool swapped;
+    std::vector<int> record;
+  };
+  for (const Case& c : {Case{0x2, false, {-1, -1, -1, -1}}, Case{1, true, {-1, 1, -1, 2}}}) {
+    ASSERT_TRUE(a.SetCruiseWndState(h, -1, 2, c.state, -1));
+    PumpMessages();
+    seen.clear();
+    Drag(cruise, 100, 100, 400, 100);  // out onto the second window
+    EXPECT_EQ(Count(WM_LAYOUT_SWAPPED), c.swapped ? 1 : 0) << c.state;
+    std::vector<int> got(4, 0);
+    ASSERT_TRUE(a.GetSwapWnd(h, &got[0], &got[1], &got[2], &got[3]));
+    EXPECT_EQ(got, c.record) << c.state;
+  }
+}
+
 TEST_F(FenloweCruiseTest, EveryReleaseReportsTheWholeWindowPackedAndSelectsItInSwapMode) {
   constexpr uint32_t kSelected = 0xFFFF00, kFrame = 0x515459;
   const earlier::CruiseWndInfo third = Record(3, 0);  // (200, 200) .. (400, 400)
