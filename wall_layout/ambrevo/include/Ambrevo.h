@@ -23,6 +23,7 @@
 // ignores the message.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -101,6 +102,51 @@ struct CruiseWndInfo {
 static_assert(sizeof(CruiseWndInfo) == 56);
 using CruiseWndList = std::list<CruiseWndInfo>;
 using CruiseWndMap = std::map<int, CruiseWndList>;
+
+// A split: window w becomes n rows by n columns of sub-cells, ids
+// w * 1000 + 1000 + k row by row.
+struct LayoutSplitInfo {
+  int32_t wnd = -1;
+  int32_t n = 1;                // 1 removes the split; 2..4 split; others are skipped
+  std::vector<int32_t> subIds;  // ignored on input, appended on output
+};
+static_assert(sizeof(LayoutSplitInfo) == 32);
+
+// A joint (spliced) window: no area ID in this build.
+struct LayoutJointInfo {
+  int32_t head = -1;    // written on output; not read on input
+  int32_t bindId = -1;
+  std::vector<int32_t> cells;  // more than one makes a joint headed by the smallest
+};
+static_assert(sizeof(LayoutJointInfo) == 32);
+
+struct LayoutInfo {
+  int32_t rows = 0;
+  int32_t cols = 0;
+  std::vector<std::vector<int32_t>> merges;  // each a list of cell ids to merge
+  std::vector<LayoutSplitInfo> splits;
+  std::vector<LayoutJointInfo> joints;
+};
+static_assert(offsetof(LayoutInfo, merges) == 8 && offsetof(LayoutInfo, splits) == 32 &&
+              offsetof(LayoutInfo, joints) == 56);
+
+// A window record as Layout_GetWndPosForFloat writes it (only x, y, width
+// and height): no area ID and no name. The texts are wide strings of this
+// standard library, so the record is larger than the ints alone suggest.
+struct LayoutWndInfo {
+  int32_t id = -1;
+  int32_t bindId = -1;
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t state = 1;
+  int32_t alarm = -1;
+  std::wstring firstText;
+  std::wstring secondText;
+  std::wstring alarmKeywords;
+};
+static_assert(offsetof(LayoutWndInfo, height) == 20 && offsetof(LayoutWndInfo, firstText) == 32);
 }  // namespace earlier
 #endif
 
@@ -140,16 +186,27 @@ AMBREVO_API bool Layout_GetSpliceWnd(LayoutHandle h, int wnd, std::vector<int>* 
 AMBREVO_API bool Layout_GetSpliceWndPos(LayoutHandle h, LayoutWndInfo* out);
 AMBREVO_API bool Layout_GetMergeWnd(LayoutHandle h, int wnd, std::vector<int>* out);
 AMBREVO_API bool Layout_GetParentID(LayoutHandle h, int id, int* parent);
+#ifdef LAYOUT_EARLIER_BUILD
+AMBREVO_API bool Layout_SetLayout(LayoutHandle h, const earlier::LayoutInfo* info);
+AMBREVO_API bool Layout_GetLayout(LayoutHandle h, earlier::LayoutInfo* info);
+// Writes window and n and appends the sub-cell ids; the vector is not emptied.
+AMBREVO_API bool Layout_GetSplitInfo(LayoutHandle h, int wnd, earlier::LayoutSplitInfo* out);
+#else
 AMBREVO_API bool Layout_SetLayout(LayoutHandle h, const LayoutInfo* info);
 AMBREVO_API bool Layout_GetLayout(LayoutHandle h, LayoutInfo* info);
 AMBREVO_API bool Layout_GetSplitInfo(LayoutHandle h, int wnd, LayoutSplitInfo* out);
+#endif
 AMBREVO_API bool Layout_SetGrid(LayoutHandle h, int rows, int cols);
 AMBREVO_API bool Layout_GetGrid(LayoutHandle h, int* rows, int* cols);
 AMBREVO_API bool Layout_SetWndPos(LayoutHandle h, int x, int y, int width, int height);
 AMBREVO_API bool Layout_GetWndPos(LayoutHandle h, int* x, int* y, int* width, int* height);
 AMBREVO_API void Layout_Refresh(LayoutHandle h);
 AMBREVO_API void Layout_SetVisibleAreaWnd(LayoutHandle h, HWND wnd);
+#ifdef LAYOUT_EARLIER_BUILD
+LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, earlier::LayoutWndInfo* out, int sub);
+#else
 LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub);
+#endif
 
 // --- selection and lookups ---
 AMBREVO_API bool Layout_SetCurSelWnd(LayoutHandle h, int wnd, int cell);

@@ -16,8 +16,6 @@ namespace {
 // The cell last pressed in any cruise window while its layout swapped.
 int g_dragSourceCell = -1;
 
-constexpr int kBorder = 4;
-constexpr int kCaption = 28;
 constexpr int kCloseSize = 16;
 
 std::wstring Wide(const std::string& text) { return codepage::ToWide(text, codepage::CP_ACP); }
@@ -307,15 +305,23 @@ int CCruiseWnd::HitFrame(int x, int y) const {
   if (x < L || x > R || y < T || y > B) return -1;
   const int closeX = R - kCloseSize - 4, closeY = T + 4;
   if (closeX < x && x < closeX + kCloseSize && closeY < y && y < closeY + kCloseSize) return 10;
-  if (L + kBorder < x && x < R - kBorder && T + kBorder < y && y < B - kBorder) return y < T + kCaption ? 9 : 0;
-  if (x <= L + kBorder) return y <= T + kBorder ? 5 : (y >= B - kBorder ? 6 : 3);
-  if (x >= R - kBorder) return y <= T + kBorder ? 7 : (y >= B - kBorder ? 8 : 4);
-  if (y <= T + kBorder) return 1;
-  if (y >= B - kBorder) return 2;
+  if (L + kFrameBorder < x && x < R - kFrameBorder && T + kFrameBorder < y && y < B - kFrameBorder) {
+    return y < T + kCaptionHeight ? 9 : 0;
+  }
+  if (x <= L + kFrameBorder) return y <= T + kFrameBorder ? 5 : (y >= B - kFrameBorder ? 6 : 3);
+  if (x >= R - kFrameBorder) return y <= T + kFrameBorder ? 7 : (y >= B - kFrameBorder ? 8 : 4);
+  if (y <= T + kFrameBorder) return 1;
+  if (y >= B - kFrameBorder) return 2;
   return 0;
 }
 
 void CCruiseWnd::PostCell(UINT message, int cell) {
+#ifdef LAYOUT_EARLIER_BUILD
+  // The layout window reads key and index from the window itself.
+  (void)cell;
+  ::PostMessageA(m_layoutHwnd, message, reinterpret_cast<WPARAM>(this), 0);
+  return;
+#endif
   auto* record = new LayoutNotifyRecord{0, cell};
   if (!::PostMessageA(m_layoutHwnd, message, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record))) {
     delete record;
@@ -331,7 +337,9 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
   const int hit = HitFrame(x, y);
   if (hit == 10) {
     ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_CLOSE, reinterpret_cast<WPARAM>(this), 0);
-    return;
+    // The earlier window goes on to take the pointer, so that a close the
+    // owner refuses still ends in a release of its own.
+    if (!LayoutVariant::kEarlier) return;
   }
   SetCapture(m_hWnd);
   m_pressed = true;
@@ -339,12 +347,13 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
   for (int pos = 0; pos < m_cellCount; ++pos) {
     if (m_cells[pos].id == cell) m_selectedCell = pos + 1;
   }
-  m_press = POINT{x, y};
+  m_press = m_last = POINT{x, y};
   m_drag = RECT{0, 0, 0, 0};
   m_moving = hit == 9;
   m_resizing = hit >= 1 && hit <= 8;
   m_resizeCode = m_resizing ? hit : -1;
-  if (hit == 0 && m_mergeMode && !LayoutVariant::kEarlier) {
+#ifndef LAYOUT_EARLIER_BUILD
+  if (hit == 0 && m_mergeMode) {
     ReleaseCapture();
     m_pressed = false;
     if (m_area.right > m_area.left && m_area.bottom > m_area.top) {
@@ -354,6 +363,7 @@ void CCruiseWnd::OnLButtonDown(int x, int y) {
       ::PostMessageA(m_layoutHwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(me.left + x, me.top + y));
     }
   }
+#endif
 }
 
 void CCruiseWnd::TrackTo(int x, int y) {
@@ -425,6 +435,7 @@ void CCruiseWnd::UpdateTips(int x, int y) {
 void CCruiseWnd::OnMouseMove(int x, int y) {
   TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, m_hWnd, 50};
   TrackMouseEvent(&track);
+  m_last = POINT{x, y};
   UpdateTips(x, y);
   if (!m_editable) return;
   UpdateCursor(HitFrame(x, y));
@@ -467,6 +478,13 @@ void CCruiseWnd::FinishDrag(int x, int y) {
   InvalidateRect(m_layoutHwnd, nullptr, TRUE);
 }
 
+bool CCruiseWnd::PressedInBody() const {
+  RECT c{0, 0, 0, 0};
+  GetClientRect(c);
+  return c.left + kFrameBorder < m_press.x && m_press.x < c.right - kFrameBorder &&
+         c.top + kCaptionHeight < m_press.y && m_press.y < c.bottom - kFrameBorder;
+}
+
 void CCruiseWnd::OnLButtonUp(int x, int y) {
   int state = 2;
   const int cell = CellAtClient(x, y);
@@ -494,9 +512,7 @@ void CCruiseWnd::OnLButtonUp(int x, int y) {
     } else {
       swap = x < client.left || x > client.right || y < client.top || y > client.bottom;
     }
-    const bool bodyPress = client.left + kBorder < m_press.x && m_press.x < client.right - kBorder &&
-                           client.top + kCaption < m_press.y && m_press.y < client.bottom - kBorder;
-    if (bodyPress && swap) PostCell(WM_LAYOUT_SWAPPED, target);
+    if (PressedInBody() && swap) PostCell(WM_LAYOUT_SWAPPED, target);
   }
   PostCell(WM_LAYOUT_CRUISE_CLICK, m_lastHit);
   if (!m_moving && !m_resizing) PostCell(WM_LAYOUT_LBUTTONUP, m_lastHit);
@@ -506,6 +522,13 @@ void CCruiseWnd::OnLButtonUp(int x, int y) {
 
 // The earlier build's window is its one cell: a disabled one takes no
 // mouse input at all, not even for its tips.
+#ifndef LAYOUT_EARLIER_BUILD
+void CCruiseWnd::OnLeave() {
+  m_iconTip.Hide();
+  m_textTip.Hide();
+}
+#endif
+
 bool CCruiseWnd::IgnoresInput(UINT message) const {
   if (!LayoutVariant::kEarlier || m_cellCount == 0 || !m_cells[0].IsDisabled()) return false;
   switch (message) {
@@ -544,8 +567,7 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_MOUSELEAVE:
     case WM_LAYOUT_TB_LEAVE:
-      m_iconTip.Hide();
-      m_textTip.Hide();
+      OnLeave();
       break;
     case WM_MOUSEHOVER:
       OnHover();
@@ -560,7 +582,12 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LAYOUT_TB_PLAY:
     case WM_LAYOUT_TB_STOP:
     case WM_LAYOUT_TB_SPEED:
-      // The cell is the toolbar's own: the earlier toolbar posts no id.
+#ifdef LAYOUT_EARLIER_BUILD
+      // The toolbar message alone: the layout window adds this window's
+      // key and index.
+      ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_TB, reinterpret_cast<WPARAM>(this), static_cast<LPARAM>(message));
+      break;
+#endif
       if (wParam == 0) break;
       ::PostMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_TB, reinterpret_cast<WPARAM>(this),
                      static_cast<LPARAM>(
@@ -571,8 +598,18 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnMouseMove(x, y);
       break;
     case WM_LBUTTONUP:
+#ifdef LAYOUT_EARLIER_BUILD
+      OnLButtonUpEarlier(x, y);
+#else
       OnLButtonUp(x, y);
+#endif
       break;
+#ifdef LAYOUT_EARLIER_BUILD
+    case WM_RBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+      OnRightOrDoubleEarlier(message);
+      break;
+#else
     case WM_RBUTTONUP:
     case WM_LBUTTONDBLCLK: {
       const int cell = CellAtClient(x, y);
@@ -592,6 +629,7 @@ LRESULT CCruiseWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
+#endif
     default:
       break;
   }

@@ -86,12 +86,28 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
 
   void SetEditable(bool on) { m_editable = on; }
   void SetSelected(bool on);
+#ifdef LAYOUT_EARLIER_BUILD
+  // The earlier window carries no merge mode: a press on its body is never
+  // handed on to the layout window.
+  void SetMergeMode(bool) {}
+#else
   void SetMergeMode(bool on) { m_mergeMode = on; }
+#endif
+  bool IsSelected() const { return m_selected; }
+#ifdef LAYOUT_EARLIER_BUILD
+  // The earlier window's one index (its only cell).
+  int GetIndex() const { return m_cells[0].id; }
+  // Whether a screen point lies strictly inside the window rectangle.
+  bool ContainsScreenPoint(int x, int y) const;
+#endif
 
   // Frame hit codes of a client point: 0 body, 1..8 the edges and corners
   // (left, right, top, bottom, top-left, top-right, bottom-left,
   // bottom-right), 9 the caption, 10 the close box.
   int HitFrame(int x, int y) const;
+  // The frame's border and the caption's height, from the window's top.
+  static constexpr int kFrameBorder = 4;
+  static constexpr int kCaptionHeight = 28;
 
  private:
   CruiseCell* Find(int id);
@@ -104,8 +120,19 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   void OnLButtonDown(int x, int y);
   void OnMouseMove(int x, int y);
   void OnLButtonUp(int x, int y);
+#ifdef LAYOUT_EARLIER_BUILD
+  void OnLButtonUpEarlier(int x, int y);
+  void FinishDragEarlier();
+  // The selected flag of a release or toolbar press: on in swap mode and
+  // in view mode without the cycle-plan display.
+  void SelectOnRelease();
+  void OnRightOrDoubleEarlier(UINT message);
+#endif
+  void OnLeave();
   void TrackTo(int x, int y);
   bool IgnoresInput(UINT message) const;
+  // Whether the last press lay inside the body, clear of frame and caption.
+  bool PressedInBody() const;
   void ShiftDragRectIntoArea();
   void FinishDrag(int x, int y);
   int CellAtClient(int x, int y) const;
@@ -136,8 +163,11 @@ class CCruiseWnd : public CWndBase, public CruiseCellAccess {
   CruiseWndPos m_relative;
   bool m_editable = true;
   bool m_selected = false;
+#ifndef LAYOUT_EARLIER_BUILD
   bool m_mergeMode = false;
+#endif
   POINT m_press{0, 0};
+  POINT m_last{0, 0};  // the last mouse-move position of a press
   bool m_pressed = false;
   bool m_moving = false;
   bool m_resizing = false;

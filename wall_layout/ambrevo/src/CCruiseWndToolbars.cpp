@@ -57,6 +57,7 @@ void CCruiseWnd::OnCellStateChanged(int cell, int state) {
   m_toolbars[cell] = toolbar;
 }
 
+#ifndef LAYOUT_EARLIER_BUILD
 void CCruiseWnd::OnHover() {
   POINT p{0, 0};
   GetCursorPos(&p);
@@ -90,6 +91,7 @@ void CCruiseWnd::OnToolbarClick() {
   ::SendMessageA(m_layoutHwnd, WM_LAYOUT_CRUISE_CLICK, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(record));
   PostCell(WM_LAYOUT_SELECTED, cell);
 }
+#endif
 
 void CCruiseWnd::DestroyToolbars() {
   for (auto& [cell, toolbar] : m_toolbars) {

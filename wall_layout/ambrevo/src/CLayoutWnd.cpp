@@ -168,31 +168,41 @@ void CLayoutWnd::OnLButtonDown(int x, int y) {
   m_dragging = true;
 }
 
+int CLayoutWnd::CruiseCellAt(const CCruiseWnd& c, int x, int y) {
+#ifdef LAYOUT_EARLIER_BUILD
+  // The earlier window is hit by its whole rectangle, edges excluded.
+  return c.ContainsScreenPoint(x, y) ? c.GetIndex() : -1;
+#else
+  return c.CellAtScreenPoint(x, y);
+#endif
+}
+
+bool CLayoutWnd::SwapTargetAt(POINT cursor, int& target, int& targetCell) const {
+  target = targetCell = -1;
+  for (const auto& [key, list] : m_cruise) {
+    for (const CCruiseWnd* c : list) {
+      const int cell = CruiseCellAt(*c, cursor.x, cursor.y);
+      if (cell < 0) continue;
+      target = key;
+      targetCell = cell;
+      return (c->GetState(cell) & LayoutWndInfo::kStateDisabled) == 0;
+    }
+  }
+  POINT p = cursor;
+  ScreenToClient(p);
+  const LayoutWndInfo* rec = m_model.RecordAt(p.x, p.y);
+  if (rec == nullptr || rec->IsDisabled()) return false;
+  target = rec->id;
+  return true;
+}
+
 void CLayoutWnd::EndSwap() {
   POINT cursor{0, 0};
   GetCursorPos(&cursor);
   int target = -1, targetCell = -1;
-  for (const auto& [key, list] : m_cruise) {
-    for (const CCruiseWnd* c : list) {
-      const int cell = c->CellAtScreenPoint(cursor.x, cursor.y);
-      if (cell < 0 || target >= 0 || targetCell >= 0) continue;
-      if ((c->GetState(cell) & LayoutWndInfo::kStateDisabled) != 0) {
-        for (int& v : m_swap) v = -1;
-        return;
-      }
-      target = key;
-      targetCell = cell;
-    }
-  }
-  if (targetCell < 0) {
-    POINT p = cursor;
-    ScreenToClient(p);
-    const LayoutWndInfo* rec = m_model.RecordAt(p.x, p.y);
-    if (rec == nullptr || rec->IsDisabled()) {
-      for (int& v : m_swap) v = -1;
-      return;
-    }
-    target = rec->id;
+  if (!SwapTargetAt(cursor, target, targetCell)) {
+    for (int& v : m_swap) v = -1;
+    return;
   }
   m_swap[2] = target;
   m_swap[3] = targetCell;

@@ -118,6 +118,12 @@ class CLayoutWnd : public CLayoutWndBase, public LayoutOwner {
   void OnCruiseClose(CCruiseWnd* wnd);
   LRESULT OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam);
   bool HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& own);
+  // The cruise cell under a screen point, or -1.
+  static int CruiseCellAt(const CCruiseWnd& c, int x, int y);
+  static int ReportedCell(const CCruiseWnd* wnd, const LayoutNotifyRecord* record);
+  // The swap target under a screen point: the first cruise cell there, or
+  // the grid window or sub-cell. False when it is disabled.
+  bool SwapTargetAt(POINT cursor, int& target, int& targetCell) const;
   void RelayCruise(UINT msg, CCruiseWnd* wnd, LayoutNotifyRecord* record);
   void OnCruiseClick(CCruiseWnd* wnd, LayoutNotifyRecord* record);
   void OnCruiseSwap(CCruiseWnd* wnd, LayoutNotifyRecord* record);

@@ -278,8 +278,24 @@ void CLayoutWnd::OnCruiseClose(CCruiseWnd* wnd) {
   Notify(WM_LAYOUT_SELECTED, found, cell < 0 ? 0 : cell);
 }
 
+// The cell a cruise window reports: the earlier window posts no record and
+// is its own one cell.
+int CLayoutWnd::ReportedCell(const CCruiseWnd* wnd, const LayoutNotifyRecord* record) {
+#ifdef LAYOUT_EARLIER_BUILD
+  (void)record;
+  return wnd->GetIndex();
+#else
+  (void)wnd;
+  return record ? record->second : -1;
+#endif
+}
+
 LRESULT CLayoutWnd::OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam) {
   if (wnd == nullptr) return -1;
+#ifdef LAYOUT_EARLIER_BUILD
+  if (m_owner == 0) return -1;
+  return SendNotify(WM_LAYOUT_CRUISE_MOVED, wnd->GetKey(), wnd->GetIndex());
+#endif
   if (wnd->GetKey() == -1 && !LayoutVariant::kCruiseKeepsPlace) {
     int rows = 0, cols = 0;
     m_model.GetGrid(rows, cols);
@@ -290,23 +306,23 @@ LRESULT CLayoutWnd::OnCruiseMoved(CCruiseWnd* wnd, LPARAM lParam) {
 }
 
 void CLayoutWnd::RelayCruise(UINT msg, CCruiseWnd* wnd, LayoutNotifyRecord* record) {
-  if (wnd == nullptr || record == nullptr) {
+  if (wnd == nullptr || (record == nullptr && !LayoutVariant::kEarlier)) {
     delete record;
     return;
   }
-  if ((wnd->GetState(record->second) & LayoutWndInfo::kStateDisabled) != 0 || m_owner == 0) {
-    delete record;
-    return;
-  }
-  const int cell = record->second;
+  const int cell = ReportedCell(wnd, record);
   delete record;
+  if ((wnd->GetState(cell) & LayoutWndInfo::kStateDisabled) != 0 || m_owner == 0) return;
   Notify(msg, wnd->GetKey(), cell);
 }
 
 void CLayoutWnd::OnCruiseClick(CCruiseWnd* wnd, LayoutNotifyRecord* record) {
-  const int cell = record ? record->second : -1;
+  if (wnd == nullptr) {
+    delete record;
+    return;
+  }
+  const int cell = ReportedCell(wnd, record);
   delete record;
-  if (wnd == nullptr) return;
   if (!m_model.IsCycleEditing()) {
     CruiseReset();
     wnd->SetSelected(true);
@@ -327,7 +343,11 @@ void CLayoutWnd::OnCruiseSwap(CCruiseWnd* wnd, LayoutNotifyRecord* record) {
   if (wnd == nullptr || m_model.GetOperMode() != CLayoutData::kSwapMode) return;
   for (int& v : m_swap) v = -1;
   m_swap[0] = wnd->GetKey();
+#ifdef LAYOUT_EARLIER_BUILD
+  m_swap[1] = wnd->GetIndex();
+#else
   m_swap[1] = CCruiseWnd::GetDragSourceCell();
+#endif
   EndSwap();
 }
 
@@ -391,6 +411,10 @@ bool CLayoutWnd::HandleHostMessage(UINT message, WPARAM wParam, LPARAM lParam, L
       break;
     }
     case WM_LAYOUT_CRUISE_TB:
+#ifdef LAYOUT_EARLIER_BUILD
+      if (cruise) Notify(static_cast<UINT>(lParam), cruise->GetKey(), cruise->GetIndex());
+      break;
+#endif
       if (cruise) Notify(LOWORD(static_cast<uintptr_t>(lParam)), cruise->GetKey(), HIWORD(static_cast<uintptr_t>(lParam)));
       break;
     case WM_LAYOUT_CRUISE_TOP:

@@ -85,7 +85,7 @@ bool CLayoutWnd::GetWndByPos(int x, int y, int& wnd, int& cell) const {
   GetWindowRect(r);
   if (x < r.left || x > r.right || y < r.top || y > r.bottom) return false;
   auto take = [&](const CCruiseWnd* c) {
-    const int id = c->CellAtScreenPoint(x, y);
+    const int id = CruiseCellAt(*c, x, y);
     if (id < 0) return false;
     wnd = c->GetKey();
     cell = id;

@@ -7,6 +7,7 @@
 #include "winapi/exports.h"
 
 #ifdef LAYOUT_EARLIER_BUILD
+#include "LayoutRecords.h"
 #include "SquareSplit.h"
 #endif
 
@@ -65,14 +66,33 @@ AMBREVO_API bool Layout_GetParentID(LayoutHandle h, int id, int* parent) {
   if (parent) *parent = CLayoutData::GetParentID(id);
   return true;
 }
+#ifdef LAYOUT_EARLIER_BUILD
+AMBREVO_API bool Layout_SetLayout(LayoutHandle h, const earlier::LayoutInfo* info) {
+  LAYOUT_WND(h, false);
+  if (info == nullptr) return false;
+  const bool ok = m.SetLayout(LayoutRecords::ToEngine(*info));
+  w->Invalidate();
+  return ok;
+}
+AMBREVO_API bool Layout_GetLayout(LayoutHandle h, earlier::LayoutInfo* info) {
+  LAYOUT_WND(h, false);
+  LayoutInfo layout;
+  if (info == nullptr || !m.GetLayout(layout)) return false;
+  *info = LayoutRecords::FromEngine(layout);
+  return true;
+}
+AMBREVO_API bool Layout_GetSplitInfo(LayoutHandle h, int wnd, earlier::LayoutSplitInfo* out) {
+  LAYOUT_WND(h, false);
+  LayoutSplitInfo split;
+  if (out == nullptr || !m.GetSplitInfo(wnd, split)) return false;
+  LayoutRecords::AppendSplit(split, *out);
+  return true;
+}
+#else
 AMBREVO_API bool Layout_SetLayout(LayoutHandle h, const LayoutInfo* info) {
   LAYOUT_WND(h, false);
   if (info == nullptr) return false;
-#ifdef LAYOUT_EARLIER_BUILD
-  const bool ok = m.SetLayout(SquareSplit::ToModel(*info));
-#else
   const bool ok = m.SetLayout(*info);
-#endif
   w->Invalidate();
   return ok;
 }
@@ -84,6 +104,7 @@ AMBREVO_API bool Layout_GetSplitInfo(LayoutHandle h, int wnd, LayoutSplitInfo* o
   LAYOUT_WND(h, false);
   return out && m.GetSplitInfo(wnd, *out);
 }
+#endif
 AMBREVO_API bool Layout_SetGrid(LayoutHandle h, int rows, int cols) {
   LAYOUT_WND(h, false);
   return w->SetGrid(rows, cols);
@@ -111,7 +132,11 @@ AMBREVO_API void Layout_SetVisibleAreaWnd(LayoutHandle h, HWND wnd) {
   LAYOUT_WND(h, );
   w->m_visibleArea = wnd;
 }
+#ifdef LAYOUT_EARLIER_BUILD
+LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, earlier::LayoutWndInfo* out, int sub) {
+#else
 LAYOUT_DECORATED_API bool Layout_GetWndPosForFloat(LayoutHandle h, int wnd, LayoutWndInfo* out, int sub) {
+#endif
   LAYOUT_WND(h, false);
   LayoutRect r;
   if (out == nullptr || !m.GetWndPosForFloat(wnd, sub, r)) return false;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "wall_layout/CLayoutData.h"
-#include "wall_layout/LayoutInfo.h"
 
 class SquareSplit {
  public:
@@ -14,7 +13,4 @@ class SquareSplit {
 
   static bool IsAllowed(int wnd, int n);
   static bool Apply(CLayoutData& model, int wnd, int n);
-  // The owner's layout with every split entry read as {window, n}: entries
-  // that are not allowed are dropped, the others become n x n.
-  static LayoutInfo ToModel(const LayoutInfo& info);
 };

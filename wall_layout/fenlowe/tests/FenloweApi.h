@@ -15,6 +15,7 @@
 void PumpMessages();
 void PostMouse(HWND wnd, UINT msg, int x, int y);
 void Drag(HWND wnd, int x0, int y0, int x1, int y1);
+void Click(HWND wnd, int x, int y);
 void SaveArtifact(HWND hwnd, const std::string& name);
 uint32_t PixelAt(HWND hwnd, int x, int y);
 
@@ -53,6 +54,13 @@ struct FenloweApi {
   decltype(&::Layout_GetCruiseWndState) GetCruiseWndState = nullptr;
   decltype(&::Layout_GetCruiseWndBindID) GetCruiseWndBindID = nullptr;
   decltype(&::Layout_GetCruiseWndPlaySpeed) GetCruiseWndPlaySpeed = nullptr;
+  decltype(&::Layout_IsSpliceWnd) IsSpliceWnd = nullptr;
+  decltype(&::Layout_GetSpliceWnd) GetSpliceWnd = nullptr;
+  decltype(&::Layout_GetWndPosForFloat) GetWndPosForFloat = nullptr;
+  decltype(&::Layout_GetSwapWnd) GetSwapWnd = nullptr;
+  decltype(&::Layout_CyclePlan) CyclePlan = nullptr;
+  decltype(&::Layout_GetCyclePlan) GetCyclePlan = nullptr;
+  decltype(&::Layout_ClearSelWndList) ClearSelWndList = nullptr;
 
   static FenloweApi& Get() {
     static FenloweApi api;
@@ -90,7 +98,11 @@ struct FenloweApi {
            Bind(SetCruiseWndState, "Layout_SetCruiseWndState") &&
            Bind(GetCruiseWndState, "Layout_GetCruiseWndState") &&
            Bind(GetCruiseWndBindID, "Layout_GetCruiseWndBindID") &&
-           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed");
+           Bind(GetCruiseWndPlaySpeed, "Layout_GetCruiseWndPlaySpeed") &&
+           Bind(IsSpliceWnd, "Layout_IsSpliceWnd") && Bind(GetSpliceWnd, "Layout_GetSpliceWnd") &&
+           Bind(GetWndPosForFloat, "_Layout_GetWndPosForFloat@16") && Bind(GetSwapWnd, "Layout_GetSwapWnd") &&
+           Bind(CyclePlan, "Layout_CyclePlan") && Bind(GetCyclePlan, "Layout_GetCyclePlan") &&
+           Bind(ClearSelWndList, "Layout_ClearSelWndList");
   }
 };
 
@@ -108,7 +120,8 @@ class FenloweTest : public ::testing::Test {
   std::vector<UINT> Messages() const;
 
   static std::vector<Seen> seen;
-  static LRESULT openReply;  // the owner's answer to WM_LAYOUT_CRUISE_OPEN
+  static LRESULT openReply;   // the owner's answer to WM_LAYOUT_CRUISE_OPEN
+  static LRESULT closeReply;  // and to WM_LAYOUT_CRUISE_CLOSE
   FenloweApi& a = FenloweApi::Get();
   HWND owner = 0;
   HWND wnd = 0;

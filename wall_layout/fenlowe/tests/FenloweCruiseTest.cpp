@@ -2,6 +2,7 @@
 // reported packed as key << 16 | index, kept in place when a drag leaves the
 // area, and closed without a selection.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,21 @@ TEST_F(FenloweCruiseTest, ClosingPostsNoSelection) {
   EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), 0u);
   EXPECT_EQ(Count(WM_LAYOUT_CRUISE_CLOSE), 1);
   EXPECT_EQ(Count(WM_LAYOUT_SELECTED), 0);
+}
+
+TEST_F(FenloweCruiseTest, AClosePressTakesThePointerSoARefusedCloseEndsInAReleaseOfItsOwn) {
+  DrawIn(0);
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  closeReply = -1;
+  const RECT r = RectOf(cruise);
+  PostMouse(cruise, WM_LBUTTONDOWN, r.right - r.left - 10, 10);  // the close box
+  EXPECT_EQ(a.GetCruiseWnd(h, -1, 1), cruise);
+  EXPECT_EQ(GetCapture(), cruise);
+  PostMouse(cruise, WM_LBUTTONUP, r.right - r.left - 10, 10);
+  EXPECT_NE(GetCapture(), cruise);
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_LAYOUT_CRUISE_CLOSE, WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}));
+  for (const Seen& s : seen) EXPECT_EQ(static_cast<uint32_t>(s.lParam), 0xFFFF0001u) << s.msg;
 }
 
 TEST_F(FenloweCruiseTest, TheWholeWindowIsFramedAndItsCaptionBandAlwaysShows) {
@@ -259,6 +275,92 @@ TEST_F(FenloweCruiseTest, TwoWindowsExchangeTheirContentsAndTheToolbarsTheirStat
     EXPECT_EQ(a.GetCruiseWndPlaySpeed(h, -1, e.index, &speed), e.playback) << e.index;
   }
   EXPECT_FALSE(a.SwapWnd(h, -1, 1, -1, 9));  // no such index
+}
+
+TEST_F(FenloweCruiseTest, APointFindsAFloatingWindowOnlyStrictlyInsideItsRectangle) {
+  earlier::CruiseWndInfo third = Record(3, 0);
+  third.pos.left = third.pos.top = 0.3;  // (240, 240) .. (440, 440) on the screen too
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &third));
+  struct Case {
+    int x, y, wndOrKey, idx;
+  };
+  for (const Case& c : {Case{241, 300, -1, 3}, Case{439, 439, -1, 3}, Case{240, 300, 5, -1}, Case{300, 240, 5, -1},
+                        Case{440, 300, 6, -1}, Case{300, 440, 9, -1}}) {
+    int wndOrKey = 0, idx = 0;
+    ASSERT_TRUE(a.GetWndByPos(h, c.x, c.y, &wndOrKey, &idx)) << c.x << "," << c.y;
+    EXPECT_EQ(std::vector<int>({wndOrKey, idx}), std::vector<int>({c.wndOrKey, c.idx})) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(FenloweCruiseTest, ADragOntoADisabledWindowSwapsNothing) {
+  earlier::CruiseWndInfo first = Record(1, 0), second = Record(2, 0);
+  second.pos.left = 0.625;  // (500, 200) .. (700, 400), beside the first
+  const earlier::CruiseWndList list{first, second};
+  ASSERT_TRUE(a.SetCruiseWndList(h, -1, &list));
+  const HWND cruise = a.GetCruiseWnd(h, -1, 1);
+  ASSERT_NE(cruise, 0u);
+  a.SetOperMode(h, 0);
+  struct Case {
+    int state;
+    bool swapped;
+    std::vector<int> record;
+  };
+  for (const Case& c : {Case{0x2, false, {-1, -1, -1, -1}}, Case{1, true, {-1, 1, -1, 2}}}) {
+    ASSERT_TRUE(a.SetCruiseWndState(h, -1, 2, c.state, -1));
+    PumpMessages();
+    seen.clear();
+    Drag(cruise, 100, 100, 400, 100);  // out onto the second window
+    EXPECT_EQ(Count(WM_LAYOUT_SWAPPED), c.swapped ? 1 : 0) << c.state;
+    std::vector<int> got(4, 0);
+    ASSERT_TRUE(a.GetSwapWnd(h, &got[0], &got[1], &got[2], &got[3]));
+    EXPECT_EQ(got, c.record) << c.state;
+  }
+}
+
+TEST_F(FenloweCruiseTest, EveryReleaseReportsTheWholeWindowPackedAndSelectsItInSwapMode) {
+  constexpr uint32_t kSelected = 0xFFFF00, kFrame = 0x515459;
+  const earlier::CruiseWndInfo third = Record(3, 0);  // (200, 200) .. (400, 400)
+  ASSERT_TRUE(a.AddCruiseWnd(h, -1, &third));
+  const HWND cruise = a.GetCruiseWnd(h, -1, 3);
+  ASSERT_NE(cruise, 0u);
+  ASSERT_TRUE(a.SetCruiseWndState(h, -1, 3, 0x400, -1));  // a playback toolbar
+  a.SetOperMode(h, 0);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::vector<UINT> owner;  // all carrying 0xFFFF0003 but the swap notice
+    bool selected;
+  };
+  const Case cases[] = {
+      {"click on the body", [&] { Click(cruise, 100, 100); }, {WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}, true},
+      {"right release", [&] { PostMouse(cruise, WM_RBUTTONUP, 100, 100); }, {WM_LAYOUT_RBUTTONUP}, true},
+      {"double click", [&] { PostMouse(cruise, WM_LBUTTONDBLCLK, 100, 100); }, {WM_LAYOUT_DBLCLK}, false},
+      {"caption dragged", [&] { Drag(cruise, 50, 10, 80, 10); }, {WM_LAYOUT_CRUISE_MOVED, WM_LAYOUT_SELECTED}, true},
+      {"body dragged out onto a grid window", [&] { Drag(cruise, 100, 100, 300, 100); },
+       {WM_LAYOUT_SWAPPED, WM_LAYOUT_LBUTTONUP, WM_LAYOUT_SELECTED}, true},
+      {"toolbar pressed",
+       [&] {
+         PostMessageA(cruise, WM_LAYOUT_TB_CLICK, 0, 0);
+         PumpMessages();
+       },
+       {WM_LAYOUT_SELECTED}, true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(a.ClearSelWndList(h));
+    PumpMessages();
+    seen.clear();
+    c.act();
+    EXPECT_EQ(Messages(), c.owner) << c.what;
+    for (const Seen& s : seen) {
+      EXPECT_EQ(static_cast<uint32_t>(s.lParam), s.msg == WM_LAYOUT_SWAPPED ? 0u : 0xFFFF0003u) << c.what;
+    }
+    const RECT r = RectOf(cruise);
+    EXPECT_EQ(PixelAt(owner, r.left, r.top + 100), c.selected ? kSelected : kFrame) << c.what;
+  }
+  int src = 0, srcIdx = 0, dst = 0, dstIdx = 0;
+  ASSERT_TRUE(a.GetSwapWnd(h, &src, &srcIdx, &dst, &dstIdx));
+  EXPECT_EQ(std::vector<int>({src, srcIdx, dst, dstIdx}), std::vector<int>({-1, 3, 6, -1}));
+  SaveArtifact(owner, "fenlowe_cruise_released.png");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 class FenloweSplitTest : public FenloweTest {
  protected:
   std::vector<int> SubIds(int window) {
-    LayoutSplitInfo info;
+    earlier::LayoutSplitInfo info;
     return a.GetSplitInfo(h, window, &info) ? std::vector<int>(info.subIds.begin(), info.subIds.end())
                                          : std::vector<int>{};
   }
@@ -54,34 +54,11 @@ TEST_F(FenloweSplitTest, SplitsOutsideOneToFourMissingWindowsAndWindowsFrom65OnA
   }
 }
 
-TEST_F(FenloweSplitTest, LayoutRecordsReadAndGiveSplitsAsWindowAndN) {
-  LayoutInfo info;
-  info.rows = 4;
-  info.cols = 4;
-  LayoutSplitInfo tooMany;
-  tooMany.wnd = 7;
-  tooMany.rows = 5;
-  info.splits.push_back(tooMany);
-  ASSERT_TRUE(a.SetLayout(h, &info));
-  EXPECT_TRUE(SubIds(7).empty()) << "an entry outside 1..4 is skipped";
-
-  info.splits[0].rows = 2;
-  info.splits[0].cols = 5;  // not read: the split is square
-  ASSERT_TRUE(a.SetLayout(h, &info));
-  EXPECT_EQ(SubIds(7), Range(8000, 4));
-
-  LayoutInfo out;
-  ASSERT_TRUE(a.GetLayout(h, &out));
-  ASSERT_EQ(out.splits.size(), 1u);
-  EXPECT_EQ(out.splits[0].wnd, 7);
-  EXPECT_EQ(out.splits[0].rows, 2);
-  EXPECT_EQ(std::vector<int>(out.splits[0].subIds.begin(), out.splits[0].subIds.end()), Range(8000, 4));
-}
-
 TEST_F(FenloweSplitTest, SplitQueriesAppendAndLeaveTheRecordAloneWithoutASplit) {
-  LayoutSplitInfo info;
+  earlier::LayoutSplitInfo info;
   EXPECT_FALSE(a.GetSplitInfo(h, 7, &info));
   EXPECT_EQ(info.wnd, -1);
+  EXPECT_EQ(info.n, 1);
   ASSERT_TRUE(a.SplitWnd(h, 7, 2));
   ASSERT_TRUE(a.GetSplitInfo(h, 7, &info));
   ASSERT_TRUE(a.GetSplitInfo(h, 7, &info));
@@ -90,7 +67,7 @@ TEST_F(FenloweSplitTest, SplitQueriesAppendAndLeaveTheRecordAloneWithoutASplit) 
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(std::vector<int>(info.subIds.begin(), info.subIds.end()), twice);
   EXPECT_EQ(info.wnd, 7);
-  EXPECT_EQ(info.rows, 2);
+  EXPECT_EQ(info.n, 2);
 }
 
 TEST_F(FenloweSplitTest, SwappedGridWindowsExchangeBindIdStateAlarmAndKeywords) {

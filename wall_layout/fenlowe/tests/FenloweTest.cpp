@@ -2,17 +2,19 @@
 
 std::vector<FenloweTest::Seen> FenloweTest::seen;
 LRESULT FenloweTest::openReply = 0;
+LRESULT FenloweTest::closeReply = 0;
 
 LRESULT FenloweTest::RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg >= 0x401 && msg < 0x500) {
     seen.push_back({msg, lParam});
-    return msg == WM_LAYOUT_CRUISE_OPEN ? openReply : 0;
+    if (msg == WM_LAYOUT_CRUISE_OPEN) return openReply;
+    return msg == WM_LAYOUT_CRUISE_CLOSE ? closeReply : 0;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
 void FenloweTest::SetUp() {
-  openReply = 0;
+  openReply = closeReply = 0;
   WNDCLASSA wc{};
   wc.lpfnWndProc = RecordingProc;
   wc.lpszClassName = "FenloweRecordingOwner";
