@@ -66,12 +66,15 @@ TEST_F(PlayRealToolBarTest, ThePopUpsOpenAtTheirButtonsAndTheLayoutOneChooses) {
   HWND pageWnd = page.GetSafeHwnd();
   CSkinTestDriver bar(pageWnd);
   // The snapshot-mode pop-up: 57 x 82, its bottom at the button's bottom.
-  bar.Click("PlayRealBtnSnapConfig");
-  HWND snapMode = page.SnapModePopup().GetSafeHwnd();
-  ASSERT_TRUE(::IsWindowVisible(snapMode));
+  // It hides at its next tick when the pointer is not over it: the pointer
+  // waits where it opens, as a person's would after the click.
   RECT button = ControlRect(pageWnd, "PlayRealBtnSnapConfig");
   POINT corner{button.left, button.bottom};
   ::ClientToScreen(pageWnd, &corner);
+  ::SetCursorPos(corner.x + 5, corner.y - 5);
+  bar.Click("PlayRealBtnSnapConfig");
+  HWND snapMode = page.SnapModePopup().GetSafeHwnd();
+  ASSERT_TRUE(::IsWindowVisible(snapMode));
   RECT popup{};
   ::GetWindowRect(snapMode, &popup);
   EXPECT_EQ(popup.left, corner.x);
