@@ -92,7 +92,12 @@ LRESULT WorkerClient::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   if (self != nullptr && msg >= 2000 && msg < 2100) return self->Handle(msg, wParam, lParam);
   if (self != nullptr && msg == WM_COPYDATA) {
     const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    self->copyData.push_back({data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)});
+    const ReceivedCopyData got{data->dwData, std::string(static_cast<const char*>(data->lpData), data->cbData)};
+    self->copyData.push_back(got);
+    // A copy of both: the handler may pump messages that add to copyData or
+    // replace the handler.
+    const auto handler = self->onCopyData;
+    if (handler) handler(got);
     return 1;
   }
   return DefWindowProcA(hwnd, msg, wParam, lParam);

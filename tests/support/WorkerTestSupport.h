@@ -58,6 +58,9 @@ class WorkerClient {
   std::vector<int> registeredKeys;
   int deadlocks = 0;
   bool restartOnDeadlock = false;
+  // Called with each WM_COPYDATA once it is kept, before the window answers
+  // it: the sender waits meanwhile.
+  std::function<void(const ReceivedCopyData&)> onCopyData;
 
  private:
   static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
