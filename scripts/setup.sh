@@ -28,6 +28,8 @@ PACKAGES=(
   python3 python3-websockets python3-protobuf locales curl procps iproute2
   stress-ng
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg xdg-utils desktop-file-utils
+  # an X input method for Chinese typed in pinyin
+  uim-xim uim-pinyin
 )
 
 missing=()
