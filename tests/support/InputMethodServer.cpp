@@ -137,6 +137,7 @@ bool InputMethodServer::Start(const std::string& display) {
     _exit(127);
   }
   if (pid_ < 0) return false;
+  display_ = display;
   Display* dpy = XOpenDisplay(display.c_str());
   if (dpy == nullptr) return false;
   const Window asker = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
@@ -157,11 +158,19 @@ bool InputMethodServer::Start(const std::string& display) {
 }
 
 void InputMethodServer::Stop() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  // The X server may still serve the ended process's windows for a moment:
+  // wait until its name has no owner, so that every client sees the method
+  // gone before any key that comes later.
+  Display* dpy = XOpenDisplay(display_.c_str());
+  if (dpy == nullptr) return;
+  const Atom name = XInternAtom(dpy, "@server=uim", False);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (XGetSelectionOwner(dpy, name) != 0 && std::chrono::steady_clock::now() < until) usleep(20 * 1000);
+  XCloseDisplay(dpy);
 }
 
 std::string InputMethodServer::Output() const {

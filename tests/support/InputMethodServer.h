@@ -28,12 +28,14 @@ class InputMethodServer {
   // Starts the server on the display named (":N") and waits up to 20 s
   // for it to answer a program there the way Xlib asks before it connects.
   bool Start(const std::string& display);
+  // Ends the server and waits up to 20 s for its display to see it gone.
   void Stop();
   // What the server wrote, for the messages of a failed test.
   std::string Output() const;
 
  private:
   std::filesystem::path folder_;
+  std::string display_;
   pid_t pid_ = -1;
 };
 

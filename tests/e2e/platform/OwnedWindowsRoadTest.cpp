@@ -40,11 +40,13 @@ constexpr Place kMenuSettings{908, 56};
 constexpr Place kMenuFace{930, 50};
 constexpr Place kCloseButton{997, 28};
 // The settings dialog, centred over the main window: its OK button, its
-// picture page's button and that page's picture folder edit.
+// picture page's button and that page's picture folder edit (white inside,
+// where the other pages show their grey background).
 constexpr int kOkLeft = 620, kOkTop = 518, kOkRight = 695, kOkBottom = 540;
 constexpr uint32_t kOkBlue = 0x1E90FF;
 constexpr Place kPicturePage{230, 181};
 constexpr Place kPictureFolderEdit{560, 185};
+constexpr Place kPictureFolderInside{600, 178};
 // The page switch, the camera list's PTZ button (on the playback page) and
 // the PTZ panel beside the grid: its title bar and its up arrow.
 constexpr Place kLiveRadio{346, 27};
@@ -130,6 +132,13 @@ class e2eOwnedWindowsRoadTest : public RoadFixture {
     ASSERT_TRUE(Click(kMenuSettings));
     ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) > 1000; }, &screen))
         << "the settings dialog did not show its OK button: " << OkPixels(screen) << " of its pixels";
+  }
+  // Shows the settings dialog's picture page.
+  void ShowPicturePage() {
+    ScreenCells screen;
+    ASSERT_TRUE(Click(kPicturePage));
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return At(s, kPictureFolderInside) == 0xFFFFFF; }, &screen))
+        << "the picture page did not show its folder edit: " << std::hex << At(screen, kPictureFolderInside);
   }
   void CloseAndCheckNothingIsLeft(pid_t client) {
     EXPECT_TRUE(Click(kCloseButton));
@@ -260,7 +269,7 @@ TEST_F(e2eInputMethodRoadTest, AFolderTypedInPinyinInTheSettingsDialogIsSavedInC
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
   ASSERT_NO_FATAL_FAILURE(OpenSettings());
-  ASSERT_TRUE(Click(kPicturePage));
+  ASSERT_NO_FATAL_FAILURE(ShowPicturePage());
   ASSERT_TRUE(Click(kPictureFolderEdit));
   // Every key goes through the method in order, so the dialog reads the
   // last Return after the text the method committed.
@@ -282,7 +291,7 @@ TEST_F(e2eInputMethodRoadTest, AFolderTypedInPinyinInTheSettingsDialogIsSavedInC
       << "the dialog stayed open: " << OkPixels(screen) << " pixels of its OK button";
 
   ASSERT_NO_FATAL_FAILURE(OpenSettings());
-  ASSERT_TRUE(Click(kPicturePage));
+  ASSERT_NO_FATAL_FAILURE(ShowPicturePage());
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_im_settings_folder.png")));
   ASSERT_TRUE(Click(Place{(kOkLeft + kOkRight) / 2, (kOkTop + kOkBottom) / 2}));
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) == 0; }, &screen));
