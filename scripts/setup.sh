@@ -30,6 +30,8 @@ PACKAGES=(
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg xdg-utils desktop-file-utils
   # the browser that opens the local platform's page in a road test
   firefox-esr
+  # an X input method for Chinese typed in pinyin
+  uim-xim uim-pinyin
 )
 
 missing=()

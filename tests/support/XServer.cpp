@@ -51,10 +51,28 @@ void XServer::Stop() {
   }
 }
 
+namespace {
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 Window FindMapped(Display* dpy, const std::string& title) {
   Window root, parent, *children = nullptr;
   unsigned n = 0;
   Window found = 0;
+  // Another client's window may go between the listing and the look at it
+  // (an input method's windows come and go): its BadWindow ends nothing.
+  XSync(dpy, False);
+  XErrorHandler before = XSetErrorHandler(IgnoreErrors);
+  struct Restore {
+    Display* dpy;
+    XErrorHandler handler;
+    ~Restore() {
+      XSync(dpy, False);
+      XSetErrorHandler(handler);
+    }
+  } restore{dpy, before};
   if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
   Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   for (unsigned i = 0; i < n && !found; ++i) {

@@ -3,6 +3,8 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <clocale>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -14,7 +16,9 @@ namespace winapi {
 namespace {
 
 struct Keyboard {
-  std::mutex mutex;
+  // Recursive: Xlib may report the method's end from inside a call made
+  // under it.
+  std::recursive_mutex mutex;
   XIM im = nullptr;
   std::unordered_map<Window, XIC> contexts;
 };
@@ -112,19 +116,40 @@ std::string LookUp(XIC ic, XKeyEvent& key, KeySym* sym, Status* status) {
   return buffer;
 }
 
+// The method's server went away (Xlib saw its window go while filtering
+// events): Xlib has freed the method and its contexts, which must not be
+// used or destroyed any more. Keys are translated without them from now on.
+void OnMethodDestroyed(XIM, XPointer, XPointer) {
+  Keyboard& k = State();
+  std::lock_guard<std::recursive_mutex> lock(k.mutex);
+  k.contexts.clear();
+  k.im = nullptr;
+}
+
 }  // namespace
 
 void X11KeyboardOpen(Display* dpy) {
   Keyboard& k = State();
-  std::lock_guard<std::mutex> lock(k.mutex);
+  std::lock_guard<std::recursive_mutex> lock(k.mutex);
   if (k.im) return;
+  // Xlib names the process's locale to the input method, and a method
+  // serves named locales only: a program still in "C" would find none. The
+  // method's text is read as UTF-8 whatever the locale, so such a program
+  // takes C.UTF-8 (which Xlib names en_US.UTF-8), as its log already does.
+  const char* locale = std::setlocale(LC_CTYPE, nullptr);
+  if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   XSetLocaleModifiers("");
   k.im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+  if (!k.im) return;
+  XIMCallback destroyed{nullptr, OnMethodDestroyed};
+  XSetIMValues(k.im, XNDestroyCallback, &destroyed, nullptr);
 }
 
 void X11KeyboardAttach(Display* dpy, Window win, long eventMask) {
   Keyboard& k = State();
-  std::lock_guard<std::mutex> lock(k.mutex);
+  std::lock_guard<std::recursive_mutex> lock(k.mutex);
   if (!k.im) return;
   XIC ic = XCreateIC(k.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, win, XNFocusWindow,
                      win, nullptr);
@@ -138,16 +163,17 @@ void X11KeyboardAttach(Display* dpy, Window win, long eventMask) {
 
 void X11KeyboardDetach(Window win) {
   Keyboard& k = State();
-  std::lock_guard<std::mutex> lock(k.mutex);
+  std::lock_guard<std::recursive_mutex> lock(k.mutex);
   auto it = k.contexts.find(win);
   if (it == k.contexts.end()) return;
-  XDestroyIC(it->second);
+  XIC ic = it->second;
   k.contexts.erase(it);
+  XDestroyIC(ic);
 }
 
 void X11KeyboardForgetAll() {
   Keyboard& k = State();
-  std::lock_guard<std::mutex> lock(k.mutex);
+  std::lock_guard<std::recursive_mutex> lock(k.mutex);
   k.contexts.clear();
   k.im = nullptr;
 }
@@ -156,7 +182,7 @@ void X11KeyboardDeliver(XKeyEvent& key) {
   XIC ic = nullptr;
   {
     Keyboard& k = State();
-    std::lock_guard<std::mutex> lock(k.mutex);
+    std::lock_guard<std::recursive_mutex> lock(k.mutex);
     auto it = k.contexts.find(key.window);
     if (it != k.contexts.end()) ic = it->second;
   }

@@ -1,16 +1,28 @@
 // The client's own windows over its main window and over the video, used
 // as a person uses them: the settings dialog opened from the main menu
-// takes a click on its OK button, the PTZ panel's arrow turns the camera at
-// the access gateway, and the live page's layout pop-up shows over playing
-// cells and takes the click that changes the layout. Only the pointer
-// (xdotool) drives the client; what counts is what the screen shows and
-// what reaches the platform's stand-ins.
+// takes a click on its OK button and a folder typed in pinyin through a
+// real X input method (uim-xim on the road's X server), the PTZ panel's
+// arrow turns the camera at the access gateway, and the live page's layout
+// pop-up shows over playing cells and takes the click that changes the
+// layout. Only the pointer and the keyboard (xdotool) drive the client;
+// what counts is what the screen shows and what reaches the platform's
+// stand-ins and the client's files.
 #include <signal.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "InputMethodServer.h"
 #include "RoadFixture.h"
+#include "TestSandbox.h"
+#include "codepage/codepage.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,9 +39,14 @@ constexpr Place kMenuSettings{908, 56};
 // A place of the open menu beside its first item: white, on the window's title bar.
 constexpr Place kMenuFace{930, 50};
 constexpr Place kCloseButton{997, 28};
-// The settings dialog, centred over the main window: its OK button.
+// The settings dialog, centred over the main window: its OK button, its
+// picture page's button and that page's picture folder edit (white inside,
+// where the other pages show their grey background).
 constexpr int kOkLeft = 620, kOkTop = 518, kOkRight = 695, kOkBottom = 540;
 constexpr uint32_t kOkBlue = 0x1E90FF;
+constexpr Place kPicturePage{230, 181};
+constexpr Place kPictureFolderEdit{560, 185};
+constexpr Place kPictureFolderInside{600, 178};
 // The page switch, the camera list's PTZ button (on the playback page) and
 // the PTZ panel beside the grid: its title bar and its up arrow.
 constexpr Place kLiveRadio{346, 27};
@@ -106,6 +123,23 @@ class e2eOwnedWindowsRoadTest : public RoadFixture {
     }
     return true;
   }
+  // Opens the settings dialog from the main menu.
+  void OpenSettings() {
+    ScreenCells screen;
+    ASSERT_TRUE(Click(kMenuButton));
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return At(s, kMenuFace) == 0xFFFFFF; }, &screen))
+        << "the main menu did not open: " << std::hex << At(screen, kMenuFace);
+    ASSERT_TRUE(Click(kMenuSettings));
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) > 1000; }, &screen))
+        << "the settings dialog did not show its OK button: " << OkPixels(screen) << " of its pixels";
+  }
+  // Shows the settings dialog's picture page.
+  void ShowPicturePage() {
+    ScreenCells screen;
+    ASSERT_TRUE(Click(kPicturePage));
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return At(s, kPictureFolderInside) == 0xFFFFFF; }, &screen))
+        << "the picture page did not show its folder edit: " << std::hex << At(screen, kPictureFolderInside);
+  }
   void CloseAndCheckNothingIsLeft(pid_t client) {
     EXPECT_TRUE(Click(kCloseButton));
     EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
@@ -113,19 +147,40 @@ class e2eOwnedWindowsRoadTest : public RoadFixture {
   }
 };
 
+// The same road with the input method on the X server, found by the
+// client through XMODIFIERS.
+class e2eInputMethodRoadTest : public e2eOwnedWindowsRoadTest {
+ protected:
+  void SetUp() override {
+    if (!InputMethodServer::Installed()) GTEST_SKIP() << "uim-xim with pinyin is not installed";
+    e2eOwnedWindowsRoadTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(method_.Start(x_.Name())) << "the input method did not come up: " << method_.Output();
+    modifiers_.emplace();
+  }
+  void TearDown() override {
+    modifiers_.reset();
+    e2eOwnedWindowsRoadTest::TearDown();
+  }
+
+  TempFolder folder_{"kavrel-im-road"};
+  InputMethodServer method_{folder_.Path() / "im"};
+  std::optional<InputMethodNamed> modifiers_;
+};
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 TEST_F(e2eOwnedWindowsRoadTest, TheSettingsDialogOpenedFromTheMainMenuClosesOnAClickOnOk) {
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
-  ScreenCells screen;
-  ASSERT_TRUE(Click(kMenuButton));
-  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return At(s, kMenuFace) == 0xFFFFFF; }, &screen))
-      << "the main menu did not open: " << std::hex << At(screen, kMenuFace);
-  ASSERT_TRUE(Click(kMenuSettings));
-  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) > 1000; }, &screen))
-      << "the settings dialog did not show its OK button: " << OkPixels(screen) << " of its pixels";
+  ASSERT_NO_FATAL_FAILURE(OpenSettings());
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_owned_settings_open.png")));
+  ScreenCells screen;
 
   ASSERT_TRUE(Click(Place{(kOkLeft + kOkRight) / 2, (kOkTop + kOkBottom) / 2}));
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) == 0 && FourPlaying(s); }, &screen))
@@ -200,5 +255,45 @@ TEST_F(e2eOwnedWindowsRoadTest, TheLayoutPopupShowsOverPlayingCellsAndItsClickGi
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return Yellow(At(s, kOneCellYellow)); }, &screen))
       << "the click on the pop-up did not give one cell";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_owned_layout_one_cell.png")));
+  CloseAndCheckNothingIsLeft(client);
+}
+
+// The picture folder's edit selected whole and typed over: the Latin part
+// with the method off, the Chinese in pinyin; one syllable committed with
+// Return, one thrown away with Escape, one committed by its candidate's
+// digit. Return and Escape stay with the method (the dialog would take
+// them as OK and Cancel), so the dialog stays open until Return with the
+// method off accepts it and writes the folder to the settings file; opened
+// again, the dialog shows the folder.
+TEST_F(e2eInputMethodRoadTest, AFolderTypedInPinyinInTheSettingsDialogIsSavedInChinese) {
+  const pid_t client = Open("live4", "client");
+  ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
+  ASSERT_NO_FATAL_FAILURE(OpenSettings());
+  ASSERT_NO_FATAL_FAILURE(ShowPicturePage());
+  ASSERT_TRUE(Click(kPictureFolderEdit));
+  // Every key goes through the method in order, so the dialog reads the
+  // last Return after the text the method committed.
+  const std::string toggle = InputMethodServer::kToggleKey;
+  const std::vector<XdoArgs> keys{xdo::Key({"ctrl+a"}), xdo::Type("/srv/", 30), xdo::Key({toggle}),
+                                  xdo::Type("zhong", 30),  xdo::Key({"Return"}),   xdo::Type("tu", 30),
+                                  xdo::Key({"Escape"}),    xdo::Type("guo", 30),   xdo::Key({"1"}),
+                                  xdo::Key({toggle}),      xdo::Key({"Return"})};
+  for (const XdoArgs& k : keys) ASSERT_TRUE(Xdotool(k));
+
+  const fs::path settings = box_.ProgramFolder() / "KavrelConfig.xml";
+  const std::string saved = "<PicPath>" + codepage::Utf8ToGbk("/srv/中国/") + "</PicPath>";
+  EXPECT_TRUE(box_.WaitFor([&] { return FileText(settings).find(saved) != npos; }, kLimitMs))
+      << "waited for the folder in " << settings << ", which holds:\n"
+      << FileText(settings) << "\n"
+      << method_.Output();
+  ScreenCells screen;
+  EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) == 0 && FourPlaying(s); }, &screen))
+      << "the dialog stayed open: " << OkPixels(screen) << " pixels of its OK button";
+
+  ASSERT_NO_FATAL_FAILURE(OpenSettings());
+  ASSERT_NO_FATAL_FAILURE(ShowPicturePage());
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_im_settings_folder.png")));
+  ASSERT_TRUE(Click(Place{(kOkLeft + kOkRight) / 2, (kOkTop + kOkBottom) / 2}));
+  EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return OkPixels(s) == 0; }, &screen));
   CloseAndCheckNothingIsLeft(client);
 }
