@@ -173,16 +173,18 @@ LRESULT CMainUIDlg::OnDBClickCameraList(WPARAM wParam, LPARAM lParam) {
   TASK_BEGIN_INFO record;
   CTaskInfoMgr::GetInstance()->GetTaskInfo(static_cast<int>(wParam), record);
   const int listPage = m_pages.cameraList->GetCurPage();
-  if (task->requestType == 5) task->requestType = listPage == 0 ? 0 : 1;
+  // Type 5 plays on the page the list shows: by time on the playback page
+  // (page 1), live on the live page (page 0).
+  if (task->requestType == 5) task->requestType = listPage == 1 ? 0 : 1;
   int cell = -1;
   if (task->requestType == 0) {
     if (!task->timeSpan.HasRange()) {
       m_pages.cameraList->GetPlayTimeRange(task->timeSpan.begin, task->timeSpan.end);
     }
-    if (listPage != 0) PostMessage(WM_SWITCH_PAGE, 1, 0);
+    if (listPage != 1) PostMessage(WM_SWITCH_PAGE, 1, 0);
     cell = m_pages.playback->GetPlayWnd(task->cell);
   } else {
-    if (listPage != 1) PostMessage(WM_SWITCH_PAGE, 0, 0);
+    if (listPage != 0) PostMessage(WM_SWITCH_PAGE, 0, 0);
     cell = m_pages.live->GetPlayWnd(task->cell);
   }
   if (task->cell == -1) task->cell = cell;

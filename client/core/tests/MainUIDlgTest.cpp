@@ -215,6 +215,44 @@ TEST_F(MainUIDlgTest, ACameraListPlayRequestStartsTheCameraInItsCell) {
   EXPECT_NE(launchtest::LogText().find("DBClick CameraList Fail, TASK_BEGIN_INFO is Null"), npos);
 }
 
+// A camera double-clicked in the list plays on the page the list serves,
+// which is the page the dialog shows: by time on the playback page, live on
+// the live page, and the shown page stays.
+TEST_F(MainUIDlgTest, AListedCameraPlaysOnThePageShown) {
+  dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:PlayReal;camlist:c1;"), 1);
+  ASSERT_TRUE(PumpUntil([&] { return live_.rec.Has("Start(c1,0)"); }));
+  const int id = CTaskInfoMgr::GetInstance()->FindTaskId("c1");
+  cameraList_.begin = 1700000000;
+  cameraList_.end = 1700003600;
+  const struct {
+    WPARAM page;
+    const char* liveStart;
+    const char* playbackStart;
+  } cases[] = {
+      {1, nullptr, "Start(c1,1700000000,1700003600,"},
+      {0, "Start(c1,", nullptr},
+  };
+  for (const auto& c : cases) {
+    dlg_->SendMessage(WM_SWITCH_PAGE, c.page, 0);
+    ASSERT_EQ(cameraList_.GetCurPage(), static_cast<int>(c.page));
+    live_.rec.calls.clear();
+    playback_.rec.calls.clear();
+    auto* task = new PLAY_TASK_INFO;
+    task->requestType = 5;
+    task->recordId = id;
+    task->cell = -1;
+    dlg_->PostMessage(WM_PLAY_CAMERA, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(task));
+    PageRecord& shown = c.page == 1 ? playback_.rec : live_.rec;
+    PageRecord& hidden = c.page == 1 ? live_.rec : playback_.rec;
+    const char* start = c.page == 1 ? c.playbackStart : c.liveStart;
+    ASSERT_TRUE(PumpUntil([&] { return shown.Count(start) == 1; })) << "page " << c.page;
+    Pump(200);
+    EXPECT_EQ(hidden.Count("Start("), 0) << "page " << c.page;
+    EXPECT_EQ(dlg_->GetCurrentPage(), static_cast<int>(c.page));
+    EXPECT_EQ(cameraList_.GetCurPage(), static_cast<int>(c.page));
+  }
+}
+
 TEST_F(MainUIDlgTest, ThePreviewCycleStartsItsTurnInTheCells) {
   dlg_->ProcCmdLine(Line("KETMO2.0", "reqtype:PlayReal;camlist:c1,c2,c3;"), 1);
   ASSERT_TRUE(PumpUntil([&] { return live_.rec.Count("Start(") == 3; }));

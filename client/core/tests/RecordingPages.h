@@ -121,7 +121,7 @@ class RecordingPlaybackPage : public RecordingCells<IPlayBackPage> {
 class RecordingCameraList : public ICameraListWnd {
  public:
   std::vector<std::string> calls;
-  int page = 1;
+  int page = 0;  // 0 live, 1 playback
   void AddCamera(const TASK_BEGIN_INFO& r, int known) override {
     calls.push_back("Add(" + std::string(r.indexCode) + "," + std::to_string(known) + ")");
   }
@@ -131,6 +131,12 @@ class RecordingCameraList : public ICameraListWnd {
     calls.push_back("Page(" + std::to_string(p) + ")");
   }
   int GetCurPage() override { return page; }
+  // The range a test gives; the dialog's own settings are not kept.
+  void GetPlayTimeRange(int64_t& b, int64_t& e) override {
+    b = begin;
+    e = end;
+  }
+  int64_t begin = 0, end = 0;
   void SetPreviewCycle(int interval, int autoFlag) override {
     calls.push_back("Cycle(" + std::to_string(interval) + "," + std::to_string(autoFlag) + ")");
   }

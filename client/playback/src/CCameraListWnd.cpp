@@ -330,21 +330,23 @@ void CCameraListWnd::SetPreviewCycle(int interval, int autoFlag) {
   TogglePreviewCycle();
 }
 
-void CCameraListWnd::OnPageChange(int live) {
-  CSkinCtrl* top = Find("UIForm40");
-  CSkinCtrl* bottom = Find("CanListBottomBar");
-  m_nLivePage = live;
-  if (top == nullptr || bottom == nullptr || m_pList == nullptr) return;
-  if (SkinCtrl_IsVisible(top) == (live != 0)) return;
+void CCameraListWnd::OnPageChange(int page) {
+  CSkinCtrl* tools = Find("UIForm40");
+  CSkinCtrl* range = Find("CanListBottomBar");
+  m_nPage = page;
+  if (tools == nullptr || range == nullptr || m_pList == nullptr) return;
+  const bool live = page == 0;
+  if (SkinCtrl_IsVisible(tools) == live) return;
   RECT t, b, l;
-  SkinCtrl_GetRect(top, &t);
-  SkinCtrl_GetRect(bottom, &b);
+  SkinCtrl_GetRect(tools, &t);
+  SkinCtrl_GetRect(range, &b);
   SkinCtrl_GetRect(m_pList, &l);
-  SkinCtrl_Show(top, live != 0);
+  // The live page's tools sit above the rows, the playback page's time
+  // range below them; the rows take the room the other page's bar leaves.
+  SkinCtrl_Show(tools, live);
   l.top = live ? t.bottom + 1 : 0;
-  // The bottom bar shows on the playback page.
-  SkinCtrl_Show(bottom, live == 0);
-  l.bottom = live == 0 ? b.top : b.bottom;
+  SkinCtrl_Show(range, !live);
+  l.bottom = live ? b.bottom : b.top;
   SkinCtrl_SetRect(m_pList, l.left, l.top, l.right, l.bottom);
   SkinForm_Repaint(m_pForm);
 }

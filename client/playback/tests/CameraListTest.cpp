@@ -99,8 +99,41 @@ TEST_F(CameraListTest, ADoubleClickPlaysWithinThreeDays) {
   }
 }
 
+// Each page gets its own bar, counted as the main dialog counts its pages:
+// the live page (0) the preview cycle's and PTZ tools above the rows, the
+// playback page (1) the play time range below them; the rows take the rest.
+TEST_F(CameraListTest, EachPageShowsItsOwnBar) {
+  Add("c1", "东门");
+  CSkinTestDriver d(list.GetSafeHwnd());
+  const struct {
+    int page;
+    bool tools;
+    int rowsTop, rowsBottom;
+    const char* png;
+  } cases[] = {
+      {1, false, 0, 520, "camera_list_playback_page.png"},
+      {0, true, 37, 588, "camera_list_live_page.png"},
+      {1, false, 0, 520, nullptr},
+  };
+  for (const auto& c : cases) {
+    list.OnPageChange(c.page);
+    EXPECT_EQ(list.GetCurPage(), c.page);
+    EXPECT_EQ(d.Visible("UIForm40"), c.tools) << c.page;
+    EXPECT_EQ(d.Visible("CamBtnPtz"), c.tools) << c.page;
+    EXPECT_EQ(d.Visible("CanListBottomBar"), !c.tools) << c.page;
+    EXPECT_EQ(d.Visible("StaticStartTime"), !c.tools) << c.page;
+    RECT rows{};
+    SkinCtrl_GetRect(list.Find("ListViewCameraList"), &rows);
+    EXPECT_EQ(rows.top, c.rowsTop) << c.page;
+    EXPECT_EQ(rows.bottom, c.rowsBottom) << c.page;
+    if (c.png != nullptr) {
+      EXPECT_TRUE(d.SavePng(ArtifactPath(c.png)));
+    }
+  }
+}
+
 TEST_F(CameraListTest, ThePreviewCycleIntervalNeedsTenSeconds) {
-  list.OnPageChange(1);
+  list.OnPageChange(0);
   CSkinTestDriver d(list.GetSafeHwnd());
   ASSERT_TRUE(d.Click("CamListPlayCycleConfig"));
   EXPECT_TRUE(d.Visible("PreveiwCycleConfigBK"));

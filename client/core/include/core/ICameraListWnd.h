@@ -19,9 +19,10 @@ class ICameraListWnd {
   virtual void RemoveAll() {}
   virtual void SetPlayTimeRange(int64_t /*begin*/, int64_t /*end*/) {}
   virtual void GetPlayTimeRange(int64_t& begin, int64_t& end) { begin = end = 0; }
+  // The page the list serves, counted as the main dialog's current page:
+  // 0 the live page, 1 the playback page.
   virtual void OnPageChange(int /*page*/) {}
-  // 1 the live page, 0 the playback page.
-  virtual int GetCurPage() { return 1; }
+  virtual int GetCurPage() { return 0; }
   virtual void SetPreviewCycle(int /*interval*/, int /*autoFlag*/) {}
   virtual void SelectCamera(const std::string& /*indexCode*/) {}
 };

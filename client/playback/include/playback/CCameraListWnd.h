@@ -28,8 +28,11 @@ class CCameraListWnd : public CWnd, public ICameraListWnd {
     begin = m_nBegin;
     end = m_nEnd;
   }
-  void OnPageChange(int live) override;
-  int GetCurPage() override { return m_nLivePage; }
+  // page 0 the live page, 1 the playback page, as the main dialog counts
+  // them: the live page gets the preview cycle's and PTZ tools above the
+  // rows, the playback page the play time range below them.
+  void OnPageChange(int page) override;
+  int GetCurPage() override { return m_nPage; }
   void SetPreviewCycle(int interval, int autoFlag) override;
   void SelectCamera(const std::string& indexCode) override;
   void TogglePreviewCycle();
@@ -71,5 +74,5 @@ class CCameraListWnd : public CWnd, public ICameraListWnd {
   int m_nColumnWidth = 200;
   bool m_bDragging = false;
   int m_nDragRow = -1;
-  int m_nLivePage = 1;
+  int m_nPage = 0;  // the form is made with the live page's tools shown
 };
