@@ -41,7 +41,8 @@ const Library kLibraries[] = {
 // the wall server's messages), and test fixtures.
 const std::set<std::string> kWithoutList = {
     "libwinapi.so",          "libmfc.so",           "libsolvind32.so",      "libsoapenv.so",       "libtvwall_proto.so",
-    "libModuleTestLib.so",   "libSecondLayerLib.so", "libGdiResourceLib.so", "libTvwallTestPlugin.so"};
+    "libModuleTestLib.so",   "libSecondLayerLib.so", "libGdiResourceLib.so", "libTvwallTestPlugin.so",
+    "liblate_segment_plugin.so"};
 
 // One line of a list: one function (or data symbol) and all it is found by.
 struct Entry {
