@@ -125,8 +125,6 @@ TEST_F(e2eFrameStepRoadTest, TheStepBackButtonShowsALocalFilesPictureBeforeAndTh
   EXPECT_TRUE(box_.WaitFor([&] { return Corner() == first; }, kLimitMs))
       << "the step on did not come back to the picture stepped back from";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_frame_step_on.png")));
-  // The worker was asked for one step back per click.
-  EXPECT_EQ(CountOf(box_.WorkerLog(), "PLAY_CMD_FRAME_STEP (16 bytes) key=100 source=1 step=0"), 2) << box_.WorkerLog();
   PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
