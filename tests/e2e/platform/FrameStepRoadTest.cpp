@@ -28,6 +28,7 @@ constexpr Place kFirstRowName{927, 214};
 constexpr Place kMenuPlayOffset{40, 92};
 // The playback page's toolbar with one track in the time bar.
 constexpr Place kStepBackButton{206, 535};
+constexpr Place kPlayButton{250, 535};
 constexpr Place kStepButton{286, 535};
 // The first playback cell's lower right corner, where the pattern's noise
 // and running time change with every picture.
@@ -111,15 +112,19 @@ TEST_F(e2eFrameStepRoadTest, TheStepBackButtonShowsALocalFilesPictureBeforeAndTh
   ASSERT_TRUE(box_.WaitFor([&] { return Corner() != playing; }, kLimitMs)) << "the clip does not play";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_frame_step_playing.png")));
 
-  // The first click pauses the cell and steps back: the picture stays.
+  // Paused with the play button, the picture stays.
+  ASSERT_TRUE(Click(kPlayButton));
+  const std::vector<uint32_t> paused = StillCorner();
+  // Each click on the step-back button shows another picture, the one
+  // before; a click on the step button then shows the picture stepped back
+  // from again.
   ASSERT_TRUE(Click(kStepBackButton));
+  EXPECT_TRUE(box_.WaitFor([&] { return Corner() != paused; }, kLimitMs)) << "the step back showed no other picture";
   const std::vector<uint32_t> first = StillCorner();
-  // The next shows the picture before it, a click on the step button that
-  // picture again.
   ASSERT_TRUE(Click(kStepBackButton));
-  EXPECT_TRUE(box_.WaitFor([&] { return Corner() != first; }, kLimitMs)) << "the step back showed no other picture";
+  EXPECT_TRUE(box_.WaitFor([&] { return Corner() != first; }, kLimitMs)) << "the second step back showed no other picture";
   const std::vector<uint32_t> before = StillCorner();
-  EXPECT_NE(before, first);
+  EXPECT_NE(before, paused);
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_frame_step_back.png")));
   ASSERT_TRUE(Click(kStepButton));
   EXPECT_TRUE(box_.WaitFor([&] { return Corner() == first; }, kLimitMs))
