@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <vector>
 #include <random>
 #include <chrono>
 #include <cstdlib>
@@ -270,6 +272,60 @@ TEST_F(Host, ExportsRefuseWhatTheyCannotDo) {
   EXPECT_EQ(Fn<int32_t (*)(uint32_t, int32_t, int32_t)>(20)(0, port, 1), -1);
   EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
   EXPECT_EQ(Fn<int32_t (*)()>(9)(), -1);
+}
+
+// The numbers of the pictures a local file hands out: picture n of the file
+// below is flat grey at luma 16 + 4n.
+std::mutex g_numbersLock;
+std::vector<int> g_numbers;
+void OnNumbered(int32_t, const DECODED_FRAME_INFO* frame, int32_t) {
+  std::lock_guard<std::mutex> lock(g_numbersLock);
+  g_numbers.push_back((frame->pY[0] - 16 + 2) / 4);
+}
+std::vector<int> NumbersSince(size_t from) {
+  std::lock_guard<std::mutex> lock(g_numbersLock);
+  return std::vector<int>(g_numbers.begin() + static_cast<std::ptrdiff_t>(std::min(from, g_numbers.size())),
+                          g_numbers.end());
+}
+
+// The speed levels of backward play: from the position set, every picture
+// of the file down to the first, in reverse order, whatever the speed.
+TEST_F(Host, BackwardSpeedLevelsPlayALocalFilesPicturesInReverseOrder) {
+  const fs::path file = folder_ / "numbered.mp4";
+  const std::string make = "ffmpeg -loglevel error -y -f lavfi -i \"color=black:size=64x64:rate=25,"
+                           "geq=lum=16+4*N:cb=128:cr=128\" -t 2 -c:v libx264 -preset ultrafast -qp 0 -g 10 "
+                           "-pix_fmt yuv420p '" + file.string() + "'";
+  ASSERT_EQ(system(make.c_str()), 0);
+  ASSERT_EQ(Fn<int32_t (*)()>(8)(), 0);
+  const int handle = Fn<int32_t (*)(uint32_t, const char*, int32_t)>(17)(0, file.c_str(), 5);
+  ASSERT_GT(handle, 0);
+  ASSERT_EQ(Fn<int32_t (*)(int32_t, SORRELIN_FRAME_CBF)>(28)(handle, OnNumbered), 0);
+  ASSERT_TRUE(WaitFor([] { return !NumbersSince(0).empty(); }));
+  auto speed = Fn<int32_t (*)(int32_t, int32_t)>(19);
+  for (int level : {4, 3, 0}) {
+    // From the second second on (picture 25 and after).
+    ASSERT_EQ(Fn<int32_t (*)(int32_t, int32_t)>(5)(handle, 1), 0) << level;
+    ASSERT_EQ(speed(handle, 9), 0);
+    ASSERT_TRUE(WaitFor([] {
+      const std::vector<int> seen = NumbersSince(0);
+      return !seen.empty() && seen.back() >= 27;
+    })) << level;
+    const std::size_t from = NumbersSince(0).size();
+    ASSERT_EQ(speed(handle, level), 0) << level;
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<int> seen = NumbersSince(from);
+      return !seen.empty() && seen.back() == 0;
+    })) << "level " << level << ": backward play did not reach the first picture";
+    const std::vector<int> order = NumbersSince(from);
+    // A picture or two may come on before the direction turns.
+    std::size_t turn = 0;
+    while (turn + 1 < order.size() && order[turn + 1] > order[turn]) ++turn;
+    EXPECT_GT(order.size() - turn, 20u) << level;
+    for (std::size_t i = turn + 1; i < order.size(); ++i)
+      EXPECT_EQ(order[i], order[i - 1] - 1) << "level " << level << " at " << i;
+  }
+  Fn<void (*)(int32_t)>(18)(handle);
+  EXPECT_EQ(Fn<int32_t (*)()>(9)(), 0);
 }
 
 }  // namespace

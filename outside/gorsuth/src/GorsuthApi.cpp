@@ -149,6 +149,10 @@ int32_t DB33_Tuvesk_ReversePlay(int32_t port) {
   return On(port, [](GorsuthPort& p) { return p.Reverse(); });
 }
 
+int32_t DB33_Tuvesk_StepFrame(int32_t port, int32_t forward) {
+  return On(port, [&](GorsuthPort& p) { return p.StepFrame(forward != 0); });
+}
+
 int32_t DB33_Tuvesk_SetDecodeFrameType(int32_t port, int32_t keyFramesOnly) {
   return On(port, [&](GorsuthPort& p) {
     p.SetKeyFramesOnly(keyFramesOnly != 0);

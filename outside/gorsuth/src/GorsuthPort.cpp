@@ -156,6 +156,17 @@ bool GorsuthPort::Reverse() {
   return true;
 }
 
+bool GorsuthPort::StepFrame(bool forward) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_source != Source::kFile) return Fail(DB33_TUVESK_ERR_UNSUPPORTED);
+    m_paused = true;
+    m_steps.push_back(forward);
+  }
+  m_wake.notify_all();
+  return true;
+}
+
 bool GorsuthPort::Pause(bool pause) {
   {
     std::lock_guard<std::mutex> lock(m_mutex);

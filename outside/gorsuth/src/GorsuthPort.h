@@ -46,6 +46,7 @@ class GorsuthPort {
   bool Refresh();
   bool ChangeSpeed(bool faster);
   bool Reverse();
+  bool StepFrame(bool forward);
   void SetKeyFramesOnly(bool on) { m_keyFramesOnly = on; }
   bool Pause(bool pause);
   void SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user);
@@ -58,6 +59,12 @@ class GorsuthPort {
 
  private:
   enum class Source { kNone, kStream, kFile };
+  enum class Step { kNone, kForward, kBackward };
+  // A picture shown before, with its time in the stream.
+  struct Shown {
+    AVFrame* frame;
+    int64_t ptsMs;
+  };
 
   bool Fail(int32_t error);
   static int ReadInput(void* self, uint8_t* buffer, int size);
@@ -65,13 +72,30 @@ class GorsuthPort {
   AVFormatContext* OpenInput();
   void Run();
   bool Demux(AVFormatContext* input, AVPacket* packet);
-  void WaitWhilePaused();
-  bool StepBackward(AVFormatContext* input, AVPacket* packet);
+  // Waits while paused; a frame step asked for meanwhile ends the wait.
+  Step WaitWhilePaused();
+  // One picture back: from those shown before, or (files) decoded from the
+  // key frame before the picture shown. paced: backward play at its speed.
+  bool StepBack(AVFormatContext* input, AVPacket* packet, bool paced);
+  // One picture on: one stepped back over, or the next one decoded.
+  bool StepForward(AVFormatContext* input, AVPacket* packet);
+  bool ShowAhead(const AVStream* stream, bool paced);
+  // The pictures from the key frame before the one shown up to it.
+  bool DecodeBehind(AVFormatContext* input, AVPacket* packet);
+  // Back to where forward decoding left off after the demuxer was moved.
+  void Reposition(AVFormatContext* input);
   void ApplySeek(AVFormatContext* input);
   void Decode(AVFormatContext* input, const AVPacket* packet);
   void Keep(const AVPacket* packet, const AVStream* stream);
   void ForgetKept();
+  void ForgetShown();
+  // A picture decoded in play order.
   void Show(AVFrame* frame, const AVStream* stream);
+  // Draws and hands out a picture; keepCurrent: the picture shown until
+  // now goes to those a backward step shows.
+  void Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs, bool keepCurrent);
+  void KeepBehind(AVFrame* frame, int64_t ptsMs);
+  AVFrame* CurrentCopy();
   void Pace(int64_t ptsMs);
   bool SleepFor(int64_t ms);
   bool OpenDecoder(const AVStream* stream);
@@ -90,6 +114,7 @@ class GorsuthPort {
   uint32_t m_window = 0;
   bool m_paused = false;
   bool m_reverse = false;
+  std::deque<bool> m_steps;  // frame steps asked for: true forward
   double m_speed = 1.0;
   int64_t m_seekMs = -1;
   DB33_DECODE_CALLBACK m_decodeCallback = nullptr;
@@ -117,4 +142,17 @@ class GorsuthPort {
   double m_paceSpeed = 1.0;
   WindowPainter m_painter;
   std::vector<uint8_t> m_yv12;
+  // Files: the pictures shown before the current one (oldest first) and
+  // those a backward step went back over (next first).
+  bool m_history = false;
+  std::deque<Shown> m_behind;
+  std::deque<Shown> m_ahead;
+  int64_t m_lastPtsMs = AV_NOPTS_VALUE;  // of the picture shown
+  bool m_lastStale = false;              // a move since it was shown
+  // Forward decoding has shown the pictures up to this time; once the
+  // demuxer was moved for a backward step it goes back there first.
+  int64_t m_frontierMs = AV_NOPTS_VALUE;
+  bool m_reposition = false;
+  int64_t m_skipThroughMs = AV_NOPTS_VALUE;  // pictures up to it are not shown again
+  bool m_stepping = false;
 };

@@ -16,15 +16,32 @@ constexpr int kIoBufferSize = 32 * 1024;
 constexpr int64_t kProbeBytes = 1 << 20;
 // A jump in time stamps larger than this starts the pacing afresh.
 constexpr int64_t kPaceJumpMs = 5000;
-// Backward play shows one key frame for each second of the recording.
-constexpr int64_t kBackwardStepMs = 1000;
+// Pictures kept for backward steps and backward play: those shown before
+// the current one, and those stepped back over. More are decoded again.
+constexpr size_t kShownKept = 64;
+// The longest wait between two pictures of backward play.
+constexpr int64_t kBackwardPauseMs = 1000;
 // Packets kept for a clip's start: a group of pictures of ten seconds at 30
 // frames a second.
 constexpr size_t kKeptPackets = 300;
-// Packets read at most to find the picture after a backward step.
+// Packets read at most for one step, or for the group of pictures before one.
 constexpr int kBackwardPackets = 2000;
+// Tries, each from further back, to find a key frame before a picture.
+constexpr int kBehindTries = 6;
 
 int64_t NowMs() { return av_gettime_relative() / 1000; }
+
+int64_t PtsMs(const AVFrame* frame, const AVStream* stream) {
+  const int64_t pts = frame->best_effort_timestamp;
+  return pts == AV_NOPTS_VALUE ? -1 : av_rescale_q(pts, stream->time_base, AVRational{1, 1000});
+}
+
+int64_t StreamTs(int64_t ms, const AVStream* stream) { return av_rescale_q(ms, AVRational{1, 1000}, stream->time_base); }
+
+int64_t StartMs(const AVStream* stream) {
+  return stream->start_time != AV_NOPTS_VALUE ? av_rescale_q(stream->start_time, stream->time_base, AVRational{1, 1000})
+                                              : 0;
+}
 
 }  // namespace
 
@@ -112,9 +129,10 @@ void GorsuthPort::Run() {
     }
     if (callback != nullptr) callback(m_id, user);
   }
+  m_history = file;
   AVPacket* packet = av_packet_alloc();
   while (packet != nullptr && !m_stopping) {
-    WaitWhilePaused();
+    const Step step = WaitWhilePaused();
     if (m_stopping) break;
     bool reverse;
     {
@@ -122,18 +140,35 @@ void GorsuthPort::Run() {
       reverse = m_reverse;
     }
     if (file) ApplySeek(input);
-    const bool more = reverse ? StepBackward(input, packet) : Demux(input, packet);
+    if (step == Step::kForward) {
+      StepForward(input, packet);
+      continue;
+    }
+    if (step == Step::kBackward) {
+      StepBack(input, packet, false);
+      continue;
+    }
+    bool more;
+    if (reverse) {
+      more = StepBack(input, packet, true);
+    } else if (!m_ahead.empty()) {
+      more = ShowAhead(input->streams[m_videoStream], true);
+    } else {
+      if (m_reposition) Reposition(input);
+      more = Demux(input, packet);
+    }
     if (more) continue;
     if (!file) break;
-    // A file at its end (or start, backward) waits for a move or a stop.
+    // A file at its end (or start, backward) waits for a move, a step or a stop.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_wake.wait(lock, [&] { return m_stopping || m_seekMs >= 0 || m_reverse != reverse; });
+    m_wake.wait(lock, [&] { return m_stopping || m_seekMs >= 0 || m_reverse != reverse || !m_steps.empty(); });
   }
   av_packet_free(&packet);
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ForgetKept();
   }
+  ForgetShown();
   CloseDecoder();
   AVIOContext* io = file ? nullptr : input->pb;
   avformat_close_input(&input);
@@ -143,11 +178,15 @@ void GorsuthPort::Run() {
   }
 }
 
-void GorsuthPort::WaitWhilePaused() {
+GorsuthPort::Step GorsuthPort::WaitWhilePaused() {
   std::unique_lock<std::mutex> lock(m_mutex);
-  if (!m_paused) return;
-  m_wake.wait(lock, [this] { return !m_paused || m_stopping; });
+  if (!m_paused && m_steps.empty()) return Step::kNone;
+  m_wake.wait(lock, [this] { return !m_paused || m_stopping || !m_steps.empty(); });
   m_paceBasePts = AV_NOPTS_VALUE;
+  if (m_steps.empty()) return Step::kNone;
+  const bool forward = m_steps.front();
+  m_steps.pop_front();
+  return forward ? Step::kForward : Step::kBackward;
 }
 
 void GorsuthPort::ApplySeek(AVFormatContext* input) {
@@ -163,6 +202,14 @@ void GorsuthPort::ApplySeek(AVFormatContext* input) {
   if (m_decoder != nullptr) avcodec_flush_buffers(m_decoder);
   m_paceBasePts = AV_NOPTS_VALUE;
   m_playedMs = target;
+  // The pictures kept are of the place left; steps count from the new one.
+  ForgetShown();
+  const int64_t at = (start / 1000) + target;
+  m_lastPtsMs = at;
+  m_lastStale = true;
+  m_frontierMs = at - 1;
+  m_reposition = false;
+  m_skipThroughMs = AV_NOPTS_VALUE;
 }
 
 bool GorsuthPort::Demux(AVFormatContext* input, AVPacket* packet) {
@@ -199,27 +246,6 @@ void GorsuthPort::Keep(const AVPacket* packet, const AVStream* stream) {
 void GorsuthPort::ForgetKept() {
   for (AVPacket* kept : m_sinceKey) av_packet_free(&kept);
   m_sinceKey.clear();
-}
-
-bool GorsuthPort::StepBackward(AVFormatContext* input, AVPacket* packet) {
-  const int64_t target = m_playedMs - kBackwardStepMs;
-  if (target < 0 || m_decoder == nullptr) return false;
-  const int64_t start = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
-  if (av_seek_frame(input, -1, start + target * 1000, AVSEEK_FLAG_BACKWARD) < 0) return false;
-  avcodec_flush_buffers(m_decoder);
-  const int32_t before = m_decoded;
-  for (int i = 0; i < kBackwardPackets && m_decoded == before && !m_stopping; ++i) {
-    if (av_read_frame(input, packet) < 0) return false;
-    if (packet->stream_index == m_videoStream) Decode(input, packet);
-    av_packet_unref(packet);
-  }
-  double speed;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    speed = m_speed;
-  }
-  SleepFor(static_cast<int64_t>(kBackwardStepMs / speed));
-  return true;
 }
 
 void GorsuthPort::Decode(AVFormatContext* input, const AVPacket* packet) {
@@ -260,18 +286,51 @@ void GorsuthPort::Pace(int64_t ptsMs) {
 }
 
 void GorsuthPort::Show(AVFrame* frame, const AVStream* stream) {
-  const int64_t pts = frame->best_effort_timestamp;
-  const int64_t ptsMs = pts == AV_NOPTS_VALUE ? -1 : av_rescale_q(pts, stream->time_base, AVRational{1, 1000});
+  const int64_t ptsMs = PtsMs(frame, stream);
+  // After a move back to where forward decoding left off, the pictures up
+  // to there were shown already.
+  if (m_skipThroughMs != AV_NOPTS_VALUE) {
+    if (ptsMs >= 0 && ptsMs <= m_skipThroughMs) return;
+    m_skipThroughMs = AV_NOPTS_VALUE;
+  }
   bool paced;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     paced = m_source == Source::kFile || m_openMode == DB33_TUVESK_STREAM_FILE;
   }
-  if (paced) Pace(ptsMs);
+  if (paced && !m_stepping) Pace(ptsMs);
+  if (ptsMs >= 0) m_frontierMs = ptsMs;
+  Present(frame, stream, ptsMs, m_history);
+}
+
+AVFrame* GorsuthPort::CurrentCopy() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_last != nullptr && !m_lastStale ? av_frame_clone(m_last) : nullptr;
+}
+
+void GorsuthPort::KeepBehind(AVFrame* frame, int64_t ptsMs) {
+  if (frame == nullptr) return;
+  m_behind.push_back(Shown{frame, ptsMs});
+  if (m_behind.size() > kShownKept) {
+    av_frame_free(&m_behind.front().frame);
+    m_behind.pop_front();
+  }
+}
+
+void GorsuthPort::ForgetShown() {
+  for (Shown& s : m_behind) av_frame_free(&s.frame);
+  for (Shown& s : m_ahead) av_frame_free(&s.frame);
+  m_behind.clear();
+  m_ahead.clear();
+}
+
+void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs, bool keepCurrent) {
+  if (keepCurrent && m_lastPtsMs != AV_NOPTS_VALUE) KeepBehind(CurrentCopy(), m_lastPtsMs);
   if (ptsMs >= 0) {
     if (m_firstPtsMs == AV_NOPTS_VALUE) m_firstPtsMs = ptsMs;
     m_playedMs = std::max<int64_t>(0, ptsMs - m_firstPtsMs);
   }
+  m_lastPtsMs = ptsMs >= 0 ? ptsMs : AV_NOPTS_VALUE;
   ++m_decoded;
   DB33_DECODE_CALLBACK callback;
   void* user;
@@ -281,6 +340,7 @@ void GorsuthPort::Show(AVFrame* frame, const AVStream* stream) {
     callback = m_decodeCallback;
     user = m_decodeUser;
     window = m_window;
+    m_lastStale = false;
     if (m_last == nullptr) m_last = av_frame_alloc();
     if (m_last != nullptr) {
       av_frame_unref(m_last);
@@ -294,4 +354,118 @@ void GorsuthPort::Show(AVFrame* frame, const AVStream* stream) {
     callback(m_id, reinterpret_cast<const char*>(m_yv12.data()), static_cast<int32_t>(m_yv12.size()), &info, user, 0);
   }
   if (window != 0) m_painter.Draw(window, frame);
+}
+
+bool GorsuthPort::ShowAhead(const AVStream* stream, bool paced) {
+  if (m_ahead.empty()) return false;
+  Shown next = m_ahead.front();
+  m_ahead.pop_front();
+  if (paced) Pace(next.ptsMs);
+  Present(next.frame, stream, next.ptsMs, true);
+  av_frame_free(&next.frame);
+  return true;
+}
+
+bool GorsuthPort::StepForward(AVFormatContext* input, AVPacket* packet) {
+  if (m_videoStream >= 0 && ShowAhead(input->streams[m_videoStream], false)) return true;
+  if (m_reposition) Reposition(input);
+  m_stepping = true;
+  const int32_t before = m_decoded;
+  for (int i = 0; i < kBackwardPackets && m_decoded == before && !m_stopping; ++i)
+    if (!Demux(input, packet)) break;
+  m_stepping = false;
+  return m_decoded != before;
+}
+
+bool GorsuthPort::StepBack(AVFormatContext* input, AVPacket* packet, bool paced) {
+  if (m_videoStream < 0) return false;
+  if (m_behind.empty() && !(m_history && DecodeBehind(input, packet))) return false;
+  Shown previous = m_behind.back();
+  m_behind.pop_back();
+  const int64_t from = m_lastPtsMs;
+  if (AVFrame* current = CurrentCopy()) {
+    m_ahead.push_front(Shown{current, m_lastPtsMs});
+    if (m_ahead.size() > kShownKept) {
+      // Forward decoding picks up after the newest picture still kept.
+      av_frame_free(&m_ahead.back().frame);
+      m_ahead.pop_back();
+      m_frontierMs = m_ahead.back().ptsMs;
+      m_reposition = true;
+    }
+  }
+  if (paced && from != AV_NOPTS_VALUE) {
+    double speed;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      speed = m_speed;
+    }
+    const int64_t wait = std::clamp<int64_t>(static_cast<int64_t>((from - previous.ptsMs) / speed), 0, kBackwardPauseMs);
+    SleepFor(wait);
+  }
+  Present(previous.frame, input->streams[m_videoStream], previous.ptsMs, false);
+  av_frame_free(&previous.frame);
+  return true;
+}
+
+// Decodes from the key frame before the picture shown, keeping the pictures
+// before it. A demuxer that finds only a key frame at or after it is asked
+// again from further back.
+bool GorsuthPort::DecodeBehind(AVFormatContext* input, AVPacket* packet) {
+  const int64_t cursor = m_lastPtsMs;
+  if (m_decoder == nullptr || cursor == AV_NOPTS_VALUE) return false;
+  const AVStream* stream = input->streams[m_videoStream];
+  const int64_t startMs = StartMs(stream);
+  if (cursor <= startMs) return false;
+  // Moving the demuxer: forward decoding goes back to where it was.
+  m_reposition = true;
+  m_decoder->skip_frame = AVDISCARD_DEFAULT;
+  std::deque<Shown> found;
+  AVFrame* frame = av_frame_alloc();
+  int64_t back = 0;
+  for (int attempt = 0; attempt < kBehindTries && found.empty() && frame != nullptr && !m_stopping; ++attempt) {
+    const int64_t target = std::max(startMs, cursor - 1 - back);
+    if (av_seek_frame(input, m_videoStream, StreamTs(target, stream), AVSEEK_FLAG_BACKWARD) < 0) break;
+    avcodec_flush_buffers(m_decoder);
+    bool key = false, past = false;
+    for (int i = 0; i < kBackwardPackets && !past && !m_stopping; ++i) {
+      const bool end = av_read_frame(input, packet) < 0;
+      if (!end && packet->stream_index != m_videoStream) {
+        av_packet_unref(packet);
+        continue;
+      }
+      if (!end) key = key || (packet->flags & AV_PKT_FLAG_KEY) != 0;
+      if (key || end) avcodec_send_packet(m_decoder, end ? nullptr : packet);
+      if (!end) av_packet_unref(packet);
+      while (avcodec_receive_frame(m_decoder, frame) == 0) {
+        const int64_t ptsMs = PtsMs(frame, stream);
+        if (ptsMs >= cursor) past = true;
+        if (ptsMs >= 0 && ptsMs < cursor) {
+          found.push_back(Shown{av_frame_clone(frame), ptsMs});
+          if (found.size() > kShownKept) {
+            av_frame_free(&found.front().frame);
+            found.pop_front();
+          }
+        }
+        av_frame_unref(frame);
+      }
+      if (end) break;
+    }
+    if (target == startMs) break;
+    back = back == 0 ? 1000 : back * 2;
+  }
+  av_frame_free(&frame);
+  for (Shown& s : found) KeepBehind(s.frame, s.ptsMs);
+  return !m_behind.empty();
+}
+
+void GorsuthPort::Reposition(AVFormatContext* input) {
+  m_reposition = false;
+  if (m_frontierMs == AV_NOPTS_VALUE || m_videoStream < 0 || m_decoder == nullptr) return;
+  const AVStream* stream = input->streams[m_videoStream];
+  // From a little before, for demuxers that place a seek only roughly.
+  av_seek_frame(input, m_videoStream, StreamTs(std::max(StartMs(stream), m_frontierMs - 1000), stream),
+                AVSEEK_FLAG_BACKWARD);
+  avcodec_flush_buffers(m_decoder);
+  m_skipThroughMs = m_frontierMs;
+  m_paceBasePts = AV_NOPTS_VALUE;
 }

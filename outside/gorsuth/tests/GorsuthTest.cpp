@@ -334,3 +334,131 @@ TEST_F(LiveTest, PlayDrawsTheStreamIntoTheWindowScaledToIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file whose pictures tell their number: picture n is flat grey at luma
+// 16 + 4n, losslessly coded, with a key frame every ten pictures.
+fs::path NumberedFile() {
+  return MakeFile("numbered.mp4", "\"color=black:size=64x64:rate=25,geq=lum=16+4*N:cb=128:cr=128\"",
+                  "-c:v libx264 -preset ultrafast -qp 0 -g 10 -pix_fmt yuv420p", "mp4");
+}
+
+// The numbers of the pictures handed out, in order.
+struct Numbers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<int> seen;
+
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return seen.size();
+  }
+  // Waits until more than `count` pictures came; the last one's number.
+  int After(size_t count) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!changed.wait_for(lock, kLimit, [&] { return seen.size() > count; })) return -1;
+    return seen.back();
+  }
+  std::vector<int> Since(size_t count) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::vector<int>(seen.begin() + static_cast<std::ptrdiff_t>(std::min(count, seen.size())), seen.end());
+  }
+};
+
+void OnNumbered(int32_t, const char* buffer, int32_t, const DB33_FRAME_INFO*, void* user, int32_t) {
+  auto* n = static_cast<Numbers*>(user);
+  {
+    std::lock_guard<std::mutex> lock(n->mutex);
+    n->seen.push_back((static_cast<uint8_t>(buffer[0]) - 16 + 2) / 4);
+  }
+  n->changed.notify_all();
+}
+
+class GorsuthNumberedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+    ASSERT_EQ(DB33_Tuvesk_OpenFile(port, NumberedFile().c_str()), 1);
+    ASSERT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port, OnNumbered, nullptr, 0, &numbers), 1);
+  }
+  void TearDown() override {
+    DB33_Tuvesk_Stop(port);
+    DB33_Tuvesk_CloseFile(port);
+    DB33_Tuvesk_FreePort(port);
+  }
+  // One step: the number of the picture it shows.
+  int Step(int forward) {
+    const size_t before = numbers.Count();
+    EXPECT_EQ(DB33_Tuvesk_StepFrame(port, forward), 1);
+    return numbers.After(before);
+  }
+  int32_t port = -1;
+  Numbers numbers;
+};
+
+// Steps back go one picture back each, across key frames; steps on show
+// those stepped back over and then new ones; a resume plays on from there.
+TEST_F(GorsuthNumberedFileTest, FrameStepsGoOnePictureBackOrOnAcrossKeyFrames) {
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  ASSERT_GE(numbers.After(15), 0);
+  int shown = Step(1);
+  ASSERT_GE(shown, 16);
+  // Between steps nothing more is shown.
+  const size_t still = numbers.Count();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(numbers.Count(), still);
+  for (int i = 0; i < 14; ++i) {
+    const int back = Step(0);
+    EXPECT_EQ(back, shown - 1) << "step back " << i;
+    shown = back;
+  }
+  for (int i = 0; i < 20; ++i) {
+    const int on = Step(1);
+    EXPECT_EQ(on, shown + 1) << "step on " << i;
+    shown = on;
+  }
+  const size_t resumed = numbers.Count();
+  ASSERT_EQ(DB33_Tuvesk_Pause(port, 0), 1);
+  ASSERT_GE(numbers.After(resumed + 3), 0);
+  const std::vector<int> after = numbers.Since(resumed);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i], shown + 1 + static_cast<int>(i));
+  // Back to the first picture, and no further.
+  ASSERT_EQ(DB33_Tuvesk_SetPlayedTimeEx(port, 0), 1);
+  EXPECT_EQ(Step(1), 0);
+  const size_t first = numbers.Count();
+  EXPECT_EQ(DB33_Tuvesk_StepFrame(port, 0), 1);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(numbers.Count(), first);
+  EXPECT_EQ(Step(1), 1);
+}
+
+// Backward play shows every picture, from the one shown to the first, in
+// reverse order; at twice the speed it takes about half the pictures' time.
+TEST_F(GorsuthNumberedFileTest, BackwardPlayShowsEveryPictureInReverseOrder) {
+  ASSERT_EQ(DB33_Tuvesk_SetPlayedTimeEx(port, 1800), 1);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  const int from = numbers.After(0);
+  ASSERT_GE(from, 40);
+  const size_t before = numbers.Count();
+  ASSERT_EQ(DB33_Tuvesk_ReversePlay(port), 1);
+  ASSERT_EQ(DB33_Tuvesk_Fast(port), 1);
+  std::vector<int> order;
+  const auto limit = std::chrono::steady_clock::now() + kLimit;
+  while ((order.empty() || order.back() != 0) && std::chrono::steady_clock::now() < limit) {
+    numbers.After(numbers.Count());
+    order = numbers.Since(before);
+  }
+  ASSERT_FALSE(order.empty());
+  ASSERT_EQ(order.back(), 0) << "backward play did not reach the first picture";
+  // A picture or two on may still come before the direction changes.
+  size_t turn = 0;
+  while (turn + 1 < order.size() && order[turn + 1] > order[turn]) ++turn;
+  for (size_t i = turn + 1; i < order.size(); ++i) EXPECT_EQ(order[i], order[i - 1] - 1) << "at " << i;
+  // Forward again from there.
+  const size_t back = numbers.Count();
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  EXPECT_EQ(numbers.After(back), 1);
+}
+
+}  // namespace

@@ -39,6 +39,7 @@ void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
 bool CCellVideo::Open(HWND videoWnd) {
   Close();
   Hold(false);
+  ForgetShown();
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
@@ -133,6 +134,15 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
 }
 
 void CCellVideo::Show(const uint8_t* yv12, int width, int height, int stamp) {
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (m_shownKept > 0) {
+      if (m_current) m_behind.push_back(std::move(*m_current));
+      if (m_behind.size() > m_shownKept) m_behind.pop_front();
+      m_current = Picture{std::string(reinterpret_cast<const char*>(yv12), static_cast<size_t>(width) * height * 3 / 2),
+                          width, height, stamp};
+    }
+  }
   Draw(yv12, width, height);
   if (m_onStamp) m_onStamp(stamp);
 }
@@ -160,6 +170,32 @@ size_t CCellVideo::Step() {
   }
   Show(reinterpret_cast<const uint8_t*>(next.yv12.data()), next.width, next.height, next.stamp);
   return left;
+}
+
+void CCellVideo::KeepShown(size_t count) {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  m_shownKept = count;
+}
+
+void CCellVideo::ForgetShown() {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  m_behind.clear();
+  m_current.reset();
+}
+
+bool CCellVideo::StepBack() {
+  Picture previous;
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (!m_held || m_behind.empty()) return false;
+    if (m_current) m_kept.push_front(std::move(*m_current));
+    previous = std::move(m_behind.back());
+    m_behind.pop_back();
+    m_current = previous;
+  }
+  Draw(reinterpret_cast<const uint8_t*>(previous.yv12.data()), previous.width, previous.height);
+  if (m_onStamp) m_onStamp(previous.stamp);
+  return true;
 }
 
 void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {

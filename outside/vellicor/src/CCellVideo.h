@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -65,6 +66,12 @@ class CCellVideo {
   // Draws the next kept picture; with none kept, the next picture decoded
   // is drawn. The count of pictures kept after it.
   size_t Step();
+  // Keeps the last `count` pictures drawn, for backward steps.
+  void KeepShown(size_t count);
+  void ForgetShown();
+  // While held: draws the picture drawn before the one shown, which the
+  // next Step draws again; false when none is kept.
+  bool StepBack();
   // Called on the decoding thread with the count kept whenever a picture
   // was kept: it must not wait.
   void SetKeptHandler(std::function<void(size_t kept)> handler) { m_onKept = std::move(handler); }
@@ -103,6 +110,9 @@ class CCellVideo {
   bool m_held = false;
   int m_stepsWaiting = 0;
   std::deque<Picture> m_kept;
+  size_t m_shownKept = 0;
+  std::deque<Picture> m_behind;  // drawn before the current one, oldest first
+  std::optional<Picture> m_current;
   std::function<void(size_t)> m_onKept;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};

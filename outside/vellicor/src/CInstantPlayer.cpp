@@ -1,6 +1,10 @@
 #include "CInstantPlayer.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "gorsuth/gorsuth.h"
@@ -38,23 +42,28 @@ bool CInstantPlayer::Seek(int second) {
 
 bool CInstantPlayer::Play(size_t first) {
   if (first >= m_blocks.size()) return false;
-  std::string stream;
-  for (size_t i = first; i < m_blocks.size(); ++i) stream += m_blocks[i].second;
+  std::string name = (std::filesystem::temp_directory_path() / "vellicor-instant-XXXXXX").string();
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  bool written = true;
+  for (size_t i = first; i < m_blocks.size() && written; ++i) {
+    const std::string& block = m_blocks[i].second;
+    written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+  }
+  close(fd);
+  m_file = name;
   int32_t port = -1;
-  if (DB33_Tuvesk_GetPort(&port) == 0) return false;
-  // The whole recording fits into the input buffer, so nothing waits for room.
-  const uint32_t buffer = static_cast<uint32_t>(stream.size() + kPiece);
-  if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_FILE) == 0 ||
-      DB33_Tuvesk_OpenStream(port, nullptr, 0, buffer) == 0 || DB33_Tuvesk_Play(port, m_wnd) == 0) {
-    mirrel_write(5, "Vellicor", "<%d>\t<%s>,Instant playback port %d cannot open: %d", __LINE__,
-                 "CInstantPlayer::Play", port, DB33_Tuvesk_GetLastError(port));
-    DB33_Tuvesk_CloseStream(port);
-    DB33_Tuvesk_FreePort(port);
+  if (!written || DB33_Tuvesk_GetPort(&port) == 0) {
+    Stop();
     return false;
   }
-  for (size_t at = 0; at < stream.size(); at += kPiece) {
-    const size_t length = stream.size() - at < kPiece ? stream.size() - at : kPiece;
-    DB33_Tuvesk_InputData(port, reinterpret_cast<const uint8_t*>(stream.data() + at), static_cast<uint32_t>(length));
+  if (DB33_Tuvesk_OpenFile(port, name.c_str()) == 0 || DB33_Tuvesk_Play(port, m_wnd) == 0) {
+    mirrel_write(5, "Vellicor", "<%d>\t<%s>,Instant playback port %d cannot open: %d", __LINE__,
+                 "CInstantPlayer::Play", port, DB33_Tuvesk_GetLastError(port));
+    DB33_Tuvesk_CloseFile(port);
+    DB33_Tuvesk_FreePort(port);
+    Stop();
+    return false;
   }
   m_port = port;
   return true;
@@ -97,13 +106,23 @@ bool CInstantPlayer::Save(const std::string& path) const {
 }
 
 void CInstantPlayer::Stop() {
-  if (m_port < 0) return;
-  DB33_Tuvesk_Stop(m_port);
-  DB33_Tuvesk_CloseStream(m_port);
-  DB33_Tuvesk_FreePort(m_port);
-  m_port = -1;
+  if (m_port >= 0) {
+    DB33_Tuvesk_Stop(m_port);
+    DB33_Tuvesk_CloseFile(m_port);
+    DB33_Tuvesk_FreePort(m_port);
+    m_port = -1;
+  }
+  if (!m_file.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_file, ec);
+    m_file.clear();
+  }
 }
 
 void CInstantPlayer::Pause(bool pause) {
   if (m_port >= 0) DB33_Tuvesk_Pause(m_port, pause ? 1 : 0);
+}
+
+void CInstantPlayer::Step(bool forward) {
+  if (m_port >= 0) DB33_Tuvesk_StepFrame(m_port, forward ? 1 : 0);
 }

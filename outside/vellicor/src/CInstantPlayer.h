@@ -1,5 +1,6 @@
 // Instant playback of a live window: the last seconds of its stream played
-// again, at their own pace, into the window the client gives for it.
+// again, at their own pace, into the window the client gives for it. The
+// stream is played as a file of its own, so that frame steps go either way.
 #pragma once
 
 #include <string>
@@ -25,6 +26,8 @@ class CInstantPlayer {
   int Seconds() const;
   void Stop();
   void Pause(bool pause);
+  // Pauses and shows the next picture, or the one before the picture shown.
+  void Step(bool forward);
   bool IsPlaying() const { return m_port >= 0; }
 
  private:
@@ -32,5 +35,6 @@ class CInstantPlayer {
 
   int m_port = -1;
   HWND m_wnd = 0;
+  std::string m_file;  // the stream played, removed at the stop
   CCellVideo::StreamBlocks m_blocks;
 };

@@ -129,6 +129,11 @@ bool CLiveView::DispatchToCell(CLiveCell& target, int cmd, const void* data) {
       cell->Post([pause](CLiveCell& c) { c.InstantPause(pause); });
       return true;
     }
+    case PLAY_CMD_FRAME_STEP: {
+      const bool forward = ReadRecord<FRAME_STEP_PARAM>(data).step == 1;
+      cell->Post([forward](CLiveCell& c) { c.InstantStep(forward); });
+      return true;
+    }
     case WORK_CMD_TIME_CORRECT: {
       const auto param = ReadRecord<TIME_CORRECT_PARAM>(data);
       cell->Video().SetTimeOverlay(param.enable != 0, param.correctedTime, param.position);
@@ -197,7 +202,7 @@ bool CLiveView::DispatchPlayback(int cmd, const void* data) {
       return true;
     }
     case PLAY_CMD_FRAME_STEP: {
-      // Steps of a live cell's instant playback are not carried.
+      // Steps of a live cell's instant playback go to the live cell.
       const auto param = ReadRecord<FRAME_STEP_PARAM>(data);
       if (param.source != 1) return false;
       const bool forward = param.step == 1;

@@ -45,6 +45,10 @@ void CLocalFilePlayer::Pause(bool pause) {
   if (m_port >= 0) DB33_Tuvesk_Pause(m_port, pause ? 1 : 0);
 }
 
+void CLocalFilePlayer::Step(bool forward) {
+  if (m_port >= 0) DB33_Tuvesk_StepFrame(m_port, forward ? 1 : 0);
+}
+
 // Play goes back to normal speed; each Fast doubles it, each Slow halves it.
 void CLocalFilePlayer::Speed(int index) {
   if (m_port < 0 || index < 0 || index > 6) return;

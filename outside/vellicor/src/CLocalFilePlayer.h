@@ -29,6 +29,8 @@ class CLocalFilePlayer {
   void Pause(bool pause);
   // Speed index 0..6: 1/8 to 8 times.
   void Speed(int index);
+  // Pauses and shows the next picture, or the one before the picture shown.
+  void Step(bool forward);
 
  private:
   static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,

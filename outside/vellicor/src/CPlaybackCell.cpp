@@ -36,6 +36,9 @@ constexpr int kStampJumpMs = 3000;
 // when it has brought this many (half a second at 25 a second), and goes
 // on for more when fewer than half are left.
 constexpr size_t kStepAhead = 12;
+// Pictures drawn that backward steps of a paused recording go back through:
+// a second at 25 a second.
+constexpr size_t kStepBackPictures = 25;
 
 }  // namespace
 
@@ -45,6 +48,7 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
     Post([width, height](CPlaybackCell& cell) { cell.OnPictureSize(width, height); });
   });
   m_video.SetStampHandler([this](int stampMs) { OnStamp(stampMs); });
+  m_video.KeepShown(kStepBackPictures);
   m_video.SetKeptHandler([this](size_t kept) {
     if (kept == kStepAhead) Post([](CPlaybackCell& cell) { cell.OnKept(kStepAhead); });
   });
@@ -142,7 +146,8 @@ void CPlaybackCell::OnStamp(int stampMs) {
     if (m_playBase == 0) return;
     const int last = m_lastStamp;
     m_lastStamp = stampMs;
-    const bool jumped = last >= 0 && (stampMs < last || stampMs - last > kStampJumpMs);
+    // A step back over a few pictures kept is no jump.
+    const bool jumped = last >= 0 && (stampMs < last - kStampJumpMs || stampMs - last > kStampJumpMs);
     if (jumped && m_stampBase >= 0) {
       // Pictures of a short while before the jump were the stream before the
       // move; after a longer while the jump is the server's own and the
@@ -369,6 +374,7 @@ void CPlaybackCell::Seek(int value, int mode) {
   // A restart reports the time it really starts from, after this.
   SetPlayTime(target);
   // Paused, the pictures kept are of the time left: steps show the new one.
+  m_video.ForgetShown();
   if (m_userPaused) m_video.Hold(true);
   m_object->Fun_PlayBack_SeekByTime(target);
 }
@@ -428,9 +434,21 @@ void CPlaybackCell::Speed(int index) {
 
 void CPlaybackCell::FrameStep(bool forward) {
   const int key = m_key;
-  if (!forward || !m_userPaused || m_object == nullptr) {
+  if (m_file.IsOpen()) {
+    // The player pauses the file and steps it either way.
+    m_userPaused = true;
+    m_syncHeld = false;
+    m_file.Step(forward);
+    return;
+  }
+  if (!m_userPaused || m_object == nullptr) {
     PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no step (forward %d, paused %d)", key, forward ? 1 : 0,
                  m_userPaused ? 1 : 0);
+    return;
+  }
+  if (!forward) {
+    if (!m_video.StepBack())
+      PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no picture kept to step back to", key);
     return;
   }
   if (m_video.Step() >= kStepAhead / 2 || m_filling) return;

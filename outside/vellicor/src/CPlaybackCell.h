@@ -47,7 +47,8 @@ class CPlaybackCell {
   void HoldForSync(bool hold);
   void Speed(int index);
   // One picture on while the user paused the stream: the next of the
-  // pictures kept since the pause (Pause).
+  // pictures kept since the pause (Pause); one back: the picture drawn
+  // before (a second of them is kept). A local file steps either way.
   void FrameStep(bool forward);
   void SetDebugWnd(HWND wnd);
 

@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "testbed_media/MediaServer.h"
 #include "testbed_media/PictureClock.h"
 
 namespace {
@@ -35,18 +37,19 @@ time_t TimeAfter(const char* query, const char* key) {
 // The picture carries the recorded start in local time and the time played
 // since, so a frame tells the moment of the recording it shows; the band of
 // blocks painted on it (PaintClock) says the same to a program.
-std::string LaunchLine(const RecordingFactory* f, const testbed::RecordingSpan& span) {
+// sink: what the coded stream goes into.
+std::string LaunchLine(int width, int height, int fps, const testbed::RecordingSpan& span, const std::string& sink) {
   std::tm local{};
   localtime_r(&span.start, &local);
   char start[64];
   std::strftime(start, sizeof start, "%Y-%m-%d %H:%M:%S", &local);
-  const std::string caps = "video/x-raw,format=I420,width=" + std::to_string(f->width) + ",height=" + std::to_string(f->height) +
-                           ",framerate=" + std::to_string(f->fps) + "/1";
-  const long long frames = span.end > span.start ? static_cast<long long>(span.end - span.start) * f->fps : -1;
+  const std::string caps = "video/x-raw,format=I420,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
+                           ",framerate=" + std::to_string(fps) + "/1";
+  const long long frames = span.end > span.start ? static_cast<long long>(span.end - span.start) * fps : -1;
   return "( videotestsrc pattern=smpte num-buffers=" + std::to_string(frames) + " ! " + caps +
          " ! timeoverlay name=overlay time-mode=stream-time halignment=left valignment=top font-desc=\"Sans 16\" text=\"rec " +
          start + " +\" ! x264enc tune=zerolatency speed-preset=ultrafast threads=2 key-int-max=" +
-         std::to_string(f->fps) + " ! mpegtsmux name=mux ! rtpmp2tpay name=pay0 pt=33 )";
+         std::to_string(fps) + " ! mpegtsmux name=mux ! " + sink + " )";
 }
 
 // The muxer says its stream cannot be sought, so the server would ignore
@@ -145,8 +148,10 @@ GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
   const testbed::RecordingSpan span = testbed::RecordingSpanOf(url->query);
   if (span.start == 0) return nullptr;  // not a recording's URL: the request fails
   GError* error = nullptr;
-  GstElement* element = gst_parse_launch_full(LaunchLine(reinterpret_cast<RecordingFactory*>(factory), span).c_str(),
-                                              nullptr, GST_PARSE_FLAG_PLACE_IN_BIN, &error);
+  const auto* f = reinterpret_cast<RecordingFactory*>(factory);
+  GstElement* element = gst_parse_launch_full(
+      LaunchLine(f->width, f->height, f->fps, span, "rtpmp2tpay name=pay0 pt=33").c_str(), nullptr,
+      GST_PARSE_FLAG_PLACE_IN_BIN, &error);
   if (error != nullptr) {
     g_error_free(error);
     if (element != nullptr) gst_object_unref(element);
@@ -166,6 +171,34 @@ namespace testbed {
 
 RecordingSpan RecordingSpanOf(const char* query) {
   return RecordingSpan{TimeAfter(query, "starttime="), TimeAfter(query, "endtime=")};
+}
+
+bool WriteRecordingFile(const std::string& path, time_t start, int seconds, int width, int height, int fps) {
+  if (!gst_is_initialized()) gst_init(nullptr, nullptr);
+  const RecordingSpan span{start, start + seconds};
+  const std::string location = "filesink location=\"" + path + "\"";
+  GError* error = nullptr;
+  GstElement* bin = gst_parse_launch_full(LaunchLine(width, height, fps, span, location).c_str(), nullptr,
+                                          GST_PARSE_FLAG_PLACE_IN_BIN, &error);
+  if (error != nullptr) {
+    g_error_free(error);
+    if (bin != nullptr) gst_object_unref(bin);
+    return false;
+  }
+  AddClockBlocks(bin, start);
+  GstElement* pipeline = gst_pipeline_new(nullptr);
+  gst_bin_add(GST_BIN(pipeline), bin);
+  gst_element_set_state(pipeline, GST_STATE_PLAYING);
+  GstBus* bus = gst_element_get_bus(pipeline);
+  // Coded as fast as the machine goes; a minute bounds a loaded one.
+  GstMessage* end = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+                                               static_cast<GstMessageType>(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+  const bool ok = end != nullptr && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+  if (end != nullptr) gst_message_unref(end);
+  gst_object_unref(bus);
+  gst_element_set_state(pipeline, GST_STATE_NULL);
+  gst_object_unref(pipeline);
+  return ok;
 }
 
 GstRTSPMediaFactory* RecordingFactoryNew(int width, int height, int fps) {

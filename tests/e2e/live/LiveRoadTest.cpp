@@ -236,6 +236,32 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_SEEK, &seek, sizeof seek), 1);
   ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS) != nullptr; }, kLimitMs));
   EXPECT_EQ(LOWORD(client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam), 1);
+  // Frame steps (source 0: the instant playback of a live cell): the first
+  // pauses it on the next picture, a step back shows the one before, a
+  // step on that picture again.
+  // The running time drawn at the bottom right tells the pictures apart.
+  const std::string stepped = ArtifactPath("live_cell_instant_step.png");
+  const auto runningTime = [&] {
+    if (!SaveWindowShot(again.Wnd(), stepped)) return std::string();
+    return PngRgb(stepped, kCellWidth / 2, kCellHeight * 4 / 5, kCellWidth / 2, kCellHeight / 5);
+  };
+  // Played on for a while from the second sought.
+  const std::string playing = runningTime();
+  EXPECT_TRUE(client_->PumpUntil([&] { return runningTime() != playing; }, kLimitMs));
+  client_->PumpUntil([] { return false; }, 300);
+  const FRAME_STEP_PARAM on{201, 0, 1, 0};
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_FRAME_STEP, &on, sizeof on), 1);
+  client_->PumpUntil([] { return false; }, 500);
+  const std::string paused = runningTime();
+  client_->PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(runningTime(), paused) << "the instant playback goes on after a frame step";
+  const FRAME_STEP_PARAM back{201, 0, 0, 0};
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_FRAME_STEP, &back, sizeof back), 1);
+  EXPECT_TRUE(client_->PumpUntil([&] { return runningTime() != paused; }, kLimitMs));
+  ASSERT_TRUE(SaveWindowShot(again.Wnd(), ArtifactPath("live_cell_instant_step_back.png")));
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_FRAME_STEP, &on, sizeof on), 1);
+  EXPECT_TRUE(client_->PumpUntil([&] { return runningTime() == paused; }, kLimitMs))
+      << "a step on after a step back shows the picture stepped back from";
   // Saving it gives a file of the seconds it holds.
   client_->copyData.clear();
   INSTANT_SAVE_PARAM save;

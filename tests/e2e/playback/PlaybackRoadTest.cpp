@@ -38,6 +38,7 @@
 #include "soaptestbed/SearchServer.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
+#include "testbed_media/MediaServer.h"
 #include "testbed_media/PictureClock.h"
 
 namespace fs = std::filesystem;
@@ -142,6 +143,17 @@ class e2ePlaybackRoadTest : public WorkerFixture {
   template <typename T>
   void Send(int cmd, const T& record) {
     ASSERT_EQ(Mgr().SendCmd(1, cmd, &record, sizeof record), 1);
+  }
+
+  // Command 10: the cell plays the file into the window.
+  void PlayLocalFile(const VideoWindow& video, const fs::path& file) {
+    LOCAL_FILE_PLAY_INFO local;
+    local.windowKey = kKey;
+    local.resultWnd = client_->Wnd();
+    local.videoWnd = video.Wnd();
+    std::strcpy(local.indexCode, "cam-1");
+    std::strcpy(local.filePath, file.c_str());
+    Send(PLAY_CMD_LOCAL_FILE, local);
   }
 
   // The lParams of msg for wParam, in order.
@@ -414,11 +426,17 @@ TEST_F(e2ePlaybackRoadCascadeWaitTest, AGatewayThatNeverSendsItsFinalAnswerGives
 
 // Frame steps of a paused cell: each shows the next picture of the
 // recording, one frame interval (40 ms at 25 pictures a second) on, from
-// the pictures the stream brought after the pause.
+// the pictures the stream brought after the pause; steps back show the
+// pictures drawn before, one interval back each, and steps on then show
+// them again.
 TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
   ServeSmallRecordings();
   VideoWindow video(kCellWidth, kCellHeight);
-  ASSERT_GT(StartShowing(video), 0);
+  const int64_t first = StartShowing(video);
+  ASSERT_GT(first, 0);
+  // A second drawn before the pause, for the steps back.
+  ASSERT_GT(ShownAfter(video, first).first, 0);
+  client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= first + 1000; }, kLimitMs);
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
   ASSERT_TRUE(ServerPauses(1));
   int64_t shown = ShownTime(video).value_or(0);
@@ -434,10 +452,73 @@ TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
   // Between steps the picture stays.
   EXPECT_EQ(ShownTime(video), shown);
   ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_frame_step.png")));
-  // Backward steps are for local files only: the picture stays.
-  Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+  // Steps back: the eight pictures stepped over, and those drawn before the pause.
+  steps.clear();
+  for (int i = 0; i < 12; ++i) {
+    Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+    const int64_t back = ShownAfter(video, shown).first;
+    steps.push_back(back - shown);
+    if (back == shown) break;
+    shown = back;
+  }
+  EXPECT_EQ(steps, std::vector<int64_t>(12, -40));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_frame_step_back.png")));
+  steps.clear();
+  for (int i = 0; i < 3; ++i) {
+    Send(PLAY_CMD_FRAME_STEP, step);
+    const int64_t next = ShownAfter(video, shown).first;
+    steps.push_back(next - shown);
+    shown = next;
+  }
+  EXPECT_EQ(steps, std::vector<int64_t>(3, 40));
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
   EXPECT_GT(ShownAfter(video, shown).first, shown);
+}
+
+// Frame steps of a local file: the first pauses it and shows the next
+// picture; steps back go one picture (40 ms) back each, across the key
+// frames of the file (one a second), and steps on come forward again.
+TEST_F(e2ePlaybackRoadTest, FrameStepsOfALocalFileGoOnePictureBackOrOn) {
+  const fs::path file = TestRoot() / "clock.ts";
+  ASSERT_TRUE(testbed::WriteRecordingFile(file.string(), kBegin, 4, kCellWidth, kCellHeight));
+  VideoWindow video(kCellWidth, kCellHeight);
+  PlayLocalFile(video, file);
+  // Well into the second second of the file.
+  int64_t shown = 0;
+  ASSERT_TRUE(client_->PumpUntil(
+      [&] {
+        shown = ShownTime(video).value_or(0);
+        return shown >= (kBegin + 1) * 1000ll + 600;
+      },
+      kLimitMs))
+      << "the file's pictures showed " << shown;
+  Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 1, 0});
+  client_->PumpUntil([] { return false; }, 300);
+  shown = ShownTime(video).value_or(0);
+  ASSERT_GT(shown, 0);
+  // Paused: the picture stays.
+  client_->PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(ShownTime(video).value_or(0), shown);
+  const auto stepTo = [&](int forward) {
+    Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, forward, 0});
+    const int64_t next = ShownAfter(video, shown).first;
+    const int64_t moved = next - shown;
+    shown = next;
+    return moved;
+  };
+  std::vector<int64_t> steps;
+  for (int i = 0; i < 30; ++i) steps.push_back(stepTo(0));
+  EXPECT_EQ(steps, std::vector<int64_t>(30, -40));
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_local_file_step_back.png")));
+  steps.clear();
+  for (int i = 0; i < 5; ++i) steps.push_back(stepTo(1));
+  EXPECT_EQ(steps, std::vector<int64_t>(5, 40));
+  // The position reported follows the steps back.
+  client_->msgs.clear();
+  for (int i = 0; i < 10; ++i) stepTo(0);
+  EXPECT_TRUE(client_->PumpUntil([&] { return PlayTime() == static_cast<int>(shown / 1000 - kBegin); }, kLimitMs))
+      << "reported " << PlayTime() << ", shown " << shown;
+  Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
 }
 
 TEST_F(e2ePlaybackRoadTest, ACameraWithoutRecordingsAnswersTheCode) {
@@ -722,13 +803,7 @@ TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositi
                     "ultrafast -g 25 -f mpegts '" + file.string() + "' && echo ok"),
             "ok\n");
   VideoWindow video(kCellWidth, kCellHeight);
-  LOCAL_FILE_PLAY_INFO local;
-  local.windowKey = kKey;
-  local.resultWnd = client_->Wnd();
-  local.videoWnd = video.Wnd();
-  std::strcpy(local.indexCode, "cam-1");
-  std::strcpy(local.filePath, file.c_str());
-  Send(PLAY_CMD_LOCAL_FILE, local);
+  PlayLocalFile(video, file);
   ASSERT_TRUE(client_->PumpUntil([&] { return !Params(WM_PLAY_START_RESULT, kKey).empty(); }, kLimitMs));
   EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
   int length = -1;

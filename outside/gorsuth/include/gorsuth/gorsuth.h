@@ -97,8 +97,12 @@ int32_t DB33_Tuvesk_RefreshPlay(int32_t port);
 /* Each call doubles (Fast) or halves (Slow) the speed, within 1/16 to 16. */
 int32_t DB33_Tuvesk_Fast(int32_t port);
 int32_t DB33_Tuvesk_Slow(int32_t port);
-/* Files only: play backward (key frames). */
+/* Files only: play backward, every picture in turn (each group of pictures
+ * is decoded from its key frame and shown from its end). */
 int32_t DB33_Tuvesk_ReversePlay(int32_t port);
+/* Files only: pauses the port and shows one picture on (forward 1) or the
+ * picture before the one shown (forward 0); a resume plays on from there. */
+int32_t DB33_Tuvesk_StepFrame(int32_t port, int32_t forward);
 /* 1: decode key frames only; 0: all frames. */
 int32_t DB33_Tuvesk_SetDecodeFrameType(int32_t port, int32_t keyFramesOnly);
 /* 1 pause, 0 resume. */

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,5 +68,11 @@ class MediaServer {
   // still be inside one when the server goes.
   std::shared_ptr<State> m_state;
 };
+
+// A recording of the recorded test pattern as an MPEG-TS file: `seconds`
+// from `start` on, the band of blocks on each picture holding its recording
+// time, a key frame each second. False when it could not be written.
+bool WriteRecordingFile(const std::string& path, time_t start, int seconds, int width = 320, int height = 180,
+                        int fps = 25);
 
 }  // namespace testbed
