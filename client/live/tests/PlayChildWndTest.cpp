@@ -275,6 +275,10 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
   Build(352, 288);
   CSinglePlayWnd& video = cell->VideoWnd();
   video.SetTitle("Drawn", "");
+  // The window paints its title before the worker is started: the stand-in
+  // worker draws its picture once, and a paint still pending when that
+  // picture arrives (a busy machine runs the worker first) covers it.
+  video.UpdateWindow();
   REALPLAY_START_INFO start;
   start.windowKey = 200;
   start.resultWnd = SharedWorker().Wnd();
@@ -287,7 +291,9 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
     SaveWindowPng(page->GetSafeHwnd(), png.c_str());
     return PngPixel(png, 2 + 20, 2 + 200);
   };
-  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs));
+  ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs))
+      << "no worker picture in " << kWorkerAnswerMs / 1000 << " s: the pixel is 0x" << std::hex << probe()
+      << std::dec << "; the worker's log:\n" << ReadWorkerLog();
 
   int32_t drawing = 1;
   COPYDATASTRUCT cds{11, sizeof drawing, &drawing};
@@ -310,6 +316,7 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
 
   drawing = 0;
   video.SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
+  video.UpdateWindow();
   ASSERT_EQ(CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start), 1);
   ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs));
   RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
