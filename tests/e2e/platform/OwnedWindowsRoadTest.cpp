@@ -47,12 +47,10 @@ constexpr uint32_t kOkBlue = 0x1E90FF;
 constexpr Place kPicturePage{230, 181};
 constexpr Place kPictureFolderEdit{560, 185};
 constexpr Place kPictureFolderInside{600, 178};
-// The page switch, the camera list's PTZ button (on the playback page) and
-// the PTZ panel beside the grid: its title bar and its up arrow.
-constexpr Place kLiveRadio{346, 27};
-constexpr Place kPlaybackRadio{418, 27};
+// The camera list's PTZ button (on the live page) and the PTZ panel beside
+// the grid: its title bar and its up arrow.
 constexpr Place kCamListPtz{991, 110};
-// The camera list's bar on the playback page: its background left and right.
+// The camera list's bar on the live page: its background left and right.
 constexpr Place kCamListBarLeft{800, 95}, kCamListBarRight{950, 95};
 constexpr uint32_t kCamListBar = 0xEEF1F5;
 constexpr Place kPanelTitle{900, 437};
@@ -192,25 +190,19 @@ TEST_F(e2eOwnedWindowsRoadTest, TheSettingsDialogOpenedFromTheMainMenuClosesOnAC
 TEST_F(e2eOwnedWindowsRoadTest, ThePtzPanelsUpArrowTurnsTheSelectedCellsCameraAtTheGateway) {
   const pid_t client = Open("live4", "client");
   ASSERT_TRUE(WaitScreen(FourPlaying)) << box_.WorkerLog();
-  // The camera list's PTZ button is on its playback-page bar; the panel
-  // stays open when the live page comes back. Each click waits for what
-  // the one before it shows, as a person does.
+  // The camera list's PTZ button is on its live-page bar. Each click waits
+  // for what the one before it shows, as a person does.
   ScreenCells screen;
-  ASSERT_TRUE(Click(kPlaybackRadio));
   ASSERT_TRUE(WaitScreen(
       [&](const ScreenCells& s) {
         return Near(At(s, kCamListBarLeft), kCamListBar, 2) && Near(At(s, kCamListBarRight), kCamListBar, 2);
       },
       &screen))
-      << "the camera list's bar did not show on the playback page: " << std::hex << At(screen, kCamListBarLeft);
+      << "the camera list's bar did not show on the live page: " << std::hex << At(screen, kCamListBarLeft);
   ASSERT_TRUE(Click(kCamListPtz));
-  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) { return Near(At(s, kPanelTitle), kPanelTitleBlue, 8); }, &screen))
-      << "the PTZ panel did not show: " << std::hex << At(screen, kPanelTitle) << " at its title";
-  ASSERT_TRUE(Click(kLiveRadio));
   ASSERT_TRUE(WaitScreen(
       [&](const ScreenCells& s) { return FourPlaying(s) && Near(At(s, kPanelTitle), kPanelTitleBlue, 8); }, &screen))
-      << "the PTZ panel did not stay over the live page: " << std::hex << At(screen, kPanelTitle)
-      << " at its title";
+      << "the PTZ panel did not show over the live page: " << std::hex << At(screen, kPanelTitle) << " at its title";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_owned_ptz_panel.png")));
 
   // Held down, the arrow turns the camera; let go, it stops.
