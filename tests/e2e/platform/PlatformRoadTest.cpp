@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -201,6 +202,7 @@ TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheCl
   const std::string link = platform_.Value("link.playback2");
   const size_t first = link.find("cam-1_") + 6;
   const time_t begin = static_cast<time_t>(std::stoll(link.substr(first, link.find('_', first) - first)));
+  const auto opened = std::chrono::steady_clock::now();
   const pid_t client = Open("playback2", "client");
   // Both cameras are asked for from the link's begin on.
   EXPECT_TRUE(box_.WaitFor(
@@ -219,10 +221,16 @@ TEST_F(e2ePlatformRoadTest, APlaybackLinkPlaysTheRecordingsOfTheAskedTimeInTheCl
     first_clocks = s.ClockPerCell();
     return twoClocks(first_clocks);
   }));
+  // A recording plays at its own pace from the moment it was asked for: it
+  // cannot have run on further than the time since the link was opened (and
+  // a second the drawn clock rounds to).
+  const auto sinceOpened =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened).count();
   for (const auto& clock : first_clocks) {
     if (!clock) continue;
     EXPECT_GE(*clock, begin * 1000ll);
-    EXPECT_LT(*clock, begin * 1000ll + 2000) << "shown " << *clock - begin * 1000ll << " ms after the begin";
+    EXPECT_LT(*clock, begin * 1000ll + sinceOpened + 1000)
+        << "shown " << *clock - begin * 1000ll << " ms after the begin, " << sinceOpened << " ms after the link";
   }
   std::vector<std::optional<int64_t>> later_clocks;
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) {
