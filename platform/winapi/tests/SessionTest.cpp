@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,6 +133,24 @@ class Started {
 int Probe(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   Started probe(TestProgram("ProcessTestChild"), args, env);
   return probe.Exit();
+}
+
+// Ends every process that was given the argument: a program started through
+// the layer is nobody's child here, and one left running would hold the
+// output it inherited from this test open long after the test has ended.
+void EndEveryProcessGiven(const std::string& argument) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream arguments(entry.path() / "cmdline", std::ios::binary);
+    for (std::string item; std::getline(arguments, item, '\0');) {
+      if (item == argument) {
+        kill(static_cast<pid_t>(std::stol(id)), SIGKILL);
+        break;
+      }
+    }
+  }
 }
 
 // Another session than ours, named by the setting.
@@ -331,17 +350,26 @@ TEST_F(Sessions, AProgramStartedThroughTheLayerIsInTheSessionOfItsStarter) {
     } else {
       args.insert(args.end(), {TestProgram("ProcessTestChild"), "hold-mutex", name, ready});
     }
-    Started starter(TestProgram("ProcessTestChild"), args, c.env);
-    const std::string started = starter.Line();
-    ASSERT_EQ(started.rfind("started ", 0), 0u) << "with" << env << ": " << started;
-    // Nobody's child: ended here whatever the checks find.
+    // The started program is nobody's child: it is ended here whatever the
+    // checks find, also when the starter never said which one it is.
     struct EndAtExit {
-      pid_t pid;
-      ~EndAtExit() { kill(pid, SIGKILL); }
-    } end{static_cast<pid_t>(std::stol(started.substr(8)))};
+      const std::string& name;
+      ~EndAtExit() { EndEveryProcessGiven(name); }
+    } end{name};
+    Started starter(TestProgram("ProcessTestChild"), args, c.env);
+    // The starter says "started <pid>" once the layer has started the
+    // program, and a started peer says "ready <hwnd>" on the output it
+    // inherited from the starter: the two run side by side, so either line
+    // may come first.
+    std::string started, peerSaid;
+    for (std::string line; (started.empty() || (c.window && peerSaid.empty())) && !(line = starter.Line()).empty();) {
+      (line.rfind("started ", 0) == 0 ? started : peerSaid) = line;
+    }
+    ASSERT_EQ(started.rfind("started ", 0), 0u)
+        << "with" << env << ": the starter did not say it started the program; the program said \"" << peerSaid << "\"";
     if (c.window) {
-      // The started peer prints to the starter's output, which it inherited.
-      EXPECT_EQ(starter.Line().rfind("ready ", 0), 0u) << "with" << env << ": the started peer did not start";
+      EXPECT_EQ(peerSaid.rfind("ready ", 0), 0u)
+          << "with" << env << ": the started peer did not start, it said \"" << peerSaid << "\"";
       EXPECT_EQ(Probe({"find-window", name}, c.env), 0) << "with" << env;
       EXPECT_EQ(FindWindowA(nullptr, name.c_str()), 0u) << "with" << env;
     } else {

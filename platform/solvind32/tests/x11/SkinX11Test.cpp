@@ -178,12 +178,24 @@ class SkinTooltipX11Test : public SkinX11Test {
     ClientToScreen(bar_, &pt);
     return pt;
   }
-  // The pointer rests on the export button until its tooltip shows.
-  bool RestOnExport() {
+  // The pointer rests on the export button until its tooltip shows; when it
+  // never does, says what the layer and the form made of the pointer.
+  ::testing::AssertionResult RestOnExport() {
     const POINT away = BarPoint("LblUpload"), on = BarPoint("BtnExport");
-    return Xdotool({"mousemove", "--sync", Num(away.x), Num(away.y)}) &&
-           Xdotool({"mousemove", "--sync", Num(on.x), Num(on.y)}) &&
-           PumpUntil([] { return CSkinTooltip::Current() != 0; }, 20000);
+    const int hovers = s_hovers;
+    if (!Xdotool({"mousemove", "--sync", Num(away.x), Num(away.y)}) ||
+        !Xdotool({"mousemove", "--sync", Num(on.x), Num(on.y)})) {
+      return ::testing::AssertionFailure() << "xdotool did not move the pointer";
+    }
+    if (PumpUntil([] { return CSkinTooltip::Current() != 0; }, 20000)) return ::testing::AssertionSuccess();
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    return ::testing::AssertionFailure()
+           << "no tooltip within 20 s of the pointer's rest on the export button at " << on.x << "," << on.y
+           << ": the layer has the pointer at " << cursor.x << "," << cursor.y
+           << (WindowFromPoint(cursor) == bar_ ? ", over the bar" : ", not over the bar") << ", the button is "
+           << (BarCtrl("BtnExport")->hovered ? "" : "not ") << "hovered, and the bar had " << s_hovers - hovers
+           << " mouse hover(s) since the moves began";
   }
 
   static LRESULT HoverProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
