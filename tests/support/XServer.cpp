@@ -79,8 +79,28 @@ bool WindowManager::Start(const std::string& display, int limitMs) {
     if (data != nullptr) XFree(data);
     if (!ready) usleep(50 * 1000);
   }
+  // Ready once it manages a window: a probe put in a frame of its own
+  // (shown again now and then, should it have been mapped while the window
+  // manager was still starting).
+  const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  auto shown = std::chrono::steady_clock::time_point{};
+  while (ready && !managed && std::chrono::steady_clock::now() < end) {
+    if (std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(500)) {
+      XUnmapWindow(dpy, probe);
+      XMapWindow(dpy, probe);
+      XSync(dpy, False);
+      shown = std::chrono::steady_clock::now();
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    managed = XQueryTree(dpy, probe, &root, &parent, &children, &n) && parent != root;
+    if (children != nullptr) XFree(children);
+    if (!managed) usleep(20 * 1000);
+  }
+  XDestroyWindow(dpy, probe);
   XCloseDisplay(dpy);
-  return ready;
+  return ready && managed;
 }
 
 void WindowManager::Stop() {
@@ -88,6 +108,17 @@ void WindowManager::Stop() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+  }
+}
+
+Window FrameOf(Display* dpy, Window win) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, win, &root, &parent, &children, &n)) return win;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) return win;
+    win = parent;
   }
 }
 

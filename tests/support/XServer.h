@@ -40,8 +40,7 @@ class XServer {
 
 // A real window manager (Debian's openbox, its own configuration) on the
 // display named, stopped with the object: Start is true once it has taken
-// the screen (the root window names its check window) and is ready to
-// manage windows.
+// the screen (the root window names its check window) and manages windows.
 class WindowManager {
  public:
   static bool Installed();
@@ -57,6 +56,10 @@ class WindowManager {
  private:
   pid_t pid_ = -1;
 };
+
+// The window standing on the root window that holds `win`: the frame a
+// window manager put it in, or the window itself.
+Window FrameOf(Display* dpy, Window win);
 
 // The windows the window manager lists in the root window's
 // _NET_CLIENT_LIST, as a task bar reads them.

@@ -91,6 +91,10 @@ X11State& State() {
 void EventLoop(Display* dpy);
 
 int OnIoError(Display*) { return 0; }
+// A request on a window another client changed meanwhile (a window manager
+// framing it between a read of the window tree and a restack) fails
+// harmlessly.
+int OnError(Display*, XErrorEvent*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
 void OnIoExit(Display*, void*) { State().lost = true; }
 
@@ -119,6 +123,7 @@ Display* ConnectLocked(X11State& s) {
   KeepBrokenPipeFromEndingTheProgram();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
+  XSetErrorHandler(OnError);
   XSetIOErrorHandler(OnIoError);
   XSetIOErrorExitHandler(s.dpy, OnIoExit, nullptr);
   s.wmProtocols = XInternAtom(s.dpy, "WM_PROTOCOLS", False);

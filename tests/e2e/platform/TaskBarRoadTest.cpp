@@ -84,19 +84,6 @@ void ExpectProgramIcon(const std::vector<uint32_t>& items) {
   EXPECT_EQ(items[2 + 20 * 32 + 12], 0xFFFFFFFFu);
 }
 
-// The window of the root window's that holds `win` (a window manager's
-// frame, or the window itself).
-Window TopOf(Display* dpy, Window win) {
-  for (;;) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, win, &root, &parent, &children, &n)) return win;
-    if (children != nullptr) XFree(children);
-    if (parent == 0 || parent == root) return win;
-    win = parent;
-  }
-}
-
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;
   bool operator==(const Box&) const = default;
@@ -183,6 +170,9 @@ TEST_F(e2ePlatformTaskBarRoadTest, TheMainWindowShowsTheDesktopTheProgramIcon) {
 
 TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWindowUndecoratedInItsPlaceAndNotItsMenu) {
   ASSERT_TRUE(WindowManager::Installed()) << "openbox is missing: run scripts/setup.sh";
+  // Windows come and go between a read of the window tree and one of their
+  // properties (the window manager's frames, the first client's windows).
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const Box asked = PlaceOfMainWindow();
   ASSERT_GT(asked.width, 0);
   WindowManager wm;
@@ -204,7 +194,7 @@ TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWind
       << box_.LogOf("client");
   ASSERT_NE(main, 0u);
   // Framed with nothing, where it stands without a window manager.
-  const Window frame = TopOf(dpy, main);
+  const Window frame = FrameOf(dpy, main);
   Box shown, framed;
   EXPECT_TRUE(box_.WaitFor(
       [&] {
@@ -260,7 +250,7 @@ TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWind
   EXPECT_TRUE(box_.WaitFor(
       [&] {
         stack = StackAt(dpy, faceX, faceY);
-        return stack.size() == 3 && stack[1] == TopOf(dpy, other);
+        return stack.size() == 3 && stack[1] == FrameOf(dpy, other);
       },
       kLimitMs))
       << "the other program's window did not come over the main window: " << stack.size() << " windows there";
@@ -269,7 +259,7 @@ TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWind
       [&] {
         stack = StackAt(dpy, faceX, faceY);
         face = ScreenPixel(x_.Name(), faceX, faceY);
-        return stack.size() == 3 && stack[1] == frame && stack[2] == TopOf(dpy, other) && face == 0xFFFFFF;
+        return stack.size() == 3 && stack[1] == frame && stack[2] == FrameOf(dpy, other) && face == 0xFFFFFF;
       },
       kLimitMs))
       << "after the raise the menu shows " << std::hex << face << " with " << std::dec << stack.size()
