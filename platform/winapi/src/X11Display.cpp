@@ -44,7 +44,6 @@ struct XWin {
   cairo_surface_t* surface = nullptr;
   RECT rect{};  // screen rectangle last given to the X11 window
   bool mapped = false;
-  bool managed = false;  // left to a window manager (not override-redirect)
   // The window standing on the root window that holds this one: the frame
   // a window manager put it in, or the window itself.
   Window top = 0;
@@ -214,7 +213,6 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   XWin& w = s.windows[root];
   w.win = win;
   w.top = win;
-  w.managed = managed;
   w.rect = r;
   w.requested.push_back(r);
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
