@@ -28,6 +28,8 @@ PACKAGES=(
   python3 python3-websockets python3-protobuf locales curl procps iproute2
   stress-ng
   xvfb xdotool x11-utils x11-xserver-utils imagemagick ffmpeg xdg-utils desktop-file-utils
+  # a window manager with a task bar's list of windows for the tests of managed windows
+  openbox
   # the browser that opens the local platform's page in a road test
   firefox-esr
   # an X input method for Chinese typed in pinyin

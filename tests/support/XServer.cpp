@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include <X11/Xatom.h>
+
 bool XServer::Installed() { return std::system("command -v Xvfb >/dev/null 2>&1") == 0; }
 
 bool XServer::Start(const std::string& name) {
@@ -51,29 +53,101 @@ void XServer::Stop() {
   }
 }
 
+bool WindowManager::Installed() { return std::system("command -v openbox >/dev/null 2>&1") == 0; }
+
+bool WindowManager::Start(const std::string& display, int limitMs) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    setenv("DISPLAY", display.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid_ < 0) return false;
+  Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return false;
+  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  bool ready = false;
+  while (!ready && std::chrono::steady_clock::now() < end && waitpid(pid_, nullptr, WNOHANG) == 0) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    ready = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                               &rest, &data) == Success &&
+            count == 1;
+    if (data != nullptr) XFree(data);
+    if (!ready) usleep(50 * 1000);
+  }
+  // Ready once it manages a window: a probe put in a frame of its own
+  // (shown again now and then, should it have been mapped while the window
+  // manager was still starting).
+  const Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  auto shown = std::chrono::steady_clock::time_point{};
+  while (ready && !managed && std::chrono::steady_clock::now() < end) {
+    if (std::chrono::steady_clock::now() - shown > std::chrono::milliseconds(500)) {
+      XUnmapWindow(dpy, probe);
+      XMapWindow(dpy, probe);
+      XSync(dpy, False);
+      shown = std::chrono::steady_clock::now();
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    managed = XQueryTree(dpy, probe, &root, &parent, &children, &n) && parent != root;
+    if (children != nullptr) XFree(children);
+    if (!managed) usleep(20 * 1000);
+  }
+  XDestroyWindow(dpy, probe);
+  XCloseDisplay(dpy);
+  return ready && managed;
+}
+
+void WindowManager::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+}
+
+Window FrameOf(Display* dpy, Window win) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(dpy, win, &root, &parent, &children, &n)) return win;
+    if (children != nullptr) XFree(children);
+    if (parent == 0 || parent == root) return win;
+    win = parent;
+  }
+}
+
+std::vector<Window> ClientList(Display* dpy) {
+  std::vector<Window> windows;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, rest = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), XInternAtom(dpy, "_NET_CLIENT_LIST", False), 0, 4096, False,
+                         XA_WINDOW, &type, &format, &count, &rest, &data) == Success &&
+      data != nullptr && format == 32) {
+    // Xlib hands 32-bit items as longs.
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    windows.assign(longs, longs + count);
+  }
+  if (data != nullptr) XFree(data);
+  return windows;
+}
+
 namespace {
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
-
-Window FindMapped(Display* dpy, const std::string& title) {
-  Window root, parent, *children = nullptr;
+// The viewable window titled `title` among the children of `parent` and,
+// when `depth` allows, inside them (a window manager's frames).
+Window FindMappedUnder(Display* dpy, Window parent, const std::string& title, int depth) {
+  Window root, up, *children = nullptr;
   unsigned n = 0;
   Window found = 0;
-  // Another client's window may go between the listing and the look at it
-  // (an input method's windows come and go): its BadWindow ends nothing.
-  XSync(dpy, False);
-  XErrorHandler before = XSetErrorHandler(IgnoreErrors);
-  struct Restore {
-    Display* dpy;
-    XErrorHandler handler;
-    ~Restore() {
-      XSync(dpy, False);
-      XSetErrorHandler(handler);
-    }
-  } restore{dpy, before};
-  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return 0;
+  if (!XQueryTree(dpy, parent, &root, &up, &children, &n)) return 0;
   Atom netName = XInternAtom(dpy, "_NET_WM_NAME", False), utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   for (unsigned i = 0; i < n && !found; ++i) {
     XWindowAttributes a;
@@ -87,8 +161,24 @@ Window FindMapped(Display* dpy, const std::string& title) {
       if (title == reinterpret_cast<char*>(data)) found = children[i];
       XFree(data);
     }
+    if (!found && depth > 0) found = FindMappedUnder(dpy, children[i], title, depth - 1);
   }
   if (children) XFree(children);
+  return found;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+Window FindMapped(Display* dpy, const std::string& title) {
+  // Another client's window may go between the listing and the look at it
+  // (an input method's windows come and go): its BadWindow ends nothing.
+  XSync(dpy, False);
+  XErrorHandler before = XSetErrorHandler(IgnoreErrors);
+  const Window found = FindMappedUnder(dpy, DefaultRootWindow(dpy), title, 2);
+  XSync(dpy, False);
+  XSetErrorHandler(before);
   return found;
 }
 

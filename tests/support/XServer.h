@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Xlib's macros (None, Bool, Status) come after everything they could clash
 // with: a test includes this header last.
@@ -37,6 +38,33 @@ class XServer {
   std::string name_;
 };
 
+// A real window manager (Debian's openbox, its own configuration) on the
+// display named, stopped with the object: Start is true once it has taken
+// the screen (the root window names its check window) and manages windows.
+class WindowManager {
+ public:
+  static bool Installed();
+  WindowManager() = default;
+  ~WindowManager() { Stop(); }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  // Waits up to `limitMs` of elapsed time for it to take the screen.
+  bool Start(const std::string& display, int limitMs = 20000);
+  void Stop();
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The window standing on the root window that holds `win`: the frame a
+// window manager put it in, or the window itself.
+Window FrameOf(Display* dpy, Window win);
+
+// The windows the window manager lists in the root window's
+// _NET_CLIENT_LIST, as a task bar reads them.
+std::vector<Window> ClientList(Display* dpy);
+
 // DISPLAY names `name` for the scope's life and then what it named before
 // (or nothing), so no later test paints towards a server that has ended.
 // Declared after its XServer, it ends before the server stops.
@@ -63,7 +91,8 @@ class DisplayNamed {
   std::string before_;
 };
 
-// The mapped X11 window whose _NET_WM_NAME is `title`, or 0.
+// The mapped X11 window whose _NET_WM_NAME is `title`, or 0: on the root
+// window or inside a window manager's frame there.
 Window FindMapped(Display* dpy, const std::string& title);
 
 // Where the window titled `title` stands on the root window of the display

@@ -44,6 +44,9 @@ struct XWin {
   cairo_surface_t* surface = nullptr;
   RECT rect{};  // screen rectangle last given to the X11 window
   bool mapped = false;
+  // The window standing on the root window that holds this one: the frame
+  // a window manager put it in, or the window itself.
+  Window top = 0;
   // Geometries asked of the server whose ConfigureNotify has not come back:
   // those echoes are ours, not a user's resize, and must not undo a later one.
   std::deque<RECT> requested;
@@ -57,6 +60,8 @@ struct X11State {
   std::unordered_map<HWND, XWin> windows;
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmIcon = 0;
+  Atom motifHints = 0, netWmType = 0, netWmTypeNormal = 0;
+  bool restack = false;  // a window manager moved a frame of ours in the stacking
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
@@ -85,6 +90,10 @@ X11State& State() {
 void EventLoop(Display* dpy);
 
 int OnIoError(Display*) { return 0; }
+// A request on a window another client changed meanwhile (a window manager
+// framing it between a read of the window tree and a restack) fails
+// harmlessly.
+int OnError(Display*, XErrorEvent*) { return 0; }
 // Instead of ending the process, Xlib returns from the call that failed.
 void OnIoExit(Display*, void*) { State().lost = true; }
 
@@ -113,6 +122,7 @@ Display* ConnectLocked(X11State& s) {
   KeepBrokenPipeFromEndingTheProgram();
   s.dpy = XOpenDisplay(name);
   if (!s.dpy) return nullptr;
+  XSetErrorHandler(OnError);
   XSetIOErrorHandler(OnIoError);
   XSetIOErrorExitHandler(s.dpy, OnIoExit, nullptr);
   s.wmProtocols = XInternAtom(s.dpy, "WM_PROTOCOLS", False);
@@ -120,6 +130,11 @@ Display* ConnectLocked(X11State& s) {
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
   s.netWmIcon = XInternAtom(s.dpy, "_NET_WM_ICON", False);
+  s.motifHints = XInternAtom(s.dpy, "_MOTIF_WM_HINTS", False);
+  s.netWmType = XInternAtom(s.dpy, "_NET_WM_WINDOW_TYPE", False);
+  s.netWmTypeNormal = XInternAtom(s.dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  // A window manager restacking the frames of ours is seen on the root window.
+  XSelectInput(s.dpy, DefaultRootWindow(s.dpy), SubstructureNotifyMask);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.
@@ -137,6 +152,36 @@ void SetTitle(X11State& s, Window win, HWND hwnd) {
                   reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
 }
 
+// The desktop gives a task bar button to an unowned top-level window that
+// is no tool window, and to any window asking for one.
+bool HasTaskBarButton(HWND root) {
+  const LONG exStyle = GetWindowLongA(root, GWL_EXSTYLE);
+  if (exStyle & WS_EX_APPWINDOW) return true;
+  if (exStyle & WS_EX_TOOLWINDOW) return false;
+  return GetWindow(root, GW_OWNER) == 0 && (GetWindowLongA(root, GWL_STYLE) & WS_CHILD) == 0;
+}
+
+// A window manager frames a window without a caption of its own with
+// nothing (no title bar, no border), as a normal application window, and
+// places it where the layer asked.
+void AskNoFrameLocked(X11State& s, Window win, const RECT& r) {
+  // flags (decorations given), functions, decorations (none), input mode, status
+  const long motif[5] = {2, 0, 0, 0, 0};
+  XChangeProperty(s.dpy, win, s.motifHints, s.motifHints, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(motif), 5);
+  const long normal = long(s.netWmTypeNormal);
+  XChangeProperty(s.dpy, win, s.netWmType, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&normal), 1);
+  XSizeHints size{};
+  size.flags = USPosition | USSize | PPosition | PSize | PWinGravity;
+  size.x = r.left;
+  size.y = r.top;
+  size.width = r.right - r.left;
+  size.height = r.bottom - r.top;
+  size.win_gravity = StaticGravity;
+  XSetWMNormalHints(s.dpy, win, &size);
+}
+
 XWin* FindOrMakeLocked(X11State& s, HWND root) {
   auto it = s.windows.find(root);
   if (it != s.windows.end()) return &it->second;
@@ -147,13 +192,18 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   attrs.background_pixel = BlackPixel(s.dpy, screen);
   attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
                      StructureNotifyMask | ExposureMask;
-  // Without a frame of its own the window goes exactly where it is asked to.
-  attrs.override_redirect = (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION) ? False : True;
+  // A window with a caption, or one the task bar lists, is left to the
+  // window manager; pop-ups, menus, tool tips and tool windows go exactly
+  // where they are asked to, above the windows it manages.
+  const bool caption = (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION) != 0;
+  const bool managed = caption || HasTaskBarButton(root);
+  attrs.override_redirect = managed ? False : True;
   Window win = XCreateWindow(s.dpy, RootWindow(s.dpy, screen), r.left, r.top, unsigned(r.right - r.left),
                              unsigned(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
                              CWBackPixel | CWEventMask | CWOverrideRedirect, &attrs);
   XSetWMProtocols(s.dpy, win, &s.wmDelete, 1);
   SetTitle(s, win, root);
+  if (managed && !caption) AskNoFrameLocked(s, win, r);
   if (GetWindowLongA(root, GWL_EXSTYLE) & WS_EX_NOACTIVATE) {
     XWMHints hints{};
     hints.flags = InputHint;
@@ -162,6 +212,7 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   }
   XWin& w = s.windows[root];
   w.win = win;
+  w.top = win;
   w.rect = r;
   w.requested.push_back(r);
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
@@ -182,41 +233,71 @@ std::vector<HWND> LayerZOrder() {
   return order;
 }
 
-// Restacks our X11 windows that stand on the root window (a window manager
-// may have framed the others) as the layer orders their windows. Each window
-// found above the one that should be right above it goes right below that
-// one; windows already in order and other clients' windows stay.
+// Restacks our X11 windows as the layer orders their windows. Without a
+// window manager each window found above the one that should be right above
+// it goes right below that one; windows already in order and other clients'
+// windows stay. The frames a window manager put windows of ours in are its
+// own to stack: the windows standing on the root window themselves (pop-ups,
+// menus, tool tips) follow them instead, each found below the one that should
+// be right below it going right above that one.
 void RestackLocked(X11State& s) {
   Window rootWin = 0, parent = 0, *children = nullptr;
   unsigned n = 0;
   if (!XQueryTree(s.dpy, DefaultRootWindow(s.dpy), &rootWin, &parent, &children, &n)) return;
-  std::vector<Window> now;  // ours on the root window, top first
+  std::unordered_map<Window, const XWin*> byTop;
+  for (const auto& [hwnd, w] : s.windows) byTop[w.top] = &w;
+  std::vector<const XWin*> now;  // ours on the root window or framed there, top first
   for (unsigned i = n; i-- > 0;) {
-    if (s.owners.count(children[i]) != 0) now.push_back(children[i]);
+    auto it = byTop.find(children[i]);
+    if (it != byTop.end()) now.push_back(it->second);
   }
   if (children) XFree(children);
-  std::vector<Window> wanted;
+  std::vector<const XWin*> wanted;
   for (HWND hwnd : LayerZOrder()) {
     auto it = s.windows.find(hwnd);
-    if (it != s.windows.end() && std::find(now.begin(), now.end(), it->second.win) != now.end()) {
-      wanted.push_back(it->second.win);
+    if (it != s.windows.end() && std::find(now.begin(), now.end(), &it->second) != now.end()) {
+      wanted.push_back(&it->second);
     }
   }
-  std::erase_if(now, [&](Window w) { return std::find(wanted.begin(), wanted.end(), w) == wanted.end(); });
+  std::erase_if(now, [&](const XWin* w) { return std::find(wanted.begin(), wanted.end(), w) == wanted.end(); });
   if (now == wanted) return;
-  for (size_t i = 1; i < wanted.size(); ++i) {
-    auto above = std::find(now.begin(), now.end(), wanted[i - 1]);
-    auto self = std::find(now.begin(), now.end(), wanted[i]);
-    if (self > above) continue;
-    XWindowChanges change{};
-    change.sibling = wanted[i - 1];
-    change.stack_mode = Below;
-    XConfigureWindow(s.dpy, wanted[i], CWSibling | CWStackMode, &change);
-    now.erase(self);
-    now.insert(std::find(now.begin(), now.end(), wanted[i - 1]) + 1, wanted[i]);
+  const auto at = [&now](const XWin* w) { return std::find(now.begin(), now.end(), w); };
+  const bool framed = std::any_of(now.begin(), now.end(), [](const XWin* w) { return w->top != w->win; });
+  XWindowChanges change{};
+  if (!framed) {
+    for (size_t i = 1; i < wanted.size(); ++i) {
+      if (at(wanted[i]) > at(wanted[i - 1])) continue;
+      change.sibling = wanted[i - 1]->win;
+      change.stack_mode = Below;
+      XConfigureWindow(s.dpy, wanted[i]->win, CWSibling | CWStackMode, &change);
+      now.erase(at(wanted[i]));
+      now.insert(at(wanted[i - 1]) + 1, wanted[i]);
+    }
+  } else {
+    for (size_t i = wanted.size() - 1; i-- > 0;) {
+      const XWin* self = wanted[i];
+      if (at(self) < at(wanted[i + 1]) || self->top != self->win) continue;
+      change.sibling = wanted[i + 1]->top;
+      change.stack_mode = Above;
+      XConfigureWindow(s.dpy, self->win, CWSibling | CWStackMode, &change);
+      now.erase(at(self));
+      now.insert(at(wanted[i + 1]), self);
+    }
   }
   // Another client reading the stacking next sees it done.
   XSync(s.dpy, False);
+}
+
+// The window of the root window's that holds `win`.
+Window TopOfLocked(X11State& s, Window win) {
+  for (;;) {
+    Window rootWin = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(s.dpy, win, &rootWin, &parent, &children, &n)) return win;
+    if (children) XFree(children);
+    if (parent == 0 || parent == rootWin) return win;
+    win = parent;
+  }
 }
 
 // The window's icons as the window manager takes them: for each picture its
@@ -329,6 +410,10 @@ void SyncAll(X11State& s) {
   std::lock_guard<std::mutex> lock(s.mutex);
   if (GoneLocked(s)) return;
   FollowCursorLocked(s);
+  if (s.restack) {
+    s.restack = false;
+    RestackLocked(s);
+  }
   for (auto it = s.windows.begin(); it != s.windows.end() && !s.lost;) {
     if (!IsWindow(it->first)) {
       cairo_surface_destroy(it->second.surface);
@@ -402,9 +487,27 @@ void Handle(Display* dpy, XEvent ev) {
   HWND root = 0;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lost) return;
+    if (ev.xany.window == DefaultRootWindow(dpy)) {
+      // A window manager raised or mapped the frame of a window of ours:
+      // the windows of ours standing above it go on standing there.
+      const Window moved = ev.type == ConfigureNotify ? ev.xconfigure.window
+                           : ev.type == MapNotify     ? ev.xmap.window
+                                                      : 0;
+      for (const auto& [hwnd, w] : s.windows) {
+        if (moved != 0 && w.top == moved && w.top != w.win) s.restack = true;
+      }
+      return;
+    }
     auto it = s.owners.find(ev.xany.window);
     if (it == s.owners.end()) return;
     root = it->second;
+    if (ev.type == ReparentNotify) {
+      auto framed = s.windows.find(root);
+      if (framed != s.windows.end()) framed->second.top = TopOfLocked(s, framed->second.win);
+      s.restack = true;
+      return;
+    }
   }
   switch (ev.type) {
     case ButtonPress: OnButton(root, ev.xbutton, true); break;

@@ -1,7 +1,10 @@
 // The client's main window as a desktop's task bar takes it: opened from a
 // launch link, its X window carries the program icon (_NET_WM_ICON), every
 // pixel of it as the icon file has it, and a click on its close button
-// still ends the client.
+// still ends the client. Under a real window manager the task bar lists the
+// main window (and not its menu) and the window stands undecorated where it
+// stands without one, its menu over it even when the window manager raises
+// the window.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,7 +84,64 @@ void ExpectProgramIcon(const std::vector<uint32_t>& items) {
   EXPECT_EQ(items[2 + 20 * 32 + 12], 0xFFFFFFFFu);
 }
 
-class e2ePlatformTaskBarRoadTest : public RoadFixture {};
+struct Box {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+
+// Where a window stands on the screen, border included.
+Box BoxOf(Display* dpy, Window win) {
+  Box b;
+  Window root = 0, child = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  int x = 0, y = 0;
+  if (!XGetGeometry(dpy, win, &root, &x, &y, &width, &height, &border, &depth)) return b;
+  XTranslateCoordinates(dpy, win, root, 0, 0, &b.x, &b.y, &child);
+  b.x -= int(border);
+  b.y -= int(border);
+  b.width = int(width + 2 * border);
+  b.height = int(height + 2 * border);
+  return b;
+}
+
+// The windows on the root window, top first, that show at (x, y).
+std::vector<Window> StackAt(Display* dpy, int x, int y) {
+  std::vector<Window> stack;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) return stack;
+  for (unsigned i = n; i-- > 0;) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, children[i], &a) || a.map_state != IsViewable) continue;
+    const Box b = BoxOf(dpy, children[i]);
+    if (x >= b.x && y >= b.y && x < b.x + b.width && y < b.y + b.height) stack.push_back(children[i]);
+  }
+  if (children != nullptr) XFree(children);
+  return stack;
+}
+
+class e2ePlatformTaskBarRoadTest : public RoadFixture {
+ protected:
+  // The main window's place without a window manager.
+  Box PlaceOfMainWindow() {
+    const pid_t client = Open("live4", "client");
+    Box place;
+    EXPECT_TRUE(box_.WaitFor([&] { return Origin(kTitle, place.x, place.y); }, kLimitMs))
+        << "the main window was not mapped" << box_.LogOf("client");
+    Display* dpy = XOpenDisplay(x_.Name().c_str());
+    if (dpy != nullptr) {
+      place = BoxOf(dpy, FindMapped(dpy, kTitle));
+      XCloseDisplay(dpy);
+    }
+    EXPECT_TRUE(ClickIn(kTitle, kCloseX, kCloseY));
+    EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+    EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+    return place;
+  }
+};
+
+constexpr int kMenuX = 895, kMenuY = 28;           // the header's menu button
+constexpr int kMenuFaceX = 930, kMenuFaceY = 50;   // white on the open menu beside its first item
 
 }  // namespace
 
@@ -104,6 +164,126 @@ TEST_F(e2ePlatformTaskBarRoadTest, TheMainWindowShowsTheDesktopTheProgramIcon) {
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_taskbar.png")));
 
   ASSERT_TRUE(Xdotool(xdo::ClickAt(left + kCloseX, top + kCloseY)));
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
+
+TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWindowUndecoratedInItsPlaceAndNotItsMenu) {
+  ASSERT_TRUE(WindowManager::Installed()) << "openbox is missing: run scripts/setup.sh";
+  // Windows come and go between a read of the window tree and one of their
+  // properties (the window manager's frames, the first client's windows).
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const Box asked = PlaceOfMainWindow();
+  ASSERT_GT(asked.width, 0);
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(x_.Name())) << "the window manager did not take the screen";
+
+  const pid_t client = Open("live4", "client");
+  Display* dpy = XOpenDisplay(x_.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window main = 0;
+  std::vector<Window> listed;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        main = FindMapped(dpy, kTitle);
+        listed = ClientList(dpy);
+        return main != 0 && listed == std::vector<Window>{main};
+      },
+      kLimitMs))
+      << "the task bar's list holds " << listed.size() << " windows, the main window " << std::hex << main
+      << box_.LogOf("client");
+  ASSERT_NE(main, 0u);
+  // Framed with nothing, where it stands without a window manager.
+  const Window frame = FrameOf(dpy, main);
+  Box shown, framed;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        shown = BoxOf(dpy, main);
+        framed = BoxOf(dpy, frame);
+        return shown == asked && framed == asked;
+      },
+      kLimitMs))
+      << "asked " << asked.x << "," << asked.y << " " << asked.width << "x" << asked.height << "; the window stands at "
+      << shown.x << "," << shown.y << " " << shown.width << "x" << shown.height << " in a frame at " << framed.x << ","
+      << framed.y << " " << framed.width << "x" << framed.height;
+  std::vector<uint32_t> items;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        items = IconItems(x_.Name(), kTitle);
+        return !items.empty();
+      },
+      kLimitMs))
+      << "the listed window has no _NET_WM_ICON";
+  ExpectProgramIcon(items);
+  // Its header is drawn at the top of the screen's window: no title bar above it.
+  EXPECT_TRUE(box_.WaitFor([&] { return ScreenPixel(x_.Name(), asked.x + 200, asked.y + 10) != 0; }, kLimitMs));
+
+  // The main menu, owned by the main window: shown over it, and not listed.
+  ASSERT_TRUE(ClickIn(kTitle, kMenuX, kMenuY));
+  const int faceX = asked.x + kMenuFaceX, faceY = asked.y + kMenuFaceY;
+  uint32_t face = 0;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        face = ScreenPixel(x_.Name(), faceX, faceY);
+        return face == 0xFFFFFF;
+      },
+      kLimitMs))
+      << "the main menu did not show over the main window: " << std::hex << face;
+  std::vector<Window> stack = StackAt(dpy, faceX, faceY);
+  ASSERT_EQ(stack.size(), 2u) << "the menu and the main window's frame";
+  EXPECT_EQ(stack[1], frame);
+  XWindowAttributes menu{};
+  ASSERT_TRUE(XGetWindowAttributes(dpy, stack[0], &menu));
+  EXPECT_TRUE(menu.override_redirect);
+  EXPECT_EQ(ClientList(dpy), std::vector<Window>{main}) << "the menu is listed";
+
+  // Another program's window comes over both; then the window manager
+  // raises the main window (as a task bar's button does) and the menu comes
+  // back over it.
+  const Window other = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), faceX - 100, faceY - 20, 200, 100, 0, 0, 0);
+  XStoreName(dpy, other, "another program");
+  XSizeHints where{};
+  where.flags = USPosition | USSize;
+  XSetWMNormalHints(dpy, other, &where);
+  XMapWindow(dpy, other);
+  XSync(dpy, False);
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        stack = StackAt(dpy, faceX, faceY);
+        return stack.size() == 3 && stack[1] == FrameOf(dpy, other);
+      },
+      kLimitMs))
+      << "the other program's window did not come over the main window: " << stack.size() << " windows there";
+  ASSERT_TRUE(Xdotool({"windowraise", std::to_string(main)}));
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        stack = StackAt(dpy, faceX, faceY);
+        face = ScreenPixel(x_.Name(), faceX, faceY);
+        return stack.size() == 3 && stack[1] == frame && stack[2] == FrameOf(dpy, other) && face == 0xFFFFFF;
+      },
+      kLimitMs))
+      << "after the raise the menu shows " << std::hex << face << " with " << std::dec << stack.size()
+      << " windows there";
+  // A window manager may raise a frame over every window, pop-ups too.
+  XRaiseWindow(dpy, frame);
+  XSync(dpy, False);
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        stack = StackAt(dpy, faceX, faceY);
+        face = ScreenPixel(x_.Name(), faceX, faceY);
+        return stack.size() == 3 && stack[1] == frame && face == 0xFFFFFF;
+      },
+      kLimitMs))
+      << "after the frame's raise the menu shows " << std::hex << face << " with " << std::dec << stack.size()
+      << " windows there, the frame " << (stack.empty() || stack[0] != frame ? "below" : "over") << " the menu";
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_taskbar_managed.png")));
+  XDestroyWindow(dpy, other);
+  XCloseDisplay(dpy);
+
+  // A click outside closes the menu; one on the close button ends the client.
+  ASSERT_TRUE(ClickIn(kTitle, 500, 400));
+  EXPECT_TRUE(box_.WaitFor([&] { return ScreenPixel(x_.Name(), faceX, faceY) != 0xFFFFFF; }, kLimitMs));
+  ASSERT_TRUE(ClickIn(kTitle, kCloseX, kCloseY));
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
 }
