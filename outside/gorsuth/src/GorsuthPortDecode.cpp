@@ -298,7 +298,16 @@ void GorsuthPort::Show(AVFrame* frame, const AVStream* stream) {
     std::lock_guard<std::mutex> lock(m_mutex);
     paced = m_source == Source::kFile || m_openMode == DB33_TUVESK_STREAM_FILE;
   }
-  if (paced && !m_stepping) Pace(ptsMs);
+  if (paced && !m_stepping) {
+    Pace(ptsMs);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    // A move asked for while this picture waited for its time leaves it
+    // behind: it is of the place left.
+    if (m_seekMs >= 0) return;
+    // A step on asked for meanwhile is this picture: it is the next one.
+    // Shown as the step, it leaves none behind.
+    if (m_paused && !m_steps.empty() && m_steps.front()) m_steps.pop_front();
+  }
   if (ptsMs >= 0) m_frontierMs = ptsMs;
   Present(frame, stream, ptsMs, m_history);
 }
