@@ -140,9 +140,10 @@ class e2eLostVideoRoadTest : public RoadFixture {
     return text;
   }
 
-  // Closes the client as a person does; nothing of the sandbox is left running.
+  // Closes the client as a person does, with a click on the header's close
+  // button; nothing of the sandbox is left running.
   void CloseClient(pid_t client) {
-    PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ClickIn(kTitle, 997, 28));
     EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0) << LogsOf();
     EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
   }
