@@ -39,6 +39,8 @@ struct Rect {
 // The four cells' video windows in the main window of the four-cell
 // layout (its skin form): two columns and two rows under their bars.
 constexpr int kCellLeft = 2, kCellTop = 86, kCellWidth = 388, kCellHeight = 264, kColumnStep = 391, kRowStep = 295;
+// The playback page's cells are lower: its time bar stands below them.
+constexpr int kPlaybackCellBottom = 285;
 
 // Pixels of the middle of a cell that differ from the band's most common
 // colour, which is the cell's background once it paints itself: the text
@@ -203,5 +205,39 @@ TEST_F(e2eLostVideoRoadTest, AKilledWorkerLeavesEveryCellSayingSoAndTheNextPlayS
   ASSERT_EQ(now.size(), 1u);
   EXPECT_NE(now.front(), workers.front());
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_lost_video_new_worker.png")));
+  CloseClient(client);
+}
+
+// The playback page's cells are the same worker's: killed, their recordings
+// leave the screen too.
+TEST_F(e2eLostVideoRoadTest, AKilledWorkerTakesThePlaybackPagesPicturesOffTheScreen) {
+  const pid_t client = Open("playback2", "client");
+  ScreenCells playing;
+  ASSERT_TRUE(WaitScreen(
+      [](const ScreenCells& s) {
+        const auto yellow = s.YellowPerCell();
+        return yellow[0] + yellow[1] + yellow[2] + yellow[3] >= 2 * kBarPixels;
+      },
+      &playing))
+      << box_.WorkerLog();
+  ASSERT_TRUE(box_.WaitFor([&] { return box_.Workers().size() == 1; }, kLimitMs)) << box_.Workers().size();
+  ASSERT_EQ(kill(box_.Workers().front(), SIGKILL), 0);
+  ScreenCells last;
+  EXPECT_TRUE(WaitScreen(
+      [](const ScreenCells& s) {
+        const auto yellow = s.YellowPerCell();
+        return yellow[0] + yellow[1] + yellow[2] + yellow[3] < kNoPicture;
+      },
+      &last, kReasonLimitMs))
+      << "yellow left: " << last.YellowPerCell()[0] << " " << last.YellowPerCell()[1];
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_lost_video_playback_worker_killed.png")));
+  // The two cells that played, in the page's top row over its time bar, say why.
+  int left = 0, top = 0;
+  ASSERT_TRUE(Origin(kTitle, left, top));
+  for (int i = 0; i < 2; ++i) {
+    const Rect cell{left + kCellLeft + i * kColumnStep, top + kCellTop, left + kCellLeft + i * kColumnStep + kCellWidth - 1,
+                    top + kPlaybackCellBottom};
+    EXPECT_GE(TextPixels(last, cell), kTextPixels) << "cell " << i;
+  }
   CloseClient(client);
 }
