@@ -3,7 +3,8 @@
 // saying that its stream was lost instead of keeping its last picture; a
 // click on the cell bar's restart button, once the platform is back (on
 // the ports of its first run), plays the camera again, and after a killed
-// worker that click starts a new worker that plays it.
+// worker that click starts a new worker that plays it. The playback page's
+// cells, drawn by the same worker, say so as well.
 #include <signal.h>
 
 #include <algorithm>
