@@ -10,13 +10,13 @@
 
 namespace testbed {
 
-WallServer::WallServer(vms::TvwallList model) : model_(std::move(model)) {
+WallServer::WallServer(vms::TvwallList model, int port) : model_(std::move(model)) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
   server_.Get(".*", handler);
   server_.Put(".*", handler);
   server_.Post(".*", handler);
   server_.Delete(".*", handler);
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  port_ = BindLoopback(server_, port);
   thread_ = ListenInBackground(server_);
 }
 

@@ -28,7 +28,8 @@ class WallServer {
     std::multimap<std::string, std::string> params;
   };
 
-  explicit WallServer(vms::TvwallList model = {});
+  // On `port` of 127.0.0.1 (0: a free one); Port() is 0 or less when it could not be had.
+  explicit WallServer(vms::TvwallList model = {}, int port = 0);
   ~WallServer();
   WallServer(const WallServer&) = delete;
   WallServer& operator=(const WallServer&) = delete;

@@ -21,10 +21,48 @@ PlatformProcess::~PlatformProcess() {
   }
 }
 
+namespace {
+
+// Every stand-in a client reaches has a port setting.
+const char* const kPortKeys[] = {"front_port",     "media_port",   "storage_port", "websocket_port",
+                                 "decoder_port",   "vms_port",     "gateway_port", "sso_port",
+                                 "sso_login_port", "openapi_port", "search_port",  "case_tool_port",
+                                 "wall_app_port",  "wall_port",    "recordings_port", "cascade_port"};
+
+}  // namespace
+
 bool PlatformProcess::Start(const fs::path& page) {
   fs::create_directories(out_);
+  {
+    std::ofstream settings(out_ / "platform.ini");
+    for (const char* key : kPortKeys) settings << key << " = 0\n";
+  }
+  page_ = page;
+  return Run();
+}
+
+bool PlatformProcess::Stop() {
+  if (pid_ <= 0) return true;
+  kill(pid_, SIGTERM);
+  const bool ended = box_.WaitExit(pid_, 20000) == 0;
+  pid_ = -1;
+  return ended;
+}
+
+bool PlatformProcess::Restart() {
+  if (!Stop()) return false;
+  {
+    std::ofstream settings(out_ / "platform.ini");
+    for (const char* key : kPortKeys) settings << key << " = " << Value(key) << "\n";
+  }
+  return Run();
+}
+
+bool PlatformProcess::Run() {
   const fs::path settings = out_ / "platform.ini";
-  std::ofstream(settings) << "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
+  const fs::path& page = page_;
+  fs::remove(out_ / "platform.state");
+  state_.clear();
   const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "kavrel_platform";
   std::vector<std::string> args{"--settings", settings.string(), "--out", out_.string()};
   if (!page.empty()) args.insert(args.end(), {"--page", page.string()});

@@ -22,6 +22,11 @@ class PlatformProcess {
   // Starts the program; true once its state file is there. With `page`,
   // the launch links' page is written there rather than in its folder.
   bool Start(const std::filesystem::path& page = {});
+  // Ends the program with SIGTERM; true once it exited with 0.
+  bool Stop();
+  // Stops the program and starts it again with the ports of the run that
+  // ended; true once its state file is there again.
+  bool Restart();
   // A value of the state file ("front_port", "link.live4", ...).
   std::string Value(const std::string& name) const;
   // The journal of what reached the stand-ins.
@@ -31,8 +36,11 @@ class PlatformProcess {
   const std::filesystem::path& Folder() const { return out_; }
 
  private:
+  bool Run();
+
   KavrelSandbox& box_;
   std::filesystem::path out_;
+  std::filesystem::path page_;
   pid_t pid_ = -1;
   std::map<std::string, std::string> state_;
 };

@@ -190,6 +190,15 @@ LRESULT CMainUIDlg::OnVellicorDeadLock(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+LRESULT CMainUIDlg::OnWorkerEnded(WPARAM wParam, LPARAM lParam) {
+  LAUNCH_LOG(3, "CMainUIDlg::OnWorkerEnded", "Process %d (%d) ended", static_cast<int>(wParam),
+             static_cast<int>(lParam));
+  for (IPlayPage* page : std::initializer_list<IPlayPage*>{m_pages.live, m_pages.playback}) {
+    if (page != nullptr) page->OnWorkerEnded(static_cast<int>(wParam));
+  }
+  return 0;
+}
+
 LRESULT CMainUIDlg::OnShowMainUI(WPARAM, LPARAM) {
   if (GetEmbeddedMode() != 0) {
     ShowWindow(SW_HIDE);

@@ -1,6 +1,10 @@
 #include "core/WorkProcessMgr.h"
 
+#include <poll.h>
 #include <strings.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +12,7 @@
 
 #include "common/AdmitMessages.h"
 #include "common/CAutoLock.h"
+#include "core/MainUIMessages.h"
 #include "core/SystemHelpers.h"
 #include "ipc/IPCMessages.h"
 #include "protocol/WorkCmd.h"
@@ -89,12 +94,73 @@ void CWorkProcessMgr::ReleaseInstance() {
   g_pWorkProcessMgr = nullptr;
 }
 
-CWorkProcessMgr::CWorkProcessMgr() { InitializeCriticalSection(&m_lock); }
+CWorkProcessMgr::CWorkProcessMgr() {
+  InitializeCriticalSection(&m_lock);
+  m_nWatchWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  m_watcher = std::thread([this] { WatchLoop(); });
+}
 
 CWorkProcessMgr::~CWorkProcessMgr() {
+  m_bWatchEnd = true;
+  WakeWatcher();
+  m_watcher.join();
+  if (m_nWatchWake >= 0) close(m_nWatchWake);
+  for (const WATCHED& entry : m_listWatched) close(entry.pidfd);
   // The workers outlive the manager; they end by themselves once the client window is gone.
   for (const auto& [key, process] : m_mapWorkerProcess) CloseHandle(process);
   DeleteCriticalSection(&m_lock);
+}
+
+void CWorkProcessMgr::WakeWatcher() {
+  const uint64_t one = 1;
+  if (m_nWatchWake >= 0 && write(m_nWatchWake, &one, sizeof one) < 0) {
+    // The counter is full, so the watcher is being woken already.
+  }
+}
+
+void CWorkProcessMgr::Watch(int processKey, HANDLE process) {
+  const DWORD pid = GetProcessId(process);
+  if (pid == 0) return;
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+  if (pidfd < 0) return;
+  // Still running once the descriptor is open: it names this worker, not a later holder of its id.
+  if (WaitForSingleObject(process, 0) == WAIT_OBJECT_0) {
+    close(pidfd);
+    return;
+  }
+  m_listWatched.push_back({processKey, static_cast<int>(pid), pidfd});
+  WakeWatcher();
+}
+
+void CWorkProcessMgr::WatchLoop() {
+  while (!m_bWatchEnd) {
+    std::vector<WATCHED> watched;
+    {
+      CAutoLock lock(&m_lock);
+      watched = m_listWatched;
+    }
+    std::vector<pollfd> fds{{m_nWatchWake, POLLIN, 0}};
+    for (const WATCHED& entry : watched) fds.push_back({entry.pidfd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    if ((fds[0].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      if (read(m_nWatchWake, &count, sizeof count) < 0) count = 0;
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      const WATCHED ended = watched[i - 1];
+      HWND clientWnd = 0;
+      {
+        CAutoLock lock(&m_lock);
+        std::erase_if(m_listWatched, [&](const WATCHED& w) { return w.pidfd == ended.pidfd; });
+        clientWnd = m_hClientWnd;
+      }
+      close(ended.pidfd);
+      if (m_bQuitting) continue;
+      WORKER_LOG(3, "CWorkProcessMgr::WatchLoop", "Process %d (%d) Ended", ended.key, ended.pid);
+      PostMessageA(clientWnd, WM_WORKER_ENDED, static_cast<WPARAM>(ended.key), static_cast<LPARAM>(ended.pid));
+    }
+  }
 }
 
 int CWorkProcessMgr::InitProcess(HWND clientWnd) { return InitProcess(clientWnd, GetProgramFolder()); }
@@ -236,7 +302,11 @@ int CWorkProcessMgr::Launch(WORK_PROCESS_INFO& info, const std::string& paramete
   start.lpParameters = parameters.c_str();
   start.nShow = SW_SHOWNORMAL;
   if (!ShellExecuteExA(&start) || start.hInstApp <= 32) return 0;
-  if (start.hProcess != 0) m_mapWorkerProcess[info.nProcessKey] = start.hProcess;
+  if (start.hProcess != 0) {
+    m_mapWorkerProcess[info.nProcessKey] = start.hProcess;
+    Watch(info.nProcessKey, start.hProcess);
+  }
+  m_bQuitting = false;
   WORKER_LOG(3, where, "Process %s Is Starting with %s", info.strPath.c_str(), info.strCmdLine.c_str());
   info.nState = WORK_PROCESS_STARTING;
   info.dwStartTick = GetTickCount();
@@ -425,6 +495,7 @@ int CWorkProcessMgr::RestartProcess(int processKey) {
 }
 
 int CWorkProcessMgr::QuitAllProcess() {
+  m_bQuitting = true;
   std::vector<int> keys;
   {
     CAutoLock lock(&m_lock);

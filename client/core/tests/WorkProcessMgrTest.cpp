@@ -2,18 +2,22 @@
 // paths and start lines, the restart rules on the test clock, and the table
 // shared between client processes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestSandbox.h"
 #include "protocol/WorkCmd.h"
+#include "core/MainUIMessages.h"
 #include "core/WorkProcessMgr.h"
 #include "ipc/IPCMessages.h"
 #include "ipc/IPCRecv.h"
@@ -310,3 +314,40 @@ TEST_F(WorkProcessMgrTest, WaitingForTheStartEndsWithoutAStartingPlayWorker) {
 }
 
 }  // namespace
+
+// A worker killed while it runs is reported to the client window at once,
+// with its key and its process id, long before any command is sent to it.
+TEST_F(WorkProcessMgrTest, AKilledWorkerIsReportedToTheClientWindowAtOnce) {
+  const fs::path pidFile = folder_ / "worker.pid";
+  {
+    std::ofstream script(folder_ / "w" / "stay");
+    script << "#!/bin/sh\necho $$ > '" << pidFile.string() << "'\nexec sleep 60\n";
+  }
+  fs::permissions(folder_ / "w" / "stay", fs::perms::owner_all);
+  WriteTable(Item("MainUI", "1", "w/stay", "true"));
+  ASSERT_EQ(Mgr().InitProcess(clientWnd_, Folder()), 1);
+  const auto wait = [](const std::function<bool()>& done, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  };
+  pid_t pid = 0;
+  ASSERT_TRUE(wait([&] { return (std::ifstream(pidFile) >> pid) && pid > 0; }, 20000)) << "the worker did not start";
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  MSG seen{};
+  const bool reported = wait(
+      [&] {
+        MSG msg;
+        while (PeekMessageA(&msg, clientWnd_, 0, 0, PM_REMOVE)) {
+          if (msg.message == WM_WORKER_ENDED) seen = msg;
+        }
+        return seen.message == WM_WORKER_ENDED;
+      },
+      5000);
+  ASSERT_TRUE(reported) << "no report of the end of worker " << pid;
+  EXPECT_EQ(seen.wParam, 1u);
+  EXPECT_EQ(static_cast<pid_t>(seen.lParam), pid);
+}

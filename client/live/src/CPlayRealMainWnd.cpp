@@ -275,6 +275,19 @@ void CPlayRealMainWnd::SetCellPlaying(int cell, bool playing) {
   if (HasGrid()) m_playMultiWnd.SetCellPlaying(cell, playing ? 1 : 0, 0);
 }
 
+// The play worker is gone and the cells it drew keep its last pictures:
+// each paints itself again, with the reason a lost stream gives.
+void CPlayRealMainWnd::OnWorkerEnded(int processKey) {
+  constexpr int kStreamLost = 12006;
+  if (processKey != PLAY_PROCESS_KEY || !HasGrid()) return;
+  for (int i = 0; i < m_playMultiWnd.GetCreatedCount(); ++i) {
+    CPlayChildWnd* cell = m_playMultiWnd.GetCell(i);
+    if (cell == nullptr || (!cell->IsPlaying() && !cell->VideoWnd().IsWorkerDrawing())) continue;
+    cell->VideoWnd().EndWorkerDrawing();
+    OnPlayStartResult(static_cast<WPARAM>(kFirstCellKey + i), kStreamLost);
+  }
+}
+
 int CPlayRealMainWnd::GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) {
   if (!HasGrid() || !m_playMultiWnd.GetCell(cell)) return 0;
   m_playMultiWnd.GetCellInfo(cell, out);

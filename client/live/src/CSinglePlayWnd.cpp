@@ -151,6 +151,11 @@ void CSinglePlayWnd::OnSize(int width, int height) {
   if (m_label) m_label->MoveWindow(m_labelRect, TRUE);
 }
 
+void CSinglePlayWnd::EndWorkerDrawing() {
+  m_nWorkerDrawing = 0;
+  if (GetSafeHwnd()) Invalidate(FALSE);
+}
+
 void CSinglePlayWnd::OnPaint() {
   CPaintDC dc(this);
   if (m_nWorkerDrawing && !m_bObscured) return;

@@ -326,6 +326,19 @@ void CPlayBackMainWnd::OnQueryResult(WPARAM key, LPARAM code) {
   m_grid.SetCellText(cell, text);
 }
 
+// The play worker is gone and the cells it drew keep its last pictures:
+// each paints itself again, with the reason a lost stream gives.
+void CPlayBackMainWnd::OnWorkerEnded(int processKey) {
+  constexpr int kStreamLost = 12006;
+  if (processKey != PLAY_PROCESS_KEY) return;
+  for (int i = 0; i < m_grid.GetCreatedCount(); ++i) {
+    CPlayChildWnd* cell = m_grid.GetCell(i);
+    if (cell == nullptr || (!cell->IsPlaying() && !cell->VideoWnd().IsWorkerDrawing())) continue;
+    cell->VideoWnd().EndWorkerDrawing();
+    OnStartResult(static_cast<WPARAM>(100 + i), kStreamLost);
+  }
+}
+
 void CPlayBackMainWnd::OnStartResult(WPARAM key, LPARAM code) {
   const int cell = CellOfKey(key);
   if (cell < 0) return;

@@ -71,11 +71,18 @@ void CLiveCell::OnMessage(int msg, int param, const char* data) {
   }
 }
 
+// The plug-in's thread: the cell's own thread ends the drawing, so the video
+// window paints the reason over the last picture instead of keeping it.
 void CLiveCell::OnStreamLost() {
   if (m_lost.exchange(true)) return;
-  const int key = m_key;
-  CELL_LOG(5, "CLiveCell::OnStreamLost", "Cell %d: stream lost", key);
-  PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), kStreamLost);
+  Post([](CLiveCell& cell) {
+    // A start made since then has a stream of its own.
+    if (!cell.m_lost) return;
+    const int key = cell.m_key;
+    CELL_LOG(5, "CLiveCell::OnStreamLost", "Cell %d: stream lost", key);
+    cell.EndDrawing();
+    PostMessageA(cell.m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), kStreamLost);
+  });
 }
 
 void CLiveCell::OnPictureSize(int width, int height) {

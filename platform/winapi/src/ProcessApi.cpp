@@ -49,6 +49,8 @@ DWORD ProcessIdOf(HANDLE process) {
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
+DWORD GetProcessId(HANDLE process) { return ProcessIdOf(process); }
+
 HANDLE GetCurrentProcess() { return kCurrentProcess; }
 
 HANDLE OpenProcess(DWORD desiredAccess, BOOL, DWORD processId) {

@@ -81,14 +81,19 @@ AccessGatewayServer::AccessGatewayServer() = default;
 
 AccessGatewayServer::~AccessGatewayServer() { Stop(); }
 
-void AccessGatewayServer::Start() {
+void AccessGatewayServer::Start(int port) {
   listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  if (listen_ >= 0) setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  at.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t length = sizeof at;
   if (listen_ < 0 || bind(listen_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(listen_, 64) != 0 ||
       getsockname(listen_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    if (listen_ >= 0) close(listen_);
+    listen_ = -1;
     throw std::runtime_error("access gateway stand-in cannot listen");
   }
   port_ = ntohs(at.sin_port);

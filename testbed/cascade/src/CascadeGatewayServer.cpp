@@ -16,14 +16,19 @@ CascadeGatewayServer::CascadeGatewayServer(std::function<std::string(const std::
 
 CascadeGatewayServer::~CascadeGatewayServer() { Stop(); }
 
-bool CascadeGatewayServer::Start() {
+bool CascadeGatewayServer::Start(int port) {
   m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int reuse = 1;
+  if (m_listen >= 0) setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in local{};
   local.sin_family = AF_INET;
   local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  local.sin_port = htons(static_cast<uint16_t>(port));
   socklen_t size = sizeof local;
   if (m_listen < 0 || bind(m_listen, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
       listen(m_listen, 16) != 0 || getsockname(m_listen, reinterpret_cast<sockaddr*>(&local), &size) != 0) {
+    if (m_listen >= 0) close(m_listen);
+    m_listen = -1;
     return false;
   }
   m_port = ntohs(local.sin_port);

@@ -107,7 +107,7 @@ void GatewayServer::Record(GatewayRequest r) {
   requests_.push_back(std::move(r));
 }
 
-GatewayServer::GatewayServer(const std::string& certFile, const std::string& keyFile) {
+GatewayServer::GatewayServer(const std::string& certFile, const std::string& keyFile, int port) {
   if (certFile.empty()) {
     server_ = std::make_unique<httplib::Server>();
   } else {
@@ -161,7 +161,7 @@ GatewayServer::GatewayServer(const std::string& certFile, const std::string& key
     res.status = 404;
     res.set_content("<html><body>not here</body></html>", "text/html");
   });
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = testbed::BindLoopback(*server_, port);
   thread_ = testbed::ListenInBackground(*server_);
 }
 

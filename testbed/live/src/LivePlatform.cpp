@@ -1,18 +1,25 @@
 #include "testbed/LivePlatform.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace testbed {
 
 LivePlatform::LivePlatform() : LivePlatform(MediaServer::Options{}) {}
 
-LivePlatform::LivePlatform(const MediaServer::Options& options, uint16_t mediaPort) : media(options) {
-  service.Start();
+LivePlatform::LivePlatform(const MediaServer::Options& options, uint16_t mediaPort, int servicePort, int gatewayPort)
+    : media(options) {
+  serviceStarted_ = service.Start(servicePort);
   mediaStarted_ = media.Start(mediaPort);
   gateway.SetCredentials(kGatewayUser, kGatewayPassword);
   gateway.SetRelayPipeline("rtspsrc location=" + media.Url("/gateway/relay") +
                            " protocols=tcp ! application/x-rtp ! appsink name=out sync=false");
-  gateway.Start();
+  try {
+    gateway.Start(gatewayPort);
+    gatewayStarted_ = true;
+  } catch (const std::runtime_error&) {
+    gatewayStarted_ = false;
+  }
 }
 
 LivePlatform::~LivePlatform() {

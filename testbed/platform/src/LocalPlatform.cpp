@@ -171,8 +171,11 @@ std::string LocalPlatform::Start() {
 std::string LocalPlatform::StartFixedPorts() {
   front_ = std::make_unique<PlatformFront>(settings_.frontPort);
   if (front_->Port() == 0) return InUse("The platform address", "front_port", settings_.frontPort);
-  live_ = std::make_unique<LivePlatform>(MediaServer::Options{}, static_cast<uint16_t>(settings_.mediaPort));
+  live_ = std::make_unique<LivePlatform>(MediaServer::Options{}, static_cast<uint16_t>(settings_.mediaPort),
+                                         settings_.vmsPort, settings_.gatewayPort);
   if (!live_->MediaStarted()) return InUse("The media server", "media_port", settings_.mediaPort);
+  if (!live_->ServiceStarted()) return InUse("The video-management service", "vms_port", settings_.vmsPort);
+  if (!live_->GatewayStarted()) return InUse("The access gateway", "gateway_port", settings_.gatewayPort);
   std::filesystem::create_directories(storageFolder_);
   StorageServerOptions storage;
   storage.root = storageFolder_;
@@ -198,12 +201,14 @@ std::string LocalPlatform::StartFixedPorts() {
 std::string LocalPlatform::StartSignOnAndGateway() {
   const std::filesystem::path folder = std::filesystem::path(storageFolder_).parent_path();
   if (!launchKey_.Make((folder / "LaunchKey.xml").string())) return "The launch key could not be made";
-  if (!sso_.Start()) return "The single-sign-on service could not start on 127.0.0.1";
+  if (!sso_.Start(settings_.ssoPort)) return InUse("The single-sign-on service", "sso_port", settings_.ssoPort);
   login_ = std::make_unique<ssotestbed::CasLoginServer>();
   login_->SetAccount({settings_.ssoUser, settings_.ssoPassword, "127.0.0.1", MachineMacList(), "127.0.0.1", ""});
   login_->SetTicket(kTicket);
   login_->PassOn("/cas/services/", sso_.Port());
-  if (!login_->Start()) return "The single-sign-on login page could not start on 127.0.0.1";
+  if (!login_->Start(std::string(), settings_.ssoLoginPort)) {
+    return InUse("The single-sign-on login page", "sso_login_port", settings_.ssoLoginPort);
+  }
   try {
     pki_ = std::make_unique<TestPki>();
   } catch (const std::runtime_error& e) {
@@ -212,8 +217,8 @@ std::string LocalPlatform::StartSignOnAndGateway() {
   std::error_code ec;
   std::filesystem::copy_file(pki_->CaFile(), folder / "ca.pem", std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return "The test authority could not be copied to " + (folder / "ca.pem").string();
-  apiGateway_ = std::make_unique<GatewayServer>(pki_->ServerCert(), pki_->ServerKey());
-  if (apiGateway_->Port() <= 0) return "The open-API gateway could not start on 127.0.0.1";
+  apiGateway_ = std::make_unique<GatewayServer>(pki_->ServerCert(), pki_->ServerKey(), settings_.openApiPort);
+  if (apiGateway_->Port() <= 0) return InUse("The open-API gateway", "openapi_port", settings_.openApiPort);
   appSecret_ = RandomHex(16);
   if (appSecret_.empty()) return "No application secret could be made";
   apiGateway_->SetApp(kAppKey, appSecret_);
@@ -225,8 +230,12 @@ std::string LocalPlatform::StartSignOnAndGateway() {
 
 std::string LocalPlatform::StartServices() {
   for (soaptestbed::SoapTestServer* s : std::initializer_list<soaptestbed::SoapTestServer*>{
-           &apps_, &cameras_, &devices_, &users_, &operLog_, &search_, &caseTool_}) {
+           &apps_, &cameras_, &devices_, &users_, &operLog_}) {
     if (!s->Start()) return "A platform service could not start on 127.0.0.1";
+  }
+  if (!search_.Start(settings_.searchPort)) return InUse("The search service", "search_port", settings_.searchPort);
+  if (!caseTool_.Start(settings_.caseToolPort)) {
+    return InUse("The tool service", "case_tool_port", settings_.caseToolPort);
   }
   // The wall's decoder pulls a camera's live stream from the media server.
   const std::string wallError = wall_->Start([this](const std::string& indexCode) {
@@ -254,14 +263,18 @@ std::string LocalPlatform::StartServices() {
   MediaServer::Options recorded;
   recorded.recordings = true;
   recordings_ = std::make_unique<MediaServer>(recorded);
-  if (!recordings_->Start(0)) return "The recordings server could not start on 127.0.0.1";
+  if (!recordings_->Start(static_cast<uint16_t>(settings_.recordingsPort))) {
+    return InUse("The recordings server", "recordings_port", settings_.recordingsPort);
+  }
   live_->service.SetDrumtalResult(PlayBackParam(search_.Port()));
   const int64_t firstMinute = (static_cast<int64_t>(time(nullptr)) - kRecordedBefore) / 60 * 60;
   search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", firstMinute, kRecordedMinutes));
   live_->gateway.SetCredentials(settings_.gatewayUser, settings_.gatewayPassword);
   cascade_ = std::make_unique<CascadeGatewayServer>(
       [this](const std::string&) { return live_->media.Url("/cascade/live"); });
-  if (!cascade_->Start()) return "The cascade gateway could not start on 127.0.0.1";
+  if (!cascade_->Start(settings_.cascadePort)) {
+    return InUse("The cascade gateway", "cascade_port", settings_.cascadePort);
+  }
   return std::string();
 }
 
@@ -292,6 +305,7 @@ std::vector<LocalPlatform::ENDPOINT> LocalPlatform::Endpoints() const {
           {"gateway_port", "access gateway (PTZ, cruise, relayed streams)", live_->gateway.Port()},
           {"cascade_port", "cascade gateway", cascade_->Port()},
           {"wall_port", "wall server", wall_->WallPort()},
+          {"wall_app_port", "wall application's server (names the wall server)", wall_->AppPort()},
           {"decoder_port", "wall decoder (pulls the cameras it shows)", wall_->DecoderPort()},
           {"case_tool_port", "tool service of the direct-upload generation (cases)", caseTool_.Port()}};
 }

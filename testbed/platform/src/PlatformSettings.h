@@ -1,6 +1,7 @@
-// The local platform's settings: the ports a person reaches (the others are
-// chosen at run time and named by the platform's own answers) and the
-// access gateway's login. Read from a text file of "name = value" lines;
+// The local platform's settings: the ports of the stand-ins a person or the
+// client reaches (0: a free port at each start; the services behind the
+// platform address always take free ones, as only the platform routes to
+// them) and the access gateway's login. Read from a text file of "name = value" lines;
 // "#" starts a comment, names not given keep their defaults.
 #pragma once
 
@@ -13,6 +14,20 @@ struct PlatformSettings {
   int mediaPort = 18554;      // the RTSP media server with the live cameras
   int storagePort = 18090;    // the storage REST server
   int websocketPort = 18000;  // the WebSocket endpoint the client joins
+  // The stand-ins whose addresses the platform's answers hand the client,
+  // which keeps them: the same ports at every start, so that a client that
+  // outlives a restart of the platform still reaches them.
+  int vmsPort = 18081;         // the video-management service
+  int ssoPort = 18082;         // the single-sign-on service
+  int ssoLoginPort = 18083;    // the single-sign-on login page
+  int openApiPort = 18443;     // the open-API gateway (HTTPS)
+  int searchPort = 18084;      // the search service
+  int gatewayPort = 18085;     // the access gateway
+  int recordingsPort = 18555;  // the RTSP media server with the recordings
+  int cascadePort = 18086;     // the cascade gateway
+  int wallPort = 18087;        // the wall server
+  int wallAppPort = 18088;     // the wall application's server
+  int caseToolPort = 18089;    // the tool service of the cases
   // The access gateway's login: the video-management plug-in's own default.
   std::string gatewayUser = "admin";
   std::string gatewayPassword;

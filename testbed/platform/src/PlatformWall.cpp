@@ -31,9 +31,18 @@ int PlatformWall::DecoderPort() const { return decoder_->Port(); }
 int PlatformWall::WallPort() const { return server_->Port(); }
 
 std::string PlatformWall::Start(std::function<std::string(const std::string&)> stream) {
-  if (!walls_.Start() || !app_.Start()) return "A wall service could not start on 127.0.0.1";
-  server_ = std::make_unique<WallServer>(OneWallDecoded(
-      LocalDecoder(decoder_->Port(), settings_.decoderUser, settings_.decoderPassword)));
+  if (!walls_.Start()) return "A wall service could not start on 127.0.0.1";
+  if (!app_.Start(settings_.wallAppPort)) {
+    return "The wall application's server cannot listen on 127.0.0.1:" + std::to_string(settings_.wallAppPort) +
+           " (is the port in use?): free it or change \"wall_app_port\" in the settings file";
+  }
+  server_ = std::make_unique<WallServer>(
+      OneWallDecoded(LocalDecoder(decoder_->Port(), settings_.decoderUser, settings_.decoderPassword)),
+      settings_.wallPort);
+  if (server_->Port() <= 0) {
+    return "The wall server cannot listen on 127.0.0.1:" + std::to_string(settings_.wallPort) +
+           " (is the port in use?): free it or change \"wall_port\" in the settings file";
+  }
   server_->SetStreamSource(std::move(stream));
   walls_.SetResult(std::string(R"({"total":1,"dynres":[{"id":11,"appCode":")") + kAppCode +
                    R"(","name":"east","originalIndexcode":"wall-east","orbeltIndexCode":"wall-east"}]})");

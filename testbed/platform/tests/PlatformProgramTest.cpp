@@ -27,6 +27,29 @@ namespace {
 
 constexpr size_t npos = std::string::npos;
 
+// Every port setting, in the order the platform takes them.
+const std::vector<std::string> kPortKeys{"front_port",     "media_port", "storage_port",  "websocket_port",
+                                         "decoder_port",   "vms_port",   "gateway_port",  "sso_port",
+                                         "sso_login_port", "openapi_port", "search_port", "case_tool_port",
+                                         "wall_app_port",  "wall_port",  "recordings_port", "cascade_port"};
+
+// Settings that give every stand-in a free port.
+std::string FreePorts() {
+  std::string text;
+  for (const std::string& key : kPortKeys) text += key + " = 0\n";
+  return text;
+}
+
+std::map<std::string, std::string> ReadState(const fs::path& path) {
+  std::map<std::string, std::string> values;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const size_t equals = line.find('=');
+    if (equals != npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
@@ -146,21 +169,21 @@ TEST(PlatformSettingsTest, ReadsPortsAndTextsAndRefusesWhatItDoesNotKnow) {
 
 TEST_F(PlatformProgramTest, APortInUseIsNamedWithItsSetting) {
   const TakenPort taken;
-  for (const char* key : {"front_port", "media_port", "storage_port", "websocket_port", "decoder_port"}) {
-    std::string text = "front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n";
-    text += std::string(key) + " = " + std::to_string(taken.port) + "\n";
+  for (const std::string& key : kPortKeys) {
+    std::string text = FreePorts();
+    text += key + " = " + std::to_string(taken.port) + "\n";
     Start({"--settings", Settings(text).string(), "--out", (root_ / "out").string()});
     EXPECT_EQ(Exit(30000), 1) << key;
     const std::string error = ReadAll(root_ / "stderr");
     EXPECT_NE(error.find("127.0.0.1:" + std::to_string(taken.port) + " (is the port in use?)"), npos) << error;
-    EXPECT_NE(error.find("change \"" + std::string(key) + "\" in the settings file"), npos) << error;
+    EXPECT_NE(error.find("change \"" + key + "\" in the settings file"), npos) << error;
     EXPECT_FALSE(fs::exists(root_ / "out" / "platform.state")) << key;
   }
 }
 
 TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
   const fs::path page = root_ / "links.html";
-  Start({"--settings", Settings("front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n").string(),
+  Start({"--settings", Settings(FreePorts()).string(),
          "--out", (root_ / "out").string(), "--page", page.string()});
   const fs::path state = root_ / "out" / "platform.state";
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -186,7 +209,7 @@ TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
 // platform writes for the client (its owner's alone), and the gateway's
 // link names the HTTPS gateway, whose authority lies beside the state.
 TEST_F(PlatformProgramTest, TheLinksSecretsAreEncryptedForTheKeyFileItWritesBesideTheAuthority) {
-  Start({"--settings", Settings("front_port = 0\nmedia_port = 0\nstorage_port = 0\nwebsocket_port = 0\n"
+  Start({"--settings", Settings(FreePorts() +
                                 "sso_user = watcher\nsso_password = clear-pw-7\n").string(),
          "--out", (root_ / "out").string()});
   const fs::path state = root_ / "out" / "platform.state";
@@ -194,14 +217,7 @@ TEST_F(PlatformProgramTest, TheLinksSecretsAreEncryptedForTheKeyFileItWritesBesi
   while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  std::map<std::string, std::string> values;
-  {
-    std::ifstream in(state);
-    for (std::string line; std::getline(in, line);) {
-      const size_t equals = line.find('=');
-      if (equals != npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-    }
-  }
+  std::map<std::string, std::string> values = ReadState(state);
   ASSERT_FALSE(values.empty()) << ReadAll(root_ / "stderr");
   const fs::path key = values["launch_key_file"], ca = values["ca_file"];
   EXPECT_EQ(key, fs::absolute(root_ / "out" / "LaunchKey.xml"));
@@ -239,4 +255,45 @@ TEST_F(PlatformProgramTest, TheLinksSecretsAreEncryptedForTheKeyFileItWritesBesi
   }
   kill(pid_, SIGTERM);
   EXPECT_EQ(Exit(20000), 0);
+}
+
+// The ports a run took, named in the settings of the next runs, are taken
+// again by every stand-in: a client that outlives a restart of the platform
+// still finds each of them where the platform's answers said.
+TEST_F(PlatformProgramTest, ThePortsOfARunAreTakenAgainAfterARestart) {
+  const fs::path state = root_ / "out" / "platform.state";
+  std::map<std::string, std::string> first;
+  std::string named;
+  for (int run = 0; run < 3; ++run) {
+    fs::remove(state);
+    Start({"--settings", Settings(run == 0 ? FreePorts() : named).string(), "--out", (root_ / "out").string()});
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::map<std::string, std::string> values = ReadState(state);
+    ASSERT_FALSE(values.empty()) << "run " << run << ": " << ReadAll(root_ / "stderr");
+    for (const std::string& key : kPortKeys) {
+      const auto found = values.find(key);
+      ASSERT_NE(found, values.end()) << key;
+      EXPECT_NE(found->second, "0") << key;
+      if (run == 0) {
+        named += key + " = " + found->second + "\n";
+      } else {
+        EXPECT_EQ(found->second, first.at(key)) << key << " in run " << run;
+      }
+    }
+    if (run == 0) first = values;
+    // A client is connected at the stop, as when a person restarts a
+    // platform in use: the gateway closes its end first.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(std::stoi(values.at("gateway_port"))));
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(Exit(20000), 0) << "run " << run;
+    close(fd);
+  }
 }

@@ -39,7 +39,7 @@ void SoapTestServer::SetFault(const std::string& text) {
   fault_ = text;
 }
 
-bool SoapTestServer::Start() {
+bool SoapTestServer::Start(int port) {
   InitOnce();
   soap_ = soap_new2(SOAP_C_UTFSTRING, SOAP_C_UTFSTRING);
   if (soap_ == nullptr) return false;
@@ -55,7 +55,7 @@ bool SoapTestServer::Start() {
                               nullptr, nullptr) != SOAP_OK) {
     return false;
   }
-  if (!soap_valid_socket(soap_bind(soap_, "127.0.0.1", 0, 16))) return false;
+  if (!soap_valid_socket(soap_bind(soap_, "127.0.0.1", port, 16))) return false;
   sockaddr_in addr{};
   socklen_t len = sizeof addr;
   if (getsockname(soap_->master, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;

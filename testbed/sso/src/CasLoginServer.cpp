@@ -162,7 +162,7 @@ void CasLoginServer::Routes() {
   });
 }
 
-bool CasLoginServer::Start(const std::string& pemFile) {
+bool CasLoginServer::Start(const std::string& pemFile, int port) {
   std::signal(SIGPIPE, SIG_IGN);
   if (pemFile.empty()) {
     server_ = std::make_unique<httplib::Server>();
@@ -171,7 +171,7 @@ bool CasLoginServer::Start(const std::string& pemFile) {
   }
   if (!server_->is_valid()) return false;
   Routes();
-  port_ = server_->bind_to_any_port("127.0.0.1");
+  port_ = testbed::BindLoopback(*server_, port);
   if (port_ <= 0) return false;
   thread_ = testbed::ListenInBackground(*server_);
   return true;

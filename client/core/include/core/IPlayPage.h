@@ -39,6 +39,9 @@ class IPlayPage {
   virtual void Fun_OnSnapBtnClick(const SNAPSHOT_PARAM& /*snapshot*/) {}
   virtual void Fun_OnRecordBtnClick(const CLIP_RECORD_PARAM& /*clip*/) {}
   virtual void ProcHotKey(int /*action*/, int /*released*/) {}
+  // The worker of `processKey` ended: the cells it drew no longer show its
+  // last pictures but why they stopped.
+  virtual void OnWorkerEnded(int /*processKey*/) {}
 
  protected:
   HWND m_hPageWnd = 0;

@@ -85,6 +85,7 @@ class CMainUIDlg : public CDialog, public CTaskQueue {
   LRESULT OnProcessIPCWnd(WPARAM wParam, LPARAM lParam);
   LRESULT OnProcessHeartBeat(WPARAM wParam, LPARAM lParam);
   LRESULT OnVellicorDeadLock(WPARAM wParam, LPARAM lParam);
+  LRESULT OnWorkerEnded(WPARAM wParam, LPARAM lParam);
   LRESULT OnShowMainUI(WPARAM wParam, LPARAM lParam);
   LRESULT OnShowConfig(WPARAM wParam, LPARAM lParam);
   LRESULT OnToolCapture(WPARAM wParam, LPARAM lParam);

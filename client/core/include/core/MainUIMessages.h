@@ -27,6 +27,7 @@ constexpr UINT WM_CELL_SELECT_CAMERA = 11067;    // wParam the camera's index co
 constexpr UINT WM_WEBSOCKET_SEND = 11074;        // wParam the text
 constexpr UINT WM_SHOW_PTZ_PANEL = 11075;
 constexpr UINT WM_REINIT_MAINUI = 11077;
+constexpr UINT WM_WORKER_ENDED = 11078;          // from the worker manager: wParam the key, lParam the worker's id
 
 // dwData of a second launch's WM_COPYDATA; the worker's records are in
 // WorkResultMsg.h.

@@ -9,14 +9,23 @@
 // delivered once it registers, so none is lost and none waits on a hung
 // worker.
 //
+// The end of every worker it started is seen at once, on a thread of its
+// own that waits for the worker processes: the client window is told
+// (WM_WORKER_ENDED) so that the cells the worker drew stop showing its last
+// pictures. The worker is not started again then but by the next command,
+// which it then carries out.
+//
 // Locking: the manager lock guards the worker table and is held only for
 // work on it, never while a command waits for a worker, so a hung worker or
 // a thread given up on in the middle of a send never leaves it taken.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/WorkProcessInfo.h"
@@ -87,6 +96,10 @@ class CWorkProcessMgr {
   int Replace(WORK_PROCESS_INFO& info, const char* why);
   int Hold(int processKey, int cmd, const void* payload, int size);
   int SendToWorker(int processKey, int cmd, const void* payload, int size);
+  // The watcher waits on a process descriptor of its own for the end of the worker started for the key.
+  void Watch(int processKey, HANDLE process);
+  void WatchLoop();
+  void WakeWatcher();
 
   struct HELD_CMD {
     int cmd;
@@ -101,4 +114,14 @@ class CWorkProcessMgr {
   std::set<int> m_setReplacing;              // keys whose replacement has not registered yet
   std::map<int, std::vector<HELD_CMD>> m_mapHeldCmd;
   CRITICAL_SECTION m_lock;
+  struct WATCHED {
+    int key;
+    int pid;
+    int pidfd;
+  };
+  std::vector<WATCHED> m_listWatched;  // guarded by m_lock
+  int m_nWatchWake = -1;               // an eventfd, written when the list changes or the manager ends
+  std::atomic<bool> m_bWatchEnd{false};
+  std::atomic<bool> m_bQuitting{false};  // the workers were told to quit: their ends are expected
+  std::thread m_watcher;
 };

@@ -53,6 +53,7 @@ class CPlayRealMainWnd : public CWnd, public IPlayRealPage {
   void SetCellTaskInfo(int cell, const TASK_BEGIN_INFO& record) override;
   void SetCellStatusText(int cell, const std::string& text) override;
   void SetCellPlaying(int cell, bool playing) override;
+  void OnWorkerEnded(int processKey) override;
   int GetCellTaskInfo(int cell, TASK_BEGIN_INFO& out) override;
   void SetCellTalkState(int cell, int state, int extra) override;
 

@@ -27,6 +27,8 @@ class CSinglePlayWnd : public CWnd {
   void ShowCellNumber(int show, int index);
   void GetVideoSize(int& width, int& height) const;
   int IsObscured() const;
+  // The worker that drew the video is gone: the window paints itself again.
+  void EndWorkerDrawing();
 
   // Read back for the owner and the tests.
   int IsDigitalZoomMode() const { return m_bDigitalZoom; }

@@ -62,6 +62,7 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void Fun_PlayBackStop(int cell, int clear) override { StopPlayBack(cell, clear); }
   void StopCell(int cell) override { StopPlayBack(cell, 1); }
   void StopAll() override { StopPlayBack(-1, 0); }
+  void OnWorkerEnded(int processKey) override;
   int GetCellTrackRange(int cell, int64_t& begin, int64_t& end) override;
 
   void ClearSelection() override;

@@ -29,6 +29,8 @@ constexpr DWORD PROCESS_QUERY_LIMITED_INFORMATION = 0x1000;
 constexpr DWORD PROCESS_ALL_ACCESS = 0x001FFFFF;
 
 DWORD GetCurrentProcessId();
+// The id of the process behind a process handle; 0 for a handle that is not one.
+DWORD GetProcessId(HANDLE process);
 // The pseudo handle of the calling process (needs no closing).
 HANDLE GetCurrentProcess();
 // 0 with ERROR_INVALID_PARAMETER for no such process, ERROR_ACCESS_DENIED

@@ -39,7 +39,8 @@ class AccessGatewayServer {
   AccessGatewayServer(const AccessGatewayServer&) = delete;
   AccessGatewayServer& operator=(const AccessGatewayServer&) = delete;
 
-  void Start();
+  // Listens on `port` of 127.0.0.1 (0: a free one); throws when it cannot.
+  void Start(int port = 0);
   void Stop();
   int Port() const { return port_; }
 

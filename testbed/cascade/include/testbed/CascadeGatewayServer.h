@@ -23,7 +23,8 @@ class CascadeGatewayServer {
   explicit CascadeGatewayServer(std::function<std::string(const std::string&)> streamUrl);
   ~CascadeGatewayServer();
 
-  bool Start();
+  // Listens on `port` of 127.0.0.1 (0: a free one).
+  bool Start(int port = 0);
   void Stop();
   int Port() const { return m_port; }
 

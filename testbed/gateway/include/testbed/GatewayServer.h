@@ -29,7 +29,8 @@ struct GatewayRequest {
 class GatewayServer {
  public:
   // HTTPS with the given certificate; both empty: plain HTTP.
-  GatewayServer(const std::string& certFile, const std::string& keyFile);
+  // On `port` of 127.0.0.1 (0: a free one); Port() is 0 or less when it could not be had.
+  GatewayServer(const std::string& certFile, const std::string& keyFile, int port = 0);
   ~GatewayServer();
   GatewayServer(const GatewayServer&) = delete;
   GatewayServer& operator=(const GatewayServer&) = delete;

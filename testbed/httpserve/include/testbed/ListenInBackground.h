@@ -18,6 +18,15 @@ inline void ListenAlone(httplib::Server& server) {
   });
 }
 
+// Binds `server` to `port` of 127.0.0.1, or to a free port when it is 0
+// (a port chosen is taken alone); the port bound, 0 or less when it could
+// not be had.
+inline int BindLoopback(httplib::Server& server, int port) {
+  if (port == 0) return server.bind_to_any_port("127.0.0.1");
+  ListenAlone(server);
+  return server.bind_to_port("127.0.0.1", port) ? port : -1;
+}
+
 // Runs the accept loop of `server`, already bound to its port, on a new
 // thread, and returns that thread once the loop runs: stop() only ends a
 // server that already runs it.

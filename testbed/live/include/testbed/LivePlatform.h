@@ -29,11 +29,16 @@ class LivePlatform {
   static constexpr const char* kGatewayPassword = "s3cret";
 
   LivePlatform();
-  // The media server on 127.0.0.1:mediaPort (0: a free port).
-  explicit LivePlatform(const MediaServer::Options& media, uint16_t mediaPort = 0);
+  // The media server on 127.0.0.1:mediaPort, the service on servicePort
+  // and the gateway on gatewayPort (0: a free port).
+  explicit LivePlatform(const MediaServer::Options& media, uint16_t mediaPort = 0, int servicePort = 0,
+                        int gatewayPort = 0);
   ~LivePlatform();
   // False when the media server could not take its port.
   bool MediaStarted() const { return mediaStarted_; }
+  // False when the service or the gateway could not take its port.
+  bool ServiceStarted() const { return serviceStarted_; }
+  bool GatewayStarted() const { return gatewayStarted_; }
 
   // The service's answer for the next live start of camera "cam-1".
   void Answer(const LIVE_CAMERA& camera);
@@ -44,6 +49,8 @@ class LivePlatform {
 
  private:
   bool mediaStarted_ = false;
+  bool serviceStarted_ = false;
+  bool gatewayStarted_ = false;
 };
 
 }  // namespace testbed

@@ -38,8 +38,8 @@ class SoapTestServer {
   // an empty text answers normally again.
   void SetFault(const std::string& text);
 
-  // Binds a free port of 127.0.0.1 and starts serving; false on failure.
-  bool Start();
+  // Binds `port` of 127.0.0.1 (0: a free one) and starts serving; false on failure.
+  bool Start(int port = 0);
   void Stop();
   int Port() const { return port_; }
   // "http(s)://127.0.0.1:<port>" + path.

@@ -60,7 +60,7 @@ class CasLoginServer {
   void PassOn(const std::string& pathPrefix, int port);
 
   // Serves https with this PEM file (certificate and key) when given.
-  bool Start(const std::string& pemFile = std::string());
+  bool Start(const std::string& pemFile = std::string(), int port = 0);
   void Stop();
   // "127.0.0.1:<port>"
   std::string Address() const;
