@@ -9,6 +9,7 @@
 // stand-ins and the client's files.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -264,13 +265,47 @@ TEST_F(e2eInputMethodRoadTest, AFolderTypedInPinyinInTheSettingsDialogIsSavedInC
   ASSERT_NO_FATAL_FAILURE(ShowPicturePage());
   ASSERT_TRUE(Click(kPictureFolderEdit));
   // Every key goes through the method in order, so the dialog reads the
-  // last Return after the text the method committed.
+  // last Return after the text the method committed. After each key that
+  // commits, the typing waits until the edit shows a change, as a person
+  // looks for the committed text before typing on.
   const std::string toggle = InputMethodServer::kToggleKey;
-  const std::vector<XdoArgs> keys{xdo::Key({"ctrl+a"}), xdo::Type("/srv/", 30), xdo::Key({toggle}),
-                                  xdo::Type("zhong", 30),  xdo::Key({"Return"}),   xdo::Type("tu", 30),
-                                  xdo::Key({"Escape"}),    xdo::Type("guo", 30),   xdo::Key({"1"}),
-                                  xdo::Key({toggle}),      xdo::Key({"Return"})};
-  for (const XdoArgs& k : keys) ASSERT_TRUE(Xdotool(k));
+  const auto editChanged = [](const ScreenCells& before, const ScreenCells& now) {
+    for (int y = kPictureFolderEdit.y - 12; y <= kPictureFolderEdit.y + 12; ++y)
+      for (int x = kPictureFolderEdit.x - 160; x <= kPictureFolderEdit.x + 160; ++x)
+        if (before.Pixel(x, y) != now.Pixel(x, y)) return true;
+    return false;
+  };
+  const struct {
+    std::vector<XdoArgs> keys;
+    bool commits;  // the last key commits composed text
+  } steps[] = {{{xdo::Key({"ctrl+a"}), xdo::Type("/srv/", 30), xdo::Key({toggle}), xdo::Type("zhong", 30)}, false},
+               {{xdo::Key({"Return"})}, true},
+               {{xdo::Type("tu", 30), xdo::Key({"Escape"}), xdo::Type("guo", 30)}, false},
+               {{xdo::Key({"1"})}, true},
+               {{xdo::Key({toggle}), xdo::Key({"Return"})}, false}};
+  for (const auto& step : steps) {
+    // What the edit shows once the keys before have been drawn (the method
+    // draws its composition a little later): unchanged for 300 ms.
+    ScreenCells before = ScreenCells::Read(x_.Name());
+    if (step.commits) {
+      ScreenCells previous = before;
+      auto lastChange = std::chrono::steady_clock::now();
+      EXPECT_TRUE(WaitScreen(
+          [&](const ScreenCells& s) {
+            const auto now = std::chrono::steady_clock::now();
+            if (editChanged(previous, s)) lastChange = now;
+            previous = s;
+            return now - lastChange >= std::chrono::milliseconds(300);
+          },
+          &before))
+          << "the edit did not settle before the key that commits";
+    }
+    for (const XdoArgs& k : step.keys) ASSERT_TRUE(Xdotool(k));
+    if (!step.commits) continue;
+    ScreenCells now;
+    EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return editChanged(before, s); }, &now))
+        << "the edit showed no committed text";
+  }
 
   const fs::path settings = box_.ProgramFolder() / "KavrelConfig.xml";
   const std::string saved = "<PicPath>" + codepage::Utf8ToGbk("/srv/中国/") + "</PicPath>";
