@@ -9,6 +9,7 @@
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/keysym.h>
@@ -53,7 +54,7 @@ struct X11State {
   std::string triedName;
   std::unordered_map<HWND, XWin> windows;
   std::unordered_map<Window, HWND> owners;
-  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0;
+  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netSupported = 0, netMoveResize = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
@@ -105,6 +106,8 @@ Display* ConnectLocked(X11State& s) {
   s.wmDelete = XInternAtom(s.dpy, "WM_DELETE_WINDOW", False);
   s.netWmName = XInternAtom(s.dpy, "_NET_WM_NAME", False);
   s.utf8String = XInternAtom(s.dpy, "UTF8_STRING", False);
+  s.netSupported = XInternAtom(s.dpy, "_NET_SUPPORTED", False);
+  s.netMoveResize = XInternAtom(s.dpy, "_NET_WM_MOVERESIZE", False);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.
@@ -436,7 +439,74 @@ void EventLoop(Display* dpy) {
   ForgetDisplayLocked(s);
 }
 
+// A window manager runs when a client redirects the root window's
+// children; it moves and sizes on request when it says so in the root
+// window's _NET_SUPPORTED list.
+bool WindowManagerMovesLocked(X11State& s) {
+  Window root = DefaultRootWindow(s.dpy);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(s.dpy, root, &a) || (a.all_event_masks & SubstructureRedirectMask) == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(s.dpy, root, s.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) != Success || data == nullptr) {
+    return false;
+  }
+  bool moves = false;
+  if (type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    moves = std::find(atoms, atoms + count, s.netMoveResize) != atoms + count;
+  }
+  XFree(data);
+  return moves;
+}
+
+bool PointerLocked(X11State& s, POINT* pt) {
+  Window rootWin = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(s.dpy, DefaultRootWindow(s.dpy), &rootWin, &child, &x, &y, &wx, &wy, &buttons)) return false;
+  *pt = POINT{x, y};
+  return true;
+}
+
 }  // namespace
+
+bool MoveSizeByWindowManager(HWND root, bool size) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.dpy == nullptr || s.lost) return false;
+  auto it = s.windows.find(root);
+  if (it == s.windows.end() || !it->second.mapped) return false;
+  // A window without a frame of its own is not the manager's to move.
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(s.dpy, it->second.win, &a) || a.override_redirect) return false;
+  if (!WindowManagerMovesLocked(s)) return false;
+  POINT pointer{};
+  PointerLocked(s, &pointer);
+  constexpr long kSizeKeyboard = 9, kMoveKeyboard = 10, kFromApplication = 1;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = it->second.win;
+  ev.xclient.message_type = s.netMoveResize;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = pointer.x;
+  ev.xclient.data.l[1] = pointer.y;
+  ev.xclient.data.l[2] = size ? kSizeKeyboard : kMoveKeyboard;
+  ev.xclient.data.l[3] = 0;  // chosen from a menu: no button is held
+  ev.xclient.data.l[4] = kFromApplication;
+  XSendEvent(s.dpy, DefaultRootWindow(s.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(s.dpy);
+  return true;
+}
+
+bool PointerOnDisplay(POINT* pt) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.dpy != nullptr && !s.lost && PointerLocked(s, pt);
+}
 
 void FollowStackingOnDisplay() {
   X11State& s = State();
