@@ -5,7 +5,9 @@
 // follows the windows' visibility, geometry and destruction. When the
 // server goes away the program carries on headless; the next paint asks
 // DISPLAY again (at most once a second) and the windows come back on the
-// server that answers.
+// server that answers. A window painted while DISPLAY named a server that
+// did not answer is painted again a second later, until one answers: a
+// dialog that paints once and then waits would otherwise never show.
 #include "X11Display.h"
 
 #include <X11/Xlib.h>
@@ -58,6 +60,8 @@ struct X11State {
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
+  std::vector<HWND> unshown;      // painted while no server answered
+  bool retryPending = false;      // a thread paints `unshown` again when due
   HCURSOR cursor = 0;              // the shape last shown
   std::unordered_map<unsigned, Cursor> fontCursors;
 };
@@ -114,6 +118,34 @@ Display* ConnectLocked(X11State& s) {
   for (HWND hwnd : s.shownBefore) InvalidateRect(hwnd, nullptr, TRUE);
   s.shownBefore.clear();
   return s.dpy;
+}
+
+// Paints the windows no server took once a retry is due; their paint asks
+// the server again (ShowCanvasOnDisplay).
+void RepaintUnshown() {
+  X11State& s = State();
+  std::vector<HWND> windows;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto due = s.lastTry + kRetry;
+    lock.unlock();
+    std::this_thread::sleep_until(due);
+    lock.lock();
+    windows.swap(s.unshown);
+    s.retryPending = false;
+  }
+  for (HWND hwnd : windows) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// `root` was painted but no connection could be made: unless DISPLAY names
+// no server at all, it is painted again when the next try is due.
+void ShowWhenConnectedLocked(X11State& s, HWND root) {
+  const char* name = std::getenv("DISPLAY");
+  if (s.dpy != nullptr || !name || !*name) return;
+  if (std::find(s.unshown.begin(), s.unshown.end(), root) == s.unshown.end()) s.unshown.push_back(root);
+  if (s.retryPending) return;
+  s.retryPending = true;
+  std::thread(RepaintUnshown).detach();
 }
 
 void SetTitle(X11State& s, Window win, HWND hwnd) {
@@ -518,7 +550,10 @@ void FollowStackingOnDisplay() {
 void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   X11State& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!ConnectLocked(s)) return;
+  if (!ConnectLocked(s)) {
+    ShowWhenConnectedLocked(s, root);
+    return;
+  }
   XWin* w = FindOrMakeLocked(s, root);
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);
