@@ -15,16 +15,19 @@ bool XServer::Installed() { return std::system("command -v Xvfb >/dev/null 2>&1"
 bool XServer::Start(const std::string& name) {
   int fds[2];
   if (pipe(fds) != 0) return false;
+  // Without -noreset the server starts over whenever its last client
+  // leaves, and a client connecting meanwhile is turned away: a test's
+  // probe closing its connection would refuse the program started next.
   pid_ = fork();
   if (pid_ == 0) {
     close(fds[0]);
     std::string fd = std::to_string(fds[1]);
     if (!name.empty()) {
       execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
+             "tcp", "-noreset", static_cast<char*>(nullptr));
     } else {
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen_.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+             "-noreset", static_cast<char*>(nullptr));
     }
     _exit(127);
   }

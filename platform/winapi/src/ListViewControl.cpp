@@ -79,12 +79,31 @@ LRESULT CListViewControl::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN: {
       SetFocus(hwnd_);
+      RECT thumb{};
+      if (message == WM_LBUTTONDOWN && ThumbRect(&thumb) && PtInRect(&thumb, pt)) {
+        // The thumb follows the pointer until the button comes up, also
+        // outside the control.
+        dragOffset_ = pt.y - thumb.top;
+        dragging_ = true;
+        SetCapture(hwnd_);
+        return 0;
+      }
       int column = -1;
       int row = RowAt(pt, &column);
       if (row >= 0) Select(row);
       Notify(message == WM_LBUTTONDOWN ? NM_CLICK : NM_RCLICK, pt);
       return 0;
     }
+    case WM_MOUSEMOVE:
+      if (dragging_) DragThumbTo(pt.y - dragOffset_);
+      return 0;
+    case WM_LBUTTONUP:
+      if (dragging_) {
+        dragging_ = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED: dragging_ = false; return 0;
     case WM_LBUTTONDBLCLK: Notify(NM_DBLCLK, pt); return 0;
     case WM_MOUSEWHEEL: Scroll(static_cast<short>(HIWORD(wParam)) > 0 ? -3 : 3); return 0;
     case WM_KEYDOWN: {
@@ -280,6 +299,35 @@ void CListViewControl::Scroll(int rows) {
   InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+// The thumb shows where the rows in view lie among all of them; there is
+// none while every row is in view.
+bool CListViewControl::ThumbRect(RECT* thumb) const {
+  const int shown = VisibleRows();
+  if (int(rows_.size()) <= shown) return false;
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const int track = client.bottom - kHeaderHeight;
+  const int length = std::max(16, track * shown / int(rows_.size()));
+  const int top = kHeaderHeight + (track - length) * top_ / std::max(1, int(rows_.size()) - shown);
+  *thumb = RECT{client.right - kScrollWidth, top, client.right, top + length};
+  return true;
+}
+
+// The first row in view for a thumb whose top stands at `thumbTop`: the
+// thumb's travel along the track maps linearly onto the rows.
+void CListViewControl::DragThumbTo(int thumbTop) {
+  RECT thumb{}, client{};
+  if (!ThumbRect(&thumb)) return;
+  GetClientRect(hwnd_, &client);
+  const int travel = client.bottom - kHeaderHeight - (thumb.bottom - thumb.top);
+  const int most = static_cast<int>(rows_.size()) - VisibleRows();
+  const int along = std::clamp(thumbTop - kHeaderHeight, 0, std::max(0, travel));
+  const int top = travel > 0 ? (along * most + travel / 2) / travel : 0;
+  if (top == top_) return;
+  top_ = top;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void CListViewControl::EnsureVisible(int row) {
   if (!Valid(row)) return;
   if (row < top_) top_ = row;
@@ -319,13 +367,8 @@ void CListViewControl::Paint() {
   }
   const int shown = VisibleRows();
   for (int i = 0; i <= shown && Valid(top_ + i); ++i) PaintRow(hdc, top_ + i, kHeaderHeight + i * kRowHeight, client);
-  if (int(rows_.size()) > shown) {
-    // Where the rows in view lie among all of them.
-    const int track = client.bottom - kHeaderHeight;
-    const int length = std::max(16, track * shown / int(rows_.size()));
-    const int top = kHeaderHeight + (track - length) * top_ / std::max(1, int(rows_.size()) - shown);
-    Fill(hdc, RECT{client.right - kScrollWidth, top, client.right - 1, top + length}, kScrollThumb);
-  }
+  RECT thumb{};
+  if (ThumbRect(&thumb)) Fill(hdc, RECT{thumb.left, thumb.top, thumb.right - 1, thumb.bottom}, kScrollThumb);
   SelectObject(hdc, oldFont);
   EndPaint(hwnd_, &ps);
 }

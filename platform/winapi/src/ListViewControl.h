@@ -1,6 +1,7 @@
 // The report-style list view: columns with titles and widths, rows of texts
 // with item data and a selection, a header, grid lines, full-row selection,
-// the wheel and the arrow keys, and WM_NOTIFY to the parent.
+// the wheel, the arrow keys and a scroll thumb to drag, and WM_NOTIFY to
+// the parent.
 #pragma once
 
 #include <string>
@@ -46,6 +47,8 @@ class CListViewControl {
   void Select(int row);
   void Scroll(int rows);
   void EnsureVisible(int row);
+  bool ThumbRect(RECT* thumb) const;
+  void DragThumbTo(int thumbTop);
   void Notify(UINT code, POINT pt);
   bool Valid(int row) const { return row >= 0 && size_t(row) < rows_.size(); }
 
@@ -55,4 +58,6 @@ class CListViewControl {
   DWORD extended_ = 0;
   int top_ = 0;
   bool focused_ = false;
+  bool dragging_ = false;  // the thumb is being dragged
+  int dragOffset_ = 0;     // from the thumb's top to where it was pressed
 };

@@ -27,6 +27,8 @@ bool MenuTable::Destroy(HMENU menu) {
 std::vector<MenuItem> MenuTable::StandardSystemItems() {
   return {
       {MF_STRING, SC_RESTORE, "\xbb\xb9\xd4\xad(&R)"},           // 还原
+      {MF_STRING, SC_MOVE, "\xd2\xc6\xb6\xaf(&M)"},              // 移动
+      {MF_STRING, SC_SIZE, "\xb4\xf3\xd0\xa1(&S)"},              // 大小
       {MF_STRING, SC_MINIMIZE, "\xd7\xee\xd0\xa1\xbb\xaf(&N)"},   // 最小化
       {MF_STRING, SC_MAXIMIZE, "\xd7\xee\xb4\xf3\xbb\xaf(&X)"},   // 最大化
       {MF_SEPARATOR, 0, ""},

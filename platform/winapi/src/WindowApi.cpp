@@ -7,6 +7,7 @@
 #include "InputState.h"
 #include "MenuTable.h"
 #include "MessageHub.h"
+#include "MoveSizeLoop.h"
 #include "RemoteLink.h"
 #include "ThreadQueue.h"
 #include "WindowAdoption.h"
@@ -298,7 +299,9 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
-        default: break;  // moving and sizing belong to the desktop's window manager
+        case SC_MOVE: winapi::MoveOrSizeWindow(hwnd, false); break;
+        case SC_SIZE: winapi::MoveOrSizeWindow(hwnd, true); break;
+        default: break;
       }
       return 0;
     case WM_SETTEXT: {

@@ -5,7 +5,9 @@
 // follows the windows' visibility, geometry and destruction. When the
 // server goes away the program carries on headless; the next paint asks
 // DISPLAY again (at most once a second) and the windows come back on the
-// server that answers.
+// server that answers. A window painted while DISPLAY named a server that
+// did not answer is painted again a second later, until one answers: a
+// dialog that paints once and then waits would otherwise never show.
 #include "X11Display.h"
 
 #include <X11/Xatom.h>
@@ -62,9 +64,12 @@ struct X11State {
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmIcon = 0;
   Atom motifHints = 0, netWmType = 0, netWmTypeNormal = 0;
   bool restack = false;  // a window manager moved a frame of ours in the stacking
+  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netSupported = 0, netMoveResize = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
+  std::vector<HWND> unshown;      // painted while no server answered
+  bool retryPending = false;      // a thread paints `unshown` again when due
   HCURSOR cursor = 0;              // the shape last shown
   std::unordered_map<unsigned, Cursor> fontCursors;
 };
@@ -135,12 +140,42 @@ Display* ConnectLocked(X11State& s) {
   s.netWmTypeNormal = XInternAtom(s.dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
   // A window manager restacking the frames of ours is seen on the root window.
   XSelectInput(s.dpy, DefaultRootWindow(s.dpy), SubstructureNotifyMask);
+  s.netSupported = XInternAtom(s.dpy, "_NET_SUPPORTED", False);
+  s.netMoveResize = XInternAtom(s.dpy, "_NET_WM_MOVERESIZE", False);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.
   for (HWND hwnd : s.shownBefore) InvalidateRect(hwnd, nullptr, TRUE);
   s.shownBefore.clear();
   return s.dpy;
+}
+
+// Paints the windows no server took once a retry is due; their paint asks
+// the server again (ShowCanvasOnDisplay).
+void RepaintUnshown() {
+  X11State& s = State();
+  std::vector<HWND> windows;
+  {
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto due = s.lastTry + kRetry;
+    lock.unlock();
+    std::this_thread::sleep_until(due);
+    lock.lock();
+    windows.swap(s.unshown);
+    s.retryPending = false;
+  }
+  for (HWND hwnd : windows) InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// `root` was painted but no connection could be made: unless DISPLAY names
+// no server at all, it is painted again when the next try is due.
+void ShowWhenConnectedLocked(X11State& s, HWND root) {
+  const char* name = std::getenv("DISPLAY");
+  if (s.dpy != nullptr || !name || !*name) return;
+  if (std::find(s.unshown.begin(), s.unshown.end(), root) == s.unshown.end()) s.unshown.push_back(root);
+  if (s.retryPending) return;
+  s.retryPending = true;
+  std::thread(RepaintUnshown).detach();
 }
 
 void SetTitle(X11State& s, Window win, HWND hwnd) {
@@ -592,7 +627,74 @@ void EventLoop(Display* dpy) {
   ForgetDisplayLocked(s);
 }
 
+// A window manager runs when a client redirects the root window's
+// children; it moves and sizes on request when it says so in the root
+// window's _NET_SUPPORTED list.
+bool WindowManagerMovesLocked(X11State& s) {
+  Window root = DefaultRootWindow(s.dpy);
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(s.dpy, root, &a) || (a.all_event_masks & SubstructureRedirectMask) == 0) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(s.dpy, root, s.netSupported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) != Success || data == nullptr) {
+    return false;
+  }
+  bool moves = false;
+  if (type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    moves = std::find(atoms, atoms + count, s.netMoveResize) != atoms + count;
+  }
+  XFree(data);
+  return moves;
+}
+
+bool PointerLocked(X11State& s, POINT* pt) {
+  Window rootWin = 0, child = 0;
+  int x = 0, y = 0, wx = 0, wy = 0;
+  unsigned buttons = 0;
+  if (!XQueryPointer(s.dpy, DefaultRootWindow(s.dpy), &rootWin, &child, &x, &y, &wx, &wy, &buttons)) return false;
+  *pt = POINT{x, y};
+  return true;
+}
+
 }  // namespace
+
+bool MoveSizeByWindowManager(HWND root, bool size) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.dpy == nullptr || s.lost) return false;
+  auto it = s.windows.find(root);
+  if (it == s.windows.end() || !it->second.mapped) return false;
+  // A window without a frame of its own is not the manager's to move.
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(s.dpy, it->second.win, &a) || a.override_redirect) return false;
+  if (!WindowManagerMovesLocked(s)) return false;
+  POINT pointer{};
+  PointerLocked(s, &pointer);
+  constexpr long kSizeKeyboard = 9, kMoveKeyboard = 10, kFromApplication = 1;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = it->second.win;
+  ev.xclient.message_type = s.netMoveResize;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = pointer.x;
+  ev.xclient.data.l[1] = pointer.y;
+  ev.xclient.data.l[2] = size ? kSizeKeyboard : kMoveKeyboard;
+  ev.xclient.data.l[3] = 0;  // chosen from a menu: no button is held
+  ev.xclient.data.l[4] = kFromApplication;
+  XSendEvent(s.dpy, DefaultRootWindow(s.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(s.dpy);
+  return true;
+}
+
+bool PointerOnDisplay(POINT* pt) {
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.dpy != nullptr && !s.lost && PointerLocked(s, pt);
+}
 
 void FollowStackingOnDisplay() {
   X11State& s = State();
@@ -604,7 +706,10 @@ void FollowStackingOnDisplay() {
 void ShowCanvasOnDisplay(HWND root, const RECT& area) {
   X11State& s = State();
   std::lock_guard<std::mutex> lock(s.mutex);
-  if (!ConnectLocked(s)) return;
+  if (!ConnectLocked(s)) {
+    ShowWhenConnectedLocked(s, root);
+    return;
+  }
   XWin* w = FindOrMakeLocked(s, root);
   if (!w || s.lost) return;
   SyncLocked(s, root, *w);

@@ -182,11 +182,11 @@ TEST(MenuTest, MenusHoldTheirItemsAndTheSystemMenuGoesWithItsWindow) {
   EXPECT_EQ(GetSystemMenu(hwnd, FALSE), system) << "one copy per window";
   std::vector<UINT> ids;
   for (int i = 0; i < GetMenuItemCount(system); ++i) ids.push_back(GetMenuItemID(system, i));
-  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MINIMIZE, SC_MAXIMIZE, 0xFFFFFFFF, SC_CLOSE}));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0xFFFFFFFF, SC_CLOSE}));
   AppendMenuA(system, MF_STRING, 16, "About");
-  EXPECT_EQ(GetMenuItemCount(system), 6);
+  EXPECT_EQ(GetMenuItemCount(system), 8);
   EXPECT_EQ(GetSystemMenu(hwnd, TRUE), 0u);
-  EXPECT_EQ(GetMenuItemCount(system), 5) << "reverted to the standard entries";
+  EXPECT_EQ(GetMenuItemCount(system), 7) << "reverted to the standard entries";
   // The standard commands, carried out by DefWindowProc.
   SendMessageA(hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
   EXPECT_TRUE(GetWindowLongA(hwnd, GWL_STYLE) & WS_MAXIMIZE);

@@ -61,6 +61,10 @@ BOOL CBrisquelDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   // The client knows the tool by this caption.
   ::SetWindowTextA(m_hWnd, "Brisquel");
+  // A caption and the system menu's boxes: the desktop's frame shows the
+  // caption, moves and sizes the window.
+  ::SetWindowLongA(m_hWnd, GWL_STYLE,
+                   ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   form_ = Skin_AttachForm("Brisquel", m_hWnd);
   detail_ = Find("Edit1010");
   HMENU system = ::GetSystemMenu(m_hWnd, FALSE);

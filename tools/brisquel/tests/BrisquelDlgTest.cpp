@@ -247,7 +247,15 @@ TEST(BrisquelDlg, TheSystemMenuEndsWithTheAboutEntryBelowASeparator) {
   GetMenuStringA(menu, CBrisquelDlg::kAboutCommand, text, sizeof text, MF_BYCOMMAND);
   EXPECT_EQ(std::string(text), Gbk(u8"关于 Brisquel(&A)..."));
   EXPECT_TRUE(GetMenuState(menu, UINT(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
-  EXPECT_EQ(GetMenuItemID(menu, 0), SC_RESTORE) << "the standard entries stay above";
+  std::vector<UINT> ids;
+  for (int i = 0; i < count; ++i) ids.push_back(GetMenuItemID(menu, i));
+  EXPECT_EQ(ids, (std::vector<UINT>{SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, 0xFFFFFFFF, SC_CLOSE,
+                                    0xFFFFFFFF, CBrisquelDlg::kAboutCommand}))
+      << "the standard entries, Move and Size among them, stay above";
+  const LONG style = GetWindowLongA(dialog.dlg.m_hWnd, GWL_STYLE);
+  EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+            LONG(WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX))
+      << "a caption for the desktop's frame, with the system menu's boxes";
   dialog.dlg.DestroyWindow();
 }
 
