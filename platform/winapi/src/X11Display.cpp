@@ -62,9 +62,8 @@ struct X11State {
   std::unordered_map<HWND, XWin> windows;
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmIcon = 0;
-  Atom motifHints = 0, netWmType = 0, netWmTypeNormal = 0;
+  Atom motifHints = 0, netWmType = 0, netWmTypeNormal = 0, netSupported = 0, netMoveResize = 0;
   bool restack = false;  // a window manager moved a frame of ours in the stacking
-  Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netSupported = 0, netMoveResize = 0;
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server

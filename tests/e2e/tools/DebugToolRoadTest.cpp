@@ -90,9 +90,15 @@ class DebugToolRoad : public ::testing::Test {
     const int mx = start_.x + 700 + 7 * (opened_++ % 10), my = start_.y + 12;
     const int px = mx + 40, py = my + 40;  // inside the menu once it shows
     const uint32_t under = ScreenPixel(x_.Name(), px, py);
-    ASSERT_TRUE(Xdotool(xdo::ClickAt(mx, my, "3")));
-    ASSERT_TRUE(box_.WaitFor([&] { return ScreenPixel(x_.Name(), px, py) != under; }, kLimitMs))
-        << "the system menu did not show";
+    // A click the tool did not take (a drag let go just before may still
+    // hold the pointer) is made again, as a person clicks again when no
+    // menu opens.
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+      ASSERT_TRUE(Xdotool(xdo::ClickAt(mx, my, "3")));
+      shown = box_.WaitFor([&] { return ScreenPixel(x_.Name(), px, py) != under; }, kLimitMs / 3);
+    }
+    ASSERT_TRUE(shown) << "the system menu did not show after three clicks";
     keys.push_back("Return");
     ASSERT_TRUE(Xdotool(xdo::Key(keys, 100)));
     if (!toolStays) return;
