@@ -6,6 +6,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,7 +95,18 @@ void CWorkProcessMgr::ReleaseInstance() {
   g_pWorkProcessMgr = nullptr;
 }
 
+namespace {
+
+// Set once the program is ending: the workers, children of the client, end
+// with it, and the watcher must not log or post while the logging library
+// and the window layer are being taken down.
+std::atomic<bool> g_programEnding{false};
+
+}  // namespace
+
 CWorkProcessMgr::CWorkProcessMgr() {
+  static const bool registered = [] { return std::atexit([] { g_programEnding = true; }) == 0; }();
+  (void)registered;
   InitializeCriticalSection(&m_lock);
   m_nWatchWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m_watcher = std::thread([this] { WatchLoop(); });
@@ -142,6 +154,7 @@ void CWorkProcessMgr::WatchLoop() {
     std::vector<pollfd> fds{{m_nWatchWake, POLLIN, 0}};
     for (const WATCHED& entry : watched) fds.push_back({entry.pidfd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (g_programEnding) return;
     if ((fds[0].revents & POLLIN) != 0) {
       uint64_t count = 0;
       if (read(m_nWatchWake, &count, sizeof count) < 0) count = 0;
@@ -156,6 +169,7 @@ void CWorkProcessMgr::WatchLoop() {
         clientWnd = m_hClientWnd;
       }
       close(ended.pidfd);
+      if (g_programEnding) return;
       if (m_bQuitting) continue;
       WORKER_LOG(3, "CWorkProcessMgr::WatchLoop", "Process %d (%d) Ended", ended.key, ended.pid);
       PostMessageA(clientWnd, WM_WORKER_ENDED, static_cast<WPARAM>(ended.key), static_cast<LPARAM>(ended.pid));

@@ -67,8 +67,6 @@ struct X11State {
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
   std::vector<HWND> shownBefore;  // windows to show again on the next server
-  std::vector<HWND> unshown;      // painted while no server answered
-  bool retryPending = false;      // a thread paints `unshown` again when due
   HCURSOR cursor = 0;              // the shape last shown
   std::unordered_map<unsigned, Cursor> fontCursors;
 };
@@ -149,21 +147,15 @@ Display* ConnectLocked(X11State& s) {
   return s.dpy;
 }
 
-// Paints the windows no server took once a retry is due; their paint asks
-// the server again (ShowCanvasOnDisplay).
-void RepaintUnshown() {
-  X11State& s = State();
-  std::vector<HWND> windows;
-  {
-    std::unique_lock<std::mutex> lock(s.mutex);
-    const auto due = s.lastTry + kRetry;
-    lock.unlock();
-    std::this_thread::sleep_until(due);
-    lock.lock();
-    windows.swap(s.unshown);
-    s.retryPending = false;
-  }
-  for (HWND hwnd : windows) InvalidateRect(hwnd, nullptr, TRUE);
+// The layer's own timer on a window no server took: its paint asks the
+// server again (ShowCanvasOnDisplay) once a retry is due. A timer of the
+// window's own thread ends with the window and with the program, as a
+// thread of its own would not.
+constexpr UINT_PTR kShowAgainTimer = 0x7E11;
+
+void ShowAgain(HWND hwnd, UINT, UINT_PTR id, DWORD) {
+  KillTimer(hwnd, id);
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 // `root` was painted but no connection could be made: unless DISPLAY names
@@ -171,10 +163,7 @@ void RepaintUnshown() {
 void ShowWhenConnectedLocked(X11State& s, HWND root) {
   const char* name = std::getenv("DISPLAY");
   if (s.dpy != nullptr || !name || !*name) return;
-  if (std::find(s.unshown.begin(), s.unshown.end(), root) == s.unshown.end()) s.unshown.push_back(root);
-  if (s.retryPending) return;
-  s.retryPending = true;
-  std::thread(RepaintUnshown).detach();
+  SetTimer(root, kShowAgainTimer, static_cast<UINT>(std::chrono::milliseconds(kRetry).count()), ShowAgain);
 }
 
 void SetTitle(X11State& s, Window win, HWND hwnd) {
