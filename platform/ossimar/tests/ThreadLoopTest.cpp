@@ -53,6 +53,10 @@ TEST(ThreadLoop, ClearTaskDropsWaitingTasksSoAtMostOneLoadWaits) {
   ossimar::ThreadLoop loop;
   loop.Start();
   loop.PostTask(new Task(&panel, &Panel::Block, std::string()), false);
+  // The loads wait behind a task that runs: until it has begun, it is a
+  // waiting task too, and the first clear would drop it.
+  ASSERT_EQ(panel.started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "the blocking task did not begin";
   for (int i = 0; i < 3; ++i) {
     loop.ClearTask();
     loop.PostTask(new Task(&panel, &Panel::LoadLists, "code" + std::to_string(i)), false);
