@@ -132,12 +132,25 @@ TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawi
   StandInWindow tool(DEBUG_TOOL_CAPTION);
   SendMessageA(main, WM_TOOL_DEBUG, tool.Wnd(), 0);
   EXPECT_TRUE(PostMessageA(main, WM_TOOL_CAPTURE, 0, 1));
-  ASSERT_TRUE(box_.WaitFor([&] { return CountOf(box_.WorkerLog(), "Cmd 25") == 1; }, kLimitMs))
+  // The worker now sends its records to the stand-in tool window of this
+  // process: the waits take them, or the worker's cells would wait for
+  // this thread.
+  const auto pumpingWait = [](const std::function<bool()>& done, int limitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    for (;;) {
+      MSG msg;
+      while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() >= end) return false;
+      usleep(20 * 1000);
+    }
+  };
+  ASSERT_TRUE(pumpingWait([&] { return CountOf(box_.WorkerLog(), "Cmd 25") == 1; }, kLimitMs))
       << "the capture switch did not reach the worker; client running: " << KavrelSandbox::IsAlive(client);
 
   // The cells go on moving on the screen.
   const ScreenCells after = ScreenCells::Read(x_.Name());
-  EXPECT_TRUE(box_.WaitFor([&] { return AtLeast(after.ChangedPerCell(ScreenCells::Read(x_.Name())), 20); }, 10000));
+  EXPECT_TRUE(pumpingWait([&] { return AtLeast(after.ChangedPerCell(ScreenCells::Read(x_.Name())), 20); }, 10000));
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_foreign_messages.png")));
   // A click on the playback tab takes the live cells off the screen, and the
   // close button ends the client.
