@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,13 +60,53 @@ KavrelSandbox::~KavrelSandbox() {
   fs::remove_all(root_, ec);
 }
 
-void KavrelSandbox::AddWorker() {
-  fs::create_directories(ProgramFolder() / "Vellicor");
-  fs::create_symlink(BuiltProgram("Vellicor"), ProgramFolder() / "Vellicor" / "Vellicor");
-  std::ofstream(ProgramFolder() / "WorkProcessInfo.xml")
+namespace {
+
+// The client starts `program` as its play worker, under the worker's own name.
+void UseWorkerProgram(const fs::path& programFolder, const fs::path& program) {
+  fs::create_directories(programFolder / "Vellicor");
+  fs::create_symlink(program, programFolder / "Vellicor" / "Vellicor");
+  std::ofstream(programFolder / "WorkProcessInfo.xml")
       << "<WorkProcessStartInfo><WorkProcessItem parent=\"MainUI\"><Key>1</Key>"
          "<StartCheckName>Vellicor</StartCheckName><Path>Vellicor/Vellicor.exe</Path>"
          "<AutoStart>true</AutoStart></WorkProcessItem></WorkProcessStartInfo>";
+}
+
+}  // namespace
+
+void KavrelSandbox::AddWorker() { UseWorkerProgram(ProgramFolder(), BuiltProgram("Vellicor")); }
+
+void KavrelSandbox::AddRecordWorker() { UseWorkerProgram(ProgramFolder(), BuiltProgram("kavrel_record_worker")); }
+
+namespace {
+
+void Request(const fs::path& folder, const std::string& text) {
+  fs::remove(folder / "result");
+  std::ofstream(folder / "request.part") << text;
+  fs::rename(folder / "request.part", folder / "request");
+}
+
+}  // namespace
+
+long long KavrelSandbox::SendFromWorker(unsigned long long tag, const void* record, size_t size, int limitMs) {
+  const fs::path folder = ProgramFolder() / "Vellicor";
+  std::string hex;
+  for (size_t i = 0; i < size; ++i) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", static_cast<const unsigned char*>(record)[i]);
+    hex += two;
+  }
+  Request(folder, "copydata " + std::to_string(tag) + " " + hex);
+  if (limitMs == 0) return 0;
+  if (!WaitFor([&] { return fs::exists(folder / "result"); }, limitMs)) return -1;
+  long long result = -1;
+  std::ifstream(folder / "result") >> result;
+  return result;
+}
+
+void KavrelSandbox::PostFromWorker(unsigned message, unsigned long long wParam, long long lParam) {
+  Request(ProgramFolder() / "Vellicor",
+          "post " + std::to_string(message) + " " + std::to_string(wParam) + " " + std::to_string(lParam));
 }
 
 int KavrelSandbox::InstallUrlHandler() {

@@ -25,6 +25,15 @@ class KavrelSandbox {
   std::filesystem::path StateFolder() const { return root_ / "state"; }
   // Lets the program find its worker program through "WorkProcessInfo.xml".
   void AddWorker();
+  // The worker the client starts instead is the test's record worker: it
+  // registers and beats and sends what SendFromWorker asks of it.
+  void AddRecordWorker();
+  // Has the record worker send a WM_COPYDATA record to the client window;
+  // the send's result, or -1 when the worker has not answered within limitMs
+  // (0 at once for limitMs 0: the test pumps its own windows meanwhile).
+  long long SendFromWorker(unsigned long long tag, const void* record, size_t size, int limitMs = 20000);
+  // Has it post `message` to the client window.
+  void PostFromWorker(unsigned message, unsigned long long wParam, long long lParam);
   void RemoveSkin();
   // Installs the client's URL handler for the sandbox's copy of the client,
   // as xdg-open on the display of DISPLAY finds it; the script's exit code.

@@ -65,6 +65,7 @@ TEST(DebugAndHostTest, TheDebugToolIsGreetedAndTheWorkerGetsItsCommands) {
 
 TEST(DebugAndHostTest, TheHostGetsThePageAndTheSnapshotNoticesAndItsEndEndsTheClient) {
   KavrelSandbox box;
+  box.AddRecordWorker();
   StandInWindow host("HostControl");
   host.Admit({WM_OCX_WND_NOTIFY});
   const pid_t client = box.Start(Line("camlist:c1;ParentWnd:" + std::to_string(host.Wnd()) + ";"), "host");
@@ -99,8 +100,12 @@ TEST(DebugAndHostTest, TheHostGetsThePageAndTheSnapshotNoticesAndItsEndEndsTheCl
   std::snprintf(file.folder, sizeof file.folder, "%s", "D:\\\\pics\\\\");
   std::snprintf(file.fileName, sizeof file.fileName, "%s", "s1.jpg");
   std::snprintf(file.camera, sizeof file.camera, "%s", "c1");
+  // From this process, not a worker of the client: refused.
   COPYDATASTRUCT data{PLAY_COPYDATA_SNAPFILE, sizeof file, &file};
-  SendMessageA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  EXPECT_EQ(SendMessageA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+  // From the client's worker: handed on to the host.
+  box.SendFromWorker(PLAY_COPYDATA_SNAPFILE, &file, sizeof file, 0);
+  ASSERT_TRUE(host.PumpUntil([&] { return !host.copyData.empty(); }));
   ASSERT_EQ(host.copyData.size(), 1u);
   EXPECT_EQ(host.copyData[0].first, PLAY_COPYDATA_SNAPFILE);
   EXPECT_EQ(host.copyData[0].second,

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "KavrelSandbox.h"
+#include "StandInWindow.h"
 #include "protocol/WorkProcessSharedEntry.h"
 #include "ipc/IPCMessages.h"
 #include "winapi/sharedmem.h"
@@ -235,25 +236,52 @@ TEST(KavrelProcessTest, ACrashIsReportedInThePerUserDumpFolder) {
   EXPECT_EQ(fs::status(box.StateFolder() / "Kavrel").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
-TEST(KavrelProcessTest, WorkersRegisterBeatAndRestartThroughTheMainDialog) {
+TEST(KavrelProcessTest, WorkersRegisterAndBeatThroughTheMainDialogAndOtherProcessesSpeakForNone) {
   KavrelSandbox box;
   box.AddWorker();
   const pid_t client = box.Start(Line("camlist:c1;"), "workers");
   ASSERT_TRUE(box.WaitForLog("Vellicor", "Cmd 29"));  // the dialog told the worker it is registered
   ASSERT_TRUE(box.WaitFor([&] { return RecordedWorker(client) != 0; }));  // and took its heartbeat
-  const pid_t firstWorker = RecordedWorker(client);
-  PostMessageA(box.MainWindow(), WM_PROCESS_DEADLOCK, 1, 0);
-  ASSERT_TRUE(box.WaitForLog("workers", "Proc Vellicor Deadlock"));
-  EXPECT_TRUE(box.WaitFor([&] { return CountOf(box.WorkerLog(), "Cmd 29") >= 2; }));
-  EXPECT_EQ(CountOf(box.LogOf("workers"), "Is Starting with"), 2);
-  EXPECT_TRUE(box.WaitFor([&] { return !KavrelSandbox::IsAlive(firstWorker); }));
-  const std::vector<pid_t> workers = box.Workers();
-  ASSERT_EQ(workers.size(), 1u);
-  const pid_t secondWorker = workers[0];
-  EXPECT_NE(secondWorker, firstWorker);
+  const pid_t worker = RecordedWorker(client);
+  const HWND main = box.MainWindow();
+
+  // This process is not a worker of the client: its stall report, its
+  // registration of a window of its own and a heartbeat naming another
+  // process are each refused.
+  StandInWindow impostor("ImpostorWorker");
+  PostMessageA(main, WM_PROCESS_DEADLOCK, 1, 0);
+  ASSERT_TRUE(box.WaitForLog("workers", "Deadlock report from process " + std::to_string(getpid()) + " refused"));
+  EXPECT_EQ(SendMessageA(main, WM_PROCESS_IPCWND, 1, static_cast<LPARAM>(impostor.Wnd())), 0);
+  EXPECT_NE(box.LogOf("workers").find("IPC window from process " + std::to_string(getpid()) + " refused"), npos);
+  PostMessageA(main, WM_PROCESS_HEARTBEAT, 1, getpid());
+  ASSERT_TRUE(box.WaitForLog("workers", "Heartbeat from process " + std::to_string(getpid()) + " refused"));
+  EXPECT_EQ(RecordedWorker(client), worker);
+  EXPECT_EQ(CountOf(box.LogOf("workers"), "Is Starting with"), 1);
+  EXPECT_EQ(CountOf(box.WorkerLog(), "Cmd 29"), 1);
+
+  // The commands still go to the worker: it is told to quit and ends.
   EXPECT_EQ(CloseClient(box, client), 0);
   EXPECT_NE(box.LogOf("workers").find("QuitProcess 1 Cmd Sended"), npos);
-  EXPECT_TRUE(box.WaitFor([&] { return !KavrelSandbox::IsAlive(secondWorker); }));
+  EXPECT_TRUE(box.WaitFor([&] { return !KavrelSandbox::IsAlive(worker); }));
+  EXPECT_TRUE(impostor.messages.empty());
+}
+
+TEST(KavrelProcessTest, AStallReportOfTheClientsOwnWorkerStartsItAgain) {
+  KavrelSandbox box;
+  box.AddRecordWorker();
+  const pid_t client = box.Start(Line("camlist:c1;"), "stall");
+  ASSERT_TRUE(box.WaitFor([&] { return RecordedWorker(client) != 0; }));
+  const pid_t firstWorker = RecordedWorker(client);
+  box.PostFromWorker(WM_PROCESS_DEADLOCK, 1, 0);
+  ASSERT_TRUE(box.WaitForLog("stall", "Proc Vellicor Deadlock"));
+  EXPECT_TRUE(box.WaitFor([&] { return !KavrelSandbox::IsAlive(firstWorker); }));
+  EXPECT_TRUE(box.WaitFor([&] { return RecordedWorker(client) != 0 && RecordedWorker(client) != firstWorker; }));
+  EXPECT_EQ(CountOf(box.LogOf("stall"), "Is Starting with"), 2);
+  const std::vector<pid_t> workers = box.Workers();
+  ASSERT_EQ(workers.size(), 1u);
+  EXPECT_NE(workers[0], firstWorker);
+  EXPECT_EQ(CloseClient(box, client), 0);
+  EXPECT_TRUE(box.WaitFor([&] { return box.Workers().empty(); }));
 }
 
 TEST(KavrelProcessTest, ClosingEndsInBoundedTimeWhileAPlayTaskWaitsOnThePlatform) {

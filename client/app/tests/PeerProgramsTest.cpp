@@ -143,6 +143,7 @@ DWORD HostTheClient(KavrelSandbox& box, CCorvantixCtrl& control) {
 
 TEST(PeerProgramsTest, ThePlayerContainerAdoptsTheRealClientsLivePageAndClosesIt) {
   KavrelSandbox box;
+  box.AddRecordWorker();
   CCorvantixCtrl control;
   HostSink sink;
   control.SetEventSink(&sink);
@@ -171,8 +172,7 @@ TEST(PeerProgramsTest, ThePlayerContainerAdoptsTheRealClientsLivePageAndClosesIt
   std::snprintf(file.folder, sizeof file.folder, "%s", "/pics/");
   std::snprintf(file.fileName, sizeof file.fileName, "%s", "s1.jpg");
   std::snprintf(file.camera, sizeof file.camera, "%s", "c1");
-  COPYDATASTRUCT data{PLAY_COPYDATA_SNAPFILE, sizeof file, &file};
-  SendMessageA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  box.SendFromWorker(PLAY_COPYDATA_SNAPFILE, &file, sizeof file, 0);
   ASSERT_TRUE(PumpUntil([&] { return !sink.notices.empty(); }));
   EXPECT_EQ(sink.notices[0].first, R"({"AssoCamera":"c1","FilePath":"/pics/s1.jpg","PargossTag":"","bIsRecord":"0"})");
   EXPECT_EQ(sink.notices[0].second, 3);

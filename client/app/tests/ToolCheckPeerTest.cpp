@@ -39,17 +39,23 @@ struct NoticeSink : IIQorCheckToolActiveXEvents {
   std::vector<std::u16string> texts;
 };
 
-void SendImpact(HWND main, const char* camera) {
+IMPACT_RESULT_INFO Impact(const char* camera) {
   IMPACT_RESULT_INFO impact;
   std::snprintf(impact.indexCode, sizeof impact.indexCode, "%s", camera);
-  COPYDATASTRUCT data{COPYDATA_IMPACT, sizeof impact, &impact};
-  SendMessageA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+  return impact;
+}
+
+// As the client's own worker reports a map link.
+void SendImpact(KavrelSandbox& box, const char* camera) {
+  const IMPACT_RESULT_INFO impact = Impact(camera);
+  ASSERT_EQ(box.SendFromWorker(COPYDATA_IMPACT, &impact, sizeof impact), 1);
 }
 
 }  // namespace
 
 TEST(PeerProgramsTest, AnImpactNoticeReachesTheToolCheckControlInAnotherProcessAndTheWebSocket) {
   KavrelSandbox box;
+  box.AddRecordWorker();
   WebSocketTestServer server;
   ASSERT_TRUE(server.Start());
   setenv("KAVREL_WEBSOCKET_PORT", std::to_string(server.Port()).c_str(), 1);
@@ -61,7 +67,7 @@ TEST(PeerProgramsTest, AnImpactNoticeReachesTheToolCheckControlInAnotherProcessA
   const HWND main = box.MainWindow();
 
   // No control listens yet: the notice and its WebSocket text are dropped.
-  SendImpact(main, "cam-0");
+  SendImpact(box, "cam-0");
   CIQorCheckToolActiveX control;
   NoticeSink sink;
   ASSERT_NE(control.Advise(&sink), 0u);
@@ -74,9 +80,14 @@ TEST(PeerProgramsTest, AnImpactNoticeReachesTheToolCheckControlInAnotherProcessA
     if (event != 0) CloseHandle(event);
     return event != 0;
   }));
-  SendImpact(main, "cam-7");
+  // The same record from a process that is not one of the client's workers is refused.
+  IMPACT_RESULT_INFO forged = Impact("cam-9");
+  COPYDATASTRUCT data{COPYDATA_IMPACT, sizeof forged, &forged};
+  EXPECT_EQ(SendMessageA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), 0);
+  SendImpact(box, "cam-7");
   ASSERT_TRUE(box.WaitFor([&] { return !sink.Texts().empty(); }));
   EXPECT_EQ(sink.Texts()[0], u"Type:DOLVEX1_0_impact;IndexCode:cam-7;OsdTime:;");
+  EXPECT_EQ(sink.Texts().size(), 1u);
   const std::vector<std::string> texts = server.WaitTexts(1);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0],

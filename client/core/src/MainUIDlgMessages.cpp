@@ -101,6 +101,7 @@ LRESULT CMainUIDlg::OnCopyData(WPARAM, LPARAM lParam) {
       return 1;
     }
     case PLAY_COPYDATA_SNAPFILE: {
+      if (!CWorkProcessMgr::GetInstance()->FromOwnWorker("Snapshot file record")) return 0;
       if (data->cbData != sizeof(SNAP_FILE_INFO)) return 0;
       SNAP_FILE_INFO file;
       std::memcpy(&file, data->lpData, sizeof file);
@@ -108,6 +109,7 @@ LRESULT CMainUIDlg::OnCopyData(WPARAM, LPARAM lParam) {
       return 1;
     }
     case COPYDATA_IMPACT: {
+      if (!CWorkProcessMgr::GetInstance()->FromOwnWorker("Map link record")) return 0;
       if (data->cbData != sizeof(IMPACT_RESULT_INFO)) return 0;
       IMPACT_RESULT_INFO impact;
       std::memcpy(&impact, data->lpData, sizeof impact);
@@ -115,6 +117,7 @@ LRESULT CMainUIDlg::OnCopyData(WPARAM, LPARAM lParam) {
       return 1;
     }
     case PLAY_COPYDATA_TALK: {
+      if (!CWorkProcessMgr::GetInstance()->FromOwnWorker("Talk record")) return 0;
       if (data->cbData != sizeof(TALK_RESULT_INFO)) return 0;
       TALK_RESULT_INFO talk;
       std::memcpy(&talk, data->lpData, sizeof talk);
@@ -176,15 +179,21 @@ void CMainUIDlg::ShowInfoList(bool pictures) {
 }
 
 LRESULT CMainUIDlg::OnProcessIPCWnd(WPARAM wParam, LPARAM lParam) {
-  return CWorkProcessMgr::GetInstance()->OnProcessIPCWnd(static_cast<int>(wParam), static_cast<HWND>(lParam));
+  CWorkProcessMgr* mgr = CWorkProcessMgr::GetInstance();
+  if (!mgr->FromOwnWorker("IPC window", static_cast<HWND>(lParam))) return 0;
+  return mgr->OnProcessIPCWnd(static_cast<int>(wParam), static_cast<HWND>(lParam));
 }
 
 LRESULT CMainUIDlg::OnProcessHeartBeat(WPARAM wParam, LPARAM lParam) {
-  CWorkProcessMgr::GetInstance()->OnHeartBeat(static_cast<int>(wParam), static_cast<int>(lParam));
+  CWorkProcessMgr* mgr = CWorkProcessMgr::GetInstance();
+  if (mgr->FromOwnWorker("Heartbeat", static_cast<int>(lParam))) {
+    mgr->OnHeartBeat(static_cast<int>(wParam), static_cast<int>(lParam));
+  }
   return 0;
 }
 
 LRESULT CMainUIDlg::OnVellicorDeadLock(WPARAM wParam, LPARAM) {
+  if (!CWorkProcessMgr::GetInstance()->FromOwnWorker("Deadlock report")) return 0;
   LAUNCH_LOG(5, "CMainUIDlg::OnVellicorDeadLock", "Proc Vellicor Deadlock");
   CWorkProcessMgr::GetInstance()->RestartProcess(static_cast<int>(wParam));
   return 0;

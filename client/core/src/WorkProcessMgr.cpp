@@ -327,6 +327,45 @@ int CWorkProcessMgr::Launch(WORK_PROCESS_INFO& info, const std::string& paramete
   return 1;
 }
 
+bool CWorkProcessMgr::IsOwnWorker(DWORD senderPid) {
+  if (senderPid == 0 || senderPid == GetCurrentProcessId()) return true;
+  CAutoLock lock(&m_lock);
+  for (const auto& [key, process] : m_mapWorkerProcess) {
+    // A process still running under its handle: its id names no later process.
+    if (GetProcessId(process) == senderPid && WaitForSingleObject(process, 0) != WAIT_OBJECT_0) return true;
+  }
+  return false;
+}
+
+bool CWorkProcessMgr::FromOwnWorker(const char* what) {
+  const DWORD sender = GetMessageSenderProcessId();
+  if (IsOwnWorker(sender)) return true;
+  WORKER_LOG(5, "CWorkProcessMgr::FromOwnWorker", "%s from process %u refused: not a worker of this client", what,
+             static_cast<unsigned>(sender));
+  return false;
+}
+
+bool CWorkProcessMgr::FromOwnWorker(const char* what, HWND ipcWnd) {
+  if (!FromOwnWorker(what)) return false;
+  const DWORD sender = GetMessageSenderProcessId();
+  if (sender == 0 || sender == GetCurrentProcessId()) return true;
+  DWORD owner = 0;
+  GetWindowThreadProcessId(ipcWnd, &owner);
+  if (owner == sender) return true;
+  WORKER_LOG(5, "CWorkProcessMgr::FromOwnWorker", "%s of process %u names a window of process %u: refused", what,
+             static_cast<unsigned>(sender), static_cast<unsigned>(owner));
+  return false;
+}
+
+bool CWorkProcessMgr::FromOwnWorker(const char* what, int reportedPid) {
+  if (!FromOwnWorker(what)) return false;
+  const DWORD sender = GetMessageSenderProcessId();
+  if (sender == 0 || sender == GetCurrentProcessId() || static_cast<DWORD>(reportedPid) == sender) return true;
+  WORKER_LOG(5, "CWorkProcessMgr::FromOwnWorker", "%s of process %u reports process %d: refused", what,
+             static_cast<unsigned>(sender), reportedPid);
+  return false;
+}
+
 bool CWorkProcessMgr::WorkerEnded(int processKey) {
   auto it = m_mapWorkerProcess.find(processKey);
   return it != m_mapWorkerProcess.end() && WaitForSingleObject(it->second, 0) == WAIT_OBJECT_0;

@@ -50,6 +50,7 @@ LRESULT CMiniUIDlg::OnCopyData(LPARAM lParam) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
   if (data == nullptr || data->dwData != PLAY_COPYDATA_TALK) return 0;
   if (data->lpData == nullptr || data->cbData != sizeof(TALK_RESULT_INFO)) return 0;
+  if (!CWorkProcessMgr::GetInstance()->FromOwnWorker("Talk record")) return 0;
   TALK_RESULT_INFO talk;
   std::memcpy(&talk, data->lpData, sizeof talk);
   OnTalkResult(talk);
@@ -320,11 +321,18 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MINI_CONFIG_CHANGED:
       m_playWnd.OnConfigChanged();
       return 0;
-    case WM_PROCESS_IPCWND:
-      return CWorkProcessMgr::GetInstance()->OnProcessIPCWnd(static_cast<int>(wParam), static_cast<HWND>(lParam));
-    case WM_PROCESS_HEARTBEAT:
-      CWorkProcessMgr::GetInstance()->OnHeartBeat(static_cast<int>(wParam), static_cast<int>(lParam));
+    case WM_PROCESS_IPCWND: {
+      CWorkProcessMgr* mgr = CWorkProcessMgr::GetInstance();
+      if (!mgr->FromOwnWorker("IPC window", static_cast<HWND>(lParam))) return 0;
+      return mgr->OnProcessIPCWnd(static_cast<int>(wParam), static_cast<HWND>(lParam));
+    }
+    case WM_PROCESS_HEARTBEAT: {
+      CWorkProcessMgr* mgr = CWorkProcessMgr::GetInstance();
+      if (mgr->FromOwnWorker("Heartbeat", static_cast<int>(lParam))) {
+        mgr->OnHeartBeat(static_cast<int>(wParam), static_cast<int>(lParam));
+      }
       return 0;
+    }
     default:
       break;
   }

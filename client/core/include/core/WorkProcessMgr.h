@@ -69,6 +69,17 @@ class CWorkProcessMgr {
   // every worker it ended.
   int RestartProcess(int processKey);
   int QuitAllProcess();
+  // Whether the message being handled comes from this process or from a
+  // worker this manager started and that still runs: the worker messages
+  // (2023, 2024, 2039) and the worker's result records are taken only from
+  // those. `senderPid` is the layer's sender id (0 outside any message).
+  bool IsOwnWorker(DWORD senderPid);
+  // IsOwnWorker for the message the calling thread handles now; a refusal is
+  // logged with `what`. For 2023 the receiving window must also be the
+  // sender's, and for 2024 the process id it reports the sender's own.
+  bool FromOwnWorker(const char* what);
+  bool FromOwnWorker(const char* what, HWND ipcWnd);
+  bool FromOwnWorker(const char* what, int reportedPid);
   void WaitProcessStarted(int milliseconds);
 
   static constexpr size_t kHeldLimit = 16;
