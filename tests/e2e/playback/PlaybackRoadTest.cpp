@@ -983,7 +983,11 @@ TEST_F(e2ePlaybackRoadTest, SnapshotsAndClipsOfEachKindOfCellAreOfItsStreamAndCa
         << probe;
     const size_t at = probe.find("duration=");
     ASSERT_NE(at, std::string::npos) << probe;
-    EXPECT_NEAR(std::atof(probe.c_str() + at + 9), lasted, 1.0) << probe;
+    // The clip opens with the group of pictures the start fell in (a key
+    // frame each second), so it may begin up to a second before the start.
+    const double seconds = std::atof(probe.c_str() + at + 9);
+    EXPECT_GT(seconds, lasted - 1.0) << probe;
+    EXPECT_LT(seconds, lasted + 1.0 + 0.5) << probe;
 
     // A clip that reaches its size limit ends by itself and is reported.
     const std::string limited = name + "_limited.mp4";
