@@ -284,16 +284,13 @@ void CLiveView::StopCells(int key) {
 }
 
 bool CLiveView::Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
-  const SnapSeries series{path,
-                          file,
-                          param.pictureFormat == 1,
-                          param.pictureCount < 1 ? 1 : param.pictureCount,
-                          param.interval < 0 ? 0 : param.interval,
-                          param.resultWindow};
+  const SnapSeries series{path, file, param.pictureFormat == 1, param.pictureCount < 1 ? 1 : param.pictureCount,
+                          param.interval < 0 ? 0 : param.interval, param.resultWindow};
   if (CLiveCell* cell = Find(param.windowKey)) {
     cell->Post([series](CLiveCell& c) {
-      TakeSeries(series, c.Key(), c.IndexCode(),
-                 [&](const std::string& picture, int& w, int& h) { return c.Video().Capture(picture, series.bmp, w, h); });
+      TakeSeries(series, c.Key(), c.IndexCode(), [&](const std::string& picture, int& w, int& h) {
+        return c.Video().Capture(picture, series.bmp, w, h);
+      });
     });
     return true;
   }
@@ -344,7 +341,8 @@ bool CLiveView::PlaybackClip(const CLIP_RECORD_PARAM& param, const std::string& 
   const int64_t limit = param.maxFileSize > 0 ? param.maxFileSize : 0;
   const HWND result = param.resultWindow;
   playback->second->Post([path, limit, begin, file, result](CPlaybackCell& c) {
-    if (!c.StartClip(path, limit, begin, file, result)) LIVE_LOG(5, "Cell %d: clip %s not started", c.Key(), path.c_str());
+    if (!c.StartClip(path, limit, begin, file, result))
+      LIVE_LOG(5, "Cell %d: clip %s not started", c.Key(), path.c_str());
   });
   return true;
 }

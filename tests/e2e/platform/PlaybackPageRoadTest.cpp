@@ -105,7 +105,8 @@ TEST_F(e2ePlaybackPageRoadTest, TheSnapshotButtonFilesARecordingsPictureUnderIts
   ScreenCells playing;
   ASSERT_TRUE(WaitScreen(
       [&](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= 2 * kBarPixels && SpanPixels(s) >= 200; }, &playing))
-      << "yellow " << Sum(playing.YellowPerCell()) << ", span pixels " << SpanPixels(playing) << "\n" << box_.WorkerLog();
+      << "yellow " << Sum(playing.YellowPerCell()) << ", span pixels " << SpanPixels(playing) << "\n"
+      << box_.WorkerLog();
 
   ASSERT_TRUE(ClickIn("平台播放器", kSnapButton.x, kSnapButton.y));
   fs::path shot;
