@@ -10,6 +10,7 @@ extern "C" {
 #include <fstream>
 #include <vector>
 
+#include "PortPicture.h"
 #include "gorsuth/gorsuth.h"
 #include "mirrel/mirrel.h"
 
@@ -263,20 +264,7 @@ CCellVideo::StreamBlocks CCellVideo::RecentStream() const {
 }
 
 bool CCellVideo::Capture(const std::string& path, bool bmp, int& width, int& height) {
-  if (m_port < 0) return false;
-  int32_t w = 0, h = 0;
-  if (DB33_Tuvesk_GetPictureSize(m_port, &w, &h) == 0 || w <= 0 || h <= 0) return false;
-  std::vector<uint8_t> buffer(static_cast<size_t>(w) * h * 3 + 1024);
-  uint32_t length = 0;
-  const int ok = bmp ? DB33_Tuvesk_GetBMP(m_port, buffer.data(), static_cast<uint32_t>(buffer.size()), &length)
-                     : DB33_Tuvesk_GetJPEG(m_port, buffer.data(), static_cast<uint32_t>(buffer.size()), &length);
-  if (ok == 0 || length == 0) return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(buffer.data()), length);
-  if (!file) return false;
-  width = w;
-  height = h;
-  return true;
+  return SavePortPicture(m_port, path, bmp, width, height);
 }
 
 bool CCellVideo::StartClip(const std::string& path, int64_t maxBytes) {

@@ -3,7 +3,9 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "WorkerResults.h"
@@ -36,6 +38,37 @@ std::string SeriesPath(const std::string& path, int index) {
   const bool hasEnding = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   const std::string suffix = "_" + std::to_string(index);
   return hasEnding ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
+}
+
+// A snapshot request: the first picture's path, its record so far, and the series.
+struct SnapSeries {
+  std::string path;
+  SNAP_FILE_INFO file;
+  bool bmp;
+  int count;
+  int interval;  // ms
+  HWND result;
+};
+
+// The pictures of a series, each reported with the camera of the cell; on
+// the cell's thread. capture(path, width, height) writes one picture.
+void TakeSeries(const SnapSeries& series, int key, const std::string& indexCode,
+                const std::function<bool(const std::string&, int&, int&)>& capture) {
+  for (int i = 0; i < series.count; ++i) {
+    // The series is spaced by the interval the user chose.
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(series.interval));
+    const std::string picture = SeriesPath(series.path, i);
+    int width = 0, height = 0;
+    if (!capture(picture, width, height)) {
+      LIVE_LOG(5, "Cell %d: no picture for %s", key, picture.c_str());
+      return;
+    }
+    SNAP_FILE_INFO info = series.file;
+    codepage::CopyField(info.fileName, picture.substr(picture.find_last_of('/') + 1));
+    codepage::CopyField(info.camera, indexCode);
+    info.beginTime = info.endTime = Now();
+    SendCopyData(series.result, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);
+  }
 }
 
 }  // namespace
@@ -251,29 +284,21 @@ void CLiveView::StopCells(int key) {
 }
 
 bool CLiveView::Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
-  CLiveCell* cell = Find(param.windowKey);
-  if (cell == nullptr) return false;
-  const bool bmp = param.pictureFormat == 1;
-  const int count = param.pictureCount < 1 ? 1 : param.pictureCount;
-  const int interval = param.interval < 0 ? 0 : param.interval;
-  const HWND result = param.resultWindow;
-  cell->Post([=](CLiveCell& c) {
-    for (int i = 0; i < count; ++i) {
-      // The series is spaced by the interval the user chose.
-      if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(interval));
-      const std::string picture = SeriesPath(path, i);
-      int width = 0, height = 0;
-      if (!c.Video().Capture(picture, bmp, width, height)) {
-        LIVE_LOG(5, "Cell %d: no picture for %s", c.Key(), picture.c_str());
-        return;
-      }
-      SNAP_FILE_INFO info = file;
-      const std::string name = picture.substr(picture.find_last_of('/') + 1);
-      codepage::CopyField(info.fileName, name);
-      codepage::CopyField(info.camera, c.IndexCode());
-      info.beginTime = info.endTime = Now();
-      SendCopyData(result, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);
-    }
+  const SnapSeries series{path, file, param.pictureFormat == 1, param.pictureCount < 1 ? 1 : param.pictureCount,
+                          param.interval < 0 ? 0 : param.interval, param.resultWindow};
+  if (CLiveCell* cell = Find(param.windowKey)) {
+    cell->Post([series](CLiveCell& c) {
+      TakeSeries(series, c.Key(), c.IndexCode(), [&](const std::string& picture, int& w, int& h) {
+        return c.Video().Capture(picture, series.bmp, w, h);
+      });
+    });
+    return true;
+  }
+  auto playback = m_playback.find(param.windowKey);
+  if (playback == m_playback.end()) return false;
+  playback->second->Post([series](CPlaybackCell& c) {
+    TakeSeries(series, c.Key(), c.IndexCode(),
+               [&](const std::string& picture, int& w, int& h) { return c.Capture(picture, series.bmp, w, h); });
   });
   return true;
 }
@@ -287,7 +312,7 @@ bool CLiveView::InstantSave(int key, HWND mainWnd, const std::string& path, cons
 
 bool CLiveView::Clip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
   CLiveCell* cell = Find(param.windowKey);
-  if (cell == nullptr) return false;
+  if (cell == nullptr) return PlaybackClip(param, path, file);
   const HWND result = param.resultWindow;
   if (param.action == 0) {
     const int32_t begin = Now();
@@ -302,5 +327,22 @@ bool CLiveView::Clip(const CLIP_RECORD_PARAM& param, const std::string& path, co
     return true;
   }
   cell->Post([result](CLiveCell& c) { c.EndClip(result); });
+  return true;
+}
+
+bool CLiveView::PlaybackClip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file) {
+  auto playback = m_playback.find(param.windowKey);
+  if (playback == m_playback.end()) return false;
+  if (param.action != 0) {
+    playback->second->Post([](CPlaybackCell& c) { c.EndClip(); });
+    return true;
+  }
+  const int32_t begin = Now();
+  const int64_t limit = param.maxFileSize > 0 ? param.maxFileSize : 0;
+  const HWND result = param.resultWindow;
+  playback->second->Post([path, limit, begin, file, result](CPlaybackCell& c) {
+    if (!c.StartClip(path, limit, begin, file, result))
+      LIVE_LOG(5, "Cell %d: clip %s not started", c.Key(), path.c_str());
+  });
   return true;
 }

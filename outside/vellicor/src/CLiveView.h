@@ -26,14 +26,17 @@ class CLiveView {
 
   // True when the command was a live command and has been passed on.
   bool Dispatch(int cmd, const void* data);
-  // A snapshot or clip of a live window, written to `path` and reported
-  // with `file` (folder and name already filled); false when the key is
-  // not a live window.
+  // A snapshot or clip of a live window or a playback cell (a recording or
+  // a local file), written to `path` and reported with `file` (folder and
+  // name already filled) and the cell's camera; false when the key is
+  // neither.
   bool Snapshot(const SNAPSHOT_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file);
   bool Clip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file);
   // The instant playback of a live window saved into `path`, reported with `file`.
   bool InstantSave(int key, HWND mainWnd, const std::string& path, const SNAP_FILE_INFO& file);
   bool IsLive(int key) const { return m_cells.count(key) != 0; }
+  // A live window or a playback cell of that key.
+  bool HasCell(int key) const { return IsLive(key) || m_playback.count(key) != 0; }
   // A download (command 7) into `path`; a later one of the same row replaces it.
   void Download(const RECORD_DOWNLOAD_INFO& info, const std::string& path);
   // The sender no longer follows the download of that row (command 8): it ends.
@@ -49,6 +52,7 @@ class CLiveView {
   // Runs fn on the playback cell of key, or on every one for key -1.
   void ForPlayback(int key, std::function<void(CPlaybackCell&)> fn);
   void StopCells(int key);
+  bool PlaybackClip(const CLIP_RECORD_PARAM& param, const std::string& path, const SNAP_FILE_INFO& file);
   // Two windows changed places: their cells change keys. False when neither is live.
   bool Swap(int first, int second);
 

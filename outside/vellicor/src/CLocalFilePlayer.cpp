@@ -1,5 +1,8 @@
 #include "CLocalFilePlayer.h"
 
+#include <filesystem>
+
+#include "PortPicture.h"
 #include "gorsuth/gorsuth.h"
 #include "mirrel/mirrel.h"
 
@@ -25,6 +28,7 @@ int CLocalFilePlayer::Open(const std::string& path, HWND wnd) {
 
 void CLocalFilePlayer::Close() {
   if (m_port < 0) return;
+  StopClip();
   DB33_Tuvesk_Stop(m_port);
   DB33_Tuvesk_CloseFile(m_port);
   DB33_Tuvesk_FreePort(m_port);
@@ -35,6 +39,43 @@ void CLocalFilePlayer::OnDecoded(int32_t port, const char*, int32_t, const DB33_
   auto* self = static_cast<CLocalFilePlayer*>(user);
   const int second = static_cast<int>(DB33_Tuvesk_GetPlayedTime(port));
   if (self->m_reported.exchange(second) != second && self->m_onPosition) self->m_onPosition(second);
+  self->CheckClipSize();
+}
+
+void CLocalFilePlayer::CheckClipSize() {
+  std::string path;
+  int64_t limit = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_clipLock);
+    path = m_clipPath;
+    limit = m_clipLimit;
+  }
+  if (path.empty() || limit <= 0 || m_clipFullSent) return;
+  std::error_code ec;
+  const std::uintmax_t written = std::filesystem::file_size(path, ec);
+  if (!ec && static_cast<int64_t>(written) >= limit && !m_clipFullSent.exchange(true) && m_onClipFull) m_onClipFull();
+}
+
+bool CLocalFilePlayer::Capture(const std::string& path, bool bmp, int& width, int& height) {
+  return SavePortPicture(m_port, path, bmp, width, height);
+}
+
+bool CLocalFilePlayer::StartClip(const std::string& path, int64_t maxBytes) {
+  if (m_port < 0 || DB33_Tuvesk_StartClip(m_port, path.c_str()) == 0) return false;
+  m_clipFullSent = false;
+  std::lock_guard<std::mutex> hold(m_clipLock);
+  m_clipPath = path;
+  m_clipLimit = maxBytes;
+  return true;
+}
+
+bool CLocalFilePlayer::StopClip() {
+  {
+    std::lock_guard<std::mutex> hold(m_clipLock);
+    if (m_clipPath.empty()) return false;
+    m_clipPath.clear();
+  }
+  return m_port >= 0 && DB33_Tuvesk_StopClip(m_port) != 0;
 }
 
 void CLocalFilePlayer::Seek(int second) {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "winapi/windows.h"
@@ -32,12 +33,30 @@ class CLocalFilePlayer {
   // Pauses and shows the next picture, or the one before the picture shown.
   void Step(bool forward);
 
+  // The picture decoded last, at the file's size, as a JPEG or BMP file.
+  bool Capture(const std::string& path, bool bmp, int& width, int& height);
+  // The file's stream from the key frame before the picture shown into a
+  // clip file, not re-encoded, as it plays on. Once the clip file holds
+  // about maxBytes (0: no limit), the clip-full handler is called once, on
+  // the decoding thread: it must not wait.
+  bool StartClip(const std::string& path, int64_t maxBytes);
+  void SetClipFullHandler(std::function<void()> handler) { m_onClipFull = std::move(handler); }
+  // Ends the clip file: false when nothing went into it.
+  bool StopClip();
+
  private:
   static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
                         int32_t reserved);
+  // Tells the clip-full handler once the clip file reached its limit.
+  void CheckClipSize();
 
   int32_t m_port = -1;
   HWND m_wnd = 0;
   std::atomic<int> m_reported{-1};
   std::function<void(int)> m_onPosition;
+  std::mutex m_clipLock;  // the clip's file, read on the decoding thread
+  std::string m_clipPath;
+  int64_t m_clipLimit = 0;
+  std::atomic<bool> m_clipFullSent{false};
+  std::function<void()> m_onClipFull;
 };

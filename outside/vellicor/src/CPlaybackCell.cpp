@@ -3,12 +3,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "VellicorSettings.h"
 #include "WorkerResults.h"
+#include "codepage/codepage.h"
 #include "protocol/WorkResultMsg.h"
 #include "mirrel/mirrel.h"
 #include "plugin/CallbackUserTable.h"
@@ -55,6 +57,9 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
   m_file.SetPositionHandler([this](int second) {
     PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
   });
+  // A clip that reached its size limit ends as if the user had stopped it.
+  m_video.SetClipFullHandler([this] { Post([](CPlaybackCell& cell) { cell.EndClip(); }); });
+  m_file.SetClipFullHandler([this] { Post([](CPlaybackCell& cell) { cell.EndClip(); }); });
 }
 
 CPlaybackCell::~CPlaybackCell() {
@@ -228,12 +233,14 @@ int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND
 }
 
 void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
+  EndClip();
   m_file.Close();
   Release();
   EndDrawing();
   m_userPaused = m_syncHeld = m_filling = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.videoWnd;
+  m_indexCode.assign(info.indexCode, strnlen(info.indexCode, sizeof info.indexCode));
   const std::string path(info.filePath, strnlen(info.filePath, sizeof info.filePath));
   const int length = m_file.Open(path, m_videoWnd);
   const int key = m_key;
@@ -248,12 +255,14 @@ void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
 }
 
 void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
+  EndClip();
   m_file.Close();
   Release();
   EndDrawing();
   m_userPaused = m_syncHeld = m_filling = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.camera.renderWnd;
+  m_indexCode.assign(info.camera.indexCode, strnlen(info.camera.indexCode, sizeof info.camera.indexCode));
   m_lost = false;
   {
     std::lock_guard<std::mutex> hold(m_timeLock);
@@ -380,6 +389,7 @@ void CPlaybackCell::Seek(int value, int mode) {
 }
 
 void CPlaybackCell::Stop(bool forget) {
+  EndClip();
   const bool played = m_object != nullptr || m_file.IsOpen();
   m_file.Close();
   if (forget) {
@@ -454,6 +464,39 @@ void CPlaybackCell::FrameStep(bool forward) {
   if (m_video.Step() >= kStepAhead / 2 || m_filling) return;
   m_filling = true;
   m_object->Fun_PlayBack_ResumeStream();
+}
+
+bool CPlaybackCell::Capture(const std::string& path, bool bmp, int& width, int& height) {
+  return m_file.IsOpen() ? m_file.Capture(path, bmp, width, height) : m_video.Capture(path, bmp, width, height);
+}
+
+bool CPlaybackCell::StartClip(const std::string& path, int64_t maxBytes, int32_t begin, const SNAP_FILE_INFO& file,
+                              HWND resultWnd) {
+  EndClip();
+  const bool started = m_file.IsOpen() ? m_file.StartClip(path, maxBytes) : m_video.StartClip(path, maxBytes);
+  if (!started) return false;
+  m_clipping = true;
+  m_clipBegin = begin;
+  m_clipFile = file;
+  m_clipResultWnd = resultWnd;
+  return true;
+}
+
+void CPlaybackCell::EndClip() {
+  if (!m_clipping) return;
+  m_clipping = false;
+  const bool written = m_file.IsOpen() ? m_file.StopClip() : m_video.StopClip();
+  const int key = m_key;
+  if (!written) {
+    PLAYBACK_LOG(5, "CPlaybackCell::EndClip", "Cell %d: nothing went into the clip %s", key, m_clipFile.fileName);
+    return;
+  }
+  if (m_clipResultWnd == 0) return;
+  SNAP_FILE_INFO file = m_clipFile;
+  file.beginTime = m_clipBegin;
+  file.endTime = static_cast<int32_t>(std::time(nullptr));
+  codepage::CopyField(file.camera, m_indexCode);
+  SendCopyData(m_clipResultWnd, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
 }
 
 void CPlaybackCell::SetDebugWnd(HWND wnd) {

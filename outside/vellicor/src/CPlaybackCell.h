@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "CCellThread.h"
@@ -51,6 +52,21 @@ class CPlaybackCell {
   // before (a second of them is kept). A local file steps either way.
   void FrameStep(bool forward);
   void SetDebugWnd(HWND wnd);
+
+  // The picture decoded last, at its real size, as a JPEG or BMP file: of
+  // the local file when one plays, else of the recording.
+  bool Capture(const std::string& path, bool bmp, int& width, int& height);
+  // A clip of what the cell plays, from the key frame before the picture
+  // shown on, not re-encoded; reported with `file` to resultWnd when it
+  // ends: by EndClip, a stop or a new start of the cell, or once it holds
+  // about maxBytes (0: no limit). False when nothing plays.
+  bool StartClip(const std::string& path, int64_t maxBytes, int32_t begin, const SNAP_FILE_INFO& file,
+                 HWND resultWnd);
+  void EndClip();
+
+  int Key() const { return m_key; }
+  // The camera of the recording or local file played.
+  const std::string& IndexCode() const { return m_indexCode; }
 
  private:
   // What a plug-in call reported, kept until the call has returned: the
@@ -104,6 +120,11 @@ class CPlaybackCell {
   bool m_userPaused = false;
   bool m_syncHeld = false;
   bool m_filling = false;  // paused by the user, the stream goes on for frame steps
+  std::string m_indexCode;
+  bool m_clipping = false;
+  int32_t m_clipBegin = 0;
+  SNAP_FILE_INFO m_clipFile;
+  HWND m_clipResultWnd = 0;
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;

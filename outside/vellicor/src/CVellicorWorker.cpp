@@ -211,7 +211,12 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   SNAP_FILE_INFO file;
   const std::string path = PlaceFile(Field(param.folder), m_folders.picture, name, 0, file);
   CopyField(file.gatewayTag, Field(param.decoderTag));
-  if (m_live != nullptr && m_live->Snapshot(param, path, file)) return;
+  if (m_live != nullptr) {
+    // A picture of what the cell shows; a key that plays nothing has none.
+    if (!m_live->Snapshot(param, path, file))
+      WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Cell %d plays nothing: no snapshot", param.windowKey);
+    return;
+  }
   if (!SaveTestPicture(path, bmp, Field(param.cameraName) + " " + Stamp())) {
     WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s not written", path.c_str());
     return;
@@ -239,8 +244,12 @@ std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_
 }
 
 void CVellicorWorker::OnClipRecord(const CLIP_RECORD_PARAM& param) {
-  if (m_live != nullptr && m_live->IsLive(param.windowKey)) {
-    // A live clip is named when it starts: the stream goes into it from then on.
+  if (m_live != nullptr) {
+    if (!m_live->HasCell(param.windowKey)) {
+      WORKER_LOG(5, "CVellicorWorker::OnClipRecord", "Cell %d plays nothing: no clip", param.windowKey);
+      return;
+    }
+    // A clip is named when it starts: the cell's stream goes into it from then on.
     SNAP_FILE_INFO file;
     const std::string path = param.action == 0 ? ClipFile(param, file) : std::string();
     m_live->Clip(param, path, file);

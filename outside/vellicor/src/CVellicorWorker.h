@@ -1,9 +1,9 @@
 // The worker's handler of the client's commands: decodes and logs each
 // record and answers it as a worker answers, with results to the windows the
-// records name. Live windows play through the plug-ins (CLiveView); playback
-// cells, and every cell under the test-picture setting, show the test
-// picture, and their starts succeed (or answer the error code of the test
-// setting).
+// records name. Live windows and playback cells play through the plug-ins
+// (CLiveView), and their snapshots and clips are of what they play; under
+// the test-picture setting every cell shows the test picture, and its
+// starts succeed (or answer the error code of the test setting).
 #pragma once
 
 #include <map>

@@ -34,15 +34,6 @@ constexpr Place kStepButton{286, 535};
 // and running time change with every picture.
 constexpr int kAreaLeft = 260, kAreaTop = 236, kAreaRight = 390, kAreaBottom = 286;
 
-std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
-  }
-  return files;
-}
-
 bool Yellow(uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) > 200 && (rgb & 0xFF) < 80; }
 
 class e2eFrameStepRoadTest : public RoadFixture {

@@ -2,6 +2,17 @@
 
 #include <cstdlib>
 
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension) {
+  std::vector<std::filesystem::path> files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && (extension.empty() || entry.path().extension() == extension)) {
+      files.push_back(entry.path());
+    }
+  }
+  return files;
+}
+
 void RoadFixture::SetUp() {
   ASSERT_TRUE(x_.Start());
   setenv("DISPLAY", x_.Name().c_str(), 1);

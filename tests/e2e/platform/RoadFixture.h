@@ -22,6 +22,10 @@
 // The window tests' X server (Xlib comes last).
 #include "XServer.h"
 
+// The files of a folder whose names end in `extension` (every file for an
+// empty one); none when the folder cannot be read.
+std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder, const std::string& extension);
+
 class RoadFixture : public ::testing::Test {
  protected:
   static constexpr int kLimitMs = 30000;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -25,9 +27,12 @@
 #include "WorkerTestSupport.h"
 #include "XdoTool.h"
 #include "codepage/codepage.h"
+#include "protocol/ClipRecordParam.h"
 #include "protocol/LocalFilePlayInfo.h"
 #include "protocol/PlayCtrlParams.h"
 #include "protocol/PlaybackStartInfo.h"
+#include "protocol/RealPlayStartInfo.h"
+#include "protocol/SnapshotParam.h"
 #include "protocol/WorkCmd.h"
 #include "core/WorkProcessMgr.h"
 #include "protocol/WorkResultInfo.h"
@@ -146,12 +151,12 @@ class e2ePlaybackRoadTest : public WorkerFixture {
   }
 
   // Command 10: the cell plays the file into the window.
-  void PlayLocalFile(const VideoWindow& video, const fs::path& file) {
+  void PlayLocalFile(const VideoWindow& video, const fs::path& file, const char* camera = "cam-1") {
     LOCAL_FILE_PLAY_INFO local;
     local.windowKey = kKey;
     local.resultWnd = client_->Wnd();
     local.videoWnd = video.Wnd();
-    std::strcpy(local.indexCode, "cam-1");
+    std::strcpy(local.indexCode, camera);
     std::strcpy(local.filePath, file.c_str());
     Send(PLAY_CMD_LOCAL_FILE, local);
   }
@@ -823,6 +828,186 @@ TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositi
   Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
   EXPECT_TRUE(client_->PumpUntil([&] { return client_->HasMsg(WM_PLAY_CELL_REDRAW, kKey); }, kLimitMs));
   EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
+}
+
+// What a picture file shows, read back through a PNG of it in the artifacts.
+struct PictureFile {
+  std::string format;  // as ImageMagick names it
+  int width = 0, height = 0;
+  std::string rgb;  // the whole picture, 3 bytes a pixel
+  uint32_t At(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+    return static_cast<uint32_t>(static_cast<unsigned char>(rgb[i])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(rgb[i + 1])) << 8 | static_cast<unsigned char>(rgb[i + 2]);
+  }
+};
+
+PictureFile ReadPicture(const fs::path& file, const std::string& png) {
+  PictureFile out;
+  std::istringstream(RunTool("identify -format '%m %w %h' '" + file.string() + "'")) >> out.format >> out.width >>
+      out.height;
+  if (RunTool("convert '" + file.string() + "' '" + png + "' && echo ok") != "ok\n") return out;
+  out.rgb = PngRgb(png, 0, 0, out.width, out.height);
+  return out;
+}
+
+// The test pattern's bars: white on the left, yellow beside it.
+bool PatternBars(const PictureFile& p) {
+  const auto near = [](uint32_t value, uint32_t want, uint32_t by) { return value + by >= want && value <= want + by; };
+  const uint32_t white = p.At(p.width / 28, p.height / 2), yellow = p.At(p.width * 3 / 14, p.height / 2);
+  return near(white >> 16 & 0xFF, 255, 30) && near(white >> 8 & 0xFF, 255, 30) && near(white & 0xFF, 255, 30) &&
+         near(yellow >> 16 & 0xFF, 255, 30) && near(yellow >> 8 & 0xFF, 255, 30) && near(yellow & 0xFF, 0, 40);
+}
+
+// A snapshot and a clip of each kind of cell: the picture is the stream's
+// own at its size (not the worker's generated one), the clip is the stream
+// remuxed, and both carry the cell's camera.
+TEST_F(e2ePlaybackRoadTest, SnapshotsAndClipsOfEachKindOfCellAreOfItsStreamAndCarryItsCamera) {
+  const fs::path file = TestRoot() / "camera-file.ts";
+  ASSERT_TRUE(testbed::WriteRecordingFile(file.string(), kBegin, 8, 480, 270));
+  const struct {
+    const char* name;
+    int key;
+    const char* camera;
+    int width, height;
+    // The recording times the pictures may show (ms), none for live video.
+    int64_t from, to;
+  } kinds[] = {
+      {"live", 201, "cam-1", 640, 360, 0, 0},
+      {"playback", kKey, "cam-1", 640, 360, (kBegin + 30) * 1000ll, (kBegin + 60) * 1000ll},
+      {"local_file", kKey, "cam-file", 480, 270, kBegin * 1000ll, (kBegin + 8) * 1000ll},
+  };
+  const auto record = [&](const std::string& name) -> std::optional<SNAP_FILE_INFO> {
+    for (const auto& c : client_->copyData) {
+      SNAP_FILE_INFO info;
+      if (c.id != PLAY_COPYDATA_SNAPFILE || c.bytes.size() != sizeof info) continue;
+      std::memcpy(&info, c.bytes.data(), sizeof info);
+      if (name == info.fileName) return info;
+    }
+    return std::nullopt;
+  };
+  const auto awaitRecord = [&](const std::string& name) {
+    std::optional<SNAP_FILE_INFO> found;
+    client_->PumpUntil(
+        [&] {
+          found = record(name);
+          return found.has_value();
+        },
+        kLimitMs);
+    return found;
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    const std::string name = kind.name;
+    VideoWindow video(kCellWidth, kCellHeight);
+    if (name == "live") {
+      bed_.Answer(testbed::LIVE_CAMERA{});
+      REALPLAY_START_INFO live;
+      live.windowKey = kind.key;
+      live.resultWnd = client_->Wnd();
+      live.camera.videoWnd = video.Wnd();
+      std::strcpy(live.camera.indexCode, kind.camera);
+      std::strcpy(live.camera.serviceAddress, "127.0.0.1");
+      live.camera.servicePort = bed_.service.Port();
+      std::strcpy(live.camera.domainCode, "5");
+      Send(PLAY_CMD_REALPLAY_START, live);
+      ASSERT_TRUE(client_->PumpUntil([&] { return video.PictureSize().first > 0; }, kLimitMs));
+    } else {
+      if (name == "playback") {
+        bed_.service.SetResult(PlayBackParam(search_.Port()));
+        SendStart(video);
+      } else {
+        PlayLocalFile(video, file, kind.camera);
+      }
+      ASSERT_TRUE(client_->PumpUntil([&] { return ShownTime(video).has_value(); }, kLimitMs))
+          << "waited for the recording's pictures in the cell";
+    }
+
+    for (const int bmp : {0, 1}) {
+      const std::string picture = name + (bmp ? ".bmp" : ".jpg");
+      SNAPSHOT_PARAM snap;
+      snap.windowKey = kind.key;
+      snap.pictureFormat = bmp;
+      codepage::CopyField(snap.folder, (TestRoot() / "pictures").string());
+      std::strcpy(snap.cameraName, "Camera");
+      snap.resultWindow = client_->Wnd();
+      snap.useFileName = 1;
+      codepage::CopyField(snap.fileName, picture);
+      Send(PLAY_CMD_SNAPSHOT, snap);
+      const auto info = awaitRecord(picture);
+      ASSERT_TRUE(info.has_value()) << "waited " << kLimitMs << " ms for the record of " << picture;
+      EXPECT_EQ(info->clipFlag, 0);
+      EXPECT_STREQ(info->camera, kind.camera);
+      const PictureFile shot =
+          ReadPicture(fs::path(info->folder) / info->fileName, ArtifactPath("cell_snapshot_" + picture + ".png"));
+      EXPECT_EQ(shot.format, bmp ? "BMP3" : "JPEG");  // a 24-bit BMP
+      ASSERT_EQ(std::make_pair(shot.width, shot.height), std::make_pair(kind.width, kind.height));
+      ASSERT_EQ(shot.rgb.size(), static_cast<size_t>(shot.width) * shot.height * 3);
+      EXPECT_TRUE(PatternBars(shot));
+      if (kind.to != 0) {
+        const auto time = testbed::PictureClock::Read([&](int x, int y) { return shot.At(x, y); }, 0, 0, shot.width,
+                                                      shot.height);
+        ASSERT_TRUE(time.has_value()) << "the picture shows no recording time";
+        EXPECT_GE(*time, kind.from);
+        EXPECT_LT(*time, kind.to);
+      }
+    }
+
+    const std::string movie = name + ".mp4";
+    CLIP_RECORD_PARAM clip;
+    clip.windowKey = kind.key;
+    codepage::CopyField(clip.folder, (TestRoot() / "clips").string());
+    std::strcpy(clip.cameraName, "Camera");
+    clip.resultWindow = client_->Wnd();
+    clip.useFileName = 1;
+    codepage::CopyField(clip.fileName, movie);
+    const Clock::time_point begun = Clock::now();
+    Send(PLAY_CMD_CLIP_RECORD, clip);
+    // Three seconds of stream go into the clip, the client handling its messages meanwhile.
+    client_->PumpUntil([] { return false; }, 3000);
+    clip.action = 1;
+    Send(PLAY_CMD_CLIP_RECORD, clip);
+    const double lasted = Seconds(Clock::now() - begun);
+    const auto info = awaitRecord(movie);
+    ASSERT_TRUE(info.has_value()) << "waited " << kLimitMs << " ms for the record of " << movie;
+    EXPECT_EQ(info->clipFlag, 1);
+    EXPECT_STREQ(info->camera, kind.camera);
+    EXPECT_NEAR(info->endTime - info->beginTime, lasted, 1.0);
+    const fs::path path = fs::path(info->folder) / info->fileName;
+    const std::string probe =
+        RunTool("ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height:format=duration "
+                "-of default=noprint_wrappers=1 '" + path.string() + "'");
+    EXPECT_NE(probe.find("codec_name=h264"), std::string::npos) << probe;
+    EXPECT_NE(probe.find("width=" + std::to_string(kind.width) + "\nheight=" + std::to_string(kind.height)),
+              std::string::npos)
+        << probe;
+    const size_t at = probe.find("duration=");
+    ASSERT_NE(at, std::string::npos) << probe;
+    // The clip opens with the group of pictures the start fell in (a key
+    // frame each second), so it may begin up to a second before the start.
+    const double seconds = std::atof(probe.c_str() + at + 9);
+    EXPECT_GT(seconds, lasted - 1.0) << probe;
+    EXPECT_LT(seconds, lasted + 1.0 + 0.5) << probe;
+
+    // A clip that reaches its size limit ends by itself and is reported.
+    const std::string limited = name + "_limited.mp4";
+    clip.action = 0;
+    clip.maxFileSize = 150000;
+    codepage::CopyField(clip.fileName, limited);
+    Send(PLAY_CMD_CLIP_RECORD, clip);
+    const auto full = awaitRecord(limited);
+    ASSERT_TRUE(full.has_value()) << "waited " << kLimitMs << " ms for the clip to end at its limit";
+    EXPECT_STREQ(full->camera, kind.camera);
+    EXPECT_LT(fs::file_size(fs::path(full->folder) / full->fileName), 300000u);
+
+    if (name == "live") {
+      const REALPLAY_STOP_PARAM stop{kind.key};
+      Send(PLAY_CMD_REALPLAY_STOP, stop);
+    } else {
+      Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+    }
+    ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
+  }
 }
 
 }  // namespace

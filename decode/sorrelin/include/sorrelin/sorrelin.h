@@ -18,6 +18,7 @@
  * deadlocks); hand the work to a thread of the host instead. */
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -69,6 +70,30 @@ typedef struct DECODED_FRAME_INFO {
   int32_t reserved1;
   int32_t reserved2;
 } DECODED_FRAME_INFO;
+
+/* The host reads the record by these places (x86-64: 72 bytes). */
+#if defined(__x86_64__) || defined(_M_X64)
+#ifdef __cplusplus
+#define SORRELIN_LAYOUT_ASSERT static_assert
+#else
+#define SORRELIN_LAYOUT_ASSERT _Static_assert
+#endif
+SORRELIN_LAYOUT_ASSERT(sizeof(DECODED_FRAME_INFO) == 72, "DECODED_FRAME_INFO size");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pY) == 0, "DECODED_FRAME_INFO.pY");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pU) == 8, "DECODED_FRAME_INFO.pU");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pV) == 16, "DECODED_FRAME_INFO.pV");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pA) == 24, "DECODED_FRAME_INFO.pA");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pitchY) == 32, "DECODED_FRAME_INFO.pitchY");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pitchU) == 36, "DECODED_FRAME_INFO.pitchU");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pitchV) == 40, "DECODED_FRAME_INFO.pitchV");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, pitchA) == 44, "DECODED_FRAME_INFO.pitchA");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, height) == 48, "DECODED_FRAME_INFO.height");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, width) == 52, "DECODED_FRAME_INFO.width");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, frameInterval) == 56, "DECODED_FRAME_INFO.frameInterval");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, reserved1) == 60, "DECODED_FRAME_INFO.reserved1");
+SORRELIN_LAYOUT_ASSERT(offsetof(DECODED_FRAME_INFO, reserved2) == 64, "DECODED_FRAME_INFO.reserved2");
+#undef SORRELIN_LAYOUT_ASSERT
+#endif
 
 typedef void (*SORRELIN_MSG_CBF)(int32_t session, int32_t message, int32_t value, const char* text, int32_t user);
 typedef void (*SORRELIN_STREAM_CBF)(int32_t session, int32_t type, const void* data, int32_t length, int32_t user);
