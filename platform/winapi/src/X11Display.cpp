@@ -591,7 +591,10 @@ void SyncAll(X11State& s) {
     RestackLocked(s);
   }
   for (auto it = s.windows.begin(); it != s.windows.end() && !s.lost;) {
-    if (!IsWindow(it->first)) {
+    // A top-level window made a child of another of ours (SetParent) is
+    // drawn in that window's canvas from then on: its own X window goes, and
+    // with it its task bar button.
+    if (!IsWindow(it->first) || GetAncestor(it->first, GA_ROOT) != it->first) {
       cairo_surface_destroy(it->second.surface);
       X11KeyboardDetach(it->second.win);
       XDestroyWindow(s.dpy, it->second.win);

@@ -6,7 +6,8 @@
 // manager (WM_STATE). Without a manager a minimised window stays on the
 // screen. Whether the task bar lists a window follows later changes of its
 // owner and of its WS_EX_TOOLWINDOW / WS_EX_APPWINDOW style
-// (_NET_WM_STATE_SKIP_TASKBAR, WM_TRANSIENT_FOR).
+// (_NET_WM_STATE_SKIP_TASKBAR, WM_TRANSIENT_FOR); a window made a child
+// leaves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -390,6 +391,24 @@ TEST_F(X11WindowManagerState, TheTaskBarFollowsLaterChangesOfOwnerAndStyle) {
     step.change();
     expectListing(win, step.listed, step.owned ? appWin : 0, step.what);
   }
+  // Made a child of the application window, it leaves the task bar with its X window.
+  SetWindowLongA(other, GWL_STYLE, WS_CHILD | WS_VISIBLE);
+  SetParent(other, app);
+  std::vector<Window> clients;
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        clients = ClientList(dpy_);
+        return std::count(clients.begin(), clients.end(), win) == 0 && FindMapped(dpy_, "other") == 0;
+      },
+      kLimitMs))
+      << "the window made a child is still on the display";
+  // A top-level window again, it is listed again.
+  SetParent(other, 0);
+  SetWindowLongA(other, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  InvalidateRect(other, nullptr, TRUE);
+  const Window again = Mapped("other");
+  ASSERT_NE(again, 0u);
+  expectListing(again, true, 0, "a top-level window again");
 
   // An owned pop-up stands over the windows the manager manages, unlisted;
   // unowned, the manager takes it and lists it, undecorated where it stood.
