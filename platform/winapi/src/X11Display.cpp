@@ -1,8 +1,9 @@
 // Top-level windows as X11 windows. One connection per process, opened the
 // first time a window is painted while DISPLAY is set. A thread of the layer
 // reads the display's events and hands them to the window layer as input
-// (winapi/Input.h), moves, sizes and close requests; every 50 ms it also
-// follows the windows' visibility, geometry and destruction. When the
+// (winapi/Input.h), moves, sizes, close requests and a window manager's
+// minimising and restoring; every 50 ms it also follows the windows'
+// visibility, geometry, minimising, task bar listing and destruction. When the
 // server goes away the program carries on headless; the next paint asks
 // DISPLAY again (at most once a second) and the windows come back on the
 // server that answers. A window painted while DISPLAY named a server that
@@ -36,6 +37,7 @@
 #include "X11Shape.h"
 #include "codepage/codepage.h"
 #include "winapi/Input.h"
+#include "winapi/menu.h"
 #include "winapi/winuser.h"
 
 namespace winapi {
@@ -53,6 +55,23 @@ struct XWin {
   // those echoes are ours, not a user's resize, and must not undo a later one.
   std::deque<RECT> requested;
   DesktopIcons icons;  // the icons last handed to the window manager
+  // What the window manager was told of the window: whether it manages it
+  // at all (not override-redirect), whether its task bar and pager list it,
+  // and the window it belongs to (WM_TRANSIENT_FOR).
+  bool managed = false;
+  bool listed = true;
+  Window transientFor = 0;
+  // Minimised as the window manager shows it (WM_STATE IconicState), or
+  // asked to be; the states asked of it whose WM_STATE has not come back
+  // (true: iconic), read until then as stale.
+  bool shownIconic = false;
+  std::deque<bool> askedIconic;
+  // The window manager minimised or restored the window and the window's
+  // thread has not yet had as many WM_SYSCOMMANDs: nothing is asked of the
+  // manager until it has.
+  int following = 0;
+  // Minimised in the layer while no window manager ran: shown as it is.
+  bool iconicAlone = false;
 };
 
 struct X11State {
@@ -63,6 +82,7 @@ struct X11State {
   std::unordered_map<Window, HWND> owners;
   Atom wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmIcon = 0;
   Atom motifHints = 0, netWmType = 0, netWmTypeNormal = 0, netSupported = 0, netMoveResize = 0;
+  Atom wmState = 0, netWmState = 0, netWmStateHidden = 0, netWmSkipTaskbar = 0, netWmSkipPager = 0;
   bool restack = false;  // a window manager moved a frame of ours in the stacking
   std::atomic<bool> lost{false};  // the connection broke: no Xlib call any more
   std::chrono::steady_clock::time_point lastTry{};
@@ -139,6 +159,11 @@ Display* ConnectLocked(X11State& s) {
   XSelectInput(s.dpy, DefaultRootWindow(s.dpy), SubstructureNotifyMask);
   s.netSupported = XInternAtom(s.dpy, "_NET_SUPPORTED", False);
   s.netMoveResize = XInternAtom(s.dpy, "_NET_WM_MOVERESIZE", False);
+  s.wmState = XInternAtom(s.dpy, "WM_STATE", False);
+  s.netWmState = XInternAtom(s.dpy, "_NET_WM_STATE", False);
+  s.netWmStateHidden = XInternAtom(s.dpy, "_NET_WM_STATE_HIDDEN", False);
+  s.netWmSkipTaskbar = XInternAtom(s.dpy, "_NET_WM_STATE_SKIP_TASKBAR", False);
+  s.netWmSkipPager = XInternAtom(s.dpy, "_NET_WM_STATE_SKIP_PAGER", False);
   X11KeyboardOpen(s.dpy);
   std::thread(EventLoop, s.dpy).detach();
   // The windows shown on a server that went away come back on this one.
@@ -184,6 +209,24 @@ bool HasTaskBarButton(HWND root) {
   return GetWindow(root, GW_OWNER) == 0 && (GetWindowLongA(root, GWL_STYLE) & WS_CHILD) == 0;
 }
 
+bool HasCaption(HWND root) { return (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION) != 0; }
+
+// A change of _NET_WM_STATE asked of the window manager for a window it
+// manages, as the client message it takes: remove (0) or add (1) up to two
+// states, from a normal application (1).
+void AskStateLocked(X11State& s, Window win, bool add, Atom first, Atom second) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = win;
+  ev.xclient.message_type = s.netWmState;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = add ? 1 : 0;
+  ev.xclient.data.l[1] = long(first);
+  ev.xclient.data.l[2] = long(second);
+  ev.xclient.data.l[3] = 1;
+  XSendEvent(s.dpy, DefaultRootWindow(s.dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+}
+
 // A window manager frames a window without a caption of its own with
 // nothing (no title bar, no border), as a normal application window, and
 // places it where the layer asked.
@@ -205,6 +248,58 @@ void AskNoFrameLocked(X11State& s, Window win, const RECT& r) {
   XSetWMNormalHints(s.dpy, win, &size);
 }
 
+// Whether a task bar lists the window follows its owner and its
+// WS_EX_TOOLWINDOW / WS_EX_APPWINDOW style, also when they change after its
+// X window was made. A window with a caption, or one the task bar lists, is
+// left to the window manager; pop-ups, menus, tool tips and tool windows go
+// exactly where they are asked to, above the windows it manages. A window
+// the manager manages and the task bar does not list (an owned window with
+// a caption, or one that stopped being listed) stays managed, left out of
+// the task bar and the pager, and belongs to its owner's window
+// (WM_TRANSIENT_FOR).
+void FollowListingLocked(X11State& s, HWND root, XWin& w) {
+  const bool caption = HasCaption(root);
+  const bool listed = HasTaskBarButton(root);
+  if (!w.managed && (caption || listed)) {
+    // An override-redirect window reaches the window manager only when it
+    // is mapped again without that flag.
+    if (w.mapped) XUnmapWindow(s.dpy, w.win);
+    w.mapped = false;
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = False;
+    XChangeWindowAttributes(s.dpy, w.win, CWOverrideRedirect, &attrs);
+    if (!caption) AskNoFrameLocked(s, w.win, w.rect);
+    w.managed = true;
+  }
+  if (!w.managed) return;
+  if (listed != w.listed) {
+    w.listed = listed;
+    if (w.mapped) {
+      AskStateLocked(s, w.win, !listed, s.netWmSkipTaskbar, s.netWmSkipPager);
+    } else if (listed) {
+      XDeleteProperty(s.dpy, w.win, s.netWmState);
+    } else {
+      // Read by the window manager when the window is mapped.
+      const long skip[2] = {long(s.netWmSkipTaskbar), long(s.netWmSkipPager)};
+      XChangeProperty(s.dpy, w.win, s.netWmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(skip), 2);
+    }
+  }
+  Window transientFor = 0;
+  if (HWND owner = GetWindow(root, GW_OWNER)) {
+    auto it = s.windows.find(owner);
+    if (it != s.windows.end() && it->second.managed) transientFor = it->second.win;
+  }
+  if (transientFor != w.transientFor) {
+    w.transientFor = transientFor;
+    if (transientFor != 0) {
+      XSetTransientForHint(s.dpy, w.win, transientFor);
+    } else {
+      XDeleteProperty(s.dpy, w.win, XA_WM_TRANSIENT_FOR);
+    }
+  }
+}
+
 XWin* FindOrMakeLocked(X11State& s, HWND root) {
   auto it = s.windows.find(root);
   if (it != s.windows.end()) return &it->second;
@@ -214,11 +309,8 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   XSetWindowAttributes attrs{};
   attrs.background_pixel = BlackPixel(s.dpy, screen);
   attrs.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                     StructureNotifyMask | ExposureMask;
-  // A window with a caption, or one the task bar lists, is left to the
-  // window manager; pop-ups, menus, tool tips and tool windows go exactly
-  // where they are asked to, above the windows it manages.
-  const bool caption = (GetWindowLongA(root, GWL_STYLE) & WS_CAPTION) != 0;
+                     StructureNotifyMask | ExposureMask | PropertyChangeMask;
+  const bool caption = HasCaption(root);
   const bool managed = caption || HasTaskBarButton(root);
   attrs.override_redirect = managed ? False : True;
   Window win = XCreateWindow(s.dpy, RootWindow(s.dpy, screen), r.left, r.top, unsigned(r.right - r.left),
@@ -237,10 +329,12 @@ XWin* FindOrMakeLocked(X11State& s, HWND root) {
   w.win = win;
   w.top = win;
   w.rect = r;
+  w.managed = managed;
   w.requested.push_back(r);
   w.surface = cairo_xlib_surface_create(s.dpy, win, DefaultVisual(s.dpy, screen), r.right - r.left, r.bottom - r.top);
   s.owners[win] = root;
   X11KeyboardAttach(s.dpy, win, attrs.event_mask);
+  FollowListingLocked(s, root, w);
   return &w;
 }
 
@@ -349,9 +443,56 @@ void FollowIconsLocked(X11State& s, HWND root, XWin& w) {
                   reinterpret_cast<const unsigned char*>(cardinals.data()), int(cardinals.size()));
 }
 
-// Follows the window's visibility, geometry and icons.
+// A window manager runs when a client redirects the root window's children.
+bool WindowManagerRunsLocked(X11State& s) {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(s.dpy, DefaultRootWindow(s.dpy), &a) && (a.all_event_masks & SubstructureRedirectMask);
+}
+
+// The state a window manager mapping `w` gives it: minimised when the
+// layer's window is (ShowWindow(SW_SHOWMINIMIZED) before it was ever shown).
+void AskInitialStateLocked(X11State& s, HWND root, XWin& w) {
+  const bool iconic = IsIconic(root) != FALSE && WindowManagerRunsLocked(s);
+  XWMHints hints{};
+  if (XWMHints* now = XGetWMHints(s.dpy, w.win)) {
+    hints = *now;
+    XFree(now);
+  }
+  hints.flags |= StateHint;
+  hints.initial_state = iconic ? IconicState : NormalState;
+  XSetWMHints(s.dpy, w.win, &hints);
+  w.shownIconic = iconic;
+  w.askedIconic.clear();
+  if (iconic) w.askedIconic.push_back(true);
+}
+
+// A managed window minimised or restored in the layer (ShowWindow,
+// WM_SYSCOMMAND) is minimised or restored by the window manager: it then
+// shows it in its task bar only. Without a window manager a minimised
+// window stays on the screen as the layer paints it.
+void FollowIconicLocked(X11State& s, HWND root, XWin& w) {
+  if (!w.managed || !w.mapped || w.following > 0) return;
+  const bool iconic = IsIconic(root) != FALSE;
+  if (!iconic) w.iconicAlone = false;
+  if (iconic == w.shownIconic || (iconic && w.iconicAlone)) return;
+  if (iconic && !WindowManagerRunsLocked(s)) {
+    w.iconicAlone = true;
+    return;
+  }
+  if (iconic) {
+    XIconifyWindow(s.dpy, w.win, DefaultScreen(s.dpy));
+  } else {
+    XMapWindow(s.dpy, w.win);  // back to the normal state
+  }
+  w.shownIconic = iconic;
+  w.askedIconic.push_back(iconic);
+  if (w.askedIconic.size() > 8) w.askedIconic.pop_front();
+}
+
+// Follows the window's visibility, geometry, icons, listing and minimising.
 void SyncLocked(X11State& s, HWND root, XWin& w) {
   FollowIconsLocked(s, root, w);
+  FollowListingLocked(s, root, w);
   bool visible = IsWindowVisible(root) != FALSE;
   RECT r;
   if (GetWindowRect(root, &r) && (r.left != w.rect.left || r.top != w.rect.top || r.right != w.rect.right ||
@@ -367,10 +508,22 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     // its place in the layer's z-order rather than over all of them.
     XRaiseWindow(s.dpy, w.win);
     RestackLocked(s);
+    if (w.managed) AskInitialStateLocked(s, root, w);
     XMapWindow(s.dpy, w.win);
   }
-  if (!visible && w.mapped) XUnmapWindow(s.dpy, w.win);
+  if (!visible && w.mapped) {
+    // A minimised window is withdrawn from the window manager, which no
+    // longer shows it (an unmapped window's unmap it would not see).
+    if (w.shownIconic) {
+      XWithdrawWindow(s.dpy, w.win, DefaultScreen(s.dpy));
+    } else {
+      XUnmapWindow(s.dpy, w.win);
+    }
+    w.shownIconic = false;
+    w.askedIconic.clear();
+  }
   w.mapped = visible;
+  FollowIconicLocked(s, root, w);
 }
 
 void CopyCanvas(HWND root, XWin& w, const RECT& area) {
@@ -438,7 +591,10 @@ void SyncAll(X11State& s) {
     RestackLocked(s);
   }
   for (auto it = s.windows.begin(); it != s.windows.end() && !s.lost;) {
-    if (!IsWindow(it->first)) {
+    // A top-level window made a child of another of ours (SetParent) is
+    // drawn in that window's canvas from then on: its own X window goes, and
+    // with it its task bar button.
+    if (!IsWindow(it->first) || GetAncestor(it->first, GA_ROOT) != it->first) {
       cairo_surface_destroy(it->second.surface);
       X11KeyboardDetach(it->second.win);
       XDestroyWindow(s.dpy, it->second.win);
@@ -499,6 +655,80 @@ void OnConfigure(Display* dpy, HWND root, const XConfigureEvent& e) {
   SetWindowPos(root, 0, x, y, e.width, e.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The window manager's state of a window: NormalState, IconicState, or
+// WithdrawnState when it has given none. A manager that keeps no WM_STATE
+// is read from _NET_WM_STATE (hidden: minimised).
+long ManagerStateLocked(X11State& s, Window win) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long state = WithdrawnState;
+  if (XGetWindowProperty(s.dpy, win, s.wmState, 0, 2, False, s.wmState, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (format == 32 && count >= 1) state = reinterpret_cast<const long*>(data)[0];
+    XFree(data);
+    return state;
+  }
+  if (data != nullptr) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(s.dpy, win, s.netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* atoms = reinterpret_cast<const Atom*>(data);
+      state = std::find(atoms, atoms + count, s.netWmStateHidden) != atoms + count ? IconicState : NormalState;
+    }
+    XFree(data);
+  }
+  return state;
+}
+
+// Runs on the thread of a window the window manager minimised or restored:
+// the window hears it as the system menu's command (what the layer does for
+// SC_MINIMIZE and SC_RESTORE); restored, it is painted again.
+void TakeManagerState(HWND root, UINT, UINT_PTR command, DWORD) {
+  SendMessageA(root, WM_SYSCOMMAND, command, 0);
+  if (command == SC_RESTORE) InvalidateRect(root, nullptr, TRUE);
+  X11State& s = State();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.windows.find(root);
+  if (it != s.windows.end() && it->second.following > 0) --it->second.following;
+}
+
+// A change of WM_STATE or _NET_WM_STATE, or a map or unmap of the window:
+// a minimise or restore by the window manager (its task bar, a pager) that
+// the layer did not ask for goes to the window's thread.
+void FollowManagerState(HWND root, const XEvent& ev) {
+  X11State& s = State();
+  UINT_PTR command = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.lost) return;
+    if (ev.type == PropertyNotify && ev.xproperty.atom != s.wmState && ev.xproperty.atom != s.netWmState) return;
+    auto it = s.windows.find(root);
+    if (it == s.windows.end()) return;
+    XWin& w = it->second;
+    if (!w.managed || !w.mapped) return;
+    const long state = ManagerStateLocked(s, w.win);
+    if (state != NormalState && state != IconicState) return;
+    const bool iconic = state == IconicState;
+    // The manager's answer to a state the layer asked of it.
+    auto asked = std::find(w.askedIconic.begin(), w.askedIconic.end(), iconic);
+    if (asked != w.askedIconic.end()) {
+      w.askedIconic.erase(w.askedIconic.begin(), asked + 1);
+      return;
+    }
+    // A state from before what was asked, or the one already followed.
+    if (!w.askedIconic.empty() || iconic == w.shownIconic) return;
+    w.shownIconic = iconic;
+    ++w.following;
+    command = iconic ? SC_MINIMIZE : SC_RESTORE;
+  }
+  PostMessageA(root, WM_TIMER, command, reinterpret_cast<LPARAM>(&TakeManagerState));
+}
+
 void Handle(Display* dpy, XEvent ev) {
   // Another client (xdotool, a layout switch) changed the keyboard's keys.
   X11State& s = State();
@@ -557,6 +787,9 @@ void Handle(Display* dpy, XEvent ev) {
     case ClientMessage:
       if (Atom(ev.xclient.data.l[0]) == s.wmDelete) PostMessageA(root, WM_CLOSE, 0, 0);
       break;
+    case PropertyNotify:
+    case MapNotify:
+    case UnmapNotify: FollowManagerState(root, ev); break;
     default: break;
   }
 }
@@ -615,13 +848,11 @@ void EventLoop(Display* dpy) {
   ForgetDisplayLocked(s);
 }
 
-// A window manager runs when a client redirects the root window's
-// children; it moves and sizes on request when it says so in the root
+// A window manager moves and sizes on request when it says so in the root
 // window's _NET_SUPPORTED list.
 bool WindowManagerMovesLocked(X11State& s) {
   Window root = DefaultRootWindow(s.dpy);
-  XWindowAttributes a{};
-  if (!XGetWindowAttributes(s.dpy, root, &a) || (a.all_event_masks & SubstructureRedirectMask) == 0) return false;
+  if (!WindowManagerRunsLocked(s)) return false;
   Atom type = 0;
   int format = 0;
   unsigned long count = 0, after = 0;

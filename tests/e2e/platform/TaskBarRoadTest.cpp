@@ -4,7 +4,9 @@
 // still ends the client. Under a real window manager the task bar lists the
 // main window (and not its menu) and the window stands undecorated where it
 // stands without one, its menu over it even when the window manager raises
-// the window.
+// the window. Minimised from its own button or by the window manager (as a
+// task bar asks it to), the main window leaves the screen for the task bar,
+// and activated there it comes back drawn.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -141,6 +143,17 @@ class e2ePlatformTaskBarRoadTest : public RoadFixture {
 };
 
 constexpr int kMenuX = 895, kMenuY = 28;           // the header's menu button
+constexpr int kMinimiseX = 929, kMinimiseY = 28;   // the header's minimise button
+
+// The window manager's WM_STATE of a window as xprop reads it: "Normal", "Iconic" or "".
+std::string WmStateOf(Window win) {
+  const std::string out = RunTool("xprop -id " + std::to_string(win) + " WM_STATE 2>/dev/null");
+  const std::string key = "window state: ";
+  const size_t at = out.find(key);
+  if (at == std::string::npos) return "";
+  const size_t end = out.find('\n', at);
+  return out.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+}
 constexpr int kMenuFaceX = 930, kMenuFaceY = 50;   // white on the open menu beside its first item
 
 }  // namespace
@@ -283,6 +296,72 @@ TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheTaskBarListsTheMainWind
   // A click outside closes the menu; one on the close button ends the client.
   ASSERT_TRUE(ClickIn(kTitle, 500, 400));
   EXPECT_TRUE(box_.WaitFor([&] { return ScreenPixel(x_.Name(), faceX, faceY) != 0xFFFFFF; }, kLimitMs));
+  ASSERT_TRUE(ClickIn(kTitle, kCloseX, kCloseY));
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}
+
+TEST_F(e2ePlatformTaskBarRoadTest, UnderAWindowManagerTheMainWindowMinimisesToTheTaskBarAndComesBackDrawn) {
+  ASSERT_TRUE(WindowManager::Installed()) << "openbox is missing: run scripts/setup.sh";
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  WindowManager wm;
+  ASSERT_TRUE(wm.Start(x_.Name())) << "the window manager did not take the screen";
+  const pid_t client = Open("live4", "client");
+  Display* dpy = XOpenDisplay(x_.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  Window main = 0;
+  EXPECT_TRUE(box_.WaitFor(
+      [&] {
+        main = FindMapped(dpy, kTitle);
+        return main != 0 && WmStateOf(main) == "Normal";
+      },
+      kLimitMs))
+      << "the main window was not shown" << box_.LogOf("client");
+  ASSERT_NE(main, 0u);
+  int left = 0, top = 0;
+  ASSERT_TRUE(Origin(kTitle, left, top));
+  // A point of the header beside its buttons, as drawn.
+  const int headerX = left + 200, headerY = top + 10;
+  uint32_t header = 0;
+  EXPECT_TRUE(box_.WaitFor([&] { return (header = ScreenPixel(x_.Name(), headerX, headerY)) != 0; }, kLimitMs));
+
+  const struct Case {
+    const char* how;
+    XdoArgs minimise;
+    const char* shot;
+  } cases[] = {
+      {"its minimise button", xdo::ClickAt(left + kMinimiseX, top + kMinimiseY), "e2e_platform_minimised_button.png"},
+      {"the window manager", {"windowminimize", std::to_string(main)}, "e2e_platform_minimised_by_manager.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    ASSERT_TRUE(Xdotool(c.minimise));
+    std::string state;
+    uint32_t shown = 0;
+    EXPECT_TRUE(box_.WaitFor(
+        [&] {
+          state = WmStateOf(main);
+          shown = ScreenPixel(x_.Name(), headerX, headerY);
+          return state == "Iconic" && shown != header;
+        },
+        kLimitMs))
+        << "minimised: WM_STATE " << state << ", the header's place shows " << std::hex << shown;
+    EXPECT_EQ(ClientList(dpy), std::vector<Window>{main}) << "the minimised window left the task bar";
+    EXPECT_TRUE(ScreenShot(ArtifactPath(c.shot)));
+    // The task bar's button activates it.
+    ASSERT_TRUE(Xdotool({"windowactivate", std::to_string(main)}));
+    EXPECT_TRUE(box_.WaitFor(
+        [&] {
+          state = WmStateOf(main);
+          shown = ScreenPixel(x_.Name(), headerX, headerY);
+          return state == "Normal" && shown == header;
+        },
+        kLimitMs))
+        << "restored: WM_STATE " << state << ", the header's place shows " << std::hex << shown;
+  }
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_taskbar_restored.png")));
+  XCloseDisplay(dpy);
+  // Restored, it takes clicks where it stood: its close button ends the client.
   ASSERT_TRUE(ClickIn(kTitle, kCloseX, kCloseY));
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
