@@ -43,7 +43,7 @@ bool IsOwnUsersWindow(HWND wnd) {
 }  // namespace
 
 std::string CMainUIDlg::MakeSnapFileJson(const SNAP_FILE_INFO& file) {
-  std::string path = std::string(file.folder) + file.fileName;
+  std::string path = FieldText(file.folder) + FieldText(file.fileName);
   ReplaceAll(path, "\\", "/");
   ReplaceAll(path, "//", "/");
   Json::Value root;
