@@ -533,6 +533,32 @@ TEST_F(e2ePlaybackRoadTest, StepsBackOfAPausedRecordingGoOnePictureBackEachToIts
   EXPECT_GT(ShownAfter(video, shown).first, shown);
 }
 
+// Steps back asked for all at once, right after the pause: those beyond the
+// pictures kept wait for the recording asked for again, and the picture
+// shown at the end is as many pictures back as steps were asked for.
+TEST_F(e2ePlaybackRoadTest, StepsBackAskedForAtOnceEndAsManyPicturesBack) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  const int64_t begin = (kBegin + 30) * 1000ll;
+  ASSERT_GT(StartShowing(video), 0);
+  client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= begin + 2400; }, kLimitMs);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  const int64_t paused = ShownTime(video).value_or(0);
+  ASSERT_GE(paused, begin + 2400);
+  for (int i = 0; i < 40; ++i) Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+  const int64_t want = paused - 40 * 40;
+  int64_t shown = 0;
+  EXPECT_TRUE(client_->PumpUntil(
+      [&] {
+        shown = ShownTime(video).value_or(0);
+        return shown == want;
+      },
+      kLimitMs))
+      << "shown " << shown - want << " ms after the picture 40 back";
+  client_->PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(ShownTime(video), want);
+}
+
 // Frame steps of a local file: the first pauses it and shows the next
 // picture; steps back go one picture (40 ms) back each, across the key
 // frames of the file (one a second), and steps on come forward again.
