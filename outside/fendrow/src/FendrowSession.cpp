@@ -254,6 +254,9 @@ int32_t FendrowSession::ChangeRate(float rate) {
   // starts where the stream is now: a seek without a position would have the
   // server go back to where the last move began.
   const double speed = rate < 0 ? 1.0 / -rate : rate;
+  // The rate it plays at already: a seek would only move the stream to where
+  // the clock reckons it is, which is seldom where its pictures are.
+  if (speed == m_rate) return FENDROW_OK;
   return Seek(speed, m_mode == Mode::kLive ? -1 : Position(), -1) ? FENDROW_OK : FENDROW_ERR_STATE;
 }
 

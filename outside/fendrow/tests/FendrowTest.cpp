@@ -282,6 +282,11 @@ TEST(FendrowPlaybackTest, APlaybackMovesAndChangesRate) {
   EXPECT_TRUE(server.WaitPlays(3, kLimit)) << ::testing::PrintToString(server.Requests());
   const int before = seen.packets;
   EXPECT_TRUE(seen.WaitFor([&] { return seen.packets >= before + 20; }));
+  // A change to the rate it plays at already leaves the stream where it is.
+  EXPECT_EQ(Fendrow_ChangeRate(session, 2.0f), FENDROW_OK);
+  const int same = seen.packets;
+  EXPECT_TRUE(seen.WaitFor([&] { return seen.packets >= same + 50; }));
+  EXPECT_EQ(server.PlayCount(), 3) << ::testing::PrintToString(server.Requests());
   const std::vector<std::string> requests = server.Requests();
   const auto plays = [&](const std::string& part) {
     return std::count_if(requests.begin(), requests.end(), [&](const std::string& r) {

@@ -41,6 +41,10 @@ bool CCellVideo::Open(HWND videoWnd) {
   Close();
   Hold(false);
   ForgetShown();
+  {
+    std::lock_guard<std::mutex> hold(m_holdLock);
+    m_lastDecoded = -1;
+  }
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
@@ -116,9 +120,29 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
   auto* video = static_cast<CCellVideo*>(user);
   size_t kept = 0;
+  bool gathered = false;
+  Rewound rewound;
   {
     std::lock_guard<std::mutex> hold(video->m_holdLock);
-    if (video->m_held && video->m_stepsWaiting == 0) {
+    const int previous = video->m_lastDecoded;
+    video->m_lastDecoded = info->stamp;
+    if (video->m_rewinding) {
+      if (!video->m_rewindFound) {
+        // Still of the stream before.
+        if (previous >= 0 && info->stamp > previous) return;
+        video->m_rewindFound = true;
+        video->m_rewindFirst = info->stamp;
+        VIDEO_LOG(3, "Port %d: the stream asked for again begins at stamp %d (after %d)", video->m_port, info->stamp,
+                  previous);
+      }
+      video->m_gathered.push_back(
+          Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width, height, info->stamp});
+      rewound = video->SettleRewindLocked();
+      // Only those to draw and to keep behind it are needed.
+      while (video->m_rewinding && video->m_gathered.size() > video->m_shownKept + 1) video->m_gathered.pop_front();
+      gathered = true;
+      kept = video->m_kept.size();
+    } else if (video->m_held && video->m_stepsWaiting == 0) {
       if (video->m_kept.size() < kKeptPictures)
         video->m_kept.push_back(Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width,
                                         height, info->stamp});
@@ -127,10 +151,9 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
       --video->m_stepsWaiting;
     }
   }
-  if (kept > 0) {
-    if (video->m_onKept) video->m_onKept(kept);
-    return;
-  }
+  if (rewound.ended) video->AfterRewind(std::move(rewound));
+  if (kept > 0 && video->m_onKept) video->m_onKept(kept);
+  if (kept > 0 || gathered) return;
   video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, info->stamp);
 }
 
@@ -153,6 +176,8 @@ void CCellVideo::Hold(bool hold) {
   m_held = hold;
   m_stepsWaiting = 0;
   m_kept.clear();
+  m_rewinding = false;
+  m_gathered.clear();
 }
 
 size_t CCellVideo::Step() {
@@ -182,6 +207,78 @@ void CCellVideo::ForgetShown() {
   std::lock_guard<std::mutex> lock(m_holdLock);
   m_behind.clear();
   m_current.reset();
+  m_rewinding = false;
+  m_gathered.clear();
+}
+
+std::optional<int> CCellVideo::ShownStamp() const {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  if (!m_current) return std::nullopt;
+  return m_current->stamp;
+}
+
+bool CCellVideo::BeginRewind() {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  if (!m_held) return false;
+  m_rewinding = true;
+  m_rewindFound = false;
+  m_rewindBefore = -1;
+  m_gathered.clear();
+  m_kept.clear();
+  m_stepsWaiting = 0;
+  return true;
+}
+
+void CCellVideo::SetRewindBefore(int ms) {
+  Rewound rewound;
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (!m_rewinding) return;
+    m_rewindBefore = ms;
+    rewound = SettleRewindLocked();
+  }
+  if (rewound.ended) AfterRewind(std::move(rewound));
+}
+
+void CCellVideo::EndRewind() {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  m_rewinding = false;
+  m_gathered.clear();
+}
+
+CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
+  Rewound rewound;
+  if (!m_rewinding || !m_rewindFound || m_rewindBefore < 0) return rewound;
+  // Half a picture's time at 25 a second: stamps are whole milliseconds.
+  constexpr int kSlackMs = 20;
+  const int first = m_rewindFirst;
+  const int before = m_rewindBefore;
+  const auto reached = std::find_if(m_gathered.begin(), m_gathered.end(),
+                                    [&](const Picture& p) { return p.stamp - first >= before - kSlackMs; });
+  if (reached == m_gathered.end()) return rewound;
+  for (auto it = reached; it != m_gathered.end(); ++it)
+    if (m_kept.size() < kKeptPictures) m_kept.push_back(std::move(*it));
+  m_gathered.erase(reached, m_gathered.end());
+  m_rewinding = false;
+  rewound.ended = true;
+  rewound.firstStamp = first;
+  if (!m_gathered.empty()) {
+    rewound.draw = std::move(m_gathered.back());
+    m_gathered.pop_back();
+    m_behind = std::move(m_gathered);
+    while (m_behind.size() > m_shownKept) m_behind.pop_front();
+    m_current = rewound.draw;
+  }
+  m_gathered.clear();
+  return rewound;
+}
+
+void CCellVideo::AfterRewind(Rewound rewound) {
+  if (m_onRewound) m_onRewound(rewound.firstStamp, rewound.draw.has_value());
+  if (!rewound.draw) return;
+  const Picture& p = *rewound.draw;
+  Draw(reinterpret_cast<const uint8_t*>(p.yv12.data()), p.width, p.height);
+  if (m_onStamp) m_onStamp(p.stamp);
 }
 
 bool CCellVideo::StepBack() {

@@ -75,6 +75,30 @@ class CCellVideo {
   // Called on the decoding thread with the count kept whenever a picture
   // was kept: it must not wait.
   void SetKeptHandler(std::function<void(size_t kept)> handler) { m_onKept = std::move(handler); }
+  // The stream time stamp of the picture shown, while pictures drawn are kept.
+  std::optional<int> ShownStamp() const;
+  // While held, the stream asked for again from earlier on brings the
+  // pictures before the one shown: those kept for steps on are dropped, and
+  // the pictures decoded from now on are gathered from the first whose stamp
+  // is not after the one decoded before it (a stream asked for again starts
+  // its stamps anew, or earlier; pictures of the stream before still coming
+  // go on from theirs). False when not held.
+  bool BeginRewind();
+  // How far after the first gathered picture the picture shown is. At the
+  // first picture from there on, the last one before it is drawn in place of
+  // the one shown, those before that go behind it for steps back, and the
+  // rest are kept for steps on as while held.
+  void SetRewindBefore(int ms);
+  // The rewind is given up: the pictures gathered go (Hold and ForgetShown
+  // give it up too).
+  void EndRewind();
+  // Called once a rewind ended, with the stamp of the stream's first
+  // picture, before its picture is drawn (drawn false: the stream brought
+  // none before the one shown). On the decoding thread or the one that set
+  // the rewind's place: it must not wait.
+  void SetRewoundHandler(std::function<void(int firstStamp, bool drawn)> handler) {
+    m_onRewound = std::move(handler);
+  }
   // The corrected time stamp over the picture: it shows correctedTime as of
   // now and runs on from there; position 0 left, 1 top, 2 right, 3 bottom,
   // 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right.
@@ -87,6 +111,19 @@ class CCellVideo {
   // A held picture drawn: its size and stamp reported as when it was decoded.
   void Show(const uint8_t* yv12, int width, int height, int stamp);
   void DrawTimeOverlay(HDC dc, int width, int height) const;
+  struct Picture {
+    std::string yv12;
+    int width, height, stamp;
+  };
+  // Once the gathered pictures reach the one shown: the rewind's end, and
+  // the picture to draw (none when the stream brought none before it).
+  struct Rewound {
+    bool ended = false;
+    int firstStamp = 0;
+    std::optional<Picture> draw;
+  };
+  Rewound SettleRewindLocked();
+  void AfterRewind(Rewound rewound);
 
   int m_port = -1;
   HWND m_wnd = 0;
@@ -102,11 +139,7 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::function<void(int)> m_onStamp;
-  struct Picture {
-    std::string yv12;
-    int width, height, stamp;
-  };
-  std::mutex m_holdLock;  // the held pictures and the steps waiting
+  mutable std::mutex m_holdLock;  // the held pictures and the steps waiting
   bool m_held = false;
   int m_stepsWaiting = 0;
   std::deque<Picture> m_kept;
@@ -114,6 +147,13 @@ class CCellVideo {
   std::deque<Picture> m_behind;  // drawn before the current one, oldest first
   std::optional<Picture> m_current;
   std::function<void(size_t)> m_onKept;
+  int m_lastDecoded = -1;  // the stamp of the picture decoded last
+  bool m_rewinding = false;
+  bool m_rewindFound = false;  // the stream asked for again brought its first picture
+  int m_rewindFirst = 0;       // its stamp
+  int m_rewindBefore = -1;     // ms from it to the picture shown; -1 not known yet
+  std::deque<Picture> m_gathered;
+  std::function<void(int, bool)> m_onRewound;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};
   int64_t m_clipLimit = 0;

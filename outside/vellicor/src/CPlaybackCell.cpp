@@ -1,5 +1,6 @@
 #include "CPlaybackCell.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -38,9 +39,12 @@ constexpr int kStampJumpMs = 3000;
 // when it has brought this many (half a second at 25 a second), and goes
 // on for more when fewer than half are left.
 constexpr size_t kStepAhead = 12;
-// Pictures drawn that backward steps of a paused recording go back through:
-// a second at 25 a second.
+// Pictures drawn that backward steps of a paused recording go back through
+// before the recording is asked for again: a second at 25 a second.
 constexpr size_t kStepBackPictures = 25;
+// How long a rewind's stream may take, once asked for, to come back to
+// the picture shown: it plays at most two seconds up to it.
+constexpr int kRewindLimitMs = 10000;
 
 }  // namespace
 
@@ -53,6 +57,17 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
   m_video.KeepShown(kStepBackPictures);
   m_video.SetKeptHandler([this](size_t kept) {
     if (kept == kStepAhead) Post([](CPlaybackCell& cell) { cell.OnKept(kStepAhead); });
+  });
+  // The pictures of the stream asked for again count from its first, which
+  // is of the time it was asked from.
+  m_video.SetRewoundHandler([this](int firstStamp, bool drawn) {
+    if (drawn) {
+      std::lock_guard<std::mutex> hold(m_timeLock);
+      m_playBase = m_rewindStart;
+      m_stampBase = firstStamp;
+      m_lastStamp = -1;
+    }
+    Post([](CPlaybackCell& cell) { cell.OnRewound(); });
   });
   m_file.SetPositionHandler([this](int second) {
     PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
@@ -107,6 +122,8 @@ void CPlaybackCell::OnMessageLocked(int msg, int param, const char* data, std::o
     {
       std::lock_guard<std::mutex> time(m_timeLock);
       if (m_recordType == 0) m_recordType = segment.recordType;
+      if (m_recordBegin == 0 || static_cast<int>(segment.begin) < m_recordBegin)
+        m_recordBegin = static_cast<int>(segment.begin);
     }
     if (m_collecting) {
       m_reports.segments.push_back(record);
@@ -123,6 +140,11 @@ void CPlaybackCell::OnMessageLocked(int msg, int param, const char* data, std::o
   } else if (msg == PLUGIN_MSG_PLAYBACK_START) {
     int start = 0;
     if (data != nullptr) std::memcpy(&start, data, sizeof start);
+    if (m_restarting) {
+      // A rewind's: the cell plays on paused, as the client knows it.
+      if (start != 0) m_restartedAt = start;
+      return;
+    }
     if (start != 0) SetPlayTime(start);
     if (m_collecting) {
       m_reports.playStarted = true;
@@ -238,6 +260,7 @@ void CPlaybackCell::PlayFile(const LOCAL_FILE_PLAY_INFO& info) {
   Release();
   EndDrawing();
   m_userPaused = m_syncHeld = m_filling = false;
+  CancelRewind();
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.videoWnd;
   m_indexCode.assign(info.indexCode, strnlen(info.indexCode, sizeof info.indexCode));
@@ -260,13 +283,17 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   Release();
   EndDrawing();
   m_userPaused = m_syncHeld = m_filling = false;
+  CancelRewind();
+  m_speed = 3;
+  m_speedLost = false;
   m_resultWnd = info.resultWnd;
   m_videoWnd = info.camera.renderWnd;
   m_indexCode.assign(info.camera.indexCode, strnlen(info.camera.indexCode, sizeof info.camera.indexCode));
   m_lost = false;
   {
     std::lock_guard<std::mutex> hold(m_timeLock);
-    m_playBase = m_playTime = m_recordType = 0;
+    m_playBase = m_playTime = m_recordType = m_recordBegin = 0;
+    m_askedBegin = info.camera.beginTime;
     m_stampBase = m_lastStamp = -1;
   }
   PLAYBACK_CAMERA_INFO camera = info.camera;
@@ -365,6 +392,7 @@ void CPlaybackCell::PlayFrom(int time) {
   if (!m_video.IsOpen() && !m_video.Open(m_videoWnd)) return;
   m_lost = false;
   m_userPaused = m_filling = false;
+  CancelRewind();
   m_video.Hold(false);
   m_object->Fun_PlayBack_StartPlay(time);
 }
@@ -375,6 +403,7 @@ void CPlaybackCell::Seek(int value, int mode) {
     return;
   }
   if (m_object == nullptr || (mode != 1 && mode != 2)) return;
+  CancelRewind();
   int target = value;
   if (mode == 1) {
     std::lock_guard<std::mutex> hold(m_timeLock);
@@ -391,6 +420,7 @@ void CPlaybackCell::Seek(int value, int mode) {
 void CPlaybackCell::Stop(bool forget) {
   EndClip();
   const bool played = m_object != nullptr || m_file.IsOpen();
+  CancelRewind();
   m_file.Close();
   if (forget) {
     Release();
@@ -426,9 +456,14 @@ void CPlaybackCell::Pause(bool pause) {
   const bool filling = m_filling;
   m_filling = pause;
   if (pause) return;
+  CancelRewind();
   // The plug-in sees every pause and resume the user asked for, in order.
   if (filling) m_object->Fun_PlayBack_PauseStream();
   m_object->Fun_PlayBack_ResumeStream();
+  if (m_speedLost) {
+    m_speedLost = false;
+    m_object->Fun_PlayBack_SpeedCtrl(m_speed);
+  }
 }
 
 void CPlaybackCell::OnKept(size_t kept) {
@@ -439,6 +474,8 @@ void CPlaybackCell::OnKept(size_t kept) {
 
 void CPlaybackCell::Speed(int index) {
   m_file.Speed(index);
+  m_speed = index;
+  m_speedLost = false;
   if (m_object != nullptr) m_object->Fun_PlayBack_SpeedCtrl(index);
 }
 
@@ -456,8 +493,12 @@ void CPlaybackCell::FrameStep(bool forward) {
                  m_userPaused ? 1 : 0);
     return;
   }
+  if (m_rewinding) {
+    m_waitingSteps.push_back(forward);
+    return;
+  }
   if (!forward) {
-    if (!m_video.StepBack())
+    if (!m_video.StepBack() && !RewindFromServer())
       PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no picture kept to step back to", key);
     return;
   }
@@ -497,6 +538,95 @@ void CPlaybackCell::EndClip() {
   file.endTime = static_cast<int32_t>(std::time(nullptr));
   codepage::CopyField(file.camera, m_indexCode);
   SendCopyData(m_clipResultWnd, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);
+}
+
+bool CPlaybackCell::RewindFromServer() {
+  const int key = m_key;
+  const std::optional<int> stamp = m_video.ShownStamp();
+  if (!stamp) return false;
+  int64_t shownMs = 0;
+  int first = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    if (m_playBase == 0 || m_stampBase < 0) return false;
+    shownMs = static_cast<int64_t>(m_playBase) * 1000 + (*stamp - m_stampBase);
+    first = std::max(m_askedBegin, m_recordBegin);
+  }
+  // Half a picture's time at 25 a second.
+  constexpr int64_t kSlackMs = 20;
+  const int from = std::max(first, static_cast<int>((shownMs - 1000) / 1000));
+  if (static_cast<int64_t>(from) * 1000 > shownMs - kSlackMs) {
+    PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: the picture shown is the recording's first", key);
+    return true;
+  }
+  if (!m_video.BeginRewind()) return false;
+  PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: the recording again from %d up to %lld ms after it", key, from,
+               static_cast<long long>(shownMs - static_cast<int64_t>(from) * 1000));
+  m_rewinding = true;
+  const int rewind = ++m_rewind;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_restarting = true;
+    m_restartedAt = from;
+  }
+  // Stopped first, so that what comes after is the stream asked for now.
+  m_object->Fun_PlayBack_StopPlay();
+  const int result = m_object->Fun_PlayBack_StartPlay(from);
+  int start = from;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_restarting = false;
+    start = m_restartedAt;
+  }
+  if (result != 0) {
+    PLAYBACK_LOG(5, "CPlaybackCell::FrameStep", "Cell %d: the recording cannot be had again: %d", key, result);
+    CancelRewind();
+    m_filling = false;
+    PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), result);
+    return true;
+  }
+  // The new stream plays at the normal speed; its pictures after the one
+  // shown are kept until enough of them pause it.
+  m_filling = true;
+  m_speedLost = m_speed != 3;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    m_rewindStart = start;
+  }
+  m_video.SetRewindBefore(static_cast<int>(shownMs - static_cast<int64_t>(start) * 1000));
+  const int handle = m_handle;
+  std::thread([handle, rewind] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRewindLimitMs));
+    PlaybackTable::With(handle, [rewind](CPlaybackCell& cell) {
+      cell.Post([rewind](CPlaybackCell& c) { c.OnRewindLate(rewind); });
+    });
+  }).detach();
+  return true;
+}
+
+void CPlaybackCell::OnRewound() {
+  if (!m_rewinding) return;
+  m_rewinding = false;
+  // Steps asked for meanwhile, until one of them rewinds again.
+  while (!m_rewinding && !m_waitingSteps.empty()) {
+    const bool forward = m_waitingSteps.front();
+    m_waitingSteps.pop_front();
+    FrameStep(forward);
+  }
+}
+
+void CPlaybackCell::OnRewindLate(int rewind) {
+  if (rewind != m_rewind || !m_rewinding) return;
+  PLAYBACK_LOG(5, "CPlaybackCell::FrameStep", "Cell %d: the recording asked for again did not come back to the picture",
+               m_key.load());
+  CancelRewind();
+}
+
+void CPlaybackCell::CancelRewind() {
+  if (m_rewinding) m_video.EndRewind();
+  m_rewinding = false;
+  ++m_rewind;
+  m_waitingSteps.clear();
 }
 
 void CPlaybackCell::SetDebugWnd(HWND wnd) {

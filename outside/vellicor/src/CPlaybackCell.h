@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -49,7 +50,9 @@ class CPlaybackCell {
   void Speed(int index);
   // One picture on while the user paused the stream: the next of the
   // pictures kept since the pause (Pause); one back: the picture drawn
-  // before (a second of them is kept). A local file steps either way.
+  // before (a second of them is kept), and before those the recording is
+  // asked for again from a second or two earlier and played up to the
+  // picture shown (RewindFromServer). A local file steps either way.
   void FrameStep(bool forward);
   void SetDebugWnd(HWND wnd);
 
@@ -91,6 +94,15 @@ class CPlaybackCell {
   // The play start's result to the client, and the time the pictures count from.
   void ReportPlayStart(int result, int start);
   void SetPlayTime(int time);
+  // A step back before the pictures kept: the recording again from the
+  // whole second at least a second before the picture shown (not before the
+  // recording's start), its pictures gathered up to that picture. False
+  // when the picture shown has no time to go back from.
+  bool RewindFromServer();
+  // The rewind drew its picture or found none: the steps asked for meanwhile.
+  void OnRewound();
+  void OnRewindLate(int rewind);
+  void CancelRewind();
   // awaitFinal: a query whose answers come after slot 6 (the cascade
   // plug-in's) is reported at its final answer; `awaiting` tells that it
   // still comes.
@@ -125,12 +137,19 @@ class CPlaybackCell {
   int32_t m_clipBegin = 0;
   SNAP_FILE_INFO m_clipFile;
   HWND m_clipResultWnd = 0;
+  int m_speed = 3;         // the speed index asked for
+  bool m_speedLost = false;  // a rewind played the recording again at the normal speed
+  bool m_rewinding = false;  // a step back waits for the recording asked for again
+  int m_rewind = 0;          // counts the rewinds, so a late check finds its own
+  std::deque<bool> m_waitingSteps;  // asked for while rewinding: true forward
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;
   bool m_awaitFinal = false;  // slot 6 of such a query is under way or returned
   bool m_awaiting = false;    // it returned; the final answer sends the reports
   int m_query = 0;            // counts the queries, so a late answer finds its own
+  bool m_restarting = false;  // a rewind's start: the client is not told of it
+  int m_restartedAt = 0;      // the time the rewind's start reported
   Reports m_reports;
 
   // The play time of the pictures: the recording time of the first picture
@@ -141,6 +160,9 @@ class CPlaybackCell {
   int m_lastStamp = -1;  // of the last picture
   int m_playTime = 0;
   int m_recordType = 0;
+  int m_askedBegin = 0;   // the start's begin time
+  int m_recordBegin = 0;  // the earliest segment's begin
+  int m_rewindStart = 0;  // where the rewind's stream begins
 
   CCellThread m_thread;  // last: ends before the members it uses
 };

@@ -231,6 +231,16 @@ class e2ePlaybackRoadTest : public WorkerFixture {
     return {shown, Clock::now()};
   }
 
+  // A frame step (forward 1 or 0), then the picture shown once it differs
+  // from `shown`: how far it moved.
+  int64_t StepFrom(const VideoWindow& video, int64_t& shown, int forward) {
+    Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, forward, 0});
+    const int64_t next = ShownAfter(video, shown).first;
+    const int64_t moved = next - shown;
+    shown = next;
+    return moved;
+  }
+
   // The recordings served at a small size, so that eight times the normal
   // rate stays within what a loaded machine encodes and decodes.
   void ServeSmallRecordings() {
@@ -480,6 +490,80 @@ TEST_F(e2ePlaybackRoadTest, EachFrameStepOfAPausedCellShowsTheNextPicture) {
   EXPECT_GT(ShownAfter(video, shown).first, shown);
 }
 
+// Steps back beyond the second of pictures kept: the worker asks the media
+// server for the recording again from a second or two before the picture
+// shown, and each step still shows the picture before, back to the first
+// picture of the time played from (the start asked for), where a step
+// changes nothing. The client hears of no new start (the cell stays paused),
+// the time reported follows the pictures, and steps on then come forward.
+TEST_F(e2ePlaybackRoadTest, StepsBackOfAPausedRecordingGoOnePictureBackEachToItsStart) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  const int64_t begin = (kBegin + 30) * 1000ll;
+  const int64_t first = StartShowing(video);
+  ASSERT_GT(first, 0);
+  client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= begin + 3400; }, kLimitMs);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  ASSERT_TRUE(ServerPauses(1));
+  int64_t shown = ShownTime(video).value_or(0);
+  ASSERT_GE(shown, begin + 3400);
+  const int plays = recordings_->PlayCount();
+  const auto stepTo = [&](int forward) { return StepFrom(video, shown, forward); };
+  // Every step back to the start, one picture each.
+  const int back = static_cast<int>((shown - begin) / 40);
+  std::vector<int64_t> steps;
+  for (int i = 0; i < back; ++i) {
+    steps.push_back(stepTo(0));
+    if (i == 40) ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_rewound.png")));
+  }
+  EXPECT_EQ(steps, std::vector<int64_t>(back, -40)) << back << " steps back from " << shown - begin << " ms";
+  EXPECT_EQ(shown, begin);
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_first_picture.png")));
+  // The recording was asked for again, from the second before the one
+  // shown once the pictures kept ran out.
+  EXPECT_GT(recordings_->PlayCount(), plays);
+  EXPECT_TRUE(ServerSaw("starttime=" + Utc(kBegin + 31) + "&endtime=" + Utc(kBegin + 180)));
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  EXPECT_TRUE(client_->PumpUntil([&] { return PlayTime() == kBegin + 30; }, kLimitMs)) << "reported " << PlayTime();
+  // At the first picture a step back shows no other and asks for nothing.
+  const int playsAtStart = recordings_->PlayCount();
+  Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+  client_->PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(ShownTime(video), begin);
+  EXPECT_EQ(recordings_->PlayCount(), playsAtStart);
+  steps.clear();
+  for (int i = 0; i < 10; ++i) steps.push_back(stepTo(1));
+  EXPECT_EQ(steps, std::vector<int64_t>(10, 40));
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  EXPECT_GT(ShownAfter(video, shown).first, shown);
+}
+
+// Steps back asked for all at once, right after the pause: those beyond the
+// pictures kept wait for the recording asked for again, and the picture
+// shown at the end is as many pictures back as steps were asked for.
+TEST_F(e2ePlaybackRoadTest, StepsBackAskedForAtOnceEndAsManyPicturesBack) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  const int64_t begin = (kBegin + 30) * 1000ll;
+  ASSERT_GT(StartShowing(video), 0);
+  client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= begin + 2400; }, kLimitMs);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  const int64_t paused = ShownTime(video).value_or(0);
+  ASSERT_GE(paused, begin + 2400);
+  for (int i = 0; i < 40; ++i) Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
+  const int64_t want = paused - 40 * 40;
+  int64_t shown = 0;
+  EXPECT_TRUE(client_->PumpUntil(
+      [&] {
+        shown = ShownTime(video).value_or(0);
+        return shown == want;
+      },
+      kLimitMs))
+      << "shown " << shown - want << " ms after the picture 40 back";
+  client_->PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(ShownTime(video), want);
+}
+
 // Frame steps of a local file: the first pauses it and shows the next
 // picture; steps back go one picture (40 ms) back each, across the key
 // frames of the file (one a second), and steps on come forward again.
@@ -504,13 +588,7 @@ TEST_F(e2ePlaybackRoadTest, FrameStepsOfALocalFileGoOnePictureBackOrOn) {
   // Paused: the picture stays.
   client_->PumpUntil([] { return false; }, 300);
   EXPECT_EQ(ShownTime(video).value_or(0), shown);
-  const auto stepTo = [&](int forward) {
-    Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, forward, 0});
-    const int64_t next = ShownAfter(video, shown).first;
-    const int64_t moved = next - shown;
-    shown = next;
-    return moved;
-  };
+  const auto stepTo = [&](int forward) { return StepFrom(video, shown, forward); };
   std::vector<int64_t> steps;
   for (int i = 0; i < 30; ++i) steps.push_back(stepTo(0));
   EXPECT_EQ(steps, std::vector<int64_t>(30, -40));
