@@ -137,6 +137,7 @@ void CSurfaceShare::Presented(HWND hwnd, uint32_t generation, const RECT& area) 
     if (surface->header->generation != generation) return;
     RECT bounds{0, 0, surface->header->width, surface->header->height};
     surface->dirty = Union(surface->dirty, Intersect(area, bounds));
+    ++frames_[hwnd];
   }
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
@@ -169,11 +170,18 @@ void CSurfaceShare::ReleaseHolder(const void* holder) {
 void CSurfaceShare::Drop(HWND hwnd) {
   std::shared_ptr<Surface> gone;
   std::lock_guard<std::mutex> lock(mutex_);
+  frames_.erase(hwnd);
   auto it = surfaces_.find(hwnd);
   if (it == surfaces_.end()) return;
   it->second->Retire();
   gone = std::move(it->second);
   surfaces_.erase(it);
+}
+
+uint64_t CSurfaceShare::FramesOf(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = frames_.find(hwnd);
+  return it == frames_.end() ? 0 : it->second;
 }
 
 void CSurfaceShare::Recompose(HWND hwnd) {

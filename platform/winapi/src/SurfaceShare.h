@@ -64,12 +64,15 @@ class CSurfaceShare {
   void Compose(HWND hwnd);
   // Composes the whole last picture again (the window was repainted here).
   void Recompose(HWND hwnd);
+  // Frames other processes finished drawing into our window `hwnd`.
+  uint64_t FramesOf(HWND hwnd);
 
  private:
   CSurfaceShare() = default;
   struct Surface;
   std::mutex mutex_;
   std::unordered_map<HWND, std::shared_ptr<Surface>> surfaces_;
+  std::unordered_map<HWND, uint64_t> frames_;
 };
 
 }  // namespace winapi
