@@ -387,6 +387,32 @@ Window Measure(Bench& bench, const Grid& g, const FfmpegSet& ffmpeg, int workerP
   return w;
 }
 
+// The worker's steps of the grid's starts, medians over the cells.
+void PrintGridSteps(const Grid& g, int firstKey) {
+  std::vector<double> command, streamed, data, key, decoded, drawn;
+  for (size_t i = 0; i < g.cells.size(); ++i) {
+    const std::vector<WorkerFirst> records = WorkerFirstPictures(firstKey + static_cast<int>(i));
+    if (records.empty()) continue;
+    const WorkerFirst& w = records.back();
+    command.push_back(w.beganMs - MonotonicMs(g.sent[i]));
+    streamed.push_back(w.streamed);
+    data.push_back(w.data);
+    key.push_back(w.key);
+    decoded.push_back(w.decoded);
+    drawn.push_back(w.drawn);
+  }
+  if (command.empty()) {
+    std::printf("  worker steps: not measured: the worker's log has no record of these cells' first pictures
+");
+    return;
+  }
+  std::printf("  worker steps, medians over %zu cells: command to the cell %.0f ms, then from there: stream started "
+              "%.0f ms, first data %.0f ms, key frame %.0f ms, decoded %.0f ms, drawn %.0f ms
+",
+              command.size(), Median(command), Median(streamed), Median(data), Median(key), Median(decoded),
+              Median(drawn));
+}
+
 void PrintFirstPictures(const char* what, const Grid& g) {
   int drew = 0;
   for (double ms : g.firstMs) drew += ms >= 0 ? 1 : 0;
@@ -409,6 +435,7 @@ void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, co
   FfmpegSet ffmpeg(media.Url("/bench-ffmpeg"), kBigCells, root);
   Grid g = StartGrid(bench, 200, kBigCells, 480, 270, 4);
   PrintFirstPictures("16 x 1080p start", g);
+  PrintGridSteps(g, 200);
   const Window w = Measure(bench, g, ffmpeg, workerPid);
   std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
   const double workerPerPicture = w.workerPictures > 0 ? w.workerCpu / w.workerPictures * 1000 : -1;
@@ -450,6 +477,7 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
   FfmpegSet ffmpeg(media.Url("/small-ffmpeg"), kSmallCells, root);
   Grid g = StartGrid(bench, 400, kSmallCells, 240, 135, 8);
   PrintFirstPictures("64 x 360p start", g);
+  PrintGridSteps(g, 400);
   const Window w = Measure(bench, g, ffmpeg, workerPid);
   std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
   if (w.workerPictures <= 0 || w.ffmpegFrames <= 0) {
@@ -474,6 +502,7 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
 int main(int argc, char** argv) {
   // What the cells draw is counted, not shown: no display's work is measured.
   unsetenv("DISPLAY");
+  setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string only = argc > 1 ? argv[1] : "all";
   const fs::path root = TestRoot();
   setenv("KAVREL_REGISTRY", (root / "registry").c_str(), 1);

@@ -241,9 +241,17 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
     w = std::clamp(static_cast<int>(m_zoom.right) - x, 2, width - x) & ~1;
     h = std::clamp(static_cast<int>(m_zoom.bottom) - y, 2, height - y) & ~1;
   }
+  // A picture at least twice the window's height is scaled from every
+  // second (fourth, eighth) row: the rows a downscale would average away
+  // are not read, which is most of the scaling of a large picture into a
+  // small cell. Its colour rows, half as many, are taken at the same step,
+  // which keeps them beside their rows.
+  int rowStep = 1;
+  while (rowStep < 8 && h / (rowStep * 2) >= dstH) rowStep *= 2;
+  const int rows = h / rowStep;
   SwsContext* before = m_scaler;
-  m_scaler = sws_getCachedContext(m_scaler, w, h, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
-                                  nullptr, nullptr, nullptr);
+  m_scaler = sws_getCachedContext(m_scaler, w, rows, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA,
+                                  SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (m_scaler == nullptr) return;
   if (m_paramsChanged || m_scaler != before) {
     m_paramsChanged = false;
@@ -261,11 +269,11 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   const uint8_t* uPlane = vPlane + (width / 2) * (height / 2);
   const uint8_t* planes[3] = {yPlane + y * width + x, uPlane + (y / 2) * (width / 2) + x / 2,
                               vPlane + (y / 2) * (width / 2) + x / 2};
-  const int strides[3] = {width, width / 2, width / 2};
+  const int strides[3] = {width * rowStep, width / 2 * rowStep, width / 2 * rowStep};
   m_bits.resize(static_cast<size_t>(dstW) * dstH * 4);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_bits.data())};
   const int outStride[1] = {dstW * 4};
-  sws_scale(m_scaler, planes, strides, 0, h, out, outStride);
+  sws_scale(m_scaler, planes, strides, 0, rows, out, outStride);
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
   bmi.bmiHeader.biWidth = dstW;
