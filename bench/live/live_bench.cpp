@@ -402,13 +402,11 @@ void PrintGridSteps(const Grid& g, int firstKey) {
     drawn.push_back(w.drawn);
   }
   if (command.empty()) {
-    std::printf("  worker steps: not measured: the worker's log has no record of these cells' first pictures
-");
+    std::printf("  worker steps: not measured: the worker's log has no record of these cells' first pictures\n");
     return;
   }
   std::printf("  worker steps, medians over %zu cells: command to the cell %.0f ms, then from there: stream started "
-              "%.0f ms, first data %.0f ms, key frame %.0f ms, decoded %.0f ms, drawn %.0f ms
-",
+              "%.0f ms, first data %.0f ms, key frame %.0f ms, decoded %.0f ms, drawn %.0f ms\n",
               command.size(), Median(command), Median(streamed), Median(data), Median(key), Median(decoded),
               Median(drawn));
 }
