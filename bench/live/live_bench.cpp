@@ -388,7 +388,23 @@ Window Measure(Bench& bench, const Grid& g, const FfmpegSet& ffmpeg, int workerP
 }
 
 // The worker's steps of the grid's starts, medians over the cells.
-void PrintGridSteps(const Grid& g, int firstKey) {
+void PrintGridSteps(const Grid& g, int firstKey, const testbed::MediaServer& media, const std::string& ffmpegPath) {
+  // The cells' requests at the media server (ffmpeg's have a path of their own).
+  std::map<std::string, std::vector<double>> requests;
+  {
+    const std::vector<std::string> lines = media.Requests();
+    const std::vector<Clock::time_point> times = media.RequestTimes();
+    for (size_t i = 0; i < lines.size() && i < times.size(); ++i) {
+      if (times[i] < g.sent.front() || lines[i].find(ffmpegPath) != std::string::npos) continue;
+      requests[lines[i].substr(0, lines[i].find(' '))].push_back(Ms(times[i] - g.sent.front()));
+    }
+  }
+  for (const char* method : {"DESCRIBE", "PLAY"}) {
+    const std::vector<double>& at = requests[method];
+    if (!at.empty())
+      std::printf("  the cells' %s at the media server: median %.0f ms, last %.0f ms after the first start\n", method,
+                  Median(at), *std::max_element(at.begin(), at.end()));
+  }
   std::vector<double> command, streamed, data, key, decoded, drawn;
   for (size_t i = 0; i < g.cells.size(); ++i) {
     const std::vector<WorkerFirst> records = WorkerFirstPictures(firstKey + static_cast<int>(i));
@@ -433,7 +449,7 @@ void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, co
   FfmpegSet ffmpeg(media.Url("/bench-ffmpeg"), kBigCells, root);
   Grid g = StartGrid(bench, 200, kBigCells, 480, 270, 4);
   PrintFirstPictures("16 x 1080p start", g);
-  PrintGridSteps(g, 200);
+  PrintGridSteps(g, 200, media, "/bench-ffmpeg");
   const Window w = Measure(bench, g, ffmpeg, workerPid);
   std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
   const double workerPerPicture = w.workerPictures > 0 ? w.workerCpu / w.workerPictures * 1000 : -1;
@@ -475,7 +491,7 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
   FfmpegSet ffmpeg(media.Url("/small-ffmpeg"), kSmallCells, root);
   Grid g = StartGrid(bench, 400, kSmallCells, 240, 135, 8);
   PrintFirstPictures("64 x 360p start", g);
-  PrintGridSteps(g, 400);
+  PrintGridSteps(g, 400, media, "/small-ffmpeg");
   const Window w = Measure(bench, g, ffmpeg, workerPid);
   std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
   if (w.workerPictures <= 0 || w.ffmpegFrames <= 0) {
@@ -497,6 +513,7 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
 
 }  // namespace
 
+// bench_live_cells [all|first|big|small [worker-log-copy]]
 int main(int argc, char** argv) {
   // What the cells draw is counted, not shown: no display's work is measured.
   unsetenv("DISPLAY");
@@ -546,5 +563,7 @@ int main(int argc, char** argv) {
   if (only == "all" || only == "small") SmallCells(bench, smallMedia, workerPid, root);
   mgr.QuitAllProcess();
   WaitProcessGone(workerPid, 10000);
+  // A second argument: where to keep the worker's log of the run.
+  if (argc > 2) std::ofstream(argv[2]) << ReadWorkerLog();
   return 0;
 }
