@@ -55,7 +55,7 @@ constexpr int kBigCells = 16;
 constexpr int kSmallCells = 64;
 constexpr int kSingleStarts = 7;
 constexpr double kMeasureSeconds = 10;
-constexpr double kSettleSeconds = 2;
+constexpr double kSettleSeconds = 3;
 constexpr DWORD kFirstPictureLimitMs = 30000;
 constexpr int kFileSeconds = 75;
 
@@ -358,6 +358,14 @@ struct Window {
 
 Window Measure(Bench& bench, const Grid& g, const FfmpegSet& ffmpeg, int workerPid) {
   Window w;
+  // ffmpeg reads a few seconds of stream before its first frame, then
+  // catches up: the window opens once every ffmpeg decodes at the stream's pace.
+  bench.client_.PumpUntil(
+      [&] {
+        const std::vector<long> frames = ffmpeg.Frames();
+        return std::all_of(frames.begin(), frames.end(), [](long f) { return f >= 0; });
+      },
+      kFirstPictureLimitMs);
   bench.client_.PumpUntil([] { return false; }, static_cast<DWORD>(kSettleSeconds * 1000));
   std::vector<uint64_t> before;
   for (const auto& c : g.cells) before.push_back(winapi::ForeignFramesDrawn(c->Wnd()));
@@ -465,8 +473,8 @@ void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, co
     std::printf("CPU per picture, ffmpeg: not measured: %s\n",
                 ffmpeg.Started() == 0 ? "ffmpeg could not be started" : "ffmpeg reported no frames while measuring");
   } else {
-    std::printf("CPU per picture, ffmpeg: %.2f ms (%.0f pictures, %.2f cores, %d processes)\n", ffmpegPerPicture,
-                w.ffmpegFrames, w.ffmpegCpu / w.seconds, w.ffmpegMeasured);
+    std::printf("CPU per picture, ffmpeg: %.2f ms (%.0f pictures, %.2f cores, %d of %d processes)\n",
+                ffmpegPerPicture, w.ffmpegFrames, w.ffmpegCpu / w.seconds, w.ffmpegMeasured, ffmpeg.Started());
   }
   if (workerPerPicture > 0 && ffmpegPerPicture > 0)
     std::printf("CPU per picture, worker against ffmpeg: %.2f (goal: at most 1.3)\n", workerPerPicture / ffmpegPerPicture);
@@ -503,8 +511,8 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
     const double ffmpegRate = w.ffmpegFrames / w.seconds / std::max(1, w.ffmpegMeasured);
     std::printf("64-cell rate, worker: %.1f pictures/s per cell (min %.1f), %.2f cores\n", workerRate,
                 *std::min_element(w.cellRates.begin(), w.cellRates.end()), w.workerCpu / w.seconds);
-    std::printf("64-cell rate, ffmpeg: %.1f pictures/s per process, %.2f cores, %d processes\n", ffmpegRate,
-                w.ffmpegCpu / w.seconds, w.ffmpegMeasured);
+    std::printf("64-cell rate, ffmpeg: %.1f pictures/s per process, %.2f cores, %d of %d processes\n", ffmpegRate,
+                w.ffmpegCpu / w.seconds, w.ffmpegMeasured, ffmpeg.Started());
     std::printf("64-cell rate against 64 ffmpeg: %.0f %% (goal: at least 90 %%)\n", workerRate / ffmpegRate * 100);
   }
   for (int i = 0; i < kSmallCells; ++i) bench.Stop(400 + i);
