@@ -297,6 +297,12 @@ void FirstPictureSteps(Bench& bench, double workerStartMs) {
     } else {
       why = "the worker's log has no record of the first picture (is its level below info?)";
     }
+    if (i == kSingleStarts - 1) {
+      // What the last cell showed, to look at.
+      bench.client_.PumpUntil([] { return false; }, 500);
+      const fs::path png = fs::temp_directory_path() / "kavrel-bench-live" / "first-cell.png";
+      if (SaveWindowPng(cell.Wnd(), png.c_str())) std::printf("  the cell's picture: %s\n", png.c_str());
+    }
     bench.Stop(kKey);
     // The next start finds the cell stopped.
     bench.client_.PumpUntil([] { return false; }, 300);
