@@ -357,13 +357,14 @@ struct Window {
   std::vector<double> cellRates;  // pictures per second of each cell
   double workerPictures = 0, workerCpu = 0;
   double ffmpegFrames = 0, ffmpegCpu = 0;
-  int ffmpegMeasured = 0;
+  int ffmpegMeasured = 0, ffmpegStarted = 0;
   std::vector<double> ffmpegRates;
   std::string why;  // not empty: what spoilt the window
 };
 
 Window Measure(Bench& bench, const Grid& g, const FfmpegSet& ffmpeg, int workerPid) {
   Window w;
+  w.ffmpegStarted = ffmpeg.Started();
   // ffmpeg reads a few seconds of stream before its first frame, then
   // catches up: the window opens once every ffmpeg decodes at the stream's pace.
   bench.client_.PumpUntil(
@@ -456,16 +457,34 @@ void PrintFirstPictures(const char* what, const Grid& g) {
               Median(drawn), drawn.back());
 }
 
+struct GridSpec {
+  const char* label;
+  int firstKey, count, width, height, columns;
+  std::string ffmpegPath;  // the path ffmpeg asks the media server for
+};
+
+// A grid of cells started beside as many ffmpeg on the same media server,
+// measured once all play.
+Window GridBesideFfmpeg(Bench& bench, const testbed::MediaServer& media, int workerPid, const fs::path& root,
+                        const GridSpec& spec) {
+  FfmpegSet ffmpeg(media.Url(spec.ffmpegPath), spec.count, root);
+  Grid g = StartGrid(bench, spec.firstKey, spec.count, spec.width, spec.height, spec.columns);
+  PrintFirstPictures(spec.label, g);
+  PrintGridSteps(g, spec.firstKey, media, spec.ffmpegPath);
+  const Window w = Measure(bench, g, ffmpeg, workerPid);
+  std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
+  // The cells stop before their windows go.
+  for (int i = 0; i < spec.count; ++i) bench.Stop(spec.firstKey + i);
+  bench.client_.PumpUntil([] { return false; }, 1000);
+  return w;
+}
+
 void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, const fs::path& root) {
   std::printf("\n== %d cells of 1920x1080 H.264 at 25 pictures/s (480x270 windows) beside %d ffmpeg\n", kBigCells,
               kBigCells);
   std::printf("   (%s at the start)\n", LoadAverages().c_str());
-  FfmpegSet ffmpeg(media.Url("/bench-ffmpeg"), kBigCells, root);
-  Grid g = StartGrid(bench, 200, kBigCells, 480, 270, 4);
-  PrintFirstPictures("16 x 1080p start", g);
-  PrintGridSteps(g, 200, media, "/bench-ffmpeg");
-  const Window w = Measure(bench, g, ffmpeg, workerPid);
-  std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
+  const Window w = GridBesideFfmpeg(bench, media, workerPid, root, {"16 x 1080p start", 200, kBigCells, 480, 270, 4,
+                                                                    "/bench-ffmpeg"});
   const double workerPerPicture = w.workerPictures > 0 ? w.workerCpu / w.workerPictures * 1000 : -1;
   const double ffmpegPerPicture = w.ffmpegFrames > 0 ? w.ffmpegCpu / w.ffmpegFrames * 1000 : -1;
   if (!w.why.empty() || w.workerPictures <= 0) {
@@ -477,10 +496,10 @@ void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, co
   }
   if (w.ffmpegFrames <= 0) {
     std::printf("CPU per picture, ffmpeg: not measured: %s\n",
-                ffmpeg.Started() == 0 ? "ffmpeg could not be started" : "ffmpeg reported no frames while measuring");
+                w.ffmpegStarted == 0 ? "ffmpeg could not be started" : "ffmpeg reported no frames while measuring");
   } else {
     std::printf("CPU per picture, ffmpeg: %.2f ms (%.0f pictures, %.2f cores, %d of %d processes)\n",
-                ffmpegPerPicture, w.ffmpegFrames, w.ffmpegCpu / w.seconds, w.ffmpegMeasured, ffmpeg.Started());
+                ffmpegPerPicture, w.ffmpegFrames, w.ffmpegCpu / w.seconds, w.ffmpegMeasured, w.ffmpegStarted);
   }
   if (workerPerPicture > 0 && ffmpegPerPicture > 0)
     std::printf("CPU per picture, worker against ffmpeg: %.2f (goal: at most 1.3)\n", workerPerPicture / ffmpegPerPicture);
@@ -493,8 +512,6 @@ void BigCells(Bench& bench, const testbed::MediaServer& media, int workerPid, co
     std::printf("pictures per second per cell, 16 x 1080p: median %.1f, min %.1f, max %.1f (goal: 25; ffmpeg median %.1f)\n",
                 Median(w.cellRates), *low, *high, Median(w.ffmpegRates));
   }
-  for (int i = 0; i < kBigCells; ++i) bench.Stop(200 + i);
-  bench.client_.PumpUntil([] { return false; }, 1000);
 }
 
 void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, const fs::path& root) {
@@ -502,12 +519,8 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
               kSmallCells);
   std::printf("   (%s at the start)\n", LoadAverages().c_str());
   bench.bed_.Answer(testbed::LIVE_CAMERA{.mediaPort = media.Port()});
-  FfmpegSet ffmpeg(media.Url("/small-ffmpeg"), kSmallCells, root);
-  Grid g = StartGrid(bench, 400, kSmallCells, 240, 135, 8);
-  PrintFirstPictures("64 x 360p start", g);
-  PrintGridSteps(g, 400, media, "/small-ffmpeg");
-  const Window w = Measure(bench, g, ffmpeg, workerPid);
-  std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
+  const Window w = GridBesideFfmpeg(bench, media, workerPid, root, {"64 x 360p start", 400, kSmallCells, 240, 135, 8,
+                                                                    "/small-ffmpeg"});
   if (w.workerPictures <= 0 || w.ffmpegFrames <= 0) {
     std::printf("64-cell rate against 64 ffmpeg: not measured: %s\n",
                 w.workerPictures <= 0 ? "the cells drew no picture while measuring"
@@ -518,11 +531,9 @@ void SmallCells(Bench& bench, const testbed::MediaServer& media, int workerPid, 
     std::printf("64-cell rate, worker: %.1f pictures/s per cell (min %.1f), %.2f cores\n", workerRate,
                 *std::min_element(w.cellRates.begin(), w.cellRates.end()), w.workerCpu / w.seconds);
     std::printf("64-cell rate, ffmpeg: %.1f pictures/s per process, %.2f cores, %d of %d processes\n", ffmpegRate,
-                w.ffmpegCpu / w.seconds, w.ffmpegMeasured, ffmpeg.Started());
+                w.ffmpegCpu / w.seconds, w.ffmpegMeasured, w.ffmpegStarted);
     std::printf("64-cell rate against 64 ffmpeg: %.0f %% (goal: at least 90 %%)\n", workerRate / ffmpegRate * 100);
   }
-  for (int i = 0; i < kSmallCells; ++i) bench.Stop(400 + i);
-  bench.client_.PumpUntil([] { return false; }, 1000);
 }
 
 }  // namespace
