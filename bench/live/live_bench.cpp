@@ -171,22 +171,28 @@ struct WorkerFirst {
   double beganMs = -1, streamed = -1, data = -1, key = -1, decoded = -1, drawn = -1;
 };
 
-std::vector<WorkerFirst> WorkerFirstPictures(int key) {
-  std::vector<WorkerFirst> out;
+// Every start's record in the worker's log, by cell key, in order.
+std::map<int, std::vector<WorkerFirst>> WorkerFirstPictures() {
+  std::map<int, std::vector<WorkerFirst>> out;
   std::istringstream log(ReadWorkerLog());
-  const std::string mark = "Cell " + std::to_string(key) + " first picture, start at ";
+  const std::string mark = "Cell ";
   std::string line;
   while (std::getline(log, line)) {
-    const size_t at = line.find(mark);
-    if (at == std::string::npos) continue;
+    const size_t at = line.find(" first picture, start at ");
+    const size_t cell = line.rfind(mark, at);
+    if (at == std::string::npos || cell == std::string::npos) continue;
     WorkerFirst f;
-    if (std::sscanf(line.c_str() + at + mark.size(),
-                    "%lf ms: stream started %lf ms, first data %lf ms, key frame %lf ms, decoded %lf ms, drawn %lf ms",
-                    &f.beganMs, &f.streamed, &f.data, &f.key, &f.decoded, &f.drawn) == 6)
-      out.push_back(f);
+    int key = 0;
+    if (std::sscanf(line.c_str() + cell,
+                    "Cell %d first picture, start at %lf ms: stream started %lf ms, first data %lf ms, key frame %lf ms, "
+                    "decoded %lf ms, drawn %lf ms",
+                    &key, &f.beganMs, &f.streamed, &f.data, &f.key, &f.decoded, &f.drawn) == 7)
+      out[key].push_back(f);
   }
   return out;
 }
+
+std::vector<WorkerFirst> WorkerFirstPictures(int key) { return WorkerFirstPictures()[key]; }
 
 double MonotonicMs(Clock::time_point t) { return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count(); }
 
@@ -420,9 +426,19 @@ void PrintGridSteps(const Grid& g, int firstKey, const testbed::MediaServer& med
       std::printf("  the cells' %s at the media server: median %.0f ms, last %.0f ms after the first start\n", method,
                   Median(at), *std::max_element(at.begin(), at.end()));
   }
+  // The worker writes each record just after the cell's first picture.
+  const auto until = Clock::now() + std::chrono::seconds(5);
+  std::map<int, std::vector<WorkerFirst>> all;
+  const auto complete = [&] {
+    for (size_t i = 0; i < g.cells.size(); ++i)
+      if (all[firstKey + static_cast<int>(i)].empty()) return false;
+    return true;
+  };
+  while (all = WorkerFirstPictures(), !complete() && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::vector<double> command, streamed, data, key, decoded, drawn;
   for (size_t i = 0; i < g.cells.size(); ++i) {
-    const std::vector<WorkerFirst> records = WorkerFirstPictures(firstKey + static_cast<int>(i));
+    const std::vector<WorkerFirst>& records = all[firstKey + static_cast<int>(i)];
     if (records.empty()) continue;
     const WorkerFirst& w = records.back();
     command.push_back(w.beganMs - MonotonicMs(g.sent[i]));
