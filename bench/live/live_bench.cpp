@@ -331,6 +331,7 @@ struct Grid {
   std::vector<std::unique_ptr<VideoWindow>> cells;
   std::vector<Clock::time_point> sent;
   std::vector<double> firstMs;
+  std::vector<int> sendResults;  // of the client's SendCmd: 1 sent
 };
 
 // Starts `count` cells from key `firstKey` and waits until each drew (or the limit passed).
@@ -342,7 +343,7 @@ Grid StartGrid(Bench& bench, int firstKey, int count, int width, int height, int
     g.cells.push_back(std::make_unique<VideoWindow>(width, height, (i % columns) * width, (i / columns) * height));
     REALPLAY_START_INFO live = bench.Live(firstKey + i, g.cells[i]->Wnd());
     g.sent[i] = Clock::now();
-    CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &live, sizeof live);
+    g.sendResults.push_back(CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &live, sizeof live));
   }
   bench.client_.PumpUntil(
       [&] {
@@ -459,6 +460,11 @@ void PrintGridSteps(const Grid& g, int firstKey, const testbed::MediaServer& med
 }
 
 void PrintFirstPictures(const char* what, const Grid& g) {
+  const long unsent = std::count_if(g.sendResults.begin(), g.sendResults.end(), [](int r) { return r != 1; });
+  if (unsent > 0)
+    std::printf("%s: %ld of %zu start commands were not sent to the worker at once (the client's SendCmd answered "
+                "other than 1: it held them, e.g. for a worker it found silent and started again)\n",
+                what, unsent, g.sendResults.size());
   int drew = 0;
   for (double ms : g.firstMs) drew += ms >= 0 ? 1 : 0;
   if (drew == 0) {
