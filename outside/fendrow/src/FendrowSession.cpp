@@ -17,8 +17,11 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 constexpr GstClockTime kWatchStep = 100 * GST_MSECOND;
 // Time the client gives the server to answer the TEARDOWN of a stop.
 constexpr GstClockTime kTeardownWait = 2 * GST_SECOND;
-// The jitter buffer's hold: enough to reorder loopback and LAN packets.
-constexpr guint kLatencyMs = 200;
+// The jitter buffer's hold over UDP: enough to reorder loopback and LAN
+// packets. Interleaved in the RTSP connection (TCP) packets come in order,
+// and a hold would only put off every picture, the first one included.
+constexpr guint kUdpLatencyMs = 200;
+constexpr guint kTcpLatencyMs = 0;
 
 }  // namespace
 
@@ -122,7 +125,8 @@ bool FendrowSession::BuildPipeline(const char* url, const char* clientName, int3
   }
   const guint64 timeoutUs = static_cast<guint64>(std::max(1, m_timeoutSeconds)) * 1000000u;
   const guint protocols = transport == FENDROW_TRANSPORT_TCP ? GST_RTSP_LOWER_TRANS_TCP : GST_RTSP_LOWER_TRANS_UDP;
-  g_object_set(m_source, "location", url, "protocols", protocols, "latency", kLatencyMs, "tcp-timeout", timeoutUs,
+  const guint latency = transport == FENDROW_TRANSPORT_TCP ? kTcpLatencyMs : kUdpLatencyMs;
+  g_object_set(m_source, "location", url, "protocols", protocols, "latency", latency, "tcp-timeout", timeoutUs,
                "timeout", timeoutUs, "teardown-timeout", static_cast<guint64>(kTeardownWait), nullptr);
   if (clientName != nullptr && *clientName != '\0') g_object_set(m_source, "user-agent", clientName, nullptr);
   if (user != nullptr && *user != '\0') g_object_set(m_source, "user-id", user, nullptr);

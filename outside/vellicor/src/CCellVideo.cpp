@@ -25,6 +25,20 @@ constexpr uint32_t kInputBuffer = 8u << 20;
 // for and the server's stop, with room to spare. Later ones are not kept.
 constexpr size_t kKeptPictures = 50;
 
+// Whether the stream bytes hold the start of a key picture (or of the
+// parameter sets before it) of H.264 or H.265: a start code and its unit type.
+bool HoldsKeyFrame(const uint8_t* bytes, int length) {
+  for (int i = 0; i + 3 < length; ++i) {
+    if (bytes[i] != 0 || bytes[i + 1] != 0 || bytes[i + 2] != 1) continue;
+    const uint8_t header = bytes[i + 3];
+    const int avc = header & 0x1F;
+    const int hevc = (header >> 1) & 0x3F;
+    if ((header & 0x80) == 0 && (avc == 5 || avc == 7 || (hevc >= 16 && hevc <= 21) || hevc == 32 || hevc == 33))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 CCellVideo::~CCellVideo() {
@@ -37,8 +51,11 @@ void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
   m_onSize = std::move(handler);
 }
 
-bool CCellVideo::Open(HWND videoWnd) {
+bool CCellVideo::Open(HWND videoWnd, std::chrono::steady_clock::time_point begun) {
   Close();
+  m_begun = begun;
+  m_firstData = m_firstKey = m_firstDecoded = 0;
+  m_firstDrawn = false;
   Hold(false);
   ForgetShown();
   {
@@ -80,6 +97,11 @@ void CCellVideo::Close() {
 
 void CCellVideo::Input(const void* data, int length) {
   if (m_port < 0 || length <= 0) return;
+  if (m_firstKey == 0 && !m_firstDrawn) {
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    if (m_firstData == 0) m_firstData = now;
+    if (HoldsKeyFrame(static_cast<const uint8_t*>(data), length)) m_firstKey = now;
+  }
   {
     // Whole blocks are kept and dropped, so the kept stream starts on a packet.
     std::lock_guard<std::mutex> hold(m_recentLock);
@@ -119,6 +141,7 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   const int height = info->height;
   if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
   auto* video = static_cast<CCellVideo*>(user);
+  if (video->m_firstDecoded == 0) video->m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
   size_t kept = 0;
   bool gathered = false;
   Rewound rewound;
@@ -316,9 +339,17 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
     w = std::clamp(static_cast<int>(m_zoom.right) - x, 2, width - x) & ~1;
     h = std::clamp(static_cast<int>(m_zoom.bottom) - y, 2, height - y) & ~1;
   }
+  // A picture at least twice the window's height is scaled from every
+  // second (fourth, eighth) row: the rows a downscale would average away
+  // are not read, which is most of the scaling of a large picture into a
+  // small cell. Its colour rows, half as many, are taken at the same step,
+  // which keeps them beside their rows.
+  int rowStep = 1;
+  while (rowStep < 8 && h / (rowStep * 2) >= dstH) rowStep *= 2;
+  const int rows = h / rowStep;
   SwsContext* before = m_scaler;
-  m_scaler = sws_getCachedContext(m_scaler, w, h, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR,
-                                  nullptr, nullptr, nullptr);
+  m_scaler = sws_getCachedContext(m_scaler, w, rows, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA,
+                                  SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (m_scaler == nullptr) return;
   if (m_paramsChanged || m_scaler != before) {
     m_paramsChanged = false;
@@ -336,11 +367,11 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   const uint8_t* uPlane = vPlane + (width / 2) * (height / 2);
   const uint8_t* planes[3] = {yPlane + y * width + x, uPlane + (y / 2) * (width / 2) + x / 2,
                               vPlane + (y / 2) * (width / 2) + x / 2};
-  const int strides[3] = {width, width / 2, width / 2};
+  const int strides[3] = {width * rowStep, width / 2 * rowStep, width / 2 * rowStep};
   m_bits.resize(static_cast<size_t>(dstW) * dstH * 4);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_bits.data())};
   const int outStride[1] = {dstW * 4};
-  sws_scale(m_scaler, planes, strides, 0, h, out, outStride);
+  sws_scale(m_scaler, planes, strides, 0, rows, out, outStride);
   BITMAPINFO bmi{};
   bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
   bmi.bmiHeader.biWidth = dstW;
@@ -353,6 +384,11 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
   if (m_timeOverlay) DrawTimeOverlay(dc, dstW, dstH);
   ReleaseDC(m_wnd, dc);
+  if (!m_firstDrawn.exchange(true) && m_onFirstPicture) {
+    using Clock = std::chrono::steady_clock;
+    const auto at = [](int64_t ticks) { return ticks == 0 ? Clock::time_point{} : Clock::time_point(Clock::duration(ticks)); };
+    m_onFirstPicture(FirstPicture{m_begun, at(m_firstData), at(m_firstKey), at(m_firstDecoded), Clock::now()});
+  }
 }
 
 CCellVideo::StreamBlocks CCellVideo::RecentStream() const {

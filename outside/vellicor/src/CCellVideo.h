@@ -33,7 +33,18 @@ class CCellVideo {
   // picture drawn: it must not wait.
   void SetStampHandler(std::function<void(int stampMs)> handler) { m_onStamp = std::move(handler); }
 
-  bool Open(HWND videoWnd);
+  // begun: when the start that opens the decoder was asked for, the zero
+  // of the first picture's times.
+  bool Open(HWND videoWnd, std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now());
+  // The steps from a start to its first picture drawn (a zero time: not seen).
+  struct FirstPicture {
+    std::chrono::steady_clock::time_point begun, data, keyFrame, decoded, drawn;
+  };
+  // Called on the decoding thread once the first picture since Open was
+  // drawn: it must not wait.
+  void SetFirstPictureHandler(std::function<void(const FirstPicture&)> handler) {
+    m_onFirstPicture = std::move(handler);
+  }
   // Stops decoding; the window keeps the last picture.
   void Close();
   void Input(const void* data, int length);
@@ -164,4 +175,9 @@ class CCellVideo {
   StreamBlocks m_recent;
   size_t m_recentSize = 0;
   int m_dropped = 0;
+  // The first picture's steps, on the steady clock (0: not yet).
+  std::chrono::steady_clock::time_point m_begun;
+  std::atomic<int64_t> m_firstData{0}, m_firstKey{0}, m_firstDecoded{0};
+  std::atomic<bool> m_firstDrawn{false};
+  std::function<void(const FirstPicture&)> m_onFirstPicture;
 };

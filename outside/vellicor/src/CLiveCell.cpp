@@ -1,6 +1,7 @@
 #include "CLiveCell.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 
@@ -28,6 +29,9 @@ CLiveCell::CLiveCell(int key, CPluginSet& plugins) : m_key(key), m_plugins(plugi
   // Pictures are decoded on the player's thread, which must not wait: the cell tells the window.
   m_video.SetPictureSizeHandler([this](int width, int height) {
     Post([width, height](CLiveCell& cell) { cell.OnPictureSize(width, height); });
+  });
+  m_video.SetFirstPictureHandler([this](const CCellVideo::FirstPicture& first) {
+    Post([first](CLiveCell& cell) { cell.LogFirstPicture(first); });
   });
   // A clip that reached its size limit ends as if the user had stopped it.
   m_video.SetClipFullHandler([this] { Post([](CLiveCell& cell) { cell.EndClip(cell.m_clipResultWnd); }); });
@@ -96,7 +100,27 @@ void CLiveCell::EndDrawing() {
   TellDrawing(m_videoWnd, m_drawing, false);
 }
 
+// Where the time to a cell's first picture went, each step from the start
+// asked for; the start's own time on the system's monotonic clock.
+void CLiveCell::LogFirstPicture(const CCellVideo::FirstPicture& first) {
+  using std::chrono::milliseconds;
+  const auto since = [&](std::chrono::steady_clock::time_point at) -> long long {
+    return at == std::chrono::steady_clock::time_point{}
+               ? -1
+               : std::chrono::duration_cast<milliseconds>(at - first.begun).count();
+  };
+  const long long begun = std::chrono::duration_cast<milliseconds>(first.begun.time_since_epoch()).count();
+  // The plug-in's start returns once its stream plays; a later start has a time of its own.
+  const auto streamed = first.begun == m_begun ? m_streamed : std::chrono::steady_clock::time_point{};
+  CELL_LOG(3, "CLiveCell::LogFirstPicture",
+           "Cell %d first picture, start at %lld ms: stream started %lld ms, first data %lld ms, key frame %lld ms, "
+           "decoded %lld ms, drawn %lld ms",
+           Key(), begun, since(streamed), since(first.data), since(first.keyFrame), since(first.decoded),
+           since(first.drawn));
+}
+
 void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
+  const auto begun = std::chrono::steady_clock::now();
   Release();
   EndDrawing();
   m_videoWnd = info.camera.videoWnd;
@@ -105,7 +129,7 @@ void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
   m_lost = false;
   REALPLAY_CAMERA_INFO camera = info.camera;
   int result = kPlayerFailed;
-  if (m_video.Open(camera.videoWnd)) {
+  if (m_video.Open(camera.videoWnd, begun)) {
     result = StartOn(m_plugins.For(info.platformKind), camera, debugWnd);
     if (result == PLUGIN_ERR_CASCADE) {
       // The camera lies behind a cascade gateway: the record now carries it.
@@ -117,6 +141,8 @@ void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
   const int key = m_key;
   CELL_LOG(3, "CLiveCell::Start", "Cell %d camera %s started: %d", key, m_indexCode.c_str(), result);
   if (result != 0) EndDrawing();
+  m_begun = begun;
+  m_streamed = result == 0 ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), result);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -64,6 +65,7 @@ class CLiveCell {
   // that the worker draws into it, and the picture's size.
   void OnPictureSize(int width, int height);
   void EndDrawing();
+  void LogFirstPicture(const CCellVideo::FirstPicture& first);
   // A PTZ or cruise slot: its result, and whether the plug-in sent a result message meanwhile.
   template <typename F>
   int CallUnreported(F slot, bool& reported);
@@ -78,6 +80,7 @@ class CLiveCell {
   HWND m_resultWnd = 0;
   HWND m_videoWnd = 0;
   bool m_drawing = false;  // the video window was told the worker draws
+  std::chrono::steady_clock::time_point m_begun, m_streamed;  // of the last start
   std::string m_indexCode;
   CPluginHost* m_host = nullptr;
   CClient_Interface* m_object = nullptr;

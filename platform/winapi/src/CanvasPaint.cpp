@@ -7,6 +7,7 @@
 #include "ForeignSurface.h"
 #include "GdiObjects.h"
 #include "ImageCodec.h"
+#include "SurfaceShare.h"
 #include "winapi/Canvas.h"
 
 namespace {
@@ -68,6 +69,8 @@ LRESULT EraseWithClassBrush(HWND hwnd, HDC hdc) {
   GetClientRect(hwnd, &client);
   return FillRect(hdc, &client, wc.hbrBackground) ? 1 : 0;
 }
+
+uint64_t ForeignFramesDrawn(HWND hwnd) { return CSurfaceShare::Instance().FramesOf(hwnd); }
 
 }  // namespace winapi
 

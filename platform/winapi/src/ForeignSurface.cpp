@@ -77,13 +77,33 @@ DWORD ForeignOwner(HWND hwnd) {
   return remote->processId;
 }
 
+namespace {
+
+std::shared_ptr<Mapping> CachedMapping(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(CacheLock());
+  auto it = Cache().find(hwnd);
+  return it != Cache().end() ? it->second : nullptr;
+}
+
+HDC DcOver(HWND hwnd, const std::shared_ptr<Mapping>& mapping) {
+  const SurfaceHeader& h = *mapping->header;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(mapping->base) + kSurfacePixelOffset, CAIRO_FORMAT_RGB24, h.width, h.height, h.stride);
+  cairo_surface_set_user_data(surface, &kMappingKey, new std::shared_ptr<Mapping>(mapping),
+                              [](void* data) { delete static_cast<std::shared_ptr<Mapping>*>(data); });
+  HDC dc = gdi::CreateCanvasDc(hwnd, surface, POINT{0, 0}, RECT{0, 0, h.width, h.height});
+  cairo_surface_destroy(surface);
+  return dc;
+}
+
+}  // namespace
+
+// The owner retires a surface as soon as its window is resized or goes: one
+// that is not retired is the window's current surface, drawn into without
+// asking the owner again (a video draws many frames a second).
 HDC ForeignWindowDc(HWND hwnd, DWORD owner) {
-  std::shared_ptr<Mapping> mapping;
-  {
-    std::lock_guard<std::mutex> lock(CacheLock());
-    auto it = Cache().find(hwnd);
-    if (it != Cache().end()) mapping = it->second;
-  }
+  std::shared_ptr<Mapping> mapping = CachedMapping(hwnd);
+  if (mapping && !mapping->retired()) return DcOver(hwnd, mapping);
   SurfaceGrant grant = CRemoteLink::Instance().RequestSurface(owner, hwnd, mapping ? mapping->generation : 0, false);
   if (!grant.ok || grant.width <= 0 || grant.height <= 0 || (grant.fd < 0 && !mapping)) {
     if (grant.fd >= 0) close(grant.fd);
@@ -101,14 +121,7 @@ HDC ForeignWindowDc(HWND hwnd, DWORD owner) {
     }
     Cache()[hwnd] = mapping;
   }
-  const SurfaceHeader& h = *mapping->header;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(mapping->base) + kSurfacePixelOffset, CAIRO_FORMAT_RGB24, h.width, h.height, h.stride);
-  cairo_surface_set_user_data(surface, &kMappingKey, new std::shared_ptr<Mapping>(mapping),
-                              [](void* data) { delete static_cast<std::shared_ptr<Mapping>*>(data); });
-  HDC dc = gdi::CreateCanvasDc(hwnd, surface, POINT{0, 0}, RECT{0, 0, h.width, h.height});
-  cairo_surface_destroy(surface);
-  return dc;
+  return DcOver(hwnd, mapping);
 }
 
 int ReleaseForeignDc(HWND hwnd, HDC hdc, DWORD owner) {
@@ -119,10 +132,20 @@ int ReleaseForeignDc(HWND hwnd, HDC hdc, DWORD owner) {
   DeleteDC(hdc);
   if (!mapping || mapping->retired()) return 0;
   RECT all{0, 0, mapping->header->width, mapping->header->height};
-  return CRemoteLink::Instance().Present(owner, hwnd, mapping->generation, all) ? 1 : 0;
+  if (CRemoteLink::Instance().Present(owner, hwnd, mapping->generation, all)) return 1;
+  // An owner that cannot be told is asked again at the next frame.
+  std::lock_guard<std::mutex> lock(CacheLock());
+  auto it = Cache().find(hwnd);
+  if (it != Cache().end() && it->second == mapping) Cache().erase(it);
+  return 0;
 }
 
 bool ForeignClientRect(HWND hwnd, DWORD owner, RECT* rect) {
+  // A current surface has the window's client size.
+  if (std::shared_ptr<Mapping> mapping = CachedMapping(hwnd); mapping && !mapping->retired()) {
+    *rect = RECT{0, 0, mapping->header->width, mapping->header->height};
+    return true;
+  }
   SurfaceGrant grant = CRemoteLink::Instance().RequestSurface(owner, hwnd, 0, true);
   if (!grant.ok) return false;
   *rect = RECT{0, 0, grant.width, grant.height};

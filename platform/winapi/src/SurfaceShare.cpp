@@ -29,6 +29,7 @@ struct CSurfaceShare::Surface {
 
   uint8_t* pixels() const { return static_cast<uint8_t*>(base) + kSurfacePixelOffset; }
   void Retire() { __atomic_store_n(&header->retired, 1u, __ATOMIC_RELEASE); }
+  bool Retired() const { return __atomic_load_n(&header->retired, __ATOMIC_ACQUIRE) != 0; }
 };
 
 namespace {
@@ -100,7 +101,8 @@ SurfaceGrant CSurfaceShare::Grant(HWND hwnd, uint32_t known, bool sizeOnly, cons
   std::lock_guard<std::mutex> lock(mutex_);
   auto& slot = surfaces_[hwnd];
   auto surface = slot;
-  if (!surface || surface->header->width != grant.width || surface->header->height != grant.height) {
+  if (!surface || surface->Retired() || surface->header->width != grant.width ||
+      surface->header->height != grant.height) {
     if (surface) surface->Retire();
     auto fresh = std::make_shared<Surface>();
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, grant.width);
@@ -137,6 +139,7 @@ void CSurfaceShare::Presented(HWND hwnd, uint32_t generation, const RECT& area) 
     if (surface->header->generation != generation) return;
     RECT bounds{0, 0, surface->header->width, surface->header->height};
     surface->dirty = Union(surface->dirty, Intersect(area, bounds));
+    ++frames_[hwnd];
   }
   auto& hub = CMessageHub::Instance();
   std::lock_guard<std::mutex> lock(hub.mutex);
@@ -166,14 +169,29 @@ void CSurfaceShare::ReleaseHolder(const void* holder) {
   for (HWND hwnd : freed) InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void CSurfaceShare::Resized(HWND hwnd, int width, int height) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = surfaces_.find(hwnd);
+  if (it == surfaces_.end()) return;
+  const SurfaceHeader& h = *it->second->header;
+  if (h.width != width || h.height != height) it->second->Retire();
+}
+
 void CSurfaceShare::Drop(HWND hwnd) {
   std::shared_ptr<Surface> gone;
   std::lock_guard<std::mutex> lock(mutex_);
+  frames_.erase(hwnd);
   auto it = surfaces_.find(hwnd);
   if (it == surfaces_.end()) return;
   it->second->Retire();
   gone = std::move(it->second);
   surfaces_.erase(it);
+}
+
+uint64_t CSurfaceShare::FramesOf(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = frames_.find(hwnd);
+  return it == frames_.end() ? 0 : it->second;
 }
 
 void CSurfaceShare::Recompose(HWND hwnd) {

@@ -57,6 +57,10 @@ class CSurfaceShare {
   // The process behind `holder` is gone: surfaces nobody else holds are freed
   // and their windows repainted by their owner.
   void ReleaseHolder(const void* holder);
+  // Our window's client area became width x height: a surface of another
+  // size is retired at once, so a drawing process that keeps its mapping
+  // while the surface is current learns of it before its next frame.
+  void Resized(HWND hwnd, int width, int height);
   // Our window is being destroyed. Hub mutex may be held.
   void Drop(HWND hwnd);
   // Copies what was presented for `hwnd` onto its canvas; window thread,
@@ -64,12 +68,15 @@ class CSurfaceShare {
   void Compose(HWND hwnd);
   // Composes the whole last picture again (the window was repainted here).
   void Recompose(HWND hwnd);
+  // Frames other processes finished drawing into our window `hwnd`.
+  uint64_t FramesOf(HWND hwnd);
 
  private:
   CSurfaceShare() = default;
   struct Surface;
   std::mutex mutex_;
   std::unordered_map<HWND, std::shared_ptr<Surface>> surfaces_;
+  std::unordered_map<HWND, uint64_t> frames_;
 };
 
 }  // namespace winapi

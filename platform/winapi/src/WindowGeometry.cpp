@@ -6,6 +6,7 @@
 
 #include "ForeignSurface.h"
 #include "MessageHub.h"
+#include "SurfaceShare.h"
 #include "ThreadQueue.h"
 #include "TopLevelStacking.h"
 #include "WindowAdoption.h"
@@ -45,6 +46,7 @@ void ApplyRect(HWND hwnd, const RECT& rect, bool repaint) {
     parent = w->parent;
     w->rect = rect;
   }
+  if (sized) winapi::CSurfaceShare::Instance().Resized(hwnd, Width(rect), Height(rect));
   if (moved || sized) {
     WINDOWPOS pos{hwnd, 0, rect.left, rect.top, Width(rect), Height(rect), 0};
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));

@@ -82,6 +82,18 @@ TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheCh
   EXPECT_EQ(host.At(40 + 130, 30 + 99), kPeerRight);
   EXPECT_EQ(host.At(40 + 130, 30 + 101), kHostBack);
   ASSERT_TRUE(SaveWindowPng(host.top, ArtifactPath("shared_surface_resized.png").c_str()));
+
+  // Resized and back before the drawer's next frame: that frame still
+  // reaches the window, and each frame drawn is counted once.
+  const uint64_t frames = winapi::ForeignFramesDrawn(host.cell);
+  EXPECT_EQ(frames, 2u);
+  MoveWindow(host.cell, 40, 30, 200, 80, TRUE);
+  Pump();
+  MoveWindow(host.cell, 40, 30, 240, 100, TRUE);
+  Pump();
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(host.cell), 0), (240 << 16) | 100);
+  ASSERT_TRUE(PumpUntil([&] { return winapi::ForeignFramesDrawn(host.cell) == frames + 1; }));
+  EXPECT_TRUE(PumpUntil([&] { return host.At(40 + 230, 30 + 90) == kPeerRight; }));
 }
 
 TEST(SharedSurface, TheDrawerKilledWhileDrawingLeavesTheOwnerRunningAndFreesTheSurface) {

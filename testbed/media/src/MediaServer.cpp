@@ -27,6 +27,7 @@ struct MediaServer::State : std::enable_shared_from_this<MediaServer::State> {
   int plays = 0;
   int teardowns = 0;
   std::vector<std::string> requests;
+  std::vector<std::chrono::steady_clock::time_point> requestTimes;
 
   void Count(int& counter) {
     {
@@ -93,6 +94,7 @@ GstRTSPStatusCode OnRequest(GstRTSPClient*, GstRTSPContext* ctx, gpointer data) 
   {
     std::lock_guard<std::mutex> lock(s->mutex);
     s->requests.push_back(line);
+    s->requestTimes.push_back(std::chrono::steady_clock::now());
     if (method == GST_RTSP_PLAY) ++s->plays;
     if (method == GST_RTSP_TEARDOWN) ++s->teardowns;
   }
@@ -270,6 +272,11 @@ int MediaServer::TeardownCount() const {
 std::vector<std::string> MediaServer::Requests() const {
   std::lock_guard<std::mutex> lock(m_state->mutex);
   return m_state->requests;
+}
+
+std::vector<std::chrono::steady_clock::time_point> MediaServer::RequestTimes() const {
+  std::lock_guard<std::mutex> lock(m_state->mutex);
+  return m_state->requestTimes;
 }
 
 bool MediaServer::WaitSessions(int n, std::chrono::milliseconds limit) const {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -117,6 +118,31 @@ void ExpectTestPattern(const std::string& png) {
   EXPECT_NEAR(static_cast<unsigned char>(yellow[2]), 0, 40) << png;
 }
 
+// The worker's record of where the time to a cell's first picture went:
+// each step after the one before it.
+void ExpectFirstPictureRecord(int key, const char* road) {
+  const std::string mark = "Cell " + std::to_string(key) + " first picture, start at ";
+  std::string log;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while ((log = ReadWorkerLog()).find(mark) == std::string::npos && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(50ms);
+  const size_t at = log.find(mark);
+  ASSERT_NE(at, std::string::npos) << road << ": the worker's log has no first-picture record of cell " << key;
+  long long begun = 0, streamed = 0, data = 0, keyFrame = 0, decoded = 0, drawn = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + at + mark.size(),
+                        "%lld ms: stream started %lld ms, first data %lld ms, key frame %lld ms, decoded %lld ms, "
+                        "drawn %lld ms",
+                        &begun, &streamed, &data, &keyFrame, &decoded, &drawn),
+            6)
+      << road << ": " << log.substr(at, 200);
+  EXPECT_GT(begun, 0) << road;
+  EXPECT_GE(streamed, 0) << road;
+  EXPECT_GE(data, 0) << road;
+  EXPECT_GE(keyFrame, data) << road;
+  EXPECT_GE(decoded, keyFrame) << road;
+  EXPECT_GE(drawn, decoded) << road;
+}
+
 TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
   const struct {
     const char* name;
@@ -139,6 +165,7 @@ TEST_F(e2eLiveRoadTest, ALiveStartPlaysInTheCellOverEveryRoad) {
     const std::string second = ArtifactPath("live_cell_" + std::string(road.name) + "_2.png");
     ASSERT_TRUE(ClockMoves(video, first, second)) << road.name;
     ExpectTestPattern(second);
+    ExpectFirstPictureRecord(key, road.name);
 
     const int teardowns = bed_.media.TeardownCount();
     Stop(key);

@@ -41,10 +41,13 @@ std::string PresetEndpoint(const std::string& address, int32_t port, bool https)
          gemmroth_ns::kServicePath;
 }
 
+// A live start asks for its camera's parameters first: a plain HTTP
+// service is asked without the TLS client context, whose trust store takes
+// longer to load than the answer takes to come.
 int PlayRealParam(const char* endpoint, const char* cameras, const char* netZone, char** out) {
-  soapframe::SoapSession session(gemmroth_ns::Table().Get());
-  if (!session.Ensure()) return kFailed;
   const std::string url = soapframe::Endpoint(endpoint, gemmroth_ns::kServicePath);
+  soapframe::SoapSession session(gemmroth_ns::Table().Get(), soapframe::IsHttps(url));
+  if (!session.Ensure()) return kFailed;
   std::string token;
   OptionalText codes(cameras);
   gemmroth::cs2__getStreamServiceByCameraIndexCodesResponse response;
@@ -58,9 +61,9 @@ int PlayRealParam(const char* endpoint, const char* cameras, const char* netZone
 }
 
 int PlayBackParam(const char* endpoint, const char* cameras, const char* netZone, char** out) {
-  soapframe::SoapSession session(gemmroth_ns::Table().Get());
-  if (!session.Ensure()) return kFailed;
   const std::string url = soapframe::Endpoint(endpoint, gemmroth_ns::kServicePath);
+  soapframe::SoapSession session(gemmroth_ns::Table().Get(), soapframe::IsHttps(url));
+  if (!session.Ensure()) return kFailed;
   std::string token;
   std::string recordType = "23";
   OptionalText codes(cameras);

@@ -205,4 +205,46 @@ TEST(GemmrothTls, PresetInfoOverHttpsIsVerified) {
   unsetenv("KAVREL_SOAP_CAFILE");
 }
 
+// The look-ups of a live and a playback start: over https verified against
+// the trust store, over plain http without it (a broken trust-store setting
+// does not matter there).
+TEST(GemmrothTls, StartLookUpsUseTheTrustStoreOnlyOverHttps) {
+  using LookUp = int32_t (*)(const char*, const char*, const char*, char**);
+  const struct {
+    const char* name;
+    LookUp call;
+  } lookUps[] = {{"live", &VmsCuClient_GetPlayRealParam}, {"playback", &VmsCuClient_GetPlayBackParam}};
+  soaptestbed::TestCertificates certs;
+  ASSERT_TRUE(certs.ok());
+  GemmrothServer trusted;
+  trusted.SetResult(std::string("<rows/>"));
+  trusted.UseTls(certs.ServerPem());
+  ASSERT_TRUE(trusted.Start());
+  GemmrothServer untrusted;
+  untrusted.SetResult(std::string("<rows/>"));
+  untrusted.UseTls(certs.OtherCaServerPem());
+  ASSERT_TRUE(untrusted.Start());
+  GemmrothServer plain;
+  plain.SetResult(std::string("<rows/>"));
+  ASSERT_TRUE(plain.Start());
+  for (const auto& lookUp : lookUps) {
+    setenv("KAVREL_SOAP_CAFILE", certs.CaFile().c_str(), 1);
+    char* out = nullptr;
+    EXPECT_EQ(lookUp.call(trusted.Url(kPath).c_str(), "cam-1", "0", &out), 0) << lookUp.name;
+    EXPECT_NE(out, nullptr) << lookUp.name;
+    VmsCuClient_FreeBuf(out);
+    out = nullptr;
+    EXPECT_EQ(lookUp.call(untrusted.Url(kPath).c_str(), "cam-1", "0", &out), -1) << lookUp.name;
+    EXPECT_EQ(out, nullptr) << lookUp.name;
+    setenv("KAVREL_SOAP_CAFILE", "/nonexistent/ca.pem", 1);
+    EXPECT_EQ(lookUp.call(trusted.Url(kPath).c_str(), "cam-1", "0", &out), -1) << lookUp.name;
+    EXPECT_EQ(lookUp.call(plain.Url(kPath).c_str(), "cam-1", "0", &out), 0) << lookUp.name;
+    EXPECT_NE(out, nullptr) << lookUp.name;
+    VmsCuClient_FreeBuf(out);
+  }
+  EXPECT_EQ(untrusted.RequestCount(), 0u);
+  EXPECT_EQ(plain.RequestCount(), 2u);
+  unsetenv("KAVREL_SOAP_CAFILE");
+}
+
 }  // namespace

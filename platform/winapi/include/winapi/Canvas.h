@@ -54,4 +54,7 @@ namespace winapi {
 // The default background erase: fills the client area with the class brush.
 // Returns 1 when it painted, 0 when the class has none.
 LRESULT EraseWithClassBrush(HWND hwnd, HDC hdc);
+// Frames that other processes finished drawing into our window (each
+// ReleaseDC of a DC they got for it), since the window was made.
+uint64_t ForeignFramesDrawn(HWND hwnd);
 }  // namespace winapi

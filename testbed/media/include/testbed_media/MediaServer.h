@@ -53,6 +53,8 @@ class MediaServer {
   // order, the URL as the server received it; a PLAY adds its Range, Scale
   // and Speed headers (" Range: npt=10-").
   std::vector<std::string> Requests() const;
+  // When each of Requests() arrived.
+  std::vector<std::chrono::steady_clock::time_point> RequestTimes() const;
 
   // Wait until the count reaches at least n; false when time ran out.
   bool WaitSessions(int n, std::chrono::milliseconds limit) const;
