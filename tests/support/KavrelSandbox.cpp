@@ -55,7 +55,22 @@ KavrelSandbox::~KavrelSandbox() {
     if (kill(pid, 0) == 0) kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
   }
-  // Workers the clients started end with them or on their own watch.
+  // A test that failed before it closed its client leaves that client (a
+  // link opener's child, not ours) and its workers running, and with them
+  // the output CTest reads to its end: whatever still runs from the sandbox
+  // is ended too, and looked for again until nothing is (a client ended
+  // while starting a worker may have started it).
+  // (The folder with its slash: "run1" would name "run10" too.)
+  const fs::path inside = root_ / "";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (std::vector<pid_t> left = RunningFrom(inside); !left.empty(); left = RunningFrom(inside)) {
+    for (pid_t pid : left) kill(pid, SIGKILL);
+    if (std::chrono::steady_clock::now() > end) {
+      std::fprintf(stderr, "sandbox %s: %zu processes still run after 10 s of SIGKILL\n", root_.c_str(), left.size());
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::error_code ec;
   fs::remove_all(root_, ec);
 }

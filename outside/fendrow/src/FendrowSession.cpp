@@ -15,8 +15,6 @@ int64_t NowMs() { return g_get_monotonic_time() / 1000; }
 
 // How often the watch thread looks at the pipeline's messages and the silence.
 constexpr GstClockTime kWatchStep = 100 * GST_MSECOND;
-// Time the client gives the server to answer the TEARDOWN of a stop.
-constexpr GstClockTime kTeardownWait = 2 * GST_SECOND;
 // The jitter buffer's hold over UDP: enough to reorder loopback and LAN
 // packets. Interleaved in the RTSP connection (TCP) packets come in order,
 // and a hold would only put off every picture, the first one included.
@@ -124,10 +122,14 @@ bool FendrowSession::BuildPipeline(const char* url, const char* clientName, int3
     return false;
   }
   const guint64 timeoutUs = static_cast<guint64>(std::max(1, m_timeoutSeconds)) * 1000000u;
+  // A stop waits for its TEARDOWN as for any other answer: the source ends
+  // a session whose TEARDOWN has not gone out by then without one, and the
+  // server holds the session on. (The wait ends with the answer.)
+  const guint64 teardownNs = timeoutUs * 1000u;
   const guint protocols = transport == FENDROW_TRANSPORT_TCP ? GST_RTSP_LOWER_TRANS_TCP : GST_RTSP_LOWER_TRANS_UDP;
   const guint latency = transport == FENDROW_TRANSPORT_TCP ? kTcpLatencyMs : kUdpLatencyMs;
   g_object_set(m_source, "location", url, "protocols", protocols, "latency", latency, "tcp-timeout", timeoutUs,
-               "timeout", timeoutUs, "teardown-timeout", static_cast<guint64>(kTeardownWait), nullptr);
+               "timeout", timeoutUs, "teardown-timeout", teardownNs, nullptr);
   if (clientName != nullptr && *clientName != '\0') g_object_set(m_source, "user-agent", clientName, nullptr);
   if (user != nullptr && *user != '\0') g_object_set(m_source, "user-id", user, nullptr);
   if (password != nullptr && *password != '\0') g_object_set(m_source, "user-pw", password, nullptr);

@@ -73,7 +73,16 @@ class e2eLiveRoadTest : public WorkerFixture {
     const size_t before = Results(key).size();
     REALPLAY_START_INFO live = Live(key, video);
     EXPECT_EQ(Mgr().SendCmd(1, PLAY_CMD_REALPLAY_START, &live, sizeof live), 1);
-    if (!client_->PumpUntil([&] { return Results(key).size() > before; }, kLimitMs)) return -999;
+    if (!client_->PumpUntil([&] { return Results(key).size() > before; }, kLimitMs)) {
+      // What the client had of its workers meanwhile.
+      std::string workers;
+      for (int pid : client_->workerPids)
+        workers += " " + std::to_string(pid) + (WaitProcessGone(pid, 0) ? " (gone)" : " (running)");
+      ADD_FAILURE() << "waited " << kLimitMs << " ms for a start result of cell " << key << ", it had "
+                    << Results(key).size() << "; " << client_->msgs.size()
+                    << " messages from workers in all, the workers that beat:" << workers;
+      return -999;
+    }
     return Results(key).back();
   }
 
