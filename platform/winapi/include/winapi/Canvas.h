@@ -55,3 +55,9 @@ namespace winapi {
 // Returns 1 when it painted, 0 when the class has none.
 LRESULT EraseWithClassBrush(HWND hwnd, HDC hdc);
 }  // namespace winapi
+
+// Shows again on its canvas the last picture another process drew into the
+// window (stretched to the window when it was drawn at another size), for a
+// window that leaves its painting to that process; FALSE when no process
+// draws into it.
+BOOL ShowForeignPicture(HWND hwnd);
