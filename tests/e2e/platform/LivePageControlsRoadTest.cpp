@@ -2,7 +2,8 @@
 // playing cells: the layout pop-up of the toolbar's layout button, in the
 // window and in full screen, each of its layouts picked by a click; the
 // notice of a clip refused for a camera that may only be watched live,
-// which holds the main window until its OK button is clicked.
+// which holds the main window until its OK button is clicked; the message
+// list, off the window's head, closed by its X.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr size_t npos = std::string::npos;
 constexpr char kTitle[] = "平台播放器";
 constexpr int kBarPixels = 3000;
 constexpr int kScreenWidth = 1024, kScreenHeight = 768;
