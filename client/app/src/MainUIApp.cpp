@@ -217,6 +217,9 @@ void CMainUIApp::RunDialog() {
 void CMainUIApp::AddMsgToList(const std::string& text) {
   if (m_pMsgList == nullptr || !m_pMsgList->IsWindow()) return;
   m_pMsgList->AddMessage(text);
+  // A list that comes up stands in the middle of the window that owns it,
+  // as the client's other small windows do, off its title and page tabs.
+  if (!m_pMsgList->IsWindowVisible()) m_pMsgList->CenterWindow();
   m_pMsgList->ShowWindow(SW_SHOW);
 }
 

@@ -93,8 +93,12 @@ void CPlayRealMainWnd::OnToolBarTimer() {
   SkinCtrl_GetRect(m_pToolBar, &bar);
   const int height = bar.bottom - bar.top;
   const bool shown = SkinCtrl_IsVisible(m_pToolBar);
-  if (!shown && client.bottom - height < cursor.y && cursor.y <= client.bottom) ShowToolBar(true);
-  else if (shown && (cursor.y < bar.top || cursor.y > bar.bottom)) ShowToolBar(false);
+  if (!shown && client.bottom - height < cursor.y && cursor.y <= client.bottom) {
+    ShowToolBar(true);
+    // The toolbar came up under a pointer at rest: no move reaches the page,
+    // so the layout button's hover is looked at here.
+    OnPageMouseMove(cursor);
+  } else if (shown && (cursor.y < bar.top || cursor.y > bar.bottom)) ShowToolBar(false);
 }
 
 // The main dialog in its reduced multi-camera layout with a toolbar that the

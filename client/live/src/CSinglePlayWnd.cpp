@@ -157,8 +157,14 @@ void CSinglePlayWnd::EndWorkerDrawing() {
 }
 
 void CSinglePlayWnd::OnPaint() {
+  // The worker's last picture stays, also when the window was resized while
+  // no new one comes (a paused recording).
+  if (m_nWorkerDrawing && !m_bObscured) {
+    { CPaintDC done(this); }
+    if (::IsWindowVisible(m_hWnd)) ShowForeignPicture(m_hWnd);
+    return;
+  }
   CPaintDC dc(this);
-  if (m_nWorkerDrawing && !m_bObscured) return;
   RECT rc;
   GetClientRect(&rc);
   CMemDCEX mem(&dc, rc);
@@ -286,7 +292,13 @@ LRESULT CSinglePlayWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_TIMER:
-      if (wParam == kObscuredTimer) m_bObscured = IsObscured();
+      if (wParam == kObscuredTimer) {
+        const int was = m_bObscured;
+        m_bObscured = IsObscured();
+        // Uncovered (the resize outline went): the worker's last picture is
+        // shown again rather than what was painted while it was covered.
+        if (was && !m_bObscured && m_nWorkerDrawing) Invalidate(FALSE);
+      }
       return 0;
     case WM_LBUTTONDOWN: OnLButtonDown(PointOf(lParam)); return 0;
     case WM_LBUTTONUP: OnLButtonUp(PointOf(lParam)); return 0;

@@ -131,6 +131,32 @@ TEST_F(PlayRealToolBarTest, InFullScreenTheToolBarShowsOnlyWithTheCursorAtTheBot
   EXPECT_TRUE(bar.Visible("PlayRealToolBar"));
 }
 
+// In full screen the toolbar that comes up under a pointer resting on the
+// layout button opens the layout pop-up: no move of the pointer follows.
+TEST_F(PlayRealToolBarTest, InFullScreenTheToolBarComingUpUnderThePointerOpensTheLayoutPopUp) {
+  HWND pageWnd = page.GetSafeHwnd();
+  CSkinTestDriver bar(pageWnd);
+  page.ToggleFullScreen();
+  ASSERT_TRUE(page.IsFullScreen());
+  RECT client{};
+  page.GetClientRect(&client);
+  POINT away{client.right / 2, client.bottom / 2};
+  ::ClientToScreen(pageWnd, &away);
+  ::SetCursorPos(away.x, away.y);
+  page.SendMessage(WM_TIMER, 1, 0);
+  ASSERT_FALSE(bar.Visible("PlayRealToolBar"));
+  HWND layout = page.LayoutPopup().GetSafeHwnd();
+  ASSERT_FALSE(::IsWindowVisible(layout));
+  const RECT button = ControlRect(pageWnd, "PlayRealWndArray4");
+  POINT over{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+  ::ClientToScreen(pageWnd, &over);
+  ::SetCursorPos(over.x, over.y);
+  page.SendMessage(WM_TIMER, 1, 0);
+  EXPECT_TRUE(bar.Visible("PlayRealToolBar"));
+  EXPECT_TRUE(::IsWindowVisible(layout));
+  page.ToggleFullScreen();
+}
+
 // The application object as far as the live page reads it.
 class MultiMiniApp : public IMainUIApp {
  public:

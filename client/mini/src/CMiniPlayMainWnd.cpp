@@ -1,5 +1,6 @@
 #include "mini/CMiniPlayMainWnd.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +19,7 @@
 #include "protocol/WorkResultMsg.h"
 #include "dialogs/TimeCorrentionDlg.h"
 #include "live/CVideoParamDlg.h"
+#include "MiniFormLayout.h"
 #include "live/CameraPlatLog.h"
 #include "live/LiveStreamService.h"
 #include "mfc/CPaintDC.h"
@@ -119,6 +121,26 @@ RECT CMiniPlayMainWnd::VideoArea() const {
   return area;
 }
 
+// The live bar's restart, stop and instant playback (with the instant
+// playback's slider and its text before them) and the playback bar's stop
+// and close stay at the right edge of a bar `width` wide.
+void CMiniPlayMainWnd::KeepBarGroupsToTheRight(int width) {
+  if (m_pLiveBar) {
+    CSkinForm* form = m_pLiveBar->GetForm();
+    mini::KeepToTheRight(form, {"SliderBarBackPlay", "CtrlBarBackPlay", "CtrlBarStop", "CtrlBarRestart"}, width - 2);
+    RECT back{}, restart{};
+    SkinCtrl_GetRect(mini::FindControl(form, "CtrlBarBackPlay"), &back);
+    SkinCtrl_GetRect(mini::FindControl(form, "CtrlBarRestart"), &restart);
+    mini::KeepToTheRight(form, {"BackPlayStatus"}, back.left - 2);
+    if (CSkinCtrl* name = mini::FindControl(form, "CtrlbarIsgTaskName")) {
+      RECT r{};
+      SkinCtrl_GetRect(name, &r);
+      SkinCtrl_SetRect(name, std::min(r.left, restart.left), r.top, restart.left, r.bottom);
+    }
+  }
+  if (m_pPlayBackBar) mini::KeepToTheRight(m_pPlayBackBar->GetForm(), {"PBCtrlBarStop", "PBCtrlBarStopPlay"}, width - 5);
+}
+
 void CMiniPlayMainWnd::Relayout() {
   if (!GetSafeHwnd()) return;
   RECT client{0, 0, 0, 0};
@@ -126,7 +148,12 @@ void CMiniPlayMainWnd::Relayout() {
   for (CWnd* bar : {static_cast<CWnd*>(m_pLiveBar.get()), static_cast<CWnd*>(m_pPlayBackBar.get())}) {
     if (bar == nullptr) continue;
     const bool show = m_bShowCtrlBar && m_pCurBar == bar;
-    if (show) bar->MoveWindow(0, 0, client.right, kBarHeight);
+    if (show) {
+      // The bars' right-hand groups go to the new right edge first, so the
+      // bars' own layouts fit their other buttons before them.
+      KeepBarGroupsToTheRight(client.right);
+      bar->MoveWindow(0, 0, client.right, kBarHeight);
+    }
     bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
   }
   int bottom = client.bottom;

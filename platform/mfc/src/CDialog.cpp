@@ -33,8 +33,11 @@ INT_PTR CDialog::DoModal() {
     modal_ = false;
     return -1;
   }
-  // The owner takes no input while the dialog runs.
+  // The owner takes no input while the dialog runs: the top-level window
+  // of the parent, so that a box opened by a child window (a page of the
+  // main window) holds the whole of that window.
   HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : 0;
+  if (owner != 0 && ::GetAncestor(owner, GA_ROOT) != 0) owner = ::GetAncestor(owner, GA_ROOT);
   bool reenable = owner != 0 && ::IsWindowEnabled(owner);
   if (reenable) ::EnableWindow(owner, FALSE);
   if (!ended_) ShowWindow(SW_SHOW);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "mfc/afxwin.h"
+#include "winapi/Input.h"
 
 namespace {
 
@@ -112,6 +113,56 @@ TEST(CDialogTest, EnterAndEscOfAPopupItOwnsAreThePopupsOwn) {
   EXPECT_TRUE(dlg.IsWindowVisible()) << "the dialog did not end";
   DestroyWindow(popup);
   dlg.DestroyWindow();
+}
+
+// A modal dialog opened by a child window: what the top-level window and
+// its child take while the dialog runs, looked at from inside the run.
+constexpr UINT WM_TEST_LOOK = WM_USER + 7;
+class CLookingDialog : public CDialog {
+ public:
+  CLookingDialog(CWnd* parent, HWND top, HWND child) : CDialog(0, parent), top_(top), child_(child) {}
+  bool topEnabled = true;
+  HWND clickTarget = 0;
+
+ protected:
+  BOOL OnInitDialog() override {
+    PostMessage(WM_TEST_LOOK);
+    return TRUE;
+  }
+  LRESULT OnLook(WPARAM, LPARAM) {
+    topEnabled = ::IsWindowEnabled(top_) != 0;
+    RECT r{};
+    ::GetWindowRect(child_, &r);
+    clickTarget = InjectMouseInput(WM_LBUTTONDOWN, r.left + 5, r.top + 5);
+    InjectMouseInput(WM_LBUTTONUP, r.left + 5, r.top + 5);
+    EndDialog(IDOK);
+    return 0;
+  }
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  HWND top_, child_;
+};
+
+BEGIN_MESSAGE_MAP(CLookingDialog, CDialog)
+  ON_MESSAGE(WM_TEST_LOOK, &CLookingDialog::OnLook)
+END_MESSAGE_MAP()
+
+TEST(CDialogTest, AModalDialogOfAChildWindowHoldsItsTopLevelWindowAndEveryWindowInIt) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "TopAndChildOfAModalTest";
+  RegisterClassA(&wc);
+  HWND top = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 400, 300, 200, 150, 0, 0, 0, nullptr);
+  HWND child = CreateWindowExA(0, wc.lpszClassName, "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 80, top, 0, 0, nullptr);
+  ASSERT_NE(child, 0u);
+  CLookingDialog dlg(CWnd::FromHandle(child), top, child);
+  EXPECT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_FALSE(dlg.topEnabled);
+  EXPECT_EQ(dlg.clickTarget, 0u) << "a click in the child window went through";
+  EXPECT_TRUE(::IsWindowEnabled(top));
+  EXPECT_TRUE(::IsWindowEnabled(child));
+  DestroyWindow(top);
 }
 
 TEST(CDialogTest, DerivedMapIsSearchedFirst) {

@@ -114,6 +114,14 @@ void ActivateOnPress(HWND target) {
   PostMessageA(target, WM_TIMER, 0, reinterpret_cast<LPARAM>(&ActivateClicked));
 }
 
+// A child window takes input only while it and every window it lies in are enabled.
+bool TakesInput(HWND hwnd) {
+  for (HWND w = hwnd; w != 0; w = (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) ? GetParent(w) : 0) {
+    if (!IsWindowEnabled(w)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 HWND InjectMouseInput(UINT msg, int screenX, int screenY) {
@@ -129,8 +137,9 @@ HWND InjectMouseInput(UINT msg, int screenX, int screenY) {
     capture = in.capture;
   }
   HWND target = capture != 0 ? capture : WindowFromPoint(pt);
-  // A disabled window takes no mouse input; the platform drops it.
-  if (target != 0 && capture == 0 && !IsWindowEnabled(target)) target = 0;
+  // A disabled window takes no mouse input, nor does a window inside one;
+  // the platform drops it.
+  if (target != 0 && capture == 0 && !TakesInput(target)) target = 0;
 
   HWND leaveWnd = 0;
   HWND hoverWnd = 0;

@@ -194,14 +194,18 @@ uint64_t CSurfaceShare::FramesOf(HWND hwnd) {
   return it == frames_.end() ? 0 : it->second;
 }
 
-void CSurfaceShare::Recompose(HWND hwnd) {
+bool CSurfaceShare::Recompose(HWND hwnd) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = surfaces_.find(hwnd);
-    if (it == surfaces_.end()) return;
-    it->second->dirty = RECT{0, 0, it->second->header->width, it->second->header->height};
+    if (it == surfaces_.end()) return false;
+    // The whole window: a picture of another size is stretched over it.
+    it->second->dirty = Union(RECT{0, 0, it->second->header->width, it->second->header->height}, client);
   }
   Compose(hwnd);
+  return true;
 }
 
 void CSurfaceShare::Compose(HWND hwnd) {
@@ -227,6 +231,11 @@ void CSurfaceShare::Compose(HWND hwnd) {
   const SurfaceHeader& h = *surface->header;
   cairo_surface_t* picture =
       cairo_image_surface_create_for_data(surface->pixels(), CAIRO_FORMAT_RGB24, h.width, h.height, h.stride);
+  // A window resized since the picture was drawn shows it stretched to its
+  // size until the drawing process draws at the new one.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const bool stretched = client.right > 0 && client.bottom > 0 && (client.right != h.width || client.bottom != h.height);
   cairo_region_t* region = PictureRegion(hwnd, root, area);
   cairo_t* cr = cairo_create(canvas);
   for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
@@ -236,7 +245,13 @@ void CSurfaceShare::Compose(HWND hwnd) {
   }
   cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, picture, origin.x, origin.y);
+  if (stretched) {
+    cairo_translate(cr, origin.x, origin.y);
+    cairo_scale(cr, static_cast<double>(client.right) / h.width, static_cast<double>(client.bottom) / h.height);
+    cairo_set_source_surface(cr, picture, 0, 0);
+  } else {
+    cairo_set_source_surface(cr, picture, origin.x, origin.y);
+  }
   cairo_paint(cr);
   cairo_destroy(cr);
   cairo_region_destroy(region);
@@ -246,3 +261,5 @@ void CSurfaceShare::Compose(HWND hwnd) {
 }
 
 }  // namespace winapi
+
+BOOL ShowForeignPicture(HWND hwnd) { return winapi::CSurfaceShare::Instance().Recompose(hwnd) ? TRUE : FALSE; }

@@ -66,8 +66,9 @@ class CSurfaceShare {
   // Copies what was presented for `hwnd` onto its canvas; window thread,
   // hub mutex not held.
   void Compose(HWND hwnd);
-  // Composes the whole last picture again (the window was repainted here).
-  void Recompose(HWND hwnd);
+  // Composes the whole last picture again (the window was repainted here);
+  // false when no process draws into the window.
+  bool Recompose(HWND hwnd);
   // Frames other processes finished drawing into our window `hwnd`.
   uint64_t FramesOf(HWND hwnd);
 

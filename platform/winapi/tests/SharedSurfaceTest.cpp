@@ -96,6 +96,34 @@ TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheCh
   EXPECT_TRUE(PumpUntil([&] { return host.At(40 + 230, 30 + 90) == kPeerRight; }));
 }
 
+// A cell that leaves its painting to the drawer, resized while no new
+// picture comes (a paused recording): its repaint shows the last picture
+// stretched to the new size.
+TEST(SharedSurface, ACellResizedWhileNoNewPictureComesShowsTheLastOneStretched) {
+  Peer peer("drawing peer");
+  Host host;
+  host.cellProc = [](HWND hwnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg != WM_PAINT) return DefWindowProcA(hwnd, msg, w, l);
+    PAINTSTRUCT ps;
+    BeginPaint(hwnd, &ps);
+    ShowForeignPicture(hwnd);
+    EndPaint(hwnd, &ps);
+    return 0;
+  };
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDraw, static_cast<WPARAM>(host.cell), 0), (160 << 16) | 120);
+  ASSERT_TRUE(PumpUntil([&] { return host.At(40 + 30, 30 + 60) == kPeerLeft; }));
+  EXPECT_EQ(host.At(40 + 100, 30 + 60), kPeerRight);
+  MoveWindow(host.cell, 40, 30, 240, 100, TRUE);
+  InvalidateRect(host.top, nullptr, TRUE);
+  Pump();
+  // The left half now reaches 120 pixels in, the right half the new edge.
+  EXPECT_EQ(host.At(40 + 100, 30 + 50), kPeerLeft);
+  EXPECT_EQ(host.At(40 + 200, 30 + 50), kPeerRight);
+  EXPECT_EQ(host.At(40 + 235, 30 + 95), kPeerRight);
+  EXPECT_EQ(host.At(40 + 130, 30 + 105), kHostBack);
+  ASSERT_TRUE(SaveWindowPng(host.top, ArtifactPath("shared_surface_stretched.png").c_str()));
+}
+
 TEST(SharedSurface, TheDrawerKilledWhileDrawingLeavesTheOwnerRunningAndFreesTheSurface) {
   Peer peer("looping peer");
   Host host;

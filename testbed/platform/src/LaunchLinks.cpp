@@ -32,10 +32,15 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
   // one whose page names only the open-API gateway (over HTTPS), which
   // answers with the integration platform and its account.
   const PlatformSettings& settings = platform.Settings();
-  const std::string formLogin = "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
-                                std::to_string(platform.FrontPort()) + ";reqtype:PlayReal;wndcount:4;loginname:" +
-                                settings.ssoUser + ";loginpwd:" + platform.LaunchSecret(settings.ssoPassword) +
-                                ";camlist:cam-1;";
+  const auto formLogin = [&](const std::string& cameras) {
+    return "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) +
+           ";reqtype:PlayReal;wndcount:4;loginname:" + settings.ssoUser +
+           ";loginpwd:" + platform.LaunchSecret(settings.ssoPassword) + ";camlist:" + cameras + ";";
+  };
+  const std::string compact = "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
+                              std::to_string(platform.FrontPort()) + ";MiniUI:1;reqtype:PlayReal;user:" +
+                              LocalPlatform::kTicket + ";camlist:";
+  const std::string liveOnly = LocalPlatform::kLiveOnlyCamera;
   const std::string gateway = "qorkavrel://VersionTag:pelmora;svrip:127.0.0.1;svrport:" +
                               std::to_string(platform.ApiGatewayPort()) + ";appkey:" + LocalPlatform::kAppKey +
                               ";appsecret:" + platform.LaunchSecret(platform.AppSecret()) + ";time:" +
@@ -47,10 +52,14 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
       {"playback2", "Playback of two cameras, the half hour an hour ago",
        head + storage + "reqtype:PlayBack;wndcount:4;camlist:cam-1_" + from + "_" + to + ",cam-2_" + from + "_" + to +
            ";"},
-      {"compact", "The compact player with one camera",
-       "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" + std::to_string(platform.FrontPort()) +
-           ";MiniUI:1;reqtype:PlayReal;user:" + LocalPlatform::kTicket + ";camlist:cam-1;"},
-      {"sso_form", "Live view of one camera, logging in through the single-sign-on web form", formLogin},
+      {"compact", "The compact player with one camera", compact + "cam-1;"},
+      {"compact_live_only", "The compact player with the camera that may only be watched live",
+       compact + liveOnly + ";"},
+      {"sso_form", "Live view of one camera, logging in through the single-sign-on web form", formLogin("cam-1")},
+      {"sso_form_live_only",
+       "Live view of a camera with every right and of the one that may only be watched live, logging in through "
+       "the single-sign-on web form",
+       formLogin("cam-1," + liveOnly)},
       {"gateway_live", "Live view of one camera named by the open-API gateway over HTTPS", gateway},
       {"live_direct", "Live view of one camera whose pictures upload straight to the storage server",
        direct + "reqtype:PlayReal;wndcount:4;camlist:cam-1;"},

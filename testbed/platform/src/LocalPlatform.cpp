@@ -61,19 +61,24 @@ std::string InUse(const char* what, const char* key, int port) {
          " (is the port in use?): free it or change \"" + key + "\" in the settings file";
 }
 
-// A camera's record: its own index code and the rights to watch it live
-// (the compact player's right and the main window's) and to steer it,
-// which a platform that hands out rights per camera (the gateway
-// generation of the PTZ links, the compact player's, the web-form login's)
-// checks. Codes that would need quoting get the plain record.
+// A camera's record: its own index code and its rights, which a platform
+// that hands out rights per camera (the gateway generation of the PTZ
+// links, the compact player's, the web-form login's) checks. Every camera
+// may be watched live (the compact player's right and the main window's),
+// played back and searched, clipped and steered; the live-only camera only
+// watched live. Codes that would need quoting get the plain record.
 std::optional<std::string> CameraRecord(const std::string& indexCode) {
   if (indexCode.empty() || indexCode.size() > 64 ||
       indexCode.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-.") !=
           std::string::npos) {
     return std::nullopt;
   }
+  const char* rights = indexCode == LocalPlatform::kLiveOnlyCamera
+                           ? R"("vaz_010100","quelt_010100")"
+                           : R"("vaz_010100","quelt_010100","quelt_010200","vaz_020100","vaz_020200",)"
+                             R"("vaz_010400","quelt_010400")";
   return R"({"total":1,"dynres":[{"appCode":"vms01","name":"Camera","originalIndexCode":")" + indexCode +
-         R"(","privCodes":["vaz_010100","quelt_010100","quelt_010200"]}]})";
+         R"(","privCodes":[)" + rights + "]}]}";
 }
 
 // "case=<case archive> name=<resource name>" of a tool-service request.

@@ -55,6 +55,9 @@ class LocalPlatform {
   static constexpr const char* kWebApplication = "brovisk-web";
   static constexpr const char* kUserName = "operator";
   static constexpr const char* kTicket = "TGT-local";
+  // The one camera that may only be watched live: no playback, no clips,
+  // no PTZ, which the platforms that hand out rights per camera refuse.
+  static constexpr const char* kLiveOnlyCamera = "cam-live";
   // The application key of the open-API gateway's links (its secret is
   // made at each start) and the time secret they carry.
   static constexpr const char* kAppKey = "local-app";

@@ -57,6 +57,7 @@ class CMiniPlayMainWnd : public CWnd {
     end = m_nEnd;
   }
   void Relayout();
+  void KeepBarGroupsToTheRight(int width);
   void SetVideoFillMode(int fill);
   void OnConfigChanged();
   // Full screen on the monitor under the cursor, or back.

@@ -369,3 +369,31 @@ TEST_F(MiniLiveTest, UnfixedBarsShowUnderTheCursorAndStayWhilePtzIsOn) {
   }
   CClientConfigMgr::GetInstance()->SetMiniUIConfig(saved);
 }
+
+// The live bar's restart, stop and instant playback keep to its right edge
+// as the player is resized, wider and narrower, and the buttons from the
+// left stay left of them.
+TEST_F(MiniLiveTest, TheBarsRightHandButtonsFollowTheRightEdgeAsThePlayerIsResized) {
+  ASSERT_NO_FATAL_FAILURE(Play());
+  for (int width : {800, 500, 420}) {
+    dlg_->MoveWindow(100, 100, width, 375);
+    RECT bar{};
+    ASSERT_TRUE(Pump([&] {
+      Player().GetLiveBar()->GetClientRect(&bar);
+      return bar.right == width;
+    }, 5000)) << width;
+    const auto rect = [&](const char* name) {
+      RECT r{};
+      SkinCtrl_GetRect(Bar().Control(name), &r);
+      return r;
+    };
+    const RECT restart = rect("CtrlBarRestart"), stop = rect("CtrlBarStop"), back = rect("CtrlBarBackPlay");
+    EXPECT_LE(back.right, width) << width;
+    EXPECT_GE(back.right, width - 60) << width;
+    EXPECT_LT(stop.right, back.left) << width;
+    EXPECT_LT(restart.right, stop.left) << width;
+    for (const char* left : {"CtrlBarSnap", "CtrlBarPtz", "CtrlBarTalk"}) {
+      if (Bar().Visible(left)) EXPECT_LE(rect(left).right, restart.left) << left << " at " << width;
+    }
+  }
+}

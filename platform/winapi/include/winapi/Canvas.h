@@ -58,3 +58,9 @@ LRESULT EraseWithClassBrush(HWND hwnd, HDC hdc);
 // ReleaseDC of a DC they got for it), since the window was made.
 uint64_t ForeignFramesDrawn(HWND hwnd);
 }  // namespace winapi
+
+// Shows again on its canvas the last picture another process drew into the
+// window (stretched to the window when it was drawn at another size), for a
+// window that leaves its painting to that process; FALSE when no process
+// draws into it.
+BOOL ShowForeignPicture(HWND hwnd);
