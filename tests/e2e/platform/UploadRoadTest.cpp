@@ -29,8 +29,8 @@ struct Place {
 constexpr Place kCellSnapButton{17, 72};
 constexpr Place kFirstRowName{927, 214};
 constexpr Place kUploadButton{823, 660};
-constexpr Place kCaseNumberEdit{934, 605};
-constexpr Place kUploadOk{912, 628};
+constexpr Place kCaseNumberEdit{934, 645};
+constexpr Place kUploadOk{912, 668};
 // The first row's "uploaded" mark.
 constexpr int kMarkLeft = 980, kMarkTop = 194, kMarkRight = 1022, kMarkBottom = 214;
 
