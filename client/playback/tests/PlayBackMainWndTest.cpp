@@ -251,6 +251,14 @@ TEST_F(PlayBackMainWndTest, ControlsSendTheirCommands) {
   page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 10, 0);
   EXPECT_TRUE(WaitWorkerLog("Cmd 3 PLAY_CMD_PLAYBACK_SEEK (12 bytes) key=100 value=" +
                             std::to_string(page.TimeBar().GetTrackTime(0) - 15) + " mode=2"));
+  // The cell bar's map link of a playing cell names its camera and the
+  // main dialog; an idle cell sends nothing.
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 17, 2);
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 17, 1);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 31 PLAY_CMD_ADD_IMPACT (40 bytes) key=101 main=" +
+                            std::to_string(static_cast<uint32_t>(::GetParent(page.GetSafeHwnd()))) +
+                            " code=pb-ctl-2"));
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_ADD_IMPACT"), 1);
   // A frame step pauses everything once and steps each paused cell.
   const int pausesBefore = CountInWorkerLog("PLAY_CMD_PLAYBACK_PAUSE (8 bytes) key=-1 value=1");
   ASSERT_TRUE(bar.Click("ButtonNextFrame"));
