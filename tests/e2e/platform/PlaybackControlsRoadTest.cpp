@@ -1,5 +1,5 @@
 // The playback page's controls and the picture list as a person uses them,
-// from the local platform's links: the layout pop-up by pointer and click,
+// from the local platform's links: the layout pop-up by pointer,
 // a recording download asked for on the toolbar, the cell bar's map link,
 // the picture list's bottom bar against its upload panel, and the path of a
 // snapshot as the case assistant gets it.
@@ -169,7 +169,7 @@ class e2ePlaybackControlsRoadTest : public RoadFixture {
 
 }  // namespace
 
-TEST_F(e2ePlaybackControlsRoadTest, TheLayoutPopUpOpensAtItsTwoSizesAndFollowsTheLayoutChosen) {
+TEST_F(e2ePlaybackControlsRoadTest, TheLayoutPopUpOpensUnderThePointerAndFollowsTheLayoutChosen) {
   ASSERT_NO_FATAL_FAILURE(OpenAndWaitForCells("playback2", 2));
   const ScreenCells four = ScreenCells::Read(x_.Name());
   // The pointer over the layout button: the pop-up at the button's left,
@@ -198,34 +198,20 @@ TEST_F(e2ePlaybackControlsRoadTest, TheLayoutPopUpOpensAtItsTwoSizesAndFollowsTh
                << Sum(chosen.YellowPerCell()) << " of " << Sum(four.YellowPerCell());
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_playback_layout_nine.png")));
 
-  // Away from it the pop-up goes; a click on the button opens it from 10 px
-  // left of the button, 40 x 103, nine windows still at the bottom.
+  // Away from it the pop-up goes. (The pop-up the pointer opens covers the
+  // button, so a click reaches the button only before it opens; the click's
+  // smaller pop-up is the page's unit test's.)
   ASSERT_TRUE(Xdotool(xdo::MoveTo(left_ + 400, top_ + 300)));
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return LayoutPopup(s).top > 500; }))
       << "the pop-up stayed with the pointer away";
-  // The pointer reaching the button opens the wider one first.
-  ASSERT_TRUE(Click(kLayoutButton));
-  ScreenCells clicked;
-  EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) {
-    const Box b = LayoutPopup(s);
-    return b.top == 446 && b.right == 34;
-  }, &clicked)) << "waited for the pop-up of the click, 40 x 103 from 10 px left of the button; light pixels from "
-                << LayoutPopup(clicked).left << "," << LayoutPopup(clicked).top << " to " << LayoutPopup(clicked).right
-                << "," << LayoutPopup(clicked).bottom;
-  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_playback_layout_click.png")));
-  // Its left edge lies 4 px off the screen when the window stands at 0.
-  if (left_ >= 10) EXPECT_EQ(LayoutPopup(clicked).left, -3);
-  // Nine windows stay in its bottom band, 40 px from its bottom.
-  EXPECT_TRUE(Alike(TextMask(clicked, 3, 516, 34, 540), TextMask(chosen, 13, 516, 44, 540)))
-      << "the bottom band does not show nine windows";
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_playback_layout_closed.png")));
   Close();
 }
 
 TEST_F(e2ePlaybackControlsRoadTest, ADownloadAskedForOnTheToolbarReachesTheWorkerAndItsToolsStartIsListed) {
   const fs::path record = box_.Root() / "download_tool.txt";
   setenv("KAVREL_TOOL_RECORD", record.c_str(), 1);
-  // The tool as the page finds it installed: a program in a folder named
-  // for its kind.
+  // The download tool as the page and the worker find it installed.
   RegisterCommand("ZAVROSK", "\"" + InstallTool("tool_recorder") + "\" \"%1\"");
   ASSERT_NO_FATAL_FAILURE(OpenAndWaitForCells("playback2", 2));
   ASSERT_TRUE(Click(kDownloadButton));
@@ -247,7 +233,9 @@ TEST_F(e2ePlaybackControlsRoadTest, ADownloadAskedForOnTheToolbarReachesTheWorke
       << box_.WorkerLog();
   const std::string log = box_.WorkerLog();
   const size_t at = log.find("PLAY_CMD_DOWNLOAD (");
-  if (at != npos) EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" kind=0"), npos) << log.substr(at, 400);
+  if (at != npos) {
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find(" kind=0"), npos) << log.substr(at, 400);
+  }
   EXPECT_TRUE(box_.WaitFor([&] { return fs::exists(record) && !Bytes(record).empty(); }, kLimitMs))
       << "the download tool did not start";
   // The message list opens at the screen's top left over the window's
@@ -279,6 +267,11 @@ TEST_F(e2ePlaybackControlsRoadTest, ThePictureListShowsItsBottomBarUntilUploadAs
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return band(s) != band(bar); }, &panel))
       << "the upload panel did not come";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_piclist_upload_panel.png")));
+  // None of the bar's three buttons is left beside the panel.
+  for (const int buttonLeft : {790, 864, 938}) {
+    EXPECT_NE(Region(panel, buttonLeft, 646, buttonLeft + 66, 674), Region(bar, buttonLeft, 646, buttonLeft + 66, 674))
+        << "a button of the bottom bar at x " << buttonLeft;
+  }
   ASSERT_TRUE(Click(kUploadCancel));
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) { return band(s) == band(bar); }))
       << "the bottom bar did not come back";
