@@ -66,7 +66,8 @@ void CPicListInfoDlg::OnCreate() {
   m_pList = FindCtrl("PicInfoList");
   m_pMenu = Skin_FindMenu(Skin_GetCurrent(), "PopupMenuPicList");
   if (CSkinCtrl* all = FindCtrl("PiclistRbtnAll")) SkinRadio_SetCheck(all, 1);
-  Show(FindCtrl("PiclistUploadWnd"), true);
+  // The bottom bar's buttons show until an upload asks for the case number.
+  ShowUploadPanel(false);
   m_pToast = new CAutoNotifyWnd(this);
   m_pToast->Create(IDD_AUTO_NOTIFY_DLG, this);
 }

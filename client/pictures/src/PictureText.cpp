@@ -44,7 +44,10 @@ bool SplitFilePath(const std::string& full, std::string& folder, std::string& na
 }
 
 std::string JoinFilePath(const std::string& folder, const std::string& name) {
-  return ReduceDoubledBackslashes(folder + "\\" + name);
+  // A folder keeps the separator it ends with; one without gets this
+  // system's.
+  const bool ended = folder.empty() || folder.back() == '/' || folder.back() == '\\';
+  return ReduceDoubledBackslashes(ended ? folder + name : folder + "/" + name);
 }
 
 std::string NameWithoutExtension(const std::string& name) {

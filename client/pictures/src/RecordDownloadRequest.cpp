@@ -28,11 +28,24 @@ void Copy(char (&field)[N], const char* text) {
 
 }  // namespace
 
+std::string AppTypeOf(const app_server_s& server) {
+  const std::string type(server.appTypeCode, strnlen(server.appTypeCode, sizeof server.appTypeCode));
+  return type.empty() ? GetLaunchPlatformData().appType : type;
+}
+
+std::string CameraAppType(const TASK_BEGIN_INFO& camera) {
+  app_server_s server;
+  std::memset(&server, 0, sizeof(server));
+  if (GetPreviousVersionTag() == "KETMO1.X" || !CJEXLOMgr::GetInstance()->GetAppServerByCode(camera.appCode, &server))
+    return GetLaunchPlatformData().appType;
+  return AppTypeOf(server);
+}
+
 std::string BuildAnalyzeParam(const TASK_BEGIN_INFO& camera) {
   LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   const std::string tag = GetPreviousVersionTag();
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><IvaAnalyzeParam>";
-  if (tag == "KETMO2.0" || launch.appType == "ketmo") text += Elem("Vision", "KETMO20");
+  if (tag == "KETMO2.0" || CameraAppType(camera) == "ketmo") text += Elem("Vision", "KETMO20");
   else if (tag == "KETMO1.4EX") text += Elem("Vision", "KETMO142");
   text += Elem("CameraName", camera.cameraName);
   text += Elem("CameraIndex", camera.indexCode);
@@ -76,7 +89,6 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
   out.Init();
   SNAP_CONFIG_INFO snap;
   CClientConfigMgr::GetInstance()->GetSnapConfig(snap);
-  LAUNCH_PLATFORM_DATA launch = GetLaunchPlatformData();
   const std::string tag = GetPreviousVersionTag();
   out.maxFileSize = static_cast<int32_t>(snap.recordPacketSize);
   Copy(out.folder, snap.recordFolder);
@@ -97,7 +109,7 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
   c.value228 = static_cast<int32_t>(request.end);
   if (request.type == 3) CopyUtf8Field(c.requestText, sizeof c.requestText, BuildAnalyzeParam(camera));
   else Copy(c.requestText, camera.cameraName);
-  if (tag == "KETMO1.X") return FillStreamSource(tag, launch.appType, camera, nullptr, out, where);
+  if (tag == "KETMO1.X") return FillStreamSource(tag, std::string(), camera, nullptr, out, where);
   app_server_s server;
   std::memset(&server, 0, sizeof(server));
   if (!CJEXLOMgr::GetInstance()->GetAppServerByCode(camera.appCode, &server)) {
@@ -105,7 +117,9 @@ bool BuildRecordDownloadInfo(const DOWNLOAD_REQUEST& request, const TASK_BEGIN_I
                  camera.indexCode, camera.platformAddress, camera.appCode);
     return false;
   }
-  return FillStreamSource(tag, launch.appType, camera, &server, out, where);
+  // The server's own type decides, as for a playback start: the platform's
+  // links name none.
+  return FillStreamSource(tag, AppTypeOf(server), camera, &server, out, where);
 }
 
 bool FillStreamSource(const std::string& tag, const std::string& appType, const TASK_BEGIN_INFO& camera,

@@ -6,6 +6,7 @@
 #include "dialogs/AutoNotifyWnd.h"
 #include "core/MainUIMessages.h"
 #include "pictures/PicListRules.h"
+#include "pictures/PictureText.h"
 
 TEST(PicListRulesTest, MenuEnablementByTheKindsSelected) {
   const struct {
@@ -56,6 +57,21 @@ TEST(PicListRulesTest, FiltersStatesAndMarks) {
   EXPECT_FALSE(AssocMarks(4, -1).up || AssocMarks(4, -1).down);
 }
 
+TEST(PictureTextTest, AFolderAndANameAreJoinedByOneSeparator) {
+  const struct {
+    const char* folder;
+    const char* name;
+    const char* joined;
+  } cases[] = {
+      {"/home/op/pictures/", "Camera_1.jpg", "/home/op/pictures/Camera_1.jpg"},
+      {"/home/op/pictures", "Camera_1.jpg", "/home/op/pictures/Camera_1.jpg"},
+      {"D:\\pictures\\", "a.jpg", "D:\\pictures\\a.jpg"},
+      {"D:\\\\pictures\\\\", "a.jpg", "D:\\pictures\\a.jpg"},
+      {"", "a.jpg", "a.jpg"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinFilePath(c.folder, c.name), c.joined) << c.folder;
+}
+
 using PicListTest = PicListFixture;
 
 TEST_F(PicListTest, SnapshotsFromTheWorkerLandInTheirCameraGroup) {
@@ -78,6 +94,8 @@ TEST_F(PicListTest, SnapshotsFromTheWorkerLandInTheirCameraGroup) {
   EXPECT_EQ(pane_.Items().at(first).folder, (dir_ / "shots").string() + "/");
   ASSERT_NE(pane_.Toast(), nullptr);
   EXPECT_TRUE(pane_.Toast()->IsWindowVisible());
+  // The toast names the newest file by its path, one separator after the folder.
+  EXPECT_EQ(CSkinTestDriver(pane_.Toast()->GetSafeHwnd()).Text("BtnCasePath"), (dir_ / "shots/yard.png").string());
   // Filed into the work archive, each picture with its label descriptor.
   for (const char* name : {"gate 1.png", "gate 2.png", "yard.png"}) {
     EXPECT_TRUE(std::filesystem::exists(dir_ / "archive" / name)) << name;

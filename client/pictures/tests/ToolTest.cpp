@@ -97,8 +97,8 @@ TEST_F(ToolTest, CaseAssistantCommandLinesByPartnerPlatformDataAndStorage) {
     }
     std::vector<std::string> expected = c.expected;
     for (std::string& arg : expected) {
-      if (arg == "-s:P") arg = "-s:" + folder + "\\p.jpg";
-      if (arg == "-b:C") arg = "-b:" + folder + "\\c.mp4";
+      if (arg == "-s:P") arg = "-s:" + folder + "p.jpg";
+      if (arg == "-b:C") arg = "-b:" + folder + "c.mp4";
       if (arg == "-m:D") arg = "-m:" + descriptor;
       if (arg == "SP") arg = "-sp:plate=0&type=1&ip=127.0.0.1&port=8080&token=tok123";
     }
@@ -143,7 +143,7 @@ TEST_F(ToolTest, CaseAssistantGetsEachArgumentWholeAndItsDescriptor) {
   ASSERT_TRUE(WaitRuns(1));
   std::vector<std::string> got = ToolRuns(log_)[0];
   std::vector<std::string> expected = CUploadMgr::GetInstance()->LabelToolArguments(
-      got.empty() ? "" : got[0].substr(3), picture, &clip, folder + "\\gate 1.jpg.xml", 1, 1);
+      got.empty() ? "" : got[0].substr(3), picture, &clip, folder + "gate 1.jpg.xml", 1, 1);
   EXPECT_EQ(got, expected);
   ASSERT_FALSE(got.empty());
   EXPECT_TRUE(IsStamp(got[0], "-i:YOSTR_")) << got[0];
@@ -199,9 +199,9 @@ TEST_F(ToolTest, UploadingAPictureWithItsClipStartsTheAssistantOnce) {
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_TRUE(IsStamp(runs[0][0], "-i:Kavrel_")) << runs[0][0];
   // List order: the newest picture first, then the picture and its clip as one unit.
-  EXPECT_EQ(runs[0][2], "-s:" + (dir_ / "shots").string() + "/\\y.png");
+  EXPECT_EQ(runs[0][2], "-s:" + (dir_ / "shots").string() + "/y.png");
   EXPECT_EQ(runs[0][runs[0].size() - 2], "-n:1/2");
-  EXPECT_EQ(runs[1][4], "-b:" + (dir_ / "shots").string() + "/\\c.mp4");
+  EXPECT_EQ(runs[1][4], "-b:" + (dir_ / "shots").string() + "/c.mp4");
   EXPECT_EQ(runs[1][runs[1].size() - 2], "-n:2/2");
 }
 

@@ -58,8 +58,20 @@ TEST_F(XvfbPicListTest, PointerPicksTheFilterAndARowAndTheKeyboardTypesTheCaseNu
   ASSERT_TRUE(ClickAt(pane_.RowCtrl(picture, "StaticPicName")));
   ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return SkinList_GetSelectedCount(List()) == 1; }));
   EXPECT_EQ(SkinRow_GetId(SkinList_GetRow(List(), SkinList_GetFirstSelected(List()))), picture);
+  // The bottom bar shows alone until "upload" asks for the case number on
+  // the platform that uploads directly; "cancel" brings it back.
+  EXPECT_TRUE(driver.Visible("PicListBottomBar"));
+  EXPECT_FALSE(driver.Visible("PiclistUploadWnd"));
+  SetUploadLaunch("KETMO1.4EX", "wembar", 0, 0);
+  ASSERT_TRUE(ClickAt(driver.Control("PicListUpload")));
+  ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return driver.Visible("PiclistUploadWnd"); }));
+  EXPECT_FALSE(driver.Visible("PicListBottomBar"));
+  SkinEdit_SetText(driver.Control("EditPiclistUpload"), "");
   ASSERT_TRUE(ClickAt(driver.Control("EditPiclistUpload")));
   ASSERT_TRUE(XdoTool(xdo::Type("2024-77", 30)));
   ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return driver.Text("EditPiclistUpload") == "2024-77"; }));
   ASSERT_TRUE(driver.SavePng(ArtifactPath("piclist_x11.png")));
+  ASSERT_TRUE(ClickAt(driver.Control("PiclistUploadCancel")));
+  ASSERT_TRUE(CUploadWatcher::WaitFor([&] { return driver.Visible("PicListBottomBar"); }));
+  EXPECT_FALSE(driver.Visible("PiclistUploadWnd"));
 }

@@ -526,9 +526,23 @@ void CPlayBackMainWnd::OnLayoutChosen(int key) {
   m_grid.SetArrangeMode(static_cast<uint16_t>(key));
   m_grid.Invalidate();
   SetTrackCountFromGrid();
+  ShowLayoutButton(key);
   if (m_nLayoutKey == 3 && key != 3) PostMessage(kGridTrackClosed, 0, 0);
   PostMessage(WM_GIS_HIGHLIGHT_ALL, 0, 0);
   m_nLayoutKey = key;
+  if (m_layoutPopup.GetSafeHwnd()) m_layoutPopup.SetCurMode(key);
+}
+
+// The three layout buttons share one place: the one of the layout chosen
+// is the one shown. Other layouts keep the button last shown, so the
+// pop-up can always be opened again.
+void CPlayBackMainWnd::ShowLayoutButton(int key) {
+  if (key < 0 || key > 2) return;
+  const char* names[] = {"ButtonWndArrange", "ButtonWndArrange4", "ButtonWndArrange9"};
+  for (int i = 0; i < 3; ++i) {
+    if (CSkinCtrl* button = Find(names[i])) SkinCtrl_Show(button, i == key);
+  }
+  if (m_form != nullptr) SkinForm_Repaint(m_form);
 }
 
 void CPlayBackMainWnd::OnCellsSwapped(int a, int b) {

@@ -75,7 +75,7 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
     if (selected >= 0 && m_model.Cell(selected).localFile) FrameStep(false);
     else OnSeekPre(selected, 1);
   } else if (name == "ButtonWndArrange" || name == "ButtonWndArrange4" || name == "ButtonWndArrange9") {
-    ShowLayoutPopup(10);
+    ShowLayoutPopup(true);
     OnCloseGridTrack();
   } else if (name == "PlayBackBtnSnapConfig") {
     ShowSnapModePopup(ctrl);
@@ -90,20 +90,23 @@ void CPlayBackMainWnd::OnClick(CSkinCtrl* ctrl) {
   else if (name == "CheckBoxTimebarSelect") m_timeBar.SetMarkMode(SkinCtrl_GetCheck(ctrl) ? 1 : 0);
 }
 
-void CPlayBackMainWnd::ShowLayoutPopup(int leftShift) {
+void CPlayBackMainWnd::ShowLayoutPopup(bool clicked) {
   CSkinCtrl* button = Find("ButtonWndArrange");
   if (button == nullptr) return;
   RECT r;
   SkinCtrl_GetRect(button, &r);
+  // A click opens it from 10 px left of the button to 30 px right of the
+  // button's left edge; the pointer over the button opens it at the
+  // button's left, wider and taller. Its bottom is the button's bottom.
+  const int leftShift = clicked ? 10 : 0;
+  const int width = clicked ? 40 : 55, height = clicked ? 103 : 120;
   POINT bottomLeft{r.left - leftShift, r.bottom};
   ClientToScreen(&bottomLeft);
-  // The pop-up keeps the size of its skin form, so its buttons stay whole.
-  constexpr int kWidth = 80, kHeight = 120;
   CArrangeModeSelectWnd& popup = m_layoutPopup;
   if (!popup.GetSafeHwnd())
-    popup.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP, RECT{0, 0, kWidth, kHeight}, nullptr, 0);
+    popup.CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, nullptr, "", WS_POPUP, RECT{0, 0, 10, 10}, nullptr, 0);
   popup.SetNotifyWnd(m_hWnd);
-  popup.MoveWindow(bottomLeft.x, bottomLeft.y - kHeight, kWidth, kHeight);
+  popup.MoveWindow(bottomLeft.x, bottomLeft.y - height, width, height);
   popup.SetCurMode(m_nLayoutKey);
   popup.ShowWindow(SW_SHOWNOACTIVATE);
 }
@@ -117,7 +120,7 @@ void CPlayBackMainWnd::OnPageMouseMove(POINT pt) {
   RECT r;
   SkinCtrl_GetRect(button, &r);
   if (PtInRect(&r, pt)) {
-    ShowLayoutPopup(0);
+    ShowLayoutPopup(false);
     return;
   }
   if (!m_layoutPopup.GetSafeHwnd() || !m_layoutPopup.IsWindowVisible()) return;
@@ -371,6 +374,7 @@ void CPlayBackMainWnd::OnBarCode(int code, int cell) {
     case 13: PauseCell(cell, code == 12, false); return;
     case 15: StreamAgain(cell); return;
     case 16: OnGridTrack(cell, 0); return;
+    case 17: AddImpact(cell); return;
     default: return;
   }
 }

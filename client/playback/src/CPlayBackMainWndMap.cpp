@@ -3,6 +3,7 @@
 // JSON, to the main dialog for its WebSocket.
 #include <json/json.h>
 
+#include "codepage/codepage.h"
 #include "common/StringConv.h"
 #include "core/LaunchPlatformData.h"
 #include "protocol/WorkCmd.h"
@@ -10,6 +11,7 @@
 #include "mirrel/mirrel.h"
 #include "playback/CPlayBackMainWnd.h"
 #include "playback/PlayBackText.h"
+#include "protocol/PlayCtrlParams.h"
 #include "wobrel/Wobrel.h"
 
 using playback_text::Field;
@@ -23,6 +25,20 @@ bool HighlightsWanted() {
 }
 
 }  // namespace
+
+// The cell bar's map link: the worker links the playing cell's camera on the
+// map and answers the main dialog.
+void CPlayBackMainWnd::AddImpact(int cell) {
+  cell = ResolveCell(cell);
+  if (cell < 0 || !m_grid.IsCellPlaying(cell)) return;
+  TASK_BEGIN_INFO camera;
+  m_grid.GetCellInfo(cell, camera);
+  CELL_IMPACT_PARAM impact;
+  impact.windowKey = PlaybackWndKey(cell);
+  impact.mainWnd = static_cast<uint32_t>(MainDialog());
+  codepage::CopyField(impact.indexCode, Field(camera.indexCode));
+  CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_ADD_IMPACT, &impact, sizeof impact);
+}
 
 void CPlayBackMainWnd::OpenToolCheck() { m_nToolCheck = Client_GetHandle(); }
 

@@ -251,6 +251,14 @@ TEST_F(PlayBackMainWndTest, ControlsSendTheirCommands) {
   page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 10, 0);
   EXPECT_TRUE(WaitWorkerLog("Cmd 3 PLAY_CMD_PLAYBACK_SEEK (12 bytes) key=100 value=" +
                             std::to_string(page.TimeBar().GetTrackTime(0) - 15) + " mode=2"));
+  // The cell bar's map link of a playing cell names its camera and the
+  // main dialog; an idle cell sends nothing.
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 17, 2);
+  page.SendMessage(WM_PLAYBACK_BAR_COMMAND, 17, 1);
+  EXPECT_TRUE(WaitWorkerLog("Cmd 31 PLAY_CMD_ADD_IMPACT (40 bytes) key=101 main=" +
+                            std::to_string(static_cast<uint32_t>(::GetParent(page.GetSafeHwnd()))) +
+                            " code=pb-ctl-2"));
+  EXPECT_EQ(CountInWorkerLog("PLAY_CMD_ADD_IMPACT"), 1);
   // A frame step pauses everything once and steps each paused cell.
   const int pausesBefore = CountInWorkerLog("PLAY_CMD_PLAYBACK_PAUSE (8 bytes) key=-1 value=1");
   ASSERT_TRUE(bar.Click("ButtonNextFrame"));
@@ -356,13 +364,24 @@ TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
   HWND layout = FindFormWithControl("ButtonWnd9");
   ASSERT_NE(layout, 0u);
   ::GetWindowRect(layout, &popup);
+  // A click opens it from 10 px left of the button to 30 px right of it.
   EXPECT_EQ(popup.left, buttonBottom.x - 10);
   EXPECT_EQ(popup.bottom, buttonBottom.y);
-  EXPECT_EQ(popup.bottom - popup.top, 120);
-  ASSERT_TRUE(CSkinTestDriver(layout).Click("ButtonWnd9"));
+  EXPECT_EQ(popup.right - popup.left, 40);
+  EXPECT_EQ(popup.bottom - popup.top, 103);
+  CSkinTestDriver choices(layout);
+  ASSERT_TRUE(choices.Click("ButtonWnd9"));
   PumpLive();
   EXPECT_EQ(page.Grid().GetCellCount(), 9);
   EXPECT_EQ(page.TimeBar().Model().GetTrackCount(), 9);
+  // The pop-up puts the layout chosen in its bottom band; the toolbar shows
+  // the button of that layout.
+  RECT nine;
+  SkinCtrl_GetRect(choices.Control("ButtonWnd9"), &nine);
+  EXPECT_EQ(nine.bottom, 103);
+  EXPECT_TRUE(bar.Visible("ButtonWndArrange9"));
+  EXPECT_FALSE(bar.Visible("ButtonWndArrange4"));
+  EXPECT_FALSE(bar.Visible("ButtonWndArrange"));
   RECT config;
   SkinCtrl_GetRect(page.Find("PlayBackBtnSnapConfig"), &config);
   POINT configBottom{config.left, config.bottom};
@@ -376,6 +395,9 @@ TEST_F(PlayBackMainWndTest, TheLayoutAndSnapshotModePopUpsSteerThePage) {
   EXPECT_TRUE(::IsWindowVisible(layout));
   ::GetWindowRect(layout, &popup);
   EXPECT_EQ(popup.left, buttonBottom.x);
+  EXPECT_EQ(popup.bottom, buttonBottom.y);
+  EXPECT_EQ(popup.right - popup.left, 55);
+  EXPECT_EQ(popup.bottom - popup.top, 120);
   SetCursorPos(configBottom.x + 20, configBottom.y - 20);
   HWND snap = FindFormWithControl("ButtonCapContious");
   ASSERT_NE(snap, 0u);

@@ -120,7 +120,6 @@ class e2ePicturesRecordingsTest : public e2ePicturesRoadTest {
     {
       CLaunchPlatformLock lock;
       lock.Data().previousVersionTag = "KETMO2.0";
-      lock.Data().appType = "vms";
     }
     TASK_BEGIN_INFO camera;
     ASSERT_TRUE(CTaskInfoMgr::GetInstance()->GetTaskInfoByCode("cam-1", camera));

@@ -29,8 +29,11 @@ struct Place {
 constexpr Place kCellSnapButton{17, 72};
 constexpr Place kFirstRowName{927, 214};
 constexpr Place kUploadButton{823, 660};
-constexpr Place kCaseNumberEdit{934, 605};
-constexpr Place kUploadOk{912, 628};
+constexpr Place kCaseNumberEdit{934, 645};
+constexpr Place kUploadOk{912, 668};
+// The toast's title bar and X on the 1024 x 768 screen, once it has risen.
+constexpr Place kToastTitle{900, 655};
+constexpr Place kToastClose{1003, 661};
 // The first row's "uploaded" mark.
 constexpr int kMarkLeft = 980, kMarkTop = 194, kMarkRight = 1022, kMarkBottom = 214;
 
@@ -81,6 +84,13 @@ TEST_F(e2ePlatformUploadRoadTest, ASnapshotTakenOnTheCellBarIsUploadedFromThePic
     int left = 0, top = 0;
     return Origin(kTitle, left, top) && s.Pixel(left + 824, top + 222) != 0xFFFFFF;
   }));
+  // The snapshot's toast rises at the screen's lower right, over the
+  // bottom bar, until its X is clicked.
+  ASSERT_TRUE(WaitScreen([](const ScreenCells& s) {
+    const uint32_t c = s.Pixel(kToastTitle.x, kToastTitle.y);
+    return (c & 0xFF) > (c >> 16 & 0xFF) + 40;
+  })) << "no toast";
+  ASSERT_TRUE(Xdotool(xdo::ClickAt(kToastClose.x, kToastClose.y)));
   ASSERT_TRUE(Click(kFirstRowName));
   ASSERT_TRUE(Click(kUploadButton));
   ASSERT_TRUE(Click(kCaseNumberEdit));

@@ -22,7 +22,8 @@ bool SplitFilePath(const std::string& full, std::string& folder, std::string& na
 // record whose second text holds a path carries the file's full path and
 // its thumbnail's.
 void SnapRecordPaths(const std::string& first, const std::string& second, std::string& full, std::string& thumbnail);
-// folder and name joined with one backslash, doubled backslashes reduced.
+// folder and name joined by one separator: the folder's own last one when it
+// ends with a separator, else "/"; doubled backslashes reduced.
 std::string JoinFilePath(const std::string& folder, const std::string& name);
 // The name up to its last ".", the whole name when it has none.
 std::string NameWithoutExtension(const std::string& name);

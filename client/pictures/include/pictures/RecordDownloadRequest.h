@@ -18,6 +18,12 @@ struct DOWNLOAD_REQUEST {
   HWND resultWnd = 0;
 };
 
+// The application type of a server: its own, else (a server that names
+// none) the launch request's.
+std::string AppTypeOf(const app_server_s& server);
+// The application type of the camera's application server; the launch
+// request's when the camera has no server.
+std::string CameraAppType(const TASK_BEGIN_INFO& camera);
 // The analysis document (UTF-8, as declared) handed to the worker.
 std::string BuildAnalyzeParam(const TASK_BEGIN_INFO& camera);
 // "%s_%04d年%02d月%02d日%02d时%02d分%02d秒" of the camera name and the local

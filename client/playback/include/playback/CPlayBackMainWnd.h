@@ -88,6 +88,7 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void StreamAgain(int cell);
   void SplitFour(int cell);
   void OnBarCode(int code, int cell);
+  void AddImpact(int cell);
   void ProcHotKey(int action, int released) override;
   // Full screen on the monitor under the cursor; while in it the toolbar and
   // the time panel hide when the cursor leaves them and come back when it
@@ -138,6 +139,7 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
   void OnClick(CSkinCtrl* ctrl);
   void OnLayoutChosen(int key);
+  void ShowLayoutButton(int key);
   void OnCellsSwapped(int a, int b);
   void OnWheel(int delta);
   void StepScale(int step);
@@ -160,7 +162,7 @@ class CPlayBackMainWnd : public CWnd, public IPlayBackPage {
   void CloseToolCheck();
   void SendMapText(const std::string& gbkText, const char* type, const char* failLog);
   void Relayout();
-  void ShowLayoutPopup(int leftShift);
+  void ShowLayoutPopup(bool clicked);
   void OnPageMouseMove(POINT pt);
   void ShowSnapModePopup(CSkinCtrl* button);
   void OnSnapModeChosen(int series);
