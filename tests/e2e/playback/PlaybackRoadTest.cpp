@@ -391,6 +391,70 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
       << measured[5] << " " << measured[6];
 }
 
+// A new PLAY on a session that has played for a while, a move far into an
+// hour of recordings or a change of speed: its pictures come within a few
+// seconds and go on (a server that held them back for as long as the
+// session had played left the picture standing, until the stream client
+// reported the stream lost after ten seconds of silence).
+TEST_F(e2ePlaybackRoadTest, ANewPlayOnARunningSessionGoesOnAtOnce) {
+  search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 60));
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  constexpr auto kPlayedBefore = 6s;
+  constexpr auto kPictureWithin = 4s;
+  const struct {
+    const char* name;
+    int seekTo;      // absolute time, 0: a speed change
+    int speedIndex;
+  } steps[] = {
+      {"a move far into the recordings", kBegin + 3000, 0},
+      {"double speed", 0, 4},
+  };
+  for (const auto& step : steps) {
+    const Clock::time_point playing = Clock::now();
+    client_->PumpUntil([&] { return Clock::now() - playing > kPlayedBefore; }, kLimitMs);
+    const int plays = recordings_->PlayCount();
+    if (step.seekTo != 0) {
+      PLAYBACK_SEEK_PARAM seek;
+      seek.windowKey = kKey;
+      seek.value = step.seekTo;
+      seek.mode = 2;
+      Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+    } else {
+      Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, step.speedIndex});
+    }
+    ASSERT_TRUE(ServerPlays(plays + 1)) << step.name;
+    const Clock::time_point played = Clock::now();
+    // Pictures of the new PLAY: from the time moved to; after a speed
+    // change, a picture later than the one shown when the server answered.
+    const int64_t answered = ShownTime(video).value_or(0);
+    const int64_t from = step.seekTo != 0 ? step.seekTo * 1000ll : answered + 1;
+    int64_t seen = 0;
+    ASSERT_TRUE(client_->PumpUntil(
+        [&] {
+          seen = ShownTime(video).value_or(0);
+          return seen >= from && seen < from + 20000;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPictureWithin).count()))
+        << step.name << ": waited " << Seconds(kPictureWithin) << " s for a picture from " << from
+        << " ms on, the cell showed " << seen;
+    // And on: each second a later one.
+    for (int second = 1; second <= 2; ++second) {
+      const Clock::time_point at = Clock::now();
+      client_->PumpUntil([&] { return Clock::now() - at > 1s; }, kLimitMs);
+      const int64_t now = ShownTime(video).value_or(0);
+      EXPECT_GT(now, seen) << step.name << ": the picture stood still, " << Seconds(Clock::now() - played)
+                           << " s after the PLAY";
+      seen = now;
+    }
+    ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_new_play_" +
+                                                         std::to_string(&step - steps) + ".png")));
+  }
+  const std::vector<LPARAM> results = Params(WM_PLAY_START_RESULT, kKey);
+  EXPECT_EQ(std::count(results.begin(), results.end(), 12006), 0);
+  EXPECT_EQ(ReadWorkerLog().find("stream lost"), std::string::npos);
+}
+
 // A cascade gateway that never sends the final answer of a record query:
 // after the worker's wait (short here) the cell reports the gateway's
 // time-out code as its query result and plays nothing.
