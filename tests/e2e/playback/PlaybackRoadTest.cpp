@@ -87,22 +87,6 @@ std::string PlayBackParam(int port) {
          std::to_string(port) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
 }
 
-// The recording time the window shows now, read from the picture's blocks.
-std::optional<int64_t> ShownTime(const VideoWindow& video) {
-  RECT client{};
-  GetClientRect(video.Wnd(), &client);
-  const HDC dc = GetDC(video.Wnd());
-  if (dc == 0) return std::nullopt;
-  const auto shown = testbed::PictureClock::Read(
-      [dc](int x, int y) {
-        const COLORREF c = GetPixel(dc, x, y);
-        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-      },
-      0, 0, client.right - client.left, client.bottom - client.top);
-  ReleaseDC(video.Wnd(), dc);
-  return shown;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
