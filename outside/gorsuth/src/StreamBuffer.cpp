@@ -41,6 +41,7 @@ void StreamBuffer::Clear() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_bytes.clear();
   m_writes.clear();
+  m_lastRead = Clock::time_point{};
 }
 
 void StreamBuffer::Interrupt() {
