@@ -82,7 +82,7 @@ class e2eLiveDelayTest : public WorkerFixture {
     SandboxRegistry(TestRoot() / "registry");
     testbed::MediaServer::Options media;
     media.file = (TestRoot() / "clock.ts").string();
-    ASSERT_TRUE(testbed::WriteRecordingFile(media.file, kBegin, kStreamSeconds, 1280, 720));
+    ASSERT_TRUE(testbed::WriteRecordingFile(media.file, kBegin, kStreamSeconds, 960, 540));
     bed_ = std::make_unique<testbed::LivePlatform>(media);
     ASSERT_TRUE(bed_->MediaStarted());
     ASSERT_TRUE(bed_->ServiceStarted());

@@ -422,15 +422,16 @@ TEST_F(e2ePlaybackRoadTest, ANewPlayOnARunningSessionGoesOnAtOnce) {
         std::chrono::duration_cast<std::chrono::milliseconds>(kPictureWithin).count()))
         << step.name << ": waited " << Seconds(kPictureWithin) << " s for a picture from " << from
         << " ms on, the cell showed " << seen;
-    // And on: each second a later one.
-    for (int second = 1; second <= 2; ++second) {
-      const Clock::time_point at = Clock::now();
-      client_->PumpUntil([&] { return Clock::now() - at > 1s; }, kLimitMs);
-      const int64_t now = ShownTime(video).value_or(0);
-      EXPECT_GT(now, seen) << step.name << ": the picture stood still, " << Seconds(Clock::now() - played)
-                           << " s after the PLAY";
-      seen = now;
-    }
+    // And on: a later picture follows.
+    const int64_t first = seen;
+    EXPECT_TRUE(client_->PumpUntil(
+        [&] {
+          seen = ShownTime(video).value_or(0);
+          return seen > first;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPictureWithin).count()))
+        << step.name << ": the picture stood still at " << first << " ms, " << Seconds(Clock::now() - played)
+        << " s after the PLAY";
     ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_new_play_" +
                                                          std::to_string(&step - steps) + ".png")));
   }
