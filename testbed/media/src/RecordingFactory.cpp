@@ -177,14 +177,15 @@ GstPadProbeReturn NoLaterThanNewest(GstPad*, GstPadProbeInfo* info, gpointer dat
 void KeepPayloaderTimes(GstElement* element) {
   GstElement* pay = gst_bin_get_by_name(GST_BIN(element), "pay0");
   if (pay == nullptr) return;
-  // Shared by the two probes; the source pad's ends last, with the element.
+  // Shared by the probes of both pads, and freed with the element, after its pads.
   auto* times = new PayTimes;
+  g_object_set_data_full(G_OBJECT(pay), "testbed-pay-times", times,
+                         [](gpointer data) { delete static_cast<PayTimes*>(data); });
   GstPad* sink = gst_element_get_static_pad(pay, "sink");
   gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, NoteNewest, times, nullptr);
   gst_object_unref(sink);
   GstPad* src = gst_element_get_static_pad(pay, "src");
-  gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, NoLaterThanNewest, times,
-                    [](gpointer data) { delete static_cast<PayTimes*>(data); });
+  gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, NoLaterThanNewest, times, nullptr);
   gst_object_unref(src);
   gst_object_unref(pay);
 }
