@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test:
-#   1. the main build and all its tests (CTest);
+#   1. the main build and all its tests (CTest), those labelled cpu_load
+#      (they load every core themselves) alone after the others;
 #   2. the tests marked for sanitizers, under AddressSanitizer and ThreadSanitizer
 #      (reports from inside Debian libraries are filtered: log4cxx's mismatched
 #      delete in its rolling appender, fontconfig's caches in scripts/lsan.supp and tsan.supp);
@@ -17,7 +18,10 @@ echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build -j "$JOBS"
 echo "== tests"
-(cd build && ctest --output-on-failure -j "$JOBS" --timeout 300)
+(cd build && ctest --output-on-failure -j "$JOBS" --timeout 300 -LE cpu_load)
+# Tests that load every core themselves run alone, after the others.
+echo "== tests under load"
+(cd build && ctest --output-on-failure --timeout 300 -L cpu_load)
 
 for san in address thread; do
   echo "== sanitizer: $san"

@@ -153,6 +153,20 @@ int32_t DB33_Tuvesk_StepFrame(int32_t port, int32_t forward) {
   return On(port, [&](GorsuthPort& p) { return p.StepFrame(forward != 0); });
 }
 
+int32_t DB33_Tuvesk_SetDelayLimit(int32_t port, uint32_t milliseconds) {
+  return On(port, [&](GorsuthPort& p) {
+    p.SetDelayLimit(milliseconds);
+    return true;
+  });
+}
+
+int32_t DB33_Tuvesk_SetDropCallBack(int32_t port, DB33_DROP_CALLBACK callback, void* user) {
+  return On(port, [&](GorsuthPort& p) {
+    p.SetDropCallback(callback, user);
+    return true;
+  });
+}
+
 int32_t DB33_Tuvesk_SetDecodeFrameType(int32_t port, int32_t keyFramesOnly) {
   return On(port, [&](GorsuthPort& p) {
     p.SetKeyFramesOnly(keyFramesOnly != 0);

@@ -183,6 +183,12 @@ void GorsuthPort::SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user) {
   m_decodeUser = user;
 }
 
+void GorsuthPort::SetDropCallback(DB33_DROP_CALLBACK callback, void* user) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_dropCallback = callback;
+  m_dropUser = user;
+}
+
 void GorsuthPort::SetFileRefCallback(DB33_FILE_REF_CALLBACK callback, void* user) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_fileRefCallback = callback;

@@ -48,6 +48,8 @@ class GorsuthPort {
   bool Reverse();
   bool StepFrame(bool forward);
   void SetKeyFramesOnly(bool on) { m_keyFramesOnly = on; }
+  void SetDelayLimit(uint32_t ms) { m_delayLimitMs = ms; }
+  void SetDropCallback(DB33_DROP_CALLBACK callback, void* user);
   bool Pause(bool pause);
   void SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user);
   void SetFileRefCallback(DB33_FILE_REF_CALLBACK callback, void* user);
@@ -86,6 +88,8 @@ class GorsuthPort {
   void Reposition(AVFormatContext* input);
   void ApplySeek(AVFormatContext* input);
   void Decode(AVFormatContext* input, const AVPacket* packet);
+  // A real-time stream's picture left out because decoding fell behind.
+  bool LeaveOut(const AVPacket* packet);
   void Keep(const AVPacket* packet, const AVStream* stream);
   void ForgetKept();
   void ForgetShown();
@@ -121,6 +125,8 @@ class GorsuthPort {
   void* m_decodeUser = nullptr;
   DB33_FILE_REF_CALLBACK m_fileRefCallback = nullptr;
   void* m_fileRefUser = nullptr;
+  DB33_DROP_CALLBACK m_dropCallback = nullptr;
+  void* m_dropUser = nullptr;
   AVFrame* m_last = nullptr;
   ClipWriter m_clip;
   bool m_clipFresh = false;  // opened, the packets since the last key frame not yet written
@@ -130,6 +136,7 @@ class GorsuthPort {
   std::thread m_thread;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_keyFramesOnly{false};
+  std::atomic<uint32_t> m_delayLimitMs{0};
   std::atomic<int64_t> m_playedMs{0};
   std::atomic<int32_t> m_decoded{0};
 
@@ -155,4 +162,10 @@ class GorsuthPort {
   bool m_reposition = false;
   int64_t m_skipThroughMs = AV_NOPTS_VALUE;  // pictures up to it are not shown again
   bool m_stepping = false;
+  // Real-time streams: pictures left out since decoding fell behind, and
+  // how far behind it was then.
+  bool m_realtime = false;
+  bool m_leavingOut = false;
+  int32_t m_leftOut = 0;
+  int64_t m_leftBehindMs = 0;
 };

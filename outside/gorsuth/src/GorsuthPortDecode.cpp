@@ -130,6 +130,11 @@ void GorsuthPort::Run() {
     if (callback != nullptr) callback(m_id, user);
   }
   m_history = file;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_realtime = !file && m_openMode == DB33_TUVESK_STREAM_REALTIME;
+  }
+  m_leavingOut = false;
   AVPacket* packet = av_packet_alloc();
   while (packet != nullptr && !m_stopping) {
     const Step step = WaitWhilePaused();
@@ -220,8 +225,8 @@ bool GorsuthPort::Demux(AVFormatContext* input, AVPacket* packet) {
     m_videoStream = packet->stream_index;
   if (packet->stream_index == m_videoStream) {
     // Decoded first, so a clip that begins at this key frame learns the
-    // picture size from it.
-    Decode(input, packet);
+    // picture size from it. A picture left out still goes into a clip.
+    if (!LeaveOut(packet)) Decode(input, packet);
     Keep(packet, stream);
   }
   av_packet_unref(packet);
@@ -258,6 +263,36 @@ void GorsuthPort::Decode(AVFormatContext* input, const AVPacket* packet) {
     av_frame_unref(frame);
   }
   av_frame_free(&frame);
+}
+
+// Behind by more than the limit, the port reads on without decoding (the
+// reading itself is quick) until a key frame that came within half the
+// limit, so that it goes on from the newest pictures with room to spare.
+bool GorsuthPort::LeaveOut(const AVPacket* packet) {
+  const int64_t limit = m_delayLimitMs;
+  if (!m_realtime || limit <= 0 || m_decoder == nullptr) return false;
+  const int64_t behind = m_input.Behind().count();
+  if (!m_leavingOut) {
+    if (behind <= limit) return false;
+    m_leavingOut = true;
+    m_leftOut = 0;
+    m_leftBehindMs = behind;
+  }
+  if (!(packet->flags & AV_PKT_FLAG_KEY) || behind > limit / 2) {
+    ++m_leftOut;
+    return true;
+  }
+  m_leavingOut = false;
+  avcodec_flush_buffers(m_decoder);
+  DB33_DROP_CALLBACK callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    callback = m_dropCallback;
+    user = m_dropUser;
+  }
+  if (callback != nullptr) callback(m_id, m_leftOut, static_cast<int32_t>(m_leftBehindMs), user);
+  return false;
 }
 
 bool GorsuthPort::SleepFor(int64_t ms) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fendrow/fendrow.h"
@@ -301,6 +302,85 @@ TEST_F(LiveTest, AClipOfThreeSecondsReadsAsThreeSeconds) {
   EXPECT_EQ(DB33_Tuvesk_StopClip(port.port), 0) << "no clip is being written";
   EXPECT_EQ(DB33_Tuvesk_StartClip(port.port, "/nonexistent-folder/clip.mp4"), 0);
   EXPECT_EQ(DB33_Tuvesk_GetLastError(port.port), DB33_TUVESK_ERR_WRITE);
+}
+
+// A decoding thread held up for two seconds (a machine too busy to decode
+// in time) while the live stream goes on coming.
+struct Stalled {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int count = 0;
+  int32_t stampBefore = -1;  // the picture before the stall
+  int32_t stampAfter = -1;   // the first picture after it
+  std::chrono::steady_clock::time_point resumed;
+  int drops = 0, dropped = 0, behindMs = 0;
+};
+
+constexpr int kStallAfter = 10;
+constexpr auto kStall = 2s;
+
+void OnStalledFrame(int32_t, const char*, int32_t, const DB33_FRAME_INFO* info, void* user, int32_t) {
+  auto* s = static_cast<Stalled*>(user);
+  bool stall = false;
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    ++s->count;
+    if (s->count == kStallAfter) {
+      s->stampBefore = info->stamp;
+      stall = true;
+    } else if (s->count == kStallAfter + 1) {
+      s->stampAfter = info->stamp;
+    }
+  }
+  if (stall) std::this_thread::sleep_for(kStall);
+  s->changed.notify_all();
+}
+
+void OnDrop(int32_t, int32_t pictures, int32_t behindMs, void* user) {
+  auto* s = static_cast<Stalled*>(user);
+  std::lock_guard<std::mutex> lock(s->mutex);
+  ++s->drops;
+  s->dropped += pictures;
+  s->behindMs = behindMs;
+}
+
+// With a delay limit the port leaves out what it fell behind by and goes on
+// from the newest key frame (pictures whose data came a second or more
+// before are not shown); without one it shows every picture in turn.
+TEST_F(LiveTest, ADelayLimitDropsToTheNewestKeyFrameOnceDecodingFallsBehind) {
+  const struct {
+    uint32_t limitMs;
+    bool drops;
+  } cases[] = {{500, true}, {0, false}};
+  for (const auto& c : cases) {
+    Stalled stalled;
+    Frames unused;
+    {
+      StreamPort port(unused);
+      ASSERT_EQ(DB33_Tuvesk_SetDelayLimit(port.port, c.limitMs), 1);
+      ASSERT_EQ(DB33_Tuvesk_SetDropCallBack(port.port, OnDrop, &stalled), 1);
+      ASSERT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port.port, OnStalledFrame, nullptr, 0, &stalled), 1);
+      Connect(port.port);
+      std::unique_lock<std::mutex> lock(stalled.mutex);
+      ASSERT_TRUE(stalled.changed.wait_for(lock, kLimit, [&] { return stalled.count > kStallAfter + 25; }))
+          << "limit " << c.limitMs << ": waited for pictures after the stall, saw " << stalled.count;
+      lock.unlock();
+      Fendrow_DestroySession(session);
+      session = -1;
+    }
+    const int32_t moved = stalled.stampAfter - stalled.stampBefore;
+    if (c.drops) {
+      // The stream brought two seconds meanwhile: the picture after the
+      // stall is of the last second of them.
+      EXPECT_GE(moved, 1000) << "the picture after the stall is " << moved << " ms after the one before";
+      EXPECT_EQ(stalled.drops, 1);
+      EXPECT_GE(stalled.dropped, 20);
+      EXPECT_GE(stalled.behindMs, 1000);
+    } else {
+      EXPECT_EQ(moved, 1000 / options.framesPerSecond);
+      EXPECT_EQ(stalled.drops, 0);
+    }
+  }
 }
 
 TEST_F(LiveTest, PlayDrawsTheStreamIntoTheWindowScaledToIt) {

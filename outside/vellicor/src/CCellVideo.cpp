@@ -51,7 +51,7 @@ void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
   m_onSize = std::move(handler);
 }
 
-bool CCellVideo::Open(HWND videoWnd, std::chrono::steady_clock::time_point begun) {
+bool CCellVideo::Open(HWND videoWnd, uint32_t delayLimitMs, std::chrono::steady_clock::time_point begun) {
   Close();
   m_begun = begun;
   m_firstData = m_firstKey = m_firstDecoded = 0;
@@ -66,6 +66,8 @@ bool CCellVideo::Open(HWND videoWnd, std::chrono::steady_clock::time_point begun
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
       DB33_Tuvesk_OpenStream(port, nullptr, 0, kInputBuffer) == 0 ||
+      DB33_Tuvesk_SetDelayLimit(port, delayLimitMs) == 0 ||
+      DB33_Tuvesk_SetDropCallBack(port, OnDropped, this) == 0 ||
       DB33_Tuvesk_SetDecCallBackExMend(port, OnDecoded, nullptr, 0, this) == 0 || DB33_Tuvesk_Play(port, 0) == 0) {
     VIDEO_LOG(5, "Player port %d cannot open: %d", port, DB33_Tuvesk_GetLastError(port));
     DB33_Tuvesk_CloseStream(port);
@@ -178,6 +180,11 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   if (kept > 0 && video->m_onKept) video->m_onKept(kept);
   if (kept > 0 || gathered) return;
   video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, info->stamp);
+}
+
+void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* user) {
+  auto* video = static_cast<CCellVideo*>(user);
+  if (video->m_onDrop) video->m_onDrop(pictures, behindMs);
 }
 
 void CCellVideo::Show(const uint8_t* yv12, int width, int height, int stamp) {

@@ -33,9 +33,6 @@ class CCellVideo {
   // picture drawn: it must not wait.
   void SetStampHandler(std::function<void(int stampMs)> handler) { m_onStamp = std::move(handler); }
 
-  // begun: when the start that opens the decoder was asked for, the zero
-  // of the first picture's times.
-  bool Open(HWND videoWnd, std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now());
   // The steps from a start to its first picture drawn (a zero time: not seen).
   struct FirstPicture {
     std::chrono::steady_clock::time_point begun, data, keyFrame, decoded, drawn;
@@ -45,6 +42,19 @@ class CCellVideo {
   void SetFirstPictureHandler(std::function<void(const FirstPicture&)> handler) {
     m_onFirstPicture = std::move(handler);
   }
+
+  // Called on the decoding thread when pictures were dropped to keep a
+  // live picture within the delay limit: how many, and how far behind the
+  // stream decoding was. It must not wait.
+  void SetDropHandler(std::function<void(int pictures, int behindMs)> handler) { m_onDrop = std::move(handler); }
+
+  // delayLimitMs: a live stream, whose decoding drops to the newest key
+  // frame once it falls this far behind the newest data (0: every picture
+  // is drawn, however late: a playback, whose clock is the recording's).
+  // begun: when the start that opens the decoder was asked for, the zero
+  // of the first picture's times.
+  bool Open(HWND videoWnd, uint32_t delayLimitMs = 0,
+            std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now());
   // Stops decoding; the window keeps the last picture.
   void Close();
   void Input(const void* data, int length);
@@ -118,6 +128,7 @@ class CCellVideo {
  private:
   static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
                         int32_t reserved);
+  static void OnDropped(int32_t port, int32_t pictures, int32_t behindMs, void* user);
   void Draw(const uint8_t* yv12, int width, int height);
   // A held picture drawn: its size and stamp reported as when it was decoded.
   void Show(const uint8_t* yv12, int width, int height, int stamp);
@@ -150,6 +161,7 @@ class CCellVideo {
   std::string m_bits;
   std::function<void(int, int)> m_onSize;
   std::function<void(int)> m_onStamp;
+  std::function<void(int, int)> m_onDrop;
   mutable std::mutex m_holdLock;  // the held pictures and the steps waiting
   bool m_held = false;
   int m_stepsWaiting = 0;

@@ -22,6 +22,11 @@ namespace {
 constexpr int kNoPlugin = 10004;
 constexpr int kStreamLost = 12006;
 constexpr int kPlayerFailed = 12000;
+// A live picture is never more than a second older than the newest the
+// stream brought: once decoding falls half a second behind, it drops to the
+// newest key frame (the rest of the second is for the decoding and drawing
+// of a picture on a busy machine).
+constexpr uint32_t kLiveDelayLimitMs = 500;
 
 }  // namespace
 
@@ -32,6 +37,10 @@ CLiveCell::CLiveCell(int key, CPluginSet& plugins) : m_key(key), m_plugins(plugi
   });
   m_video.SetFirstPictureHandler([this](const CCellVideo::FirstPicture& first) {
     Post([first](CLiveCell& cell) { cell.LogFirstPicture(first); });
+  });
+  m_video.SetDropHandler([this](int pictures, int behindMs) {
+    CELL_LOG(4, "CLiveCell::OnDropped", "Cell %d: decoding fell %d ms behind the stream, %d pictures dropped",
+             m_key.load(), behindMs, pictures);
   });
   // A clip that reached its size limit ends as if the user had stopped it.
   m_video.SetClipFullHandler([this] { Post([](CLiveCell& cell) { cell.EndClip(cell.m_clipResultWnd); }); });
@@ -129,7 +138,7 @@ void CLiveCell::Start(const REALPLAY_START_INFO& info, HWND debugWnd) {
   m_lost = false;
   REALPLAY_CAMERA_INFO camera = info.camera;
   int result = kPlayerFailed;
-  if (m_video.Open(camera.videoWnd, begun)) {
+  if (m_video.Open(camera.videoWnd, kLiveDelayLimitMs, begun)) {
     result = StartOn(m_plugins.For(info.platformKind), camera, debugWnd);
     if (result == PLUGIN_ERR_CASCADE) {
       // The camera lies behind a cascade gateway: the record now carries it.

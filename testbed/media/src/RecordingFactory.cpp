@@ -2,6 +2,7 @@
 
 #include <gst/video/video.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -144,6 +145,51 @@ void MakeSeekable(GstElement* element) {
   gst_object_unref(mux);
 }
 
+// The payloader keeps the muxer's last packets until more come, and a
+// flush (a move, a new rate) does not empty it: they go out as the first
+// packet after it with the time of the stream before, so late in the
+// running time that starts again at 0 that the server's sender would hold
+// it and every packet after it back for as long as the session had played
+// (a picture standing still, then a stream the client reports lost). A
+// packet later than the newest data the payloader was given goes out at
+// the time of that data.
+struct PayTimes {
+  std::atomic<GstClockTime> newest{GST_CLOCK_TIME_NONE};
+};
+
+GstPadProbeReturn NoteNewest(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+  if (GST_CLOCK_TIME_IS_VALID(pts)) static_cast<PayTimes*>(data)->newest = pts;
+  return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn NoLaterThanNewest(GstPad*, GstPadProbeInfo* info, gpointer data) {
+  const GstClockTime newest = static_cast<PayTimes*>(data)->newest;
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  const GstClockTime pts = GST_BUFFER_PTS(buffer);
+  if (!GST_CLOCK_TIME_IS_VALID(newest) || !GST_CLOCK_TIME_IS_VALID(pts) || pts <= newest) return GST_PAD_PROBE_OK;
+  buffer = gst_buffer_make_writable(buffer);
+  GST_BUFFER_PTS(buffer) = newest;
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  return GST_PAD_PROBE_OK;
+}
+
+void KeepPayloaderTimes(GstElement* element) {
+  GstElement* pay = gst_bin_get_by_name(GST_BIN(element), "pay0");
+  if (pay == nullptr) return;
+  // Shared by the probes of both pads, and freed with the element, after its pads.
+  auto* times = new PayTimes;
+  g_object_set_data_full(G_OBJECT(pay), "testbed-pay-times", times,
+                         [](gpointer data) { delete static_cast<PayTimes*>(data); });
+  GstPad* sink = gst_element_get_static_pad(pay, "sink");
+  gst_pad_add_probe(sink, GST_PAD_PROBE_TYPE_BUFFER, NoteNewest, times, nullptr);
+  gst_object_unref(sink);
+  GstPad* src = gst_element_get_static_pad(pay, "src");
+  gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, NoLaterThanNewest, times, nullptr);
+  gst_object_unref(src);
+  gst_object_unref(pay);
+}
+
 GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
   const testbed::RecordingSpan span = testbed::RecordingSpanOf(url->query);
   if (span.start == 0) return nullptr;  // not a recording's URL: the request fails
@@ -158,6 +204,7 @@ GstElement* CreateElement(GstRTSPMediaFactory* factory, const GstRTSPUrl* url) {
     return nullptr;
   }
   MakeSeekable(element);
+  KeepPayloaderTimes(element);
   AddClockBlocks(element, span.start);
   return element;
 }

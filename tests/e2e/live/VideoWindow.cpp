@@ -4,6 +4,7 @@
 
 #include "common/AdmitMessages.h"
 #include "protocol/WorkResultMsg.h"
+#include "testbed_media/PictureClock.h"
 #include "winapi/registry.h"
 
 std::map<HWND, VideoWindow*>& VideoWindow::Windows() {
@@ -69,4 +70,19 @@ void SetPluginSetting(const char* name, const std::string& value) {
   RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>(value.size() + 1));
   RegCloseKey(key);
+}
+
+std::optional<int64_t> ShownTime(const VideoWindow& video) {
+  RECT client{};
+  GetClientRect(video.Wnd(), &client);
+  const HDC dc = GetDC(video.Wnd());
+  if (dc == 0) return std::nullopt;
+  const auto shown = testbed::PictureClock::Read(
+      [dc](int x, int y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
+      },
+      0, 0, client.right - client.left, client.bottom - client.top);
+  ReleaseDC(video.Wnd(), dc);
+  return shown;
 }

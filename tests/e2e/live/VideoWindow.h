@@ -3,8 +3,10 @@
 #pragma once
 
 #include <ctime>
+#include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -31,6 +33,10 @@ class VideoWindow {
   std::pair<int, int> size_{0, 0};
   static std::map<HWND, VideoWindow*>& Windows();
 };
+
+// The recording time the window shows now, read from the blocks the
+// testbed's recorded pattern carries; none when they do not read.
+std::optional<int64_t> ShownTime(const VideoWindow& video);
 
 // A time as the recordings server reads it in a play URL.
 std::string Utc(time_t t);

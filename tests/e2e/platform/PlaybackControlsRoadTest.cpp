@@ -61,15 +61,6 @@ std::string Bytes(const fs::path& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extension) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    if (entry.is_regular_file() && entry.path().extension() == extension) files.push_back(entry.path());
-  }
-  return files;
-}
-
 void RegisterCommand(const std::string& scheme, const std::string& command) {
   HKEY handle = 0;
   const std::string key = scheme + "\\shell\\open\\command";

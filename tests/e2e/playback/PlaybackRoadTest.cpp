@@ -92,22 +92,6 @@ std::string PlayBackParam(int port) {
          std::to_string(port) + "\"/></Query><Cascade><Id>-1</Id></Cascade></Root>";
 }
 
-// The recording time the window shows now, read from the picture's blocks.
-std::optional<int64_t> ShownTime(const VideoWindow& video) {
-  RECT client{};
-  GetClientRect(video.Wnd(), &client);
-  const HDC dc = GetDC(video.Wnd());
-  if (dc == 0) return std::nullopt;
-  const auto shown = testbed::PictureClock::Read(
-      [dc](int x, int y) {
-        const COLORREF c = GetPixel(dc, x, y);
-        return static_cast<uint32_t>(GetRValue(c)) << 16 | static_cast<uint32_t>(GetGValue(c)) << 8 | GetBValue(c);
-      },
-      0, 0, client.right - client.left, client.bottom - client.top);
-  ReleaseDC(video.Wnd(), dc);
-  return shown;
-}
-
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -404,6 +388,71 @@ TEST_F(e2ePlaybackRoadTest, TheDrawnClockMovesAtEachRateOfTheSpeedTable) {
   EXPECT_TRUE(std::is_sorted(measured.begin(), measured.end()))
       << measured[0] << " " << measured[1] << " " << measured[2] << " " << measured[3] << " " << measured[4] << " "
       << measured[5] << " " << measured[6];
+}
+
+// A new PLAY on a session that has played for a while, a move far into an
+// hour of recordings or a change of speed: its pictures come within a few
+// seconds and go on (a server that held them back for as long as the
+// session had played left the picture standing, until the stream client
+// reported the stream lost after ten seconds of silence).
+TEST_F(e2ePlaybackRoadTest, ANewPlayOnARunningSessionGoesOnAtOnce) {
+  search_.SetResult(soaptestbed::RecordList("127.0.0.1", recordings_->Port(), "cam-1", kBegin, 60));
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  constexpr auto kPlayedBefore = 6s;
+  constexpr auto kPictureWithin = 4s;
+  const struct {
+    const char* name;
+    int seekTo;      // absolute time, 0: a speed change
+    int speedIndex;
+  } steps[] = {
+      {"a move far into the recordings", kBegin + 3000, 0},
+      {"double speed", 0, 4},
+  };
+  for (const auto& step : steps) {
+    const Clock::time_point playing = Clock::now();
+    client_->PumpUntil([&] { return Clock::now() - playing > kPlayedBefore; }, kLimitMs);
+    const int plays = recordings_->PlayCount();
+    if (step.seekTo != 0) {
+      PLAYBACK_SEEK_PARAM seek;
+      seek.windowKey = kKey;
+      seek.value = step.seekTo;
+      seek.mode = 2;
+      Send(PLAY_CMD_PLAYBACK_SEEK, seek);
+    } else {
+      Send(PLAY_CMD_PLAYBACK_SPEED, PLAYBACK_SPEED_PARAM{kKey, step.speedIndex});
+    }
+    ASSERT_TRUE(ServerPlays(plays + 1)) << step.name;
+    const Clock::time_point played = Clock::now();
+    // Pictures of the new PLAY: from the time moved to; after a speed
+    // change, a picture later than the one shown when the server answered.
+    const int64_t answered = ShownTime(video).value_or(0);
+    const int64_t from = step.seekTo != 0 ? step.seekTo * 1000ll : answered + 1;
+    int64_t seen = 0;
+    ASSERT_TRUE(client_->PumpUntil(
+        [&] {
+          seen = ShownTime(video).value_or(0);
+          return seen >= from && seen < from + 20000;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPictureWithin).count()))
+        << step.name << ": waited " << Seconds(kPictureWithin) << " s for a picture from " << from
+        << " ms on, the cell showed " << seen;
+    // And on: a later picture follows.
+    const int64_t first = seen;
+    EXPECT_TRUE(client_->PumpUntil(
+        [&] {
+          seen = ShownTime(video).value_or(0);
+          return seen > first;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPictureWithin).count()))
+        << step.name << ": the picture stood still at " << first << " ms, " << Seconds(Clock::now() - played)
+        << " s after the PLAY";
+    ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_new_play_" +
+                                                         std::to_string(&step - steps) + ".png")));
+  }
+  const std::vector<LPARAM> results = Params(WM_PLAY_START_RESULT, kKey);
+  EXPECT_EQ(std::count(results.begin(), results.end(), 12006), 0);
+  EXPECT_EQ(ReadWorkerLog().find("stream lost"), std::string::npos);
 }
 
 // A cascade gateway that never sends the final answer of a record query:

@@ -75,6 +75,17 @@ int32_t DB33_Tuvesk_InputData(int32_t port, const uint8_t* data, uint32_t length
 int32_t DB33_Tuvesk_CloseStream(int32_t port);
 /* Empties the input buffer. */
 int32_t DB33_Tuvesk_ResetSourceBuffer(int32_t port);
+/* Real-time streams: the longest a picture's data may have arrived before
+ * the newest data, in milliseconds. A port whose decoding falls further
+ * behind decodes nothing more until a key frame that arrived within half of
+ * it, and goes on from there; the pictures left out are reported to the
+ * drop callback. 0 (the default): every picture is decoded, however late. */
+int32_t DB33_Tuvesk_SetDelayLimit(int32_t port, uint32_t milliseconds);
+/* Once decoding goes on again after pictures were left out for the delay
+ * limit: how many, and how far (ms) behind the newest data the port was
+ * when it began to leave them out. On the decoding thread. */
+typedef void (*DB33_DROP_CALLBACK)(int32_t port, int32_t pictures, int32_t behindMs, void* user);
+int32_t DB33_Tuvesk_SetDropCallBack(int32_t port, DB33_DROP_CALLBACK callback, void* user);
 /* Accepted; the count of discontinuous frames and the display buffers are
  * the library's own business here. */
 int32_t DB33_Tuvesk_CheckDiscontinuousFrameNum(int32_t port, int32_t enable);
