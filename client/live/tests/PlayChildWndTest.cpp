@@ -314,9 +314,14 @@ TEST_F(PlayChildWndTest, TheVideoTheWorkerDrawsIsNotPaintedOverUnlessObscured) {
   cover.DestroyWindow();
   ASSERT_TRUE(PumpAfxUntil([&] { return video.IsObscuredFlag() == 0; }));
 
+  // Uncovered, the window showed the worker's last picture again; told the
+  // worker no longer draws, it paints itself, and the worker's next picture
+  // is what comes over it.
   drawing = 0;
   video.SendMessage(WM_COPYDATA, 0, LPARAM(&cds));
-  video.UpdateWindow();
+  RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  PumpLive();
+  ASSERT_EQ(probe(), background);
   ASSERT_EQ(CWorkProcessMgr::GetInstance()->SendCmd(1, PLAY_CMD_REALPLAY_START, &start, sizeof start), 1);
   ASSERT_TRUE(PumpAfxUntil([&] { return probe() == bar; }, kWorkerAnswerMs));
   RedrawWindow(video.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

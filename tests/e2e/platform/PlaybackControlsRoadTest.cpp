@@ -229,15 +229,15 @@ TEST_F(e2ePlaybackControlsRoadTest, ADownloadAskedForOnTheToolbarReachesTheWorke
   }
   EXPECT_TRUE(box_.WaitFor([&] { return fs::exists(record) && !Bytes(record).empty(); }, kLimitMs))
       << "the download tool did not start";
-  // The message list opens at the screen's top left over the window's
-  // title bar with the tool's start as its first row: a white list with a
-  // row of dark text.
+  // The message list opens in the middle of the main window (at the
+  // screen's top left here) with the tool's start as its first row: a white
+  // list with a row of dark text.
   ScreenCells listed;
   EXPECT_TRUE(WaitScreen([&](const ScreenCells& s) {
-    if (!Light(s.Pixel(300, 100)) || !Light(s.Pixel(300, 200))) return false;
+    if (!Light(s.Pixel(500, 320)) || !Light(s.Pixel(500, 420))) return false;
     int dark = 0;
-    for (int yy = 64; yy < 78; ++yy)
-      for (int xx = 130; xx < 400; ++xx) dark += Light(s.Pixel(xx, yy)) ? 0 : 1;
+    for (int yy = 254; yy < 268; ++yy)
+      for (int xx = 320; xx < 700; ++xx) dark += Light(s.Pixel(xx, yy)) ? 0 : 1;
     return dark >= 100;
   }, &listed)) << "no message list with a row";
   Pause(500);
