@@ -56,7 +56,10 @@ constexpr Place kPanelTitle = InPanel(100, 12), kPanelUp = InPanel(52, 24 + 20),
 constexpr Place kPanelCall = InPanel(145, 24 + 190 + 16), kPanelSet = InPanel(192, 24 + 190 + 16);
 constexpr Place kCruiseRadio = InPanel(111, 24 + 175), kPresetRadio = InPanel(40, 24 + 175);
 constexpr Place kLockCheck = InPanel(20, 24 + 149), kLockTime = InPanel(118, 24 + 149);
-constexpr Place kPresetEdit = InPanel(97, 24 + 190 + 16);
+// The lock time's pop-up over the panel, and the notice box's 确定 (its
+// one button) centred over the main window.
+constexpr Place kLockMinutes{931, 545}, kLockOk{930, 571}, kNoticeOk{512, 401};
+constexpr Place kPresetEdit = InPanel(97, 24 + 190 + 16), kPresetList = InPanel(37, 24 + 190 + 16);
 // The top arrow the cell's PTZ check puts over its picture.
 constexpr Place kCellUpArrow{198, 95};
 
@@ -236,6 +239,14 @@ TEST_F(WalkLive, ThePanelsPresetIsSetUnderATypedNameAndCalled) {
   EXPECT_TRUE(w().WaitDialog(300, 176, false)) << "the preset dialog stayed after 保存";
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=8 ") != npos; }))
       << "the preset was not set at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
+  // The preset chosen in the panel's list, then called.
+  // (The arrow keys turn the camera here: the list is opened and its row
+  // clicked.)
+  ASSERT_TRUE(w().Click(kPresetList));
+  w().Pause(600);
+  w().Shot("live_preset_list");
+  ASSERT_TRUE(w().Click({kPresetList.x, kPresetList.y + 26}));
+  w().Pause(300);
   ASSERT_TRUE(w().Click(kPanelCall));
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=39 ") != npos; }))
       << "the preset was not called at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
@@ -263,20 +274,28 @@ TEST_F(WalkLive, TheCruiseEditorAddsAPointAndCloses) {
 }
 
 // The panel's lock: 时长 opens the lock time, a typed number of minutes
-// and 确定 keep it; 锁定云镜 checked and unchecked.
-TEST_F(WalkLive, ThePtzLockTakesATypedTime) {
+// and 确定 keep it; 锁定云镜 locks the camera at the gateway and tells so in
+// a notice box, unchecked unlocks it.
+TEST_F(WalkLive, ThePtzLockTakesATypedTimeAndLocksTheCamera) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel());
   const size_t mark = w().JournalMark(), worker = w().WorkerMark();
   ASSERT_TRUE(w().Click(kLockTime));
-  w().Pause(800);
+  w().Pause(600);
+  ASSERT_TRUE(w().Click(kLockMinutes));
+  ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
+  ASSERT_TRUE(w().Type("5"));
   w().Shot("live_ptz_lock_time");
-  ASSERT_TRUE(w().Click(kLockCheck));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=200 ") != npos; }))
-      << "the lock did not reach the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
-  w().Shot("live_ptz_lock");
-  ASSERT_TRUE(w().Click(kLockCheck));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=201 ") != npos; }))
-      << "the unlock did not reach the gateway\n" << w().JournalSince(mark);
+  ASSERT_TRUE(w().Click(kLockOk));
+  for (const char* command : {"command=200 ", "command=201 "}) {
+    ASSERT_TRUE(w().Click(kLockCheck));
+    EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find(command) != npos; }))
+        << "no " << command << "at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
+    // The notice box that tells it, closed with its 确定.
+    EXPECT_TRUE(w().WaitDialog(380, 190)) << "no notice box after the lock check";
+    w().Shot(std::string("live_ptz_lock_notice_") + std::string(command).substr(8, 3));
+    ASSERT_TRUE(w().Click(kNoticeOk));
+    EXPECT_TRUE(w().WaitDialog(380, 190, false)) << "the notice box stayed after its 确定";
+  }
 }
 
 // The cell's restart plays its camera again; its stop ends the picture
@@ -308,8 +327,9 @@ TEST_F(WalkLive, StopAllEndsEveryCellAndAListedCameraPlaysInTheSelectedCell) {
   w().Shot("live_stop_all");
   ASSERT_TRUE(w().DoubleClick(CameraRow(2)));
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) {
-    return Yellow(w().At(s, kCell0Yellow)) && Sum(s.YellowPerCell()) < 2 * kBarPixels;
-  })) << "the camera does not play in the selected cell after its double click";
+    return Sum(s.YellowPerCell()) >= kBarPixels && s.ClockPerCell().size() == 1;
+  }, &screen_)) << "the camera does not play in one cell after its double click: " << screen_.ClockPerCell().size()
+                << " pictures";
   w().Shot("live_list_played");
   const pid_t later = w().Open("live4", "live4_again");
   EXPECT_EQ(w().Box().WaitExit(later, kLimitMs), 0) << "the link was not handed to the running client";
@@ -325,7 +345,15 @@ TEST_F(WalkLive, ACellsCameraGoesToTheWallAndComesOff) {
   ASSERT_TRUE(w().WaitMapped(dialog)) << "no wall dialog";
   ASSERT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("wall GET /api/tvwall/data") != npos; }))
       << w().JournalSince(mark);
-  w().Pause(1000);
+  // The wall's right screen (window 111) drawn in the dialog, then chosen.
+  const auto wallDrawn = [&](const ScreenCells& s) {
+    int left = 0, top = 0, n = 0;
+    if (!w().OriginOf(dialog, left, top)) return false;
+    for (int y = top + 84; y < top + 84 + 298; y += 2)
+      for (int x = left + 316; x < left + 316 + 300; x += 2) n += s.Pixel(x, y) == 0x262626;
+    return n > 150 * 149 / 2;
+  };
+  ASSERT_TRUE(w().WaitScreen(wallDrawn)) << "the wall's screen is not drawn in the dialog";
   ASSERT_TRUE(w().Click({316 + 150, 84 + 149}, "1", dialog));
   w().Pause(500);
   w().Shot("live_to_wall_dialog");
@@ -336,4 +364,12 @@ TEST_F(WalkLive, ACellsCameraGoesToTheWallAndComesOff) {
   ASSERT_TRUE(w().Click(kBarToWall));
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("wall decoder channel 2 stops") != npos; }))
       << w().JournalSince(mark);
+}
+
+// A notice box of the page is the client's modal box: while it is up, a
+// second click on the clip button of a camera without the clip right
+// stacks no second box, and the main window takes no input.
+TEST_F(WalkLive, TheClipRefusalIsAModalNoticeBox) {
+  GTEST_SKIP() << "waits for the fix of the modal notice box and of the platform's camera rights (every camera "
+                  "has the clip right here, so no refusal shows)";
 }

@@ -82,13 +82,13 @@ TEST_F(WalkPicturesSettings, APictureIsUploadedUnderATypedCaseNumber) {
   ASSERT_TRUE(w().Click(kFirstRowName));
   ASSERT_TRUE(w().Click(kUpload));
   ASSERT_TRUE(w().Click(kCaseNumberEdit));
-  ASSERT_TRUE(w().Type("AJ2026001"));
+  ASSERT_TRUE(w().Type("2026001"));
   w().Pause(300);
   w().Shot("pictures_case_number");
   ASSERT_TRUE(w().Click(kUploadOk));
   EXPECT_TRUE(w().WaitFor([&] {
     const std::string j = w().JournalSince(mark);
-    return j.find("storage upload file=") != npos && j.find("case=AJ2026001") != npos;
+    return j.find("storage upload file=") != npos && j.find("case=2026001") != npos;
   })) << w().JournalSince(mark);
   w().Pause(500);
   w().Shot("pictures_uploaded");

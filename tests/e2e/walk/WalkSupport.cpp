@@ -91,7 +91,7 @@ bool Walk::Start(const Options& options) {
   if (::testing::Test::HasFatalFailure()) return false;
   if (SecondDisplayAsked() && !StartSecondDisplay()) return false;
   setenv("DISPLAY", display_.c_str(), 1);
-  return !options.client || Reopen();
+  return Reopen();
 }
 
 // The second client plays the platform's four live cameras on its own
@@ -125,7 +125,10 @@ bool Walk::Reopen() {
   client_ = Open(options_.link, "client");
   int x = 0, y = 0;
   if (!box_.WaitFor([&] { return Origin(x, y); }, kLimitMs)) {
-    ADD_FAILURE() << "no client window from the link " << options_.link << "\n" << box_.LogOf("client");
+    ADD_FAILURE() << "no window titled " << options_.title << " from the link " << options_.link
+                  << "; the screen's windows:\n"
+                  << RunTool("xwininfo -root -children") << "\n"
+                  << box_.LogOf("client");
     return false;
   }
   return true;
@@ -148,23 +151,54 @@ void Walk::Stop() {
     setenv("DISPLAY", display_.c_str(), 1);
   }
   if (client_ > 0 && KavrelSandbox::IsAlive(client_)) {
-    if (options_.client) {
+    if (options_.title == kTitle) {
       Click(kCloseButton);
       EXPECT_EQ(box_.WaitExit(client_, kLimitMs), 0) << "the client did not end by its close button";
+    } else {
+      // A window without a close button of its own ends as the desktop
+      // ends it.
+      for (pid_t pid : box_.LeftBehind()) kill(pid, SIGTERM);
+      box_.WaitExit(client_, 5000);
     }
   }
-  EXPECT_TRUE(box_.WaitFor([&] { return box_.LeftBehind().empty(); }, kLimitMs)) << "processes left running";
+  const bool ended = box_.WaitFor([&] { return box_.LeftBehind().empty(); }, kLimitMs);
+  if (options_.title == kTitle) EXPECT_TRUE(ended) << "processes left running after the client's close";
   for (pid_t pid : box_.LeftBehind()) kill(pid, SIGKILL);
   EndPlatformRoad();
   unsetenv("DISPLAY");
   x_.reset();
 }
 
-bool Walk::OriginOf(const std::string& title, int& x, int& y) const {
-  return WindowOrigin(display_, title, x, y);
+// The window of the screen that stands there: the first top-level window
+// shown larger than a pop-up.
+bool FirstLargeWindow(const std::string& display, int& x, int& y) {
+  ::Display* dpy = XOpenDisplay(display.c_str());
+  if (dpy == nullptr) return false;
+  bool found = false;
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  if (XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(dpy, children[i], &a) && a.map_state == IsViewable && a.width > 200 && a.height > 150) {
+        x = a.x;
+        y = a.y;
+        found = true;
+      }
+    }
+  }
+  if (children) XFree(children);
+  XCloseDisplay(dpy);
+  return found;
 }
 
-bool Walk::Origin(int& x, int& y) const { return OriginOf(kTitle, x, y); }
+bool Walk::OriginOf(const std::string& title, int& x, int& y) const {
+  const std::string& named = title.empty() ? options_.title : title;
+  if (named.empty()) return FirstLargeWindow(display_, x, y);
+  return WindowOrigin(display_, named, x, y);
+}
+
+bool Walk::Origin(int& x, int& y) const { return OriginOf(options_.title, x, y); }
 
 bool Walk::Mapped(const std::string& title) const {
   int x = 0, y = 0;
@@ -284,7 +318,7 @@ std::vector<fs::path> Walk::FilesIn(const fs::path& folder, const std::string& e
 
 void WalkCase::SetUp() {
   if (current == nullptr || failedToStart) GTEST_FAIL() << "the walk did not start";
-  if (current->Opened().client && !current->Running()) {
+  if (!current->Running()) {
     ASSERT_TRUE(current->Reopen()) << "the client ended in an earlier case and did not open again";
   }
 }

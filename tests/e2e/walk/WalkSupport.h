@@ -57,15 +57,21 @@ class Walk {
   struct Options {
     std::string link;        // the launch link of the platform that starts the client
     std::string screen = "1920x1080x24";
-    bool client = true;      // false: the program opens its own windows (the compact player)
+    // The title of the window the link opens, where places are given;
+    // empty for a window without a title on the screen (the first large
+    // window shown is taken).
+    std::string title = kTitle;
   };
   // The walk of this program, begun by the first case's suite.
   static Walk& Get();
   static void Begin(const Options& options);
   static void End();
 
-  // The client's main window on the screen; false when it is not mapped.
+  // The link's window (the client's main window) on the screen; false
+  // when it is not mapped.
   bool Origin(int& x, int& y) const;
+  // Where the window titled `title` stands (the link's window when empty).
+  bool OriginOf(const std::string& title, int& x, int& y) const;
   // Whether a window titled `title` is mapped; waits until it is (or is not).
   bool Mapped(const std::string& title) const;
   bool WaitMapped(const std::string& title, bool mapped = true, int limitMs = kLimitMs) const;
@@ -73,12 +79,12 @@ class Walk {
   // shows its title bar; waits until it does (or does not).
   bool DialogShown(const ScreenCells& s, int width, int height) const;
   bool WaitDialog(int width, int height, bool shown = true, int limitMs = kLimitMs) const;
-  // Pointer and keyboard, at places of the main window (or of the window
-  // titled `title`).
-  bool MoveTo(Place p, const std::string& title = kTitle);
-  bool Click(Place p, const std::string& button = "1", const std::string& title = kTitle);
-  bool DoubleClick(Place p, const std::string& title = kTitle);
-  bool Drag(Place from, Place to, const std::string& title = kTitle);
+  // Pointer and keyboard, at places of the link's window (or of the
+  // window titled `title`).
+  bool MoveTo(Place p, const std::string& title = {});
+  bool Click(Place p, const std::string& button = "1", const std::string& title = {});
+  bool DoubleClick(Place p, const std::string& title = {});
+  bool Drag(Place from, Place to, const std::string& title = {});
   bool Key(const std::vector<std::string>& keys);
   bool Type(const std::string& text);
   // The same at a point of the screen.
@@ -131,9 +137,6 @@ class Walk {
   bool StartSecondDisplay();
   void Stop();
   bool Xdo(const XdoArgs& args);
-  // Where the window titled `title` stands; the main window's place when
-  // that is asked for.
-  bool OriginOf(const std::string& title, int& x, int& y) const;
 
   struct Servers;
   std::unique_ptr<Servers> x_;
