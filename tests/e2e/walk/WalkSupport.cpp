@@ -73,8 +73,9 @@ bool Walk::Start(const Options& options) {
   // asking about one that went is no failure.
   XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   // The download and analysis tools the playback page starts: a stand-in
-  // that notes each start in a file.
-  const fs::path tool = box_.Root() / "tool.sh";
+  // that notes each start in a file (named as the client finds a program
+  // in a protocol's command).
+  const fs::path tool = box_.Root() / "CompanionTool.exe";
   std::ofstream(tool) << "#!/bin/sh\necho \"started $*\" >> '" << ToolLog().string() << "'\n";
   fs::permissions(tool, fs::perms::owner_all);
   for (const char* key : {"ZAVROSK\\shell\\open\\command", "Gaverlin\\shell\\open\\command"}) {
