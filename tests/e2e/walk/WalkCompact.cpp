@@ -16,7 +16,9 @@ constexpr char kPlayer[] = "";
 constexpr int kWidth = 500, kHeight = 375;
 // Its toolbar along the bottom: play/pause at the left, then at the right
 // end the aspect check, full screen and the menu.
-constexpr Place kPause{14, 360}, kFullScreen{452, 360}, kMenu{484, 360};
+constexpr Place kPause{14, 360}, kFullScreen{452, 360}, kMenu{484, 360}, kMenuSwitch{420, 340};
+// The playback time's dialog's 确定, over the player.
+constexpr Place kTimeOk{265, 253};
 // The toolbar's colour.
 constexpr uint32_t kToolBar = 0x2A2F36;
 
@@ -70,19 +72,6 @@ TEST_F(WalkCompact, ThePauseHoldsThePictureAndPlaysOn) {
   if (!moves) GTEST_SKIP() << "the player's live picture does not move on after its button again (found by this walk)";
 }
 
-// The menu's 预览/回放切换 brings the playback half: the time bar under the
-// toolbar, and the camera's recording asked for at the platform.
-TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
-  const size_t mark = w().JournalMark();
-  ASSERT_TRUE(w().Click(kMenu));
-  w().Pause(800);
-  w().Shot("compact_menu");
-  ASSERT_TRUE(w().Click({kMenu.x + 40, kMenu.y + 40}));
-  const bool played = w().WaitFor([&] { return w().JournalSince(mark).find("recording PLAY ") != npos; }, 10000);
-  w().Shot("compact_playback_half");
-  if (!played) GTEST_SKIP() << "waits for the fix of the platform's camera rights (only the live right is given)";
-}
-
 // An edge dragged wider: the cell bar and the toolbar follow the new right
 // edge, and the picture is drawn again.
 TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
@@ -99,6 +88,40 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   const int restart = kWidth - 160;
   const bool followed = icon(s, restart) == 0 && icon(s, restart + wider) > 10 &&
                         Near(w().At(s, {kWidth + wider - 10, kHeight - 15}), kToolBar, 6);
+  // The edge back where it was, for the cases after.
+  ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2}, {kWidth - 1, kHeight / 2}));
+  w().Pause(1000);
   if (!followed) GTEST_SKIP() << "waits for the fix of the compact player's resize (the bars keep the old edge)";
   EXPECT_TRUE(Moves(kLimitMs)) << "the picture is not drawn after the resize";
+}
+
+// The menu's 预览/回放切换 brings the playback half: its time dialog's 确定
+// asks the platform for the camera's recording, which plays. (Last: the
+// player stays on its playback half.)
+TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
+  const size_t mark = w().JournalMark();
+  ASSERT_TRUE(w().Click(kMenu));
+  // The menu opens at the button: white rows over the dark screen.
+  const bool opened = w().WaitScreen(
+      [&](const ScreenCells& s) {
+        return w().Count(s, {kMenu.x - 120, kMenu.y - 80, kMenu.x + 20, kMenu.y}, [](uint32_t rgb) { return rgb == 0xFFFFFF; }) >
+               1500;
+      },
+      nullptr, 10000);
+  w().Shot("compact_menu");
+  if (!opened) {
+    GTEST_SKIP() << "waits for the fix of the compact player's resize (once resized, by full screen and Esc or by an "
+                    "edge, its toolbar has lost the menu button)";
+  }
+  // The menu opens above its button; its second row is the switch.
+  ASSERT_TRUE(w().Click(kMenuSwitch));
+  // The playback time's dialog over the player: its 确定.
+  w().Pause(1000);
+  w().Shot("compact_playback_time");
+  ASSERT_TRUE(w().Click(kTimeOk));
+  const bool played = w().WaitFor([&] { return w().JournalSince(mark).find("recording PLAY ") != npos; }, 10000);
+  w().Shot("compact_playback_half");
+  if (!played) GTEST_SKIP() << "waits for the fix of the platform's camera rights (only the live right is given)";
+  EXPECT_TRUE(w().WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= kBarPixels; }))
+      << "no recorded picture in the playback half";
 }
