@@ -331,13 +331,10 @@ TEST_F(WalkPlayback, TheDownloadReachesTheWorkerAndTheMessageListTellsTheToolsSt
   // The first cell chosen, then the toolbar's download.
   ASSERT_TRUE(w().Click({200, 200}));
   ASSERT_TRUE(w().Click(kDownload));
-  if (!w().WaitDialog(360, 200, true, 10000)) {
-    w().Shot("playback_download_no_dialog");
-    GTEST_SKIP() << "waits for the fix of the record download on the platform's links (no span dialog)";
-  }
+  ASSERT_TRUE(w().WaitDialog(360, 200)) << "no span dialog after the download button";
   w().Shot("playback_download_dialog");
   ASSERT_TRUE(w().Click(InDialog(360, 200, {195, 167})));
-  if (!w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 7 ") != npos; }, 10000)) {
+  if (!w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 7 ") != npos; })) {
     w().Shot("playback_download_not_sent");
     GTEST_SKIP() << "waits for the fix of the record download's app type on the platform's links (only command 8 "
                     "reaches the worker)";
