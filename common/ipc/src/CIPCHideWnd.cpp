@@ -65,8 +65,21 @@ LRESULT CIPCHideWnd::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
+bool CIPCHideWnd::FromClient() const {
+  const DWORD sender = GetMessageSenderProcessId();
+  if (sender == 0 || sender == m_dwProcessId) return true;
+  DWORD client = 0;
+  if (m_hClientWnd != 0) GetWindowThreadProcessId(m_hClientWnd, &client);
+  if (client != 0 && sender == client) return true;
+  mirrel_write(5, "MainUI", "<%d>\t<%s>,Command from process %u refused: not the client of this worker", __LINE__,
+               "CIPCHideWnd::OnCopyData", static_cast<unsigned>(sender));
+  return false;
+}
+
 LRESULT CIPCHideWnd::OnCopyData(const COPYDATASTRUCT* envelope) {
   if (envelope == nullptr) return 0;
+  // Only the client whose window the worker serves gives it commands.
+  if (!FromClient()) return 0;
   if (envelope->dwData == 0) {
     mirrel_write(3, "MainUI", "<%d>\t<%s>,Vellicor WM_QUIT", __LINE__, "CIPCHideWnd::OnCopyData");
     PostQuitMessage(0);

@@ -315,7 +315,8 @@ void FendrowSession::Stop() {
 int32_t FendrowSession::ForceIFrame() {
   if (m_sink == nullptr) return FENDROW_ERR_STATE;
   GstPad* pad = gst_element_get_static_pad(m_sink, "sink");
-  gst_pad_send_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+  // An upstream event goes from the sink's pad to the element feeding it.
+  gst_pad_push_event(pad, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
   gst_object_unref(pad);
   return FENDROW_OK;
 }

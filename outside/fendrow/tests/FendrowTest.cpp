@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "fendrow/fendrow.h"
 #include "testbed_media/MediaServer.h"
 
@@ -68,6 +70,26 @@ void OnMessage(int32_t, int32_t user, int32_t message, int32_t, const char*, con
   s.changed.notify_all();
 }
 
+// Warnings the media library logs while a test's call runs.
+struct LibraryWarnings {
+  LibraryWarnings() { id = g_log_set_handler("GStreamer", G_LOG_LEVEL_WARNING, &Keep, this); }
+  ~LibraryWarnings() { g_log_remove_handler("GStreamer", id); }
+  static void Keep(const gchar*, GLogLevelFlags, const gchar* message, gpointer self) {
+    auto* w = static_cast<LibraryWarnings*>(self);
+    std::lock_guard<std::mutex> lock(w->mutex);
+    w->texts.push_back(message);
+  }
+  std::string All() {
+    std::lock_guard<std::mutex> lock(mutex);
+    std::string all;
+    for (const auto& t : texts) all += t + "\n";
+    return all;
+  }
+  guint id = 0;
+  std::mutex mutex;
+  std::vector<std::string> texts;
+};
+
 const std::string kRelayPath = "/127.0.0.1:554/yorlin://127.0.0.1:7302:100:0:MAIN:TCP";
 const std::string kRelayQuery = "?cnid=5&pnid=1&auth=50";
 
@@ -104,7 +126,12 @@ class FendrowTest : public ::testing::TestWithParam<int32_t> {
 TEST_P(FendrowTest, RelayUrlPlaysWholeAndStopTearsTheSessionDown) {
   const std::string url = server->Url(kRelayPath + kRelayQuery);
   ASSERT_EQ(Fendrow_Start(session, 0, url.c_str(), "Fendrow", GetParam(), "", ""), FENDROW_OK);
-  Fendrow_ForceIFrame(session);
+  {
+    // The key-frame request travels up the stream, not back into the sink.
+    LibraryWarnings warnings;
+    EXPECT_EQ(Fendrow_ForceIFrame(session), FENDROW_OK);
+    EXPECT_EQ(warnings.All(), "");
+  }
   ASSERT_TRUE(WaitPackets(50));
   {
     std::lock_guard<std::mutex> lock(seen.mutex);

@@ -54,6 +54,15 @@ std::string BaseName(const std::string& name) {
   return cut == std::string::npos ? name : name.substr(cut + 1);
 }
 
+// A camera's name as the first part of a file name made for it: a separator
+// in it would reach out of the folder, so it becomes "_".
+std::string NamePart(std::string camera) {
+  for (char& c : camera) {
+    if (c == '/') c = '_';
+  }
+  return camera;
+}
+
 // A folder accepted as asked is reported as the command wrote it.
 std::string ReportedFolder(const std::string& asked, const std::string& used) {
   return NormalFolder(asked) == used ? asked : used;
@@ -207,7 +216,7 @@ void CVellicorWorker::OnInstantSave(const INSTANT_SAVE_PARAM& param) {
 void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
   const bool bmp = param.pictureFormat == 1;
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
+  if (name.empty()) name = NamePart(Field(param.cameraName)) + "_" + Stamp() + (bmp ? ".bmp" : ".jpg");
   SNAP_FILE_INFO file;
   const std::string path = PlaceFile(Field(param.folder), m_folders.picture, name, 0, file);
   CopyField(file.gatewayTag, Field(param.decoderTag));
@@ -239,7 +248,7 @@ std::string CVellicorWorker::PlaceFile(const std::string& asked, const std::stri
 
 std::string CVellicorWorker::ClipFile(const CLIP_RECORD_PARAM& param, SNAP_FILE_INFO& file) const {
   std::string name = param.useFileName == 1 ? BaseName(Field(param.fileName)) : std::string();
-  if (name.empty()) name = Field(param.cameraName) + "_" + Stamp() + ".mp4";
+  if (name.empty()) name = NamePart(Field(param.cameraName)) + "_" + Stamp() + ".mp4";
   return PlaceFile(Field(param.folder), m_folders.record, name, 1, file);
 }
 

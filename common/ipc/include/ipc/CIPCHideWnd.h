@@ -1,5 +1,5 @@
-// The worker's hidden receiving window: takes each command's WM_COPYDATA and
-// hands it to the receive callback, and beats the heartbeat to the client
+// The worker's hidden receiving window: takes each command's WM_COPYDATA
+// (from the client window's process only) and hands it to the receive callback, and beats the heartbeat to the client
 // window every 3000 ms until that window is gone, which ends the worker.
 #pragma once
 
@@ -37,6 +37,9 @@ class CIPCHideWnd {
  private:
   static LRESULT WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   LRESULT OnCopyData(const COPYDATASTRUCT* envelope);
+  // Whether the message being handled comes from this process or from the
+  // process of the client window; any other sender is refused and logged.
+  bool FromClient() const;
   void OnTimer();
   void PostHeartBeat();
 
