@@ -417,6 +417,8 @@ void CPlaybackCell::Seek(int value, int mode) {
   // Paused, the pictures kept are of the time left: steps show the new one.
   m_video.ForgetShown();
   if (!m_userPaused) {
+    // A resume may still wait for the picture after the one shown.
+    m_video.Hold(false);
     m_object->Fun_PlayBack_SeekByTime(target);
     return;
   }
@@ -497,20 +499,17 @@ void CPlaybackCell::Pause(bool pause) {
   m_syncHeld = false;
   m_file.Pause(pause);
   if (m_object == nullptr) return;
-  m_video.Hold(pause);
   const bool filling = m_filling;
   m_filling = pause;
-  if (pause) {
-    m_refetched = false;
-    return;
-  }
   // The stream asked for again for the steps may be behind the picture
-  // shown: the recording plays on from the picture after it.
-  const bool refetched = m_refetched;
+  // shown: the recording plays on from the picture after it, which the
+  // picture held stays until.
+  const bool refetched = m_refetched && !pause && m_video.ShownStamp().has_value();
   m_refetched = false;
+  if (!refetched) m_video.Hold(pause);
+  if (pause) return;
   CancelRewind();
   if (refetched) {
-    m_video.Hold(true);
     FetchAhead(true);
     if (m_speed != 3) m_object->Fun_PlayBack_SpeedCtrl(m_speed);
     m_speedLost = false;
