@@ -335,6 +335,7 @@ CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
     if (m_aheadRelease) {
       // The pictures from here on are drawn as they come.
       m_aheadRelease = m_held = false;
+      rewound.released = true;
       rewound.stepped = std::move(m_kept);
       m_kept.clear();
       return rewound;
@@ -373,6 +374,7 @@ void CCellVideo::AfterRewind(Rewound rewound) {
   if (rewound.ahead) {
     for (const Picture& p : rewound.stepped)
       Show(reinterpret_cast<const uint8_t*>(p.yv12.data()), p.width, p.height, p.stamp);
+    if (m_onAhead) m_onAhead(rewound.released);
     return;
   }
   if (m_onRewound) m_onRewound(rewound.firstStamp, rewound.draw.has_value());

@@ -108,6 +108,10 @@ class CCellVideo {
   // The stamp, counted as the pictures before, of the first picture of the
   // stream fetched ahead.
   void SetAheadFirst(int stamp);
+  // Called once a fetch ahead ended, released when it was a resume's (the
+  // pictures are drawn as they come from then on); on the decoding thread or
+  // the one that set its first stamp: it must not wait.
+  void SetAheadHandler(std::function<void(bool released)> handler) { m_onAhead = std::move(handler); }
   // A rewind or a fetch ahead still gathers pictures.
   bool Gathering() const;
   // While held, the stream was moved: the pictures still decoded of the
@@ -144,6 +148,7 @@ class CCellVideo {
     int firstStamp = 0;
     std::optional<Picture> draw;
     bool ahead = false;            // the end of a fetch ahead, not of a rewind
+    bool released = false;         // a resume's: the hold ended
     std::deque<Picture> stepped;   // a fetch ahead's pictures for the steps that waited
   };
   Rewound SettleRewindLocked();
@@ -183,7 +188,8 @@ class CCellVideo {
   int m_aheadFirst = 0;       // the stamp the fetched stream's first picture counts as
   int m_aheadAfter = 0;       // the stamp of the last picture known before the fetch
   int m_stampShift = 0;       // added to the stamps of the stream fetched ahead
-  bool m_awaitMoved = false;  // the pictures of the stream before a move are dropped
+  bool m_awaitMoved = false;
+  std::function<void(bool)> m_onAhead;  // the pictures of the stream before a move are dropped
   std::function<void(int, bool)> m_onRewound;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};

@@ -61,6 +61,9 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
   });
   // The pictures of the stream asked for again count from its first, which
   // is of the time it was asked from.
+  m_video.SetAheadHandler([this](bool released) {
+    if (released) Post([](CPlaybackCell& cell) { cell.OnResumed(); });
+  });
   m_video.SetRewoundHandler([this](int firstStamp, bool drawn) {
     if (drawn) {
       std::lock_guard<std::mutex> hold(m_timeLock);
@@ -510,9 +513,9 @@ void CPlaybackCell::Pause(bool pause) {
   if (pause) return;
   CancelRewind();
   if (refetched) {
+    // At another speed once it reached that picture: a rate change moves the
+    // stream to where the stream client reckons it is.
     FetchAhead(true);
-    if (m_speed != 3) m_object->Fun_PlayBack_SpeedCtrl(m_speed);
-    m_speedLost = false;
     return;
   }
   // The plug-in sees every pause and resume the user asked for, in order.
@@ -622,6 +625,12 @@ void CPlaybackCell::CheckLater(int rewind, void (CPlaybackCell::*late)(int)) {
       cell.Post([rewind, late](CPlaybackCell& c) { (c.*late)(rewind); });
     });
   }).detach();
+}
+
+void CPlaybackCell::OnResumed() {
+  if (!m_speedLost || m_userPaused || m_object == nullptr) return;
+  m_speedLost = false;
+  m_object->Fun_PlayBack_SpeedCtrl(m_speed);
 }
 
 // The recording ended before a picture after the last one kept.

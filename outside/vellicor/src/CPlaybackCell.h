@@ -111,6 +111,9 @@ class CPlaybackCell {
   // resume: the recording plays on from the picture after the one shown.
   void FetchAhead(bool resume = false);
   void OnAheadLate(int fetch);
+  // A resume's fetch ahead reached the picture after the one shown: the
+  // speed asked for is set again.
+  void OnResumed();
   // Calls late(rewind) on the cell's thread once the stream asked for again
   // had its time to come back.
   void CheckLater(int rewind, void (CPlaybackCell::*late)(int));
