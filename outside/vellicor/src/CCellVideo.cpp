@@ -61,6 +61,7 @@ bool CCellVideo::Open(HWND videoWnd, uint32_t delayLimitMs, std::chrono::steady_
   {
     std::lock_guard<std::mutex> hold(m_holdLock);
     m_lastDecoded = -1;
+    m_stampShift = 0;
   }
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
@@ -146,11 +147,17 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   if (video->m_firstDecoded == 0) video->m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
   size_t kept = 0;
   bool gathered = false;
+  int stamp = info->stamp;
   Rewound rewound;
   {
     std::lock_guard<std::mutex> hold(video->m_holdLock);
     const int previous = video->m_lastDecoded;
     video->m_lastDecoded = info->stamp;
+    stamp = info->stamp + video->m_stampShift;
+    if (video->m_awaitMoved && video->m_held) {
+      if (previous >= 0 && info->stamp > previous) return;
+      video->m_awaitMoved = false;
+    }
     if (video->m_rewinding) {
       if (!video->m_rewindFound) {
         // Still of the stream before.
@@ -163,14 +170,16 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
       video->m_gathered.push_back(
           Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width, height, info->stamp});
       rewound = video->SettleRewindLocked();
-      // Only those to draw and to keep behind it are needed.
-      while (video->m_rewinding && video->m_gathered.size() > video->m_shownKept + 1) video->m_gathered.pop_front();
+      // Only those to draw and to keep behind it are needed; fetched ahead,
+      // the stream is asked for at most a second before the picture wanted.
+      const size_t needed = video->m_ahead ? 2 * kKeptPictures : video->m_shownKept + 1;
+      while (video->m_rewinding && video->m_gathered.size() > needed) video->m_gathered.pop_front();
       gathered = true;
       kept = video->m_kept.size();
     } else if (video->m_held && video->m_stepsWaiting == 0) {
       if (video->m_kept.size() < kKeptPictures)
-        video->m_kept.push_back(Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width,
-                                        height, info->stamp});
+        video->m_kept.push_back(
+            Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width, height, stamp});
       kept = video->m_kept.size();
     } else if (video->m_held) {
       --video->m_stepsWaiting;
@@ -179,7 +188,7 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   if (rewound.ended) video->AfterRewind(std::move(rewound));
   if (kept > 0 && video->m_onKept) video->m_onKept(kept);
   if (kept > 0 || gathered) return;
-  video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, info->stamp);
+  video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, stamp);
 }
 
 void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* user) {
@@ -203,10 +212,16 @@ void CCellVideo::Show(const uint8_t* yv12, int width, int height, int stamp) {
 
 void CCellVideo::Hold(bool hold) {
   std::lock_guard<std::mutex> lock(m_holdLock);
+  const bool resuming = m_rewinding && m_ahead && m_aheadRelease;
   m_held = hold;
+  m_awaitMoved = false;
   m_stepsWaiting = 0;
   m_kept.clear();
-  m_rewinding = false;
+  m_aheadRelease = false;
+  // Held again while a resume fetches the pictures after the one shown:
+  // they are kept for steps on instead.
+  if (hold && resuming) return;
+  m_rewinding = m_ahead = false;
   m_gathered.clear();
 }
 
@@ -237,7 +252,7 @@ void CCellVideo::ForgetShown() {
   std::lock_guard<std::mutex> lock(m_holdLock);
   m_behind.clear();
   m_current.reset();
-  m_rewinding = false;
+  m_rewinding = m_ahead = false;
   m_gathered.clear();
 }
 
@@ -251,8 +266,11 @@ bool CCellVideo::BeginRewind() {
   std::lock_guard<std::mutex> lock(m_holdLock);
   if (!m_held) return false;
   m_rewinding = true;
+  m_ahead = false;
   m_rewindFound = false;
   m_rewindBefore = -1;
+  // Its pictures are counted from its own first one.
+  m_stampShift = 0;
   m_gathered.clear();
   m_kept.clear();
   m_stepsWaiting = 0;
@@ -272,15 +290,94 @@ void CCellVideo::SetRewindBefore(int ms) {
 
 void CCellVideo::EndRewind() {
   std::lock_guard<std::mutex> lock(m_holdLock);
-  m_rewinding = false;
+  m_rewinding = m_ahead = false;
   m_gathered.clear();
+}
+
+std::optional<int> CCellVideo::BeginAhead(bool resume) {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  if (!m_held || m_rewinding) return std::nullopt;
+  std::optional<int> last;
+  if (resume) {
+    if (m_current) last = m_current->stamp;
+  } else if (!m_kept.empty()) {
+    last = m_kept.back().stamp;
+  } else if (m_current) {
+    last = m_current->stamp;
+  }
+  if (!last) return std::nullopt;
+  m_rewinding = m_ahead = true;
+  m_rewindFound = m_aheadKnown = false;
+  m_aheadRelease = resume;
+  if (resume) {
+    m_kept.clear();
+    m_stepsWaiting = 0;
+  }
+  m_aheadAfter = *last;
+  m_gathered.clear();
+  return last;
+}
+
+void CCellVideo::SetAheadFirst(int stamp) {
+  Rewound rewound;
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (!m_rewinding || !m_ahead) return;
+    m_aheadFirst = stamp;
+    m_aheadKnown = true;
+    rewound = SettleRewindLocked();
+  }
+  if (rewound.ended) AfterRewind(std::move(rewound));
+}
+
+void CCellVideo::AwaitMovedStream() {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  if (m_held) m_awaitMoved = true;
+}
+
+bool CCellVideo::Gathering() const {
+  std::lock_guard<std::mutex> lock(m_holdLock);
+  return m_rewinding;
 }
 
 CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
   Rewound rewound;
-  if (!m_rewinding || !m_rewindFound || m_rewindBefore < 0) return rewound;
   // Half a picture's time at 25 a second: stamps are whole milliseconds.
   constexpr int kSlackMs = 20;
+  if (m_rewinding && m_ahead) {
+    if (!m_rewindFound || !m_aheadKnown) return rewound;
+    const int shift = m_aheadFirst - m_rewindFirst;
+    const auto after = std::find_if(m_gathered.begin(), m_gathered.end(),
+                                    [&](const Picture& p) { return p.stamp + shift >= m_aheadAfter + kSlackMs; });
+    if (after == m_gathered.end()) {
+      // All of them are pictures known already.
+      m_gathered.clear();
+      return rewound;
+    }
+    for (auto it = after; it != m_gathered.end(); ++it) {
+      it->stamp += shift;
+      if (m_kept.size() < kKeptPictures) m_kept.push_back(std::move(*it));
+    }
+    m_gathered.clear();
+    m_rewinding = m_ahead = false;
+    m_stampShift = shift;
+    rewound.ended = rewound.ahead = true;
+    if (m_aheadRelease) {
+      // The pictures from here on are drawn as they come.
+      m_aheadRelease = m_held = false;
+      rewound.released = true;
+      rewound.stepped = std::move(m_kept);
+      m_kept.clear();
+      return rewound;
+    }
+    while (m_stepsWaiting > 0 && !m_kept.empty()) {
+      rewound.stepped.push_back(std::move(m_kept.front()));
+      m_kept.pop_front();
+      --m_stepsWaiting;
+    }
+    return rewound;
+  }
+  if (!m_rewinding || !m_rewindFound || m_rewindBefore < 0) return rewound;
   const int first = m_rewindFirst;
   const int before = m_rewindBefore;
   const auto reached = std::find_if(m_gathered.begin(), m_gathered.end(),
@@ -304,6 +401,12 @@ CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
 }
 
 void CCellVideo::AfterRewind(Rewound rewound) {
+  if (rewound.ahead) {
+    for (const Picture& p : rewound.stepped)
+      Show(reinterpret_cast<const uint8_t*>(p.yv12.data()), p.width, p.height, p.stamp);
+    if (m_onAhead) m_onAhead(rewound.released);
+    return;
+  }
   if (m_onRewound) m_onRewound(rewound.firstStamp, rewound.draw.has_value());
   if (!rewound.draw) return;
   const Picture& p = *rewound.draw;

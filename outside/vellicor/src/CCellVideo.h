@@ -111,8 +111,34 @@ class CCellVideo {
   // rest are kept for steps on as while held.
   void SetRewindBefore(int ms);
   // The rewind is given up: the pictures gathered go (Hold and ForgetShown
-  // give it up too).
+  // give it up too). So is a fetch ahead.
   void EndRewind();
+  // While held, the stream asked for again from a time at or before the
+  // picture after the last one known (the last kept, else the one shown)
+  // brings the pictures that follow it. The pictures decoded from now on are
+  // gathered as for a rewind; those up to the last one known are dropped,
+  // the rest go after the kept ones for steps on, and steps that waited for
+  // a picture draw them. Their stamps, and those of the pictures after them,
+  // count on from the pictures before (SetAheadFirst), so that the stamps
+  // of the pictures kept and drawn stay one stream's. The stamp of the last
+  // picture known; none when not held or no picture is known.
+  // resume: the picture after the one shown is wanted, the pictures kept go,
+  // and from it on the pictures are drawn as they come, no longer held (a
+  // Hold before that turns it into a fetch ahead of the picture shown).
+  std::optional<int> BeginAhead(bool resume = false);
+  // The stamp, counted as the pictures before, of the first picture of the
+  // stream fetched ahead.
+  void SetAheadFirst(int stamp);
+  // Called once a fetch ahead ended, released when it was a resume's (the
+  // pictures are drawn as they come from then on); on the decoding thread or
+  // the one that set its first stamp: it must not wait.
+  void SetAheadHandler(std::function<void(bool released)> handler) { m_onAhead = std::move(handler); }
+  // A rewind or a fetch ahead still gathers pictures.
+  bool Gathering() const;
+  // While held, the stream was moved: the pictures still decoded of the
+  // stream before are dropped, up to the first whose stamp is not after the
+  // one decoded before it (a moved stream starts its stamps anew).
+  void AwaitMovedStream();
   // Called once a rewind ended, with the stamp of the stream's first
   // picture, before its picture is drawn (drawn false: the stream brought
   // none before the one shown). On the decoding thread or the one that set
@@ -143,6 +169,9 @@ class CCellVideo {
     bool ended = false;
     int firstStamp = 0;
     std::optional<Picture> draw;
+    bool ahead = false;            // the end of a fetch ahead, not of a rewind
+    bool released = false;         // a resume's: the hold ended
+    std::deque<Picture> stepped;   // a fetch ahead's pictures for the steps that waited
   };
   Rewound SettleRewindLocked();
   void AfterRewind(Rewound rewound);
@@ -176,6 +205,14 @@ class CCellVideo {
   int m_rewindFirst = 0;       // its stamp
   int m_rewindBefore = -1;     // ms from it to the picture shown; -1 not known yet
   std::deque<Picture> m_gathered;
+  bool m_ahead = false;       // the pictures gathered are fetched ahead
+  bool m_aheadKnown = false;  // m_aheadFirst is set
+  bool m_aheadRelease = false;  // the hold ends at the picture fetched ahead
+  int m_aheadFirst = 0;       // the stamp the fetched stream's first picture counts as
+  int m_aheadAfter = 0;       // the stamp of the last picture known before the fetch
+  int m_stampShift = 0;       // added to the stamps of the stream fetched ahead
+  bool m_awaitMoved = false;
+  std::function<void(bool)> m_onAhead;  // the pictures of the stream before a move are dropped
   std::function<void(int, bool)> m_onRewound;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};

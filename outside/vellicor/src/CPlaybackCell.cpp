@@ -56,10 +56,14 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
   m_video.SetStampHandler([this](int stampMs) { OnStamp(stampMs); });
   m_video.KeepShown(kStepBackPictures);
   m_video.SetKeptHandler([this](size_t kept) {
-    if (kept == kStepAhead) Post([](CPlaybackCell& cell) { cell.OnKept(kStepAhead); });
+    // Pictures fetched again may reach the count several at once.
+    if (kept >= kStepAhead) Post([kept](CPlaybackCell& cell) { cell.OnKept(kept); });
   });
   // The pictures of the stream asked for again count from its first, which
   // is of the time it was asked from.
+  m_video.SetAheadHandler([this](bool released) {
+    if (released) Post([](CPlaybackCell& cell) { cell.OnResumed(); });
+  });
   m_video.SetRewoundHandler([this](int firstStamp, bool drawn) {
     if (drawn) {
       std::lock_guard<std::mutex> hold(m_timeLock);
@@ -143,6 +147,8 @@ void CPlaybackCell::OnMessageLocked(int msg, int param, const char* data, std::o
     if (m_restarting) {
       // A rewind's: the cell plays on paused, as the client knows it.
       if (start != 0) m_restartedAt = start;
+      m_restartSeen = true;
+      m_restartResult = param;
       return;
     }
     if (start != 0) SetPlayTime(start);
@@ -413,8 +419,51 @@ void CPlaybackCell::Seek(int value, int mode) {
   SetPlayTime(target);
   // Paused, the pictures kept are of the time left: steps show the new one.
   m_video.ForgetShown();
-  if (m_userPaused) m_video.Hold(true);
+  if (!m_userPaused) {
+    // A resume may still wait for the picture after the one shown.
+    m_video.Hold(false);
+    m_object->Fun_PlayBack_SeekByTime(target);
+    return;
+  }
+  m_video.Hold(true);
+  m_video.AwaitMovedStream();
+  // A time before the stream's start starts the stream again; the client
+  // keeps a paused cell paused through a seek, and so does the cell: the
+  // start is not reported, and the new stream, which plays, goes on until
+  // the pictures for steps on are kept.
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_restarting = true;
+    m_restartSeen = false;
+    m_restartedAt = 0;
+  }
   m_object->Fun_PlayBack_SeekByTime(target);
+  bool restarted = false;
+  int result = 0;
+  int start = 0;
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_restarting = false;
+    restarted = m_restartSeen;
+    result = m_restartResult;
+    start = m_restartedAt;
+  }
+  if (!restarted) {
+    // A stream paused at the server goes on from the time sought, which it
+    // was moved to, until the pictures for steps on are kept.
+    if (!m_filling) {
+      m_filling = true;
+      m_object->Fun_PlayBack_ResumeStream();
+    }
+    return;
+  }
+  if (result != 0) {
+    // A stream that cannot be had again is the client's to hear of.
+    ReportPlayStart(result, start);
+    return;
+  }
+  if (start != 0) SetPlayTime(start);
+  m_filling = true;
 }
 
 void CPlaybackCell::Stop(bool forget) {
@@ -444,19 +493,31 @@ void CPlaybackCell::HoldForSync(bool hold) {
 }
 
 // A pause the user asked for stops the picture at once, while the stream
-// goes on until it has brought the pictures the frame steps show: a stream
-// paused at the server resumes from where the stream client thinks it was,
-// which may repeat or skip a picture.
+// goes on until it has brought the pictures the frame steps show. Steps on
+// beyond them ask for the recording again (FetchAhead): a stream paused at
+// the server resumes from where the stream client thinks it was, which may
+// repeat or skip a picture.
 void CPlaybackCell::Pause(bool pause) {
   m_userPaused = pause;
   m_syncHeld = false;
   m_file.Pause(pause);
   if (m_object == nullptr) return;
-  m_video.Hold(pause);
   const bool filling = m_filling;
   m_filling = pause;
+  // The stream asked for again for the steps may be behind the picture
+  // shown: the recording plays on from the picture after it, which the
+  // picture held stays until.
+  const bool refetched = m_refetched && !pause && m_video.ShownStamp().has_value();
+  m_refetched = false;
+  if (!refetched) m_video.Hold(pause);
   if (pause) return;
   CancelRewind();
+  if (refetched) {
+    // At another speed once it reached that picture: a rate change moves the
+    // stream to where the stream client reckons it is.
+    FetchAhead(true);
+    return;
+  }
   // The plug-in sees every pause and resume the user asked for, in order.
   if (filling) m_object->Fun_PlayBack_PauseStream();
   m_object->Fun_PlayBack_ResumeStream();
@@ -502,9 +563,99 @@ void CPlaybackCell::FrameStep(bool forward) {
       PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: no picture kept to step back to", key);
     return;
   }
-  if (m_video.Step() >= kStepAhead / 2 || m_filling) return;
-  m_filling = true;
-  m_object->Fun_PlayBack_ResumeStream();
+  if (m_video.Step() >= kStepAhead / 2 || m_filling || m_aheadEnd) return;
+  FetchAhead();
+}
+
+void CPlaybackCell::FetchAhead(bool resume) {
+  const int key = m_key;
+  int64_t lastMs = -1;
+  int playBase = 0;
+  int stampBase = -1;
+  {
+    std::lock_guard<std::mutex> hold(m_timeLock);
+    playBase = m_playBase;
+    stampBase = m_stampBase;
+  }
+  const std::optional<int> last = playBase != 0 && stampBase >= 0 ? m_video.BeginAhead(resume) : std::nullopt;
+  if (!last && resume) {
+    m_video.Hold(false);
+    m_object->Fun_PlayBack_ResumeStream();
+    return;
+  }
+  if (!last) {
+    // No picture of a known time (a seek, its first not drawn yet): the
+    // stream goes on from where it was paused, the time asked for.
+    m_filling = true;
+    m_object->Fun_PlayBack_ResumeStream();
+    return;
+  }
+  lastMs = static_cast<int64_t>(playBase) * 1000 + (*last - stampBase);
+  // Half a picture's time at 25 a second: the picture after the last one
+  // is not before the whole second of this.
+  constexpr int64_t kSlackMs = 20;
+  const int from = static_cast<int>((lastMs + kSlackMs) / 1000);
+  PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: the recording again from %d for the pictures after %lld ms on",
+               key, from, static_cast<long long>(lastMs - static_cast<int64_t>(from) * 1000));
+  const int fetch = ++m_rewind;
+  int start = from;
+  const int result = RestartQuietly(from, start);
+  if (result != 0) {
+    PLAYBACK_LOG(5, "CPlaybackCell::FrameStep", "Cell %d: the recording cannot be had again: %d", key, result);
+    m_video.EndRewind();
+    if (resume) m_video.Hold(false);
+    m_filling = false;
+    m_aheadEnd = true;
+    PostMessageA(m_resultWnd, WM_PLAY_START_RESULT, static_cast<WPARAM>(key), result);
+    return;
+  }
+  // Its pictures after the last one kept are kept until enough of them pause it.
+  m_filling = !resume;
+  m_refetched = !resume;
+  m_speedLost = m_speed != 3;
+  m_video.SetAheadFirst(stampBase + (start - playBase) * 1000);
+  CheckLater(fetch, &CPlaybackCell::OnAheadLate);
+}
+
+void CPlaybackCell::CheckLater(int rewind, void (CPlaybackCell::*late)(int)) {
+  const int handle = m_handle;
+  std::thread([handle, rewind, late] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kRewindLimitMs));
+    PlaybackTable::With(handle, [rewind, late](CPlaybackCell& cell) {
+      cell.Post([rewind, late](CPlaybackCell& c) { (c.*late)(rewind); });
+    });
+  }).detach();
+}
+
+void CPlaybackCell::OnResumed() {
+  if (!m_speedLost || m_userPaused || m_object == nullptr) return;
+  m_speedLost = false;
+  m_object->Fun_PlayBack_SpeedCtrl(m_speed);
+}
+
+// The recording ended before a picture after the last one kept.
+void CPlaybackCell::OnAheadLate(int fetch) {
+  if (fetch != m_rewind || m_rewinding || !m_video.Gathering()) return;
+  PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: the recording brought no picture after the last one kept",
+               m_key.load());
+  m_video.EndRewind();
+  m_aheadEnd = true;
+  if (!m_userPaused) m_video.Hold(false);
+}
+
+int CPlaybackCell::RestartQuietly(int from, int& start) {
+  {
+    std::lock_guard<std::mutex> hold(m_reportLock);
+    m_restarting = true;
+    m_restartedAt = from;
+  }
+  // Stopped first, so that what comes after is the stream asked for now.
+  m_object->Fun_PlayBack_StopPlay();
+  const int result = m_object->Fun_PlayBack_StartPlay(from);
+  std::lock_guard<std::mutex> hold(m_reportLock);
+  m_restarting = false;
+  start = m_restartedAt;
+  return result;
 }
 
 bool CPlaybackCell::Capture(const std::string& path, bool bmp, int& width, int& height) {
@@ -563,21 +714,10 @@ bool CPlaybackCell::RewindFromServer() {
   PLAYBACK_LOG(3, "CPlaybackCell::FrameStep", "Cell %d: the recording again from %d up to %lld ms after it", key, from,
                static_cast<long long>(shownMs - static_cast<int64_t>(from) * 1000));
   m_rewinding = true;
+  m_aheadEnd = false;
   const int rewind = ++m_rewind;
-  {
-    std::lock_guard<std::mutex> hold(m_reportLock);
-    m_restarting = true;
-    m_restartedAt = from;
-  }
-  // Stopped first, so that what comes after is the stream asked for now.
-  m_object->Fun_PlayBack_StopPlay();
-  const int result = m_object->Fun_PlayBack_StartPlay(from);
   int start = from;
-  {
-    std::lock_guard<std::mutex> hold(m_reportLock);
-    m_restarting = false;
-    start = m_restartedAt;
-  }
+  const int result = RestartQuietly(from, start);
   if (result != 0) {
     PLAYBACK_LOG(5, "CPlaybackCell::FrameStep", "Cell %d: the recording cannot be had again: %d", key, result);
     CancelRewind();
@@ -588,19 +728,14 @@ bool CPlaybackCell::RewindFromServer() {
   // The new stream plays at the normal speed; its pictures after the one
   // shown are kept until enough of them pause it.
   m_filling = true;
+  m_refetched = true;
   m_speedLost = m_speed != 3;
   {
     std::lock_guard<std::mutex> hold(m_timeLock);
     m_rewindStart = start;
   }
   m_video.SetRewindBefore(static_cast<int>(shownMs - static_cast<int64_t>(start) * 1000));
-  const int handle = m_handle;
-  std::thread([handle, rewind] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kRewindLimitMs));
-    PlaybackTable::With(handle, [rewind](CPlaybackCell& cell) {
-      cell.Post([rewind](CPlaybackCell& c) { c.OnRewindLate(rewind); });
-    });
-  }).detach();
+  CheckLater(rewind, &CPlaybackCell::OnRewindLate);
   return true;
 }
 
@@ -623,8 +758,9 @@ void CPlaybackCell::OnRewindLate(int rewind) {
 }
 
 void CPlaybackCell::CancelRewind() {
-  if (m_rewinding) m_video.EndRewind();
+  m_video.EndRewind();
   m_rewinding = false;
+  m_aheadEnd = false;
   ++m_rewind;
   m_waitingSteps.clear();
 }

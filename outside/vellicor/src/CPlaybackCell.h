@@ -49,7 +49,9 @@ class CPlaybackCell {
   void HoldForSync(bool hold);
   void Speed(int index);
   // One picture on while the user paused the stream: the next of the
-  // pictures kept since the pause (Pause); one back: the picture drawn
+  // pictures kept since the pause (Pause), and when few are left the
+  // recording is asked for again from the picture after the last one kept
+  // (FetchAhead); one back: the picture drawn
   // before (a second of them is kept), and before those the recording is
   // asked for again from a second or two earlier and played up to the
   // picture shown (RewindFromServer). A local file steps either way.
@@ -102,6 +104,23 @@ class CPlaybackCell {
   // The rewind drew its picture or found none: the steps asked for meanwhile.
   void OnRewound();
   void OnRewindLate(int rewind);
+  // Few pictures left for steps on: the recording again from the whole
+  // second at or before the picture after the last one kept, its pictures
+  // up to that one dropped. A stream paused at the server resumes where the
+  // stream client reckons it was paused, not at that picture.
+  // resume: the recording plays on from the picture after the one shown.
+  void FetchAhead(bool resume = false);
+  void OnAheadLate(int fetch);
+  // A resume's fetch ahead reached the picture after the one shown: the
+  // speed asked for is set again.
+  void OnResumed();
+  // Calls late(rewind) on the cell's thread once the stream asked for again
+  // had its time to come back.
+  void CheckLater(int rewind, void (CPlaybackCell::*late)(int));
+  // Starts the recording again from `from` without telling the client (the
+  // cell stays paused): the plug-in's result, and in `start` the time it
+  // started from.
+  int RestartQuietly(int from, int& start);
   void CancelRewind();
   // awaitFinal: a query whose answers come after slot 6 (the cascade
   // plug-in's) is reported at its final answer; `awaiting` tells that it
@@ -142,6 +161,8 @@ class CPlaybackCell {
   bool m_rewinding = false;  // a step back waits for the recording asked for again
   int m_rewind = 0;          // counts the rewinds, so a late check finds its own
   std::deque<bool> m_waitingSteps;  // asked for while rewinding: true forward
+  bool m_aheadEnd = false;  // a fetch ahead found no picture after the last one kept
+  bool m_refetched = false;  // the recording was asked for again since the pause
 
   std::mutex m_reportLock;  // the reports of the call that runs
   bool m_collecting = false;
@@ -150,6 +171,8 @@ class CPlaybackCell {
   int m_query = 0;            // counts the queries, so a late answer finds its own
   bool m_restarting = false;  // a rewind's start: the client is not told of it
   int m_restartedAt = 0;      // the time the rewind's start reported
+  bool m_restartSeen = false;  // the plug-in reported a start while restarting
+  int m_restartResult = 0;     // and its result
   Reports m_reports;
 
   // The play time of the pictures: the recording time of the first picture

@@ -587,6 +587,87 @@ TEST_F(e2ePlaybackRoadTest, StepsBackOfAPausedRecordingGoOnePictureBackEachToIts
   EXPECT_GT(ShownAfter(video, shown).first, shown);
 }
 
+// Steps on beyond the pictures kept since the pause: the worker asks the
+// media server for the recording again from the picture after the last one
+// kept, and every step shows the next picture of the recording, one
+// interval on, however often the stream is asked for again. The client
+// hears of no new start, the time reported follows the pictures, and steps
+// back then go back through the pictures of both streams.
+TEST_F(e2ePlaybackRoadTest, StepsOnOfAPausedRecordingGoOnePictureOnEachBeyondThePicturesKept) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  ASSERT_TRUE(ServerPauses(1));
+  int64_t shown = ShownTime(video).value_or(0);
+  ASSERT_GT(shown, 0);
+  const int plays = recordings_->PlayCount();
+  std::vector<int64_t> steps;
+  for (int i = 0; i < 60; ++i) {
+    steps.push_back(StepFrom(video, shown, 1));
+    if (i == 30) {
+      ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_steps_on.png")));
+    }
+  }
+  EXPECT_EQ(steps, std::vector<int64_t>(60, 40));
+  EXPECT_GT(recordings_->PlayCount(), plays);
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  EXPECT_TRUE(client_->PumpUntil([&] { return PlayTime() == shown / 1000; }, kLimitMs))
+      << "reported " << PlayTime() << " for a picture of " << shown / 1000;
+  steps.clear();
+  for (int i = 0; i < 30; ++i) steps.push_back(StepFrom(video, shown, 0));
+  EXPECT_EQ(steps, std::vector<int64_t>(30, -40));
+  steps.clear();
+  for (int i = 0; i < 5; ++i) steps.push_back(StepFrom(video, shown, 1));
+  EXPECT_EQ(steps, std::vector<int64_t>(5, 40));
+  // A resume plays on from the picture after the one shown, though the
+  // stream asked for again last began before it.
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  const int64_t resumed = ShownAfter(video, shown).first;
+  EXPECT_GT(resumed, shown);
+  EXPECT_LT(resumed, shown + 1000);
+}
+
+// A seek of a paused cell leaves it paused, in the worker as on the page:
+// to a time before the stream's start (the plug-in starts the stream
+// again, from the start's begin time) or within it, the client hears of no
+// new start, the picture stays until a step, which shows the first picture
+// of the time sought, and the steps after it go one picture on each.
+TEST_F(e2ePlaybackRoadTest, ASeekOfAPausedRecordingKeepsItPausedAndStepsFromTheTimeSought) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  const int64_t begin = (kBegin + 30) * 1000ll;
+  ASSERT_GT(StartShowing(video), 0);
+  client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= begin + 3400; }, kLimitMs);
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  ASSERT_TRUE(ServerPauses(1));
+  const struct {
+    const char* what;
+    int time;         // sought
+    int64_t firstMs;  // the first picture then
+  } cases[] = {
+      {"before the stream's start", kBegin + 10, begin},
+      {"within the stream", kBegin + 32, begin + 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int64_t shown = ShownTime(video).value_or(0);
+    Send(PLAY_CMD_PLAYBACK_SEEK, PLAYBACK_SEEK_PARAM{kKey, c.time, 2});
+    // The picture stays and the cell plays nothing of the time sought.
+    client_->PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(ShownTime(video), shown);
+    EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+    StepFrom(video, shown, 1);
+    EXPECT_EQ(shown, c.firstMs) << shown - c.firstMs << " ms after the first picture of the time sought";
+    std::vector<int64_t> steps;
+    for (int i = 0; i < 15; ++i) steps.push_back(StepFrom(video, shown, 1));
+    EXPECT_EQ(steps, std::vector<int64_t>(15, 40));
+  }
+  EXPECT_EQ(Params(WM_PLAY_START_RESULT, kKey), std::vector<LPARAM>{0});
+  Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 0});
+  EXPECT_GT(ShownAfter(video, ShownTime(video).value_or(0)).first, 0);
+}
+
 // Steps back asked for all at once, right after the pause: those beyond the
 // pictures kept wait for the recording asked for again, and the picture
 // shown at the end is as many pictures back as steps were asked for.
