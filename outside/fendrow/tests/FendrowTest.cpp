@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glib.h>
@@ -201,10 +206,13 @@ INSTANTIATE_TEST_SUITE_P(Transports, FendrowTest,
                          ::testing::Values(FENDROW_TRANSPORT_TCP, FENDROW_TRANSPORT_UDP),
                          [](const auto& info) { return info.param == FENDROW_TRANSPORT_TCP ? "Tcp" : "Udp"; });
 
-// A peer that takes the connection and never answers a request.
-class SilentPeer {
+// A server gone wrong on a loopback port: it takes the connection and then
+// never answers, or begins an answer whose header line never ends.
+class BadPeer {
  public:
-  SilentPeer() {
+  enum class Kind { kSilent, kEndlessHeader };
+
+  explicit BadPeer(Kind kind = Kind::kSilent) {
     m_listen = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -214,34 +222,95 @@ class SilentPeer {
     socklen_t len = sizeof(a);
     getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
     m_port = ntohs(a.sin_port);
+    if (kind == Kind::kEndlessHeader) m_thread = std::thread([this] { Babble(); });
   }
-  ~SilentPeer() { close(m_listen); }
+  ~BadPeer() {
+    m_done = true;
+    shutdown(m_listen, SHUT_RDWR);
+    if (m_thread.joinable()) m_thread.join();
+    close(m_listen);
+  }
   int Port() const { return m_port; }
 
  private:
+  // The status line, one header begun, and then 'A's until the client goes
+  // (or the test ends: closing lets a client still reading get out).
+  void Babble() {
+    const int peer = accept(m_listen, nullptr, nullptr);
+    if (peer < 0) return;
+    const std::string start = "RTSP/1.0 200 OK\r\nCSeq: 1\r\nX: ";
+    bool open = send(peer, start.data(), start.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(start.size());
+    const std::string as(4096, 'A');
+    while (open && !m_done) {
+      pollfd p{peer, POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      open = (p.revents & (POLLERR | POLLHUP)) == 0 && send(peer, as.data(), as.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
+      if (!open && errno == EAGAIN) open = true;
+    }
+    close(peer);
+  }
+
   int m_listen = -1;
   int m_port = 0;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
 };
 
-TEST(FendrowStartTest, ServerThatNeverAnswersTimesOut) {
+// A start against a server that does not answer in time ends with the
+// time-out once the session's time-out is up, and the session plays the
+// next start against a good server.
+void PrintTo(BadPeer::Kind kind, std::ostream* out) {
+  *out << (kind == BadPeer::Kind::kSilent ? "silent" : "endless header line");
+}
+
+class FendrowBadServerTest : public ::testing::TestWithParam<BadPeer::Kind> {};
+
+TEST_P(FendrowBadServerTest, StartTimesOutAndTheSessionPlaysOn) {
   Fendrow_InitLib();
-  SilentPeer peer;
+  // The time-out, the pipeline's close and room for a loaded machine.
+  constexpr auto kAnswerDue = kLimit;
+  testbed::MediaServer::Options options;
+  options.width = 176;
+  options.height = 144;
+  testbed::MediaServer good(options);
+  ASSERT_TRUE(good.Start(0));
+  Seen seen;
+  g_seen[2] = &seen;
   const int32_t session = Fendrow_CreateSession();
+  Fendrow_SetDataCallBack(session, OnData, 2);
   Fendrow_SetRtspTimeout(session, 2);
-  const std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/live/1";
-  const auto begin = std::chrono::steady_clock::now();
-  const int32_t result = Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "");
-  EXPECT_TRUE(result == FENDROW_ERR_TIMEOUT || result == FENDROW_ERR_CONNECT) << result;
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, kLimit);
+  {
+    BadPeer peer(GetParam());
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/live/1";
+    const auto begin = std::chrono::steady_clock::now();
+    const int32_t result = Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "");
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (GetParam() == BadPeer::Kind::kSilent)
+      EXPECT_TRUE(result == FENDROW_ERR_TIMEOUT || result == FENDROW_ERR_CONNECT) << result;
+    else
+      EXPECT_EQ(result, FENDROW_ERR_TIMEOUT);
+    EXPECT_LT(took, kAnswerDue) << "the start answered after "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  }
+  const std::string url = good.Url("/live/1");
+  ASSERT_EQ(Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", ""), FENDROW_OK);
+  EXPECT_TRUE(seen.WaitFor([&] { return seen.packets >= 10; })) << "packets seen: " << seen.packets;
   EXPECT_EQ(Fendrow_DestroySession(session), FENDROW_OK);
+  g_seen[2] = nullptr;
   Fendrow_FiniLib();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, FendrowBadServerTest,
+                         ::testing::Values(BadPeer::Kind::kSilent, BadPeer::Kind::kEndlessHeader),
+                         [](const auto& info) {
+                           return info.param == BadPeer::Kind::kSilent ? "NeverAnswers" : "EndlessHeaderLine";
+                         });
 
 TEST(FendrowStartTest, NobodyListeningFails) {
   Fendrow_InitLib();
   int port;
   {
-    SilentPeer closed;  // a port that was free a moment ago and is closed now
+    BadPeer closed;  // a port that was free a moment ago and is closed now
     port = closed.Port();
   }
   const int32_t session = Fendrow_CreateSession();
