@@ -1,14 +1,8 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -16,13 +10,22 @@
 #include <mutex>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <glib.h>
 
 #include "fendrow/fendrow.h"
+#include "testbed_media/BrokenRtspServer.h"
 #include "testbed_media/MediaServer.h"
+
+namespace testbed {
+
+// Found by the test names' printer next to the kind.
+static void PrintTo(BrokenRtspServer::Kind kind, std::ostream* out) {
+  *out << (kind == BrokenRtspServer::Kind::kSilent ? "silent" : "endless header line");
+}
+
+}  // namespace testbed
 
 namespace {
 
@@ -206,64 +209,12 @@ INSTANTIATE_TEST_SUITE_P(Transports, FendrowTest,
                          ::testing::Values(FENDROW_TRANSPORT_TCP, FENDROW_TRANSPORT_UDP),
                          [](const auto& info) { return info.param == FENDROW_TRANSPORT_TCP ? "Tcp" : "Udp"; });
 
-// A server gone wrong on a loopback port: it takes the connection and then
-// never answers, or begins an answer whose header line never ends.
-class BadPeer {
- public:
-  enum class Kind { kSilent, kEndlessHeader };
-
-  explicit BadPeer(Kind kind = Kind::kSilent) {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    listen(m_listen, 4);
-    socklen_t len = sizeof(a);
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
-    if (kind == Kind::kEndlessHeader) m_thread = std::thread([this] { Babble(); });
-  }
-  ~BadPeer() {
-    m_done = true;
-    shutdown(m_listen, SHUT_RDWR);
-    if (m_thread.joinable()) m_thread.join();
-    close(m_listen);
-  }
-  int Port() const { return m_port; }
-
- private:
-  // The status line, one header begun, and then 'A's until the client goes
-  // (or the test ends: closing lets a client still reading get out).
-  void Babble() {
-    const int peer = accept(m_listen, nullptr, nullptr);
-    if (peer < 0) return;
-    const std::string start = "RTSP/1.0 200 OK\r\nCSeq: 1\r\nX: ";
-    bool open = send(peer, start.data(), start.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(start.size());
-    const std::string as(4096, 'A');
-    while (open && !m_done) {
-      pollfd p{peer, POLLOUT, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      open = (p.revents & (POLLERR | POLLHUP)) == 0 && send(peer, as.data(), as.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >= 0;
-      if (!open && errno == EAGAIN) open = true;
-    }
-    close(peer);
-  }
-
-  int m_listen = -1;
-  int m_port = 0;
-  std::atomic<bool> m_done{false};
-  std::thread m_thread;
-};
+using testbed::BrokenRtspServer;
 
 // A start against a server that does not answer in time ends with the
 // time-out once the session's time-out is up, and the session plays the
 // next start against a good server.
-void PrintTo(BadPeer::Kind kind, std::ostream* out) {
-  *out << (kind == BadPeer::Kind::kSilent ? "silent" : "endless header line");
-}
-
-class FendrowBadServerTest : public ::testing::TestWithParam<BadPeer::Kind> {};
+class FendrowBadServerTest : public ::testing::TestWithParam<BrokenRtspServer::Kind> {};
 
 TEST_P(FendrowBadServerTest, StartTimesOutAndTheSessionPlaysOn) {
   Fendrow_InitLib();
@@ -280,12 +231,12 @@ TEST_P(FendrowBadServerTest, StartTimesOutAndTheSessionPlaysOn) {
   Fendrow_SetDataCallBack(session, OnData, 2);
   Fendrow_SetRtspTimeout(session, 2);
   {
-    BadPeer peer(GetParam());
+    BrokenRtspServer peer(GetParam());
     const std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/live/1";
     const auto begin = std::chrono::steady_clock::now();
     const int32_t result = Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "");
     const auto took = std::chrono::steady_clock::now() - begin;
-    if (GetParam() == BadPeer::Kind::kSilent)
+    if (GetParam() == BrokenRtspServer::Kind::kSilent)
       EXPECT_TRUE(result == FENDROW_ERR_TIMEOUT || result == FENDROW_ERR_CONNECT) << result;
     else
       EXPECT_EQ(result, FENDROW_ERR_TIMEOUT);
@@ -301,16 +252,16 @@ TEST_P(FendrowBadServerTest, StartTimesOutAndTheSessionPlaysOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FendrowBadServerTest,
-                         ::testing::Values(BadPeer::Kind::kSilent, BadPeer::Kind::kEndlessHeader),
+                         ::testing::Values(BrokenRtspServer::Kind::kSilent, BrokenRtspServer::Kind::kEndlessHeader),
                          [](const auto& info) {
-                           return info.param == BadPeer::Kind::kSilent ? "NeverAnswers" : "EndlessHeaderLine";
+                           return info.param == BrokenRtspServer::Kind::kSilent ? "NeverAnswers" : "EndlessHeaderLine";
                          });
 
 TEST(FendrowStartTest, NobodyListeningFails) {
   Fendrow_InitLib();
   int port;
   {
-    BadPeer closed;  // a port that was free a moment ago and is closed now
+    BrokenRtspServer closed(BrokenRtspServer::Kind::kSilent);  // a port that was free a moment ago and is closed now
     port = closed.Port();
   }
   const int32_t session = Fendrow_CreateSession();
