@@ -20,6 +20,12 @@ constexpr GstClockTime kWatchStep = 100 * GST_MSECOND;
 // and a hold would only put off every picture, the first one included.
 constexpr guint kUdpLatencyMs = 200;
 constexpr guint kTcpLatencyMs = 0;
+// What a stop gives the streaming threads to end on top of the TEARDOWN's
+// wait, and what a start that has failed gives its pipeline to close: that
+// pipeline has no session at the server to end, and the start's answer is
+// due once its time-out is up.
+constexpr std::chrono::milliseconds kCloseSlack{2000};
+constexpr std::chrono::milliseconds kFailedStartClose{1000};
 
 }  // namespace
 
@@ -77,32 +83,41 @@ void FendrowSession::Settle(Outcome outcome) {
   m_settled.notify_all();
 }
 
-void FendrowSession::OnPadAdded(GstElement*, GstPad* pad, gpointer self) {
-  auto* s = static_cast<FendrowSession*>(self);
-  GstPad* sinkPad = gst_element_get_static_pad(s->m_sink, "sink");
+void FendrowSession::OnPadAdded(GstElement*, GstPad* pad, gpointer link) {
+  Link& l = **static_cast<LinkRef*>(link);
+  std::lock_guard<std::mutex> lock(l.mutex);
+  if (l.session == nullptr) return;
+  GstPad* sinkPad = gst_element_get_static_pad(l.session->m_sink, "sink");
   // One stream is played; a second media of the description is left unlinked.
   if (!gst_pad_is_linked(sinkPad)) gst_pad_link(pad, sinkPad);
   gst_object_unref(sinkPad);
 }
 
-void FendrowSession::OnSdp(GstElement*, gpointer sdp, gpointer self) {
-  auto* s = static_cast<FendrowSession*>(self);
+void FendrowSession::OnSdp(GstElement*, gpointer sdp, gpointer link) {
+  Link& l = **static_cast<LinkRef*>(link);
   gchar* text = gst_sdp_message_as_text(static_cast<GstSDPMessage*>(sdp));
   if (text == nullptr) return;
-  s->Deliver(FENDROW_DATA_HEAD, text, static_cast<int32_t>(std::strlen(text)));
+  {
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (l.session != nullptr) l.session->Deliver(FENDROW_DATA_HEAD, text, static_cast<int32_t>(std::strlen(text)));
+  }
   g_free(text);
 }
 
-GstFlowReturn FendrowSession::OnSample(GstElement* sink, gpointer self) {
-  auto* s = static_cast<FendrowSession*>(self);
+GstFlowReturn FendrowSession::OnSample(GstElement* sink, gpointer link) {
+  Link& l = **static_cast<LinkRef*>(link);
+  // Pulled even once cut loose, so the sink holds nothing back.
   GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
   if (sample == nullptr) return GST_FLOW_EOS;
   GstBuffer* buffer = gst_sample_get_buffer(sample);
   GstMapInfo map;
   if (buffer != nullptr && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-    s->m_lastDataMs = NowMs();
-    s->Settle(Outcome::kPlaying);
-    s->Deliver(FENDROW_DATA_MEDIA, map.data, static_cast<int32_t>(map.size));
+    std::lock_guard<std::mutex> lock(l.mutex);
+    if (FendrowSession* s = l.session; s != nullptr) {
+      s->m_lastDataMs = NowMs();
+      s->Settle(Outcome::kPlaying);
+      s->Deliver(FENDROW_DATA_MEDIA, map.data, static_cast<int32_t>(map.size));
+    }
     gst_buffer_unmap(buffer, &map);
   }
   gst_sample_unref(sample);
@@ -136,9 +151,15 @@ bool FendrowSession::BuildPipeline(const char* url, const char* clientName, int3
   // Not async: a paused server sends nothing to preroll with, and the resume
   // must not wait for a preroll.
   g_object_set(m_sink, "sync", FALSE, "async", FALSE, "emit-signals", TRUE, "max-buffers", 0u, nullptr);
-  g_signal_connect(m_source, "pad-added", G_CALLBACK(OnPadAdded), this);
-  g_signal_connect(m_source, "on-sdp", G_CALLBACK(OnSdp), this);
-  g_signal_connect(m_sink, "new-sample", G_CALLBACK(OnSample), this);
+  m_link = std::make_shared<Link>(this);
+  // Each handler holds the link until its element is freed.
+  const auto connect = [this](GstElement* element, const char* signal, GCallback callback) {
+    g_signal_connect_data(element, signal, callback, new LinkRef(m_link),
+                          [](gpointer link, GClosure*) { delete static_cast<LinkRef*>(link); }, GConnectFlags{});
+  };
+  connect(m_source, "pad-added", G_CALLBACK(OnPadAdded));
+  connect(m_source, "on-sdp", G_CALLBACK(OnSdp));
+  connect(m_sink, "new-sample", G_CALLBACK(OnSample));
   gst_bin_add_many(GST_BIN(m_pipeline), m_source, m_sink, nullptr);
   return true;
 }
@@ -206,7 +227,7 @@ int32_t FendrowSession::Start(Mode mode, const char* url, const char* clientName
   m_lastDataMs = NowMs();
   m_watch = std::thread(&FendrowSession::Watch, this);
   if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-    Stop();
+    Close(kFailedStartClose);
     return FENDROW_ERR_CONNECT;
   }
   Outcome outcome;
@@ -217,7 +238,7 @@ int32_t FendrowSession::Start(Mode mode, const char* url, const char* clientName
     outcome = m_outcome;
   }
   if (outcome == Outcome::kPlaying) return FENDROW_OK;
-  Stop();
+  Close(kFailedStartClose);
   return outcome == Outcome::kFailed ? FENDROW_ERR_CONNECT : FENDROW_ERR_TIMEOUT;
 }
 
@@ -302,13 +323,57 @@ int32_t FendrowSession::Resume() {
 }
 
 void FendrowSession::Stop() {
+  int32_t timeoutSeconds;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    timeoutSeconds = std::max(1, m_timeoutSeconds);
+  }
+  // The TEARDOWN is waited for up to the time-out; the rest is for the
+  // streaming threads to end.
+  Close(std::chrono::seconds(timeoutSeconds) + kCloseSlack);
+}
+
+void FendrowSession::Close(std::chrono::milliseconds budget) {
   if (m_pipeline == nullptr) return;
   m_stopping = true;
   if (m_watch.joinable()) m_watch.join();
-  // Going to NULL sends the TEARDOWN and waits for the streaming thread, so
-  // no callback runs once this returns.
-  gst_element_set_state(m_pipeline, GST_STATE_NULL);
-  gst_object_unref(m_pipeline);
+  // Going to NULL sends the TEARDOWN and waits for the streaming threads, so
+  // no callback runs once it has returned. A server can hold that up for
+  // good (a header line that never ends keeps the source reading), so it
+  // is done on a thread of its own: one that outlasts the budget is left to
+  // free the pipeline when it gets out, and the session is cut from the
+  // pipeline's callbacks before this returns.
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  std::thread closer([pipeline = m_pipeline, closing] {
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    {
+      std::lock_guard<std::mutex> lock(closing->mutex);
+      closing->closed = true;
+    }
+    closing->done.notify_all();
+  });
+  bool closed;
+  {
+    std::unique_lock<std::mutex> lock(closing->mutex);
+    closed = closing->done.wait_for(lock, budget, [&closing] { return closing->closed; });
+  }
+  if (closed) {
+    closer.join();
+  } else {
+    {
+      // Waits for a callback under way to finish.
+      std::lock_guard<std::mutex> lock(m_link->mutex);
+      m_link->session = nullptr;
+    }
+    closer.detach();
+  }
+  m_link.reset();
   m_pipeline = m_source = m_sink = nullptr;
 }
 

@@ -7,9 +7,11 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,10 +51,20 @@ class FendrowSession {
     int32_t psDataUser = 0;
   };
   enum class Outcome { kWaiting, kPlaying, kFailed, kTimedOut };
+  // The pipeline's callbacks reach their session through this. A pipeline
+  // whose close outlasts its stop is cut loose from the session here and
+  // closed on by a thread of its own, which frees it once it has closed.
+  struct Link {
+    explicit Link(FendrowSession* s) : session(s) {}
+    std::mutex mutex;  // held while a callback runs
+    FendrowSession* session;
+  };
+  using LinkRef = std::shared_ptr<Link>;
 
-  static void OnPadAdded(GstElement* src, GstPad* pad, gpointer self);
-  static void OnSdp(GstElement* src, gpointer sdp, gpointer self);
-  static GstFlowReturn OnSample(GstElement* sink, gpointer self);
+  static void OnPadAdded(GstElement* src, GstPad* pad, gpointer link);
+  static void OnSdp(GstElement* src, gpointer sdp, gpointer link);
+  static GstFlowReturn OnSample(GstElement* sink, gpointer link);
+  void Close(std::chrono::milliseconds budget);
 
   bool BuildPipeline(const char* url, const char* clientName, int32_t transport, const char* user,
                      const char* password);
@@ -76,6 +88,7 @@ class FendrowSession {
   GstElement* m_pipeline = nullptr;
   GstElement* m_source = nullptr;
   GstElement* m_sink = nullptr;
+  LinkRef m_link;
   std::thread m_watch;
   std::atomic<bool> m_stopping{false};
   std::atomic<bool> m_paused{false};

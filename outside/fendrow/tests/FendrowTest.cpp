@@ -1,7 +1,4 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +8,24 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <glib.h>
 
 #include "fendrow/fendrow.h"
+#include "testbed_media/BrokenRtspServer.h"
 #include "testbed_media/MediaServer.h"
+
+namespace testbed {
+
+// Found by the test names' printer next to the kind.
+static void PrintTo(BrokenRtspServer::Kind kind, std::ostream* out) {
+  *out << (kind == BrokenRtspServer::Kind::kSilent ? "silent" : "endless header line");
+}
+
+}  // namespace testbed
 
 namespace {
 
@@ -201,47 +209,59 @@ INSTANTIATE_TEST_SUITE_P(Transports, FendrowTest,
                          ::testing::Values(FENDROW_TRANSPORT_TCP, FENDROW_TRANSPORT_UDP),
                          [](const auto& info) { return info.param == FENDROW_TRANSPORT_TCP ? "Tcp" : "Udp"; });
 
-// A peer that takes the connection and never answers a request.
-class SilentPeer {
- public:
-  SilentPeer() {
-    m_listen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    listen(m_listen, 4);
-    socklen_t len = sizeof(a);
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len);
-    m_port = ntohs(a.sin_port);
-  }
-  ~SilentPeer() { close(m_listen); }
-  int Port() const { return m_port; }
+using testbed::BrokenRtspServer;
 
- private:
-  int m_listen = -1;
-  int m_port = 0;
-};
+// A start against a server that does not answer in time ends with the
+// time-out once the session's time-out is up, and the session plays the
+// next start against a good server.
+class FendrowBadServerTest : public ::testing::TestWithParam<BrokenRtspServer::Kind> {};
 
-TEST(FendrowStartTest, ServerThatNeverAnswersTimesOut) {
+TEST_P(FendrowBadServerTest, StartTimesOutAndTheSessionPlaysOn) {
   Fendrow_InitLib();
-  SilentPeer peer;
+  // The time-out, the pipeline's close and room for a loaded machine.
+  constexpr auto kAnswerDue = kLimit;
+  testbed::MediaServer::Options options;
+  options.width = 176;
+  options.height = 144;
+  testbed::MediaServer good(options);
+  ASSERT_TRUE(good.Start(0));
+  Seen seen;
+  g_seen[2] = &seen;
   const int32_t session = Fendrow_CreateSession();
+  Fendrow_SetDataCallBack(session, OnData, 2);
   Fendrow_SetRtspTimeout(session, 2);
-  const std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/live/1";
-  const auto begin = std::chrono::steady_clock::now();
-  const int32_t result = Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "");
-  EXPECT_TRUE(result == FENDROW_ERR_TIMEOUT || result == FENDROW_ERR_CONNECT) << result;
-  EXPECT_LT(std::chrono::steady_clock::now() - begin, kLimit);
+  {
+    BrokenRtspServer peer(GetParam());
+    const std::string url = "rtsp://127.0.0.1:" + std::to_string(peer.Port()) + "/live/1";
+    const auto begin = std::chrono::steady_clock::now();
+    const int32_t result = Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", "");
+    const auto took = std::chrono::steady_clock::now() - begin;
+    if (GetParam() == BrokenRtspServer::Kind::kSilent)
+      EXPECT_TRUE(result == FENDROW_ERR_TIMEOUT || result == FENDROW_ERR_CONNECT) << result;
+    else
+      EXPECT_EQ(result, FENDROW_ERR_TIMEOUT);
+    EXPECT_LT(took, kAnswerDue) << "the start answered after "
+                                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  }
+  const std::string url = good.Url("/live/1");
+  ASSERT_EQ(Fendrow_Start(session, 0, url.c_str(), "Fendrow", FENDROW_TRANSPORT_TCP, "", ""), FENDROW_OK);
+  EXPECT_TRUE(seen.WaitFor([&] { return seen.packets >= 10; })) << "packets seen: " << seen.packets;
   EXPECT_EQ(Fendrow_DestroySession(session), FENDROW_OK);
+  g_seen[2] = nullptr;
   Fendrow_FiniLib();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, FendrowBadServerTest,
+                         ::testing::Values(BrokenRtspServer::Kind::kSilent, BrokenRtspServer::Kind::kEndlessHeader),
+                         [](const auto& info) {
+                           return info.param == BrokenRtspServer::Kind::kSilent ? "NeverAnswers" : "EndlessHeaderLine";
+                         });
 
 TEST(FendrowStartTest, NobodyListeningFails) {
   Fendrow_InitLib();
   int port;
   {
-    SilentPeer closed;  // a port that was free a moment ago and is closed now
+    BrokenRtspServer closed(BrokenRtspServer::Kind::kSilent);  // a port that was free a moment ago and is closed now
     port = closed.Port();
   }
   const int32_t session = Fendrow_CreateSession();

@@ -31,6 +31,7 @@
 #include "stovrin/stovrin.h"
 #include "testbed/CascadeGatewayServer.h"
 #include "testbed/LivePlatform.h"
+#include "testbed_media/BrokenRtspServer.h"
 
 namespace fs = std::filesystem;
 using testbed::LIVE_CAMERA;
@@ -479,6 +480,18 @@ TEST_F(e2eLiveRoadTest, FailuresReachTheCellAndTheOtherCellsPlayOn) {
   EXPECT_EQ(StartCell(212, failing, LIVE_CAMERA{.deviceType = 10060, .viaMediaServer = false}), 13107);
   EXPECT_LT(std::chrono::steady_clock::now() - begin, 15s);  // the notice's wait setting bounds it
   EXPECT_EQ(StartCell(213, failing, LIVE_CAMERA{.mediaPort = 1}), 13108);  // an unreachable camera
+  {
+    // A media server whose answer never ends: the cell's start gives up with
+    // the stream client's time-out (10 s) and the cell starts again on a
+    // good server.
+    testbed::BrokenRtspServer endless(testbed::BrokenRtspServer::Kind::kEndlessHeader);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(StartCell(216, failing, LIVE_CAMERA{.mediaPort = endless.Port()}), 13108);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 25s);
+  }
+  ASSERT_EQ(StartCell(216, failing, LIVE_CAMERA{}), 0);
+  EXPECT_TRUE(client_->PumpUntil([&] { return failing.DrawingFlag() == 1; }, kLimitMs)) << "the cell restarted draws";
+  Stop(216);
   // A camera behind a cascade gateway goes to the cascade plug-in; its gateway does not answer.
   const int sessions = bed_.media.SessionCount();
   EXPECT_EQ(StartCell(214, failing, LIVE_CAMERA{.cascadeId = 0, .cascadeAddress = "127.0.0.1", .cascadePort = 1}),
