@@ -125,7 +125,7 @@ class e2eCompactPlayerRoadTest : public RoadFixture {
     Ended();
   }
   void Ended() {
-    // 128 + a signal's number when the program was killed by one.
+    // A crash at the end shows as an exit code other than 0.
     EXPECT_EQ(box_.WaitExit(player_, kLimitMs), 0) << "the player's exit\n" << box_.LogOf("compact");
     EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
   }
