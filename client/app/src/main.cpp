@@ -4,6 +4,7 @@
 
 #include "app/MainUIApp.h"
 #include "core/MainUIDlg.h"
+#include "core/PlatLogMgr.h"
 #include "mirrel/mirrel.h"
 #include "winapi/process.h"
 
@@ -12,10 +13,14 @@ int main() {
   {
     CMainUIApp app;
     code = AfxWinMain(GetCommandLineA());
+    // The operation records of the last actions (a close stops the playback
+    // it closes) are written now, while everything they use is alive; the
+    // main dialog may have done so already, the compact player never does.
+    CPlatLogMgr::ReleaseInstance();
   }
-  if (CMainUIDlg::TaskThreadAbandoned()) {
-    // A play task is still inside a platform call: end without running the
-    // static destructors it may still reach.
+  if (CMainUIDlg::TaskThreadAbandoned() || CPlatLogMgr::WriterLeftBehind()) {
+    // A play task or an operation record is still inside a platform call:
+    // end without running the static destructors it may still reach.
     mirrel_close();
     _exit(code);
   }

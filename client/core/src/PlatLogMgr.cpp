@@ -26,6 +26,10 @@ CPlatLogMgr* g_instance = nullptr;
 // stay allocated for that thread until the process ends (the list itself is
 // never destroyed, so nothing frees them under a thread still running).
 std::vector<CPlatLogMgr*>* g_parked = new std::vector<CPlatLogMgr*>();
+// Set once a release has left a thread inside a write: the process must then
+// end without its static destructors and exit handlers, which take down the
+// TLS and socket layers that write is still in.
+std::atomic<bool> g_writerLeftBehind{false};
 
 const char kCameraObjectType[] = "\xBC\xE0\xBF\xD8\xB5\xE3";  // "监控点" in GBK
 constexpr int kRestTimeoutSeconds = 10;
@@ -114,9 +118,14 @@ void CPlatLogMgr::ReleaseInstance() {
     delete g_instance;
   } else {
     g_parked->push_back(g_instance);
+    g_writerLeftBehind = true;
+    LAUNCH_LOG(MIRREL_WARN, "CPlatLogMgr::ReleaseInstance", "%ld record(s) not written, writer left behind",
+               g_instance->m_nPosted - g_instance->m_nDone);
   }
   g_instance = nullptr;
 }
+
+bool CPlatLogMgr::WriterLeftBehind() { return g_writerLeftBehind; }
 
 long CPlatLogMgr::PendingRecords() {
   std::lock_guard<std::mutex> lock(g_instanceMutex);

@@ -246,6 +246,8 @@ TEST_F(PlatLogTest, ReleaseIsBoundedWhileTheGatewayIsSlow) {
   // The release did not wait for the gateway's answer: the SOAP record,
   // which follows it, has not gone out yet.
   EXPECT_EQ(operLog_.RequestCount(), 0u);
+  // The program is told to end without its exit-time teardown.
+  EXPECT_TRUE(CPlatLogMgr::WriterLeftBehind());
   // The record still finishes on its own thread, with the manager kept for it.
   EXPECT_TRUE(WaitFor([&] { return operLog_.RequestCount() == 1u; }));
 }

@@ -1,6 +1,7 @@
 #include "CLiveView.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "FileClaim.h"
 #include "WorkerResults.h"
 #include "codepage/codepage.h"
 #include "protocol/ClipRecordParam.h"
@@ -30,16 +32,6 @@ int32_t Now() { return static_cast<int32_t>(std::time(nullptr)); }
 // Playback keys are 100 + the cell's index.
 constexpr int kFirstPlaybackKey = 100;
 
-// The file name of picture i of a series: "<stem>_<i>.<ending>" from the second on.
-std::string SeriesPath(const std::string& path, int index) {
-  if (index == 0) return path;
-  const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
-  const bool hasEnding = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  const std::string suffix = "_" + std::to_string(index);
-  return hasEnding ? path.substr(0, dot) + suffix + path.substr(dot) : path + suffix;
-}
-
 // A snapshot request: the first picture's path, its record so far, and the series.
 struct SnapSeries {
   std::string path;
@@ -54,17 +46,27 @@ struct SnapSeries {
 // the cell's thread. capture(path, width, height) writes one picture.
 void TakeSeries(const SnapSeries& series, int key, const std::string& indexCode,
                 const std::function<bool(const std::string&, int&, int&)>& capture) {
+  // Picture i of a series is "<stem>_<i>.<ending>" from the second on; a
+  // name another picture holds already moves it on to the next number.
+  int next = 0;
   for (int i = 0; i < series.count; ++i) {
     // The series is spaced by the interval the user chose.
     if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(series.interval));
-    const std::string picture = SeriesPath(series.path, i);
+    const CLAIMED_FILE claimed = ClaimFreeFile(series.path, next);
+    if (claimed.path.empty()) {
+      LIVE_LOG(5, "Cell %d: no free file name for %s", key, series.path.c_str());
+      return;
+    }
+    next = claimed.index + 1;
+    const std::string& picture = claimed.path;
     int width = 0, height = 0;
     if (!capture(picture, width, height)) {
+      std::remove(picture.c_str());
       LIVE_LOG(5, "Cell %d: no picture for %s", key, picture.c_str());
       return;
     }
     SNAP_FILE_INFO info = series.file;
-    codepage::CopyField(info.fileName, picture.substr(picture.find_last_of('/') + 1));
+    codepage::CopyField(info.fileName, FileNameOf(picture));
     codepage::CopyField(info.camera, indexCode);
     info.beginTime = info.endTime = Now();
     SendCopyData(series.result, PLAY_COPYDATA_SNAPFILE, &info, sizeof info);

@@ -1,11 +1,13 @@
 #include "CVellicorWorker.h"
 
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 
 #include "CommandLog.h"
+#include "FileClaim.h"
 #include "WorkerResults.h"
 #include "SnapFolderRule.h"
 #include "TestPicture.h"
@@ -226,10 +228,14 @@ void CVellicorWorker::OnSnapshot(const SNAPSHOT_PARAM& param) {
       WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Cell %d plays nothing: no snapshot", param.windowKey);
     return;
   }
-  if (!SaveTestPicture(path, bmp, Field(param.cameraName) + " " + Stamp())) {
+  // Another picture of the camera in the same second keeps its file.
+  const std::string picture = ClaimFreeFile(path).path;
+  if (picture.empty() || !SaveTestPicture(picture, bmp, Field(param.cameraName) + " " + Stamp())) {
+    if (!picture.empty()) std::remove(picture.c_str());
     WORKER_LOG(5, "CVellicorWorker::OnSnapshot", "Snapshot %s not written", path.c_str());
     return;
   }
+  CopyField(file.fileName, FileNameOf(picture));
   file.beginTime = file.endTime = Now();
   CopyField(file.camera, IndexCodeOf(param.windowKey));
   SendCopyData(param.resultWindow, PLAY_COPYDATA_SNAPFILE, &file, sizeof file);

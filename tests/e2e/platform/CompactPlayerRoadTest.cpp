@@ -1,7 +1,9 @@
 // The compact player as a person uses it: dragged wider by its right edge,
 // its bar's right-hand buttons go along to the new edge; switched to
 // playback from its menu, paused and made wider, the paused picture stays;
-// a camera that may only be watched live refuses the switch with its text.
+// a camera that may only be watched live refuses the switch with its text;
+// closed by the playback bar's button right after a playback, the program
+// ends cleanly.
 #include <chrono>
 #include <string>
 
@@ -123,7 +125,8 @@ class e2eCompactPlayerRoadTest : public RoadFixture {
     Ended();
   }
   void Ended() {
-    EXPECT_EQ(box_.WaitExit(player_, kLimitMs), 0);
+    // A crash at the end shows as an exit code other than 0.
+    EXPECT_EQ(box_.WaitExit(player_, kLimitMs), 0) << "the player's exit\n" << box_.LogOf("compact");
     EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
   }
 
@@ -183,11 +186,27 @@ TEST_F(e2eCompactPlayerRoadTest, APausedPlaybackPictureIsDrawnAgainAfterAnEdgeRe
       << box_.WorkerLog() << box_.LogOf("compact");
   EXPECT_LT(RightButtonGap(s, box_now_), 60) << "the playback bar's buttons stayed behind";
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_compact_paused_resized.png")));
-  // Closing right after a playback was stopped by the bar's close button
-  // races the sending of that stop's operation-log record with the
-  // program's end (the record's TLS set-up meets a library already taken
-  // down): the window is closed instead.
-  CloseWindow();
+  CloseByBar();
+}
+
+// Playback of the camera, and the playback bar's close button at once: the
+// program ends by itself with exit code 0 each time, the operation record of
+// the stopped playback racing the program's end (a record still on its way
+// then must not reach the TLS layer once exit has begun taking it down).
+TEST_F(e2eCompactPlayerRoadTest, ClosingByThePlaybackBarRightAfterAPlaybackEndsCleanly) {
+  constexpr int kRounds = 3;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(OpenPlaying("compact"));
+    ASSERT_NO_FATAL_FAILURE(SwitchToPlayback());
+    EXPECT_TRUE(box_.WaitFor([&] { return CountOf(platform_.Journal(), "recording PLAY ") >= round; }, kLimitMs))
+        << platform_.Journal();
+    ASSERT_TRUE(WaitScreen([&](const ScreenCells& now) { return YellowIn(now, box_now_) > 1000; }))
+        << "no recording shown\n" << box_.WorkerLog();
+    if (round == 1) EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_compact_playback_before_close.png")));
+    ASSERT_NO_FATAL_FAILURE(CloseByBar());
+    if (HasFailure()) break;
+  }
 }
 
 // The camera that may only be watched live: the switch to playback shows

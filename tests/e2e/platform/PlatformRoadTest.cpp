@@ -349,3 +349,47 @@ TEST_F(e2ePlatformRoadTest, ASnapshotClickedOnAPlayingCellLandsInThePictureListA
   EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
   EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
 }
+
+// Three quick clicks on one cell's snapshot button, within about a second:
+// three pictures, none overwriting another, each a row of the picture list
+// with its thumbnail.
+TEST_F(e2ePlatformRoadTest, QuickSnapshotsOfOneCellKeepEveryPicture) {
+  const fs::path pictures = WriteSnapFolders();
+  const pid_t client = Open("live4", "client");
+  ASSERT_TRUE(AtLeast(FourCellsPlaying().YellowPerCell(), kBarPixels)) << box_.WorkerLog();
+  // Three pixels apart, so that no two clicks make a double click.
+  for (const int x : {14, 17, 20}) ClickInClient(x, 72);
+  constexpr size_t kShots = 3;
+  std::vector<fs::path> shots;
+  const auto takeStock = [&] {
+    shots.clear();
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+      if (entry.path().extension() == ".jpg" &&
+          RunTool("identify -format '%m %w %h' '" + entry.path().string() + "'") == "JPEG 640 360")
+        shots.push_back(entry.path());
+    }
+    return shots.size() >= kShots;
+  };
+  EXPECT_TRUE(box_.WaitFor(takeStock, kLimitMs))
+      << "waited for " << kShots << " pictures, saw " << shots.size() << "\n" << box_.LogOf("client");
+  EXPECT_EQ(shots.size(), kShots);
+  // The list's rows, 64 pixels apart under the camera's group: one
+  // thumbnail (the pattern's yellow bar) per picture, and no row more.
+  Display* dpy = XOpenDisplay(x_.Name().c_str());
+  ASSERT_NE(dpy, nullptr);
+  const Window main = FindMapped(dpy, "平台播放器");
+  ASSERT_NE(main, 0u);
+  const auto thumbnailAt = [&](int row) {
+    int yellow = 0;
+    for (int x = 788; x < 862; x += 2) yellow += YellowPixel(PixelAt(dpy, main, x, 205 + 64 * row)) ? 1 : 0;
+    return yellow >= 3;
+  };
+  EXPECT_TRUE(box_.WaitFor([&] { return thumbnailAt(0) && thumbnailAt(1) && thumbnailAt(2); }, kLimitMs))
+      << "rows with a thumbnail: " << thumbnailAt(0) << thumbnailAt(1) << thumbnailAt(2);
+  EXPECT_FALSE(thumbnailAt(3)) << "a fourth row";
+  XCloseDisplay(dpy);
+  EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_quick_snapshots.png")));
+  PostMessageA(box_.MainWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(box_.WaitExit(client, kLimitMs), 0);
+  EXPECT_TRUE(box_.WaitFor([&] { return LeftBehind().empty(); }, kLimitMs));
+}

@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <set>
+#include <string>
 
 #include "WorkerTestSupport.h"
 #include "codepage/codepage.h"
@@ -137,6 +139,60 @@ TEST_F(SnapFolderTest, AnotherProcessCannotCommandAClientsWorker) {
   const std::string refusal = "Command from process " + std::to_string(getpid()) + " refused";
   EXPECT_NE(ReadWorkerLog().find(refusal), std::string::npos);
   EXPECT_TRUE(client_->copyData.empty());
+}
+
+// Pictures of one cell taken within one second, named after the camera or by
+// the command, each keep their own file, and each record names the file
+// written for it.
+TEST_F(SnapFolderTest, SnapshotsOfOneCellInOneSecondKeepEveryPicture) {
+  const fs::path pictures = TestRoot() / "same-second-pictures";
+  client_->WriteSnapConfig(pictures.string(), pictures.string());
+  StartWorker();
+
+  struct Case {
+    const char* what;
+    const char* cameraName;
+    const char* fileName;  // empty: the worker names the file
+    int shots;
+  };
+  const Case cases[] = {{"named after the camera", "Gate East", "", 3},
+                        {"named by the command", "Gate West", "same.jpg", 3},
+                        {"a name without an ending", "Gate North", "plain", 2}};
+  size_t expected = 0;
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.shots; ++i) {
+      SNAPSHOT_PARAM snap;
+      snap.windowKey = 200;
+      snap.resultWindow = client_->Wnd();
+      codepage::CopyField(snap.folder, pictures.string());
+      codepage::CopyField(snap.cameraName, c.cameraName);
+      if (*c.fileName != '\0') {
+        snap.useFileName = 1;
+        codepage::CopyField(snap.fileName, c.fileName);
+      }
+      ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_SNAPSHOT, &snap, sizeof snap), 1) << c.what;
+    }
+    expected += static_cast<size_t>(c.shots);
+  }
+  ASSERT_TRUE(client_->PumpUntil([&] { return client_->copyData.size() == expected; }))
+      << "waited for " << expected << " snapshot records, saw " << client_->copyData.size();
+
+  std::set<std::string> named;
+  for (const auto& record : client_->copyData) {
+    ASSERT_EQ(record.bytes.size(), sizeof(SNAP_FILE_INFO));
+    SNAP_FILE_INFO file;
+    std::memcpy(&file, record.bytes.data(), sizeof file);
+    const std::string name = file.fileName;
+    EXPECT_TRUE(named.insert(name).second) << "two records name " << name;
+    EXPECT_TRUE(fs::is_regular_file(pictures / name)) << name;
+    EXPECT_GT(fs::file_size(pictures / name), 0u) << name << " holds no picture";
+  }
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(pictures)) files += entry.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, expected) << "pictures on disk";
+  // A name taken already gives way to the next numbered one.
+  for (const char* name : {"same.jpg", "same_1.jpg", "same_2.jpg", "plain", "plain_1"})
+    EXPECT_EQ(named.count(name), 1u) << name;
 }
 
 }  // namespace

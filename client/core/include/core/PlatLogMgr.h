@@ -5,7 +5,9 @@
 //
 // Release stops the thread with a bound of 1000 ms. A record still being
 // written then (a slow platform) is left to finish on its own: the manager
-// is not freed under it but parked until the process ends.
+// is not freed under it but parked until the process ends, records still
+// queued behind it are dropped, and WriterLeftBehind tells the program to end
+// without running its exit-time teardown under that write.
 #pragma once
 
 #include <atomic>
@@ -23,6 +25,8 @@ class CPlatLogMgr : public CTaskQueue {
   static void ReleaseInstance();
   // Records posted and not yet written (0 without a manager).
   static long PendingRecords();
+  // True once a release gave up on a record still being written.
+  static bool WriterLeftBehind();
 
   // Queues a copy of the record and returns 1 at once.
   int PostPlatLog(const PLAT_LOG_INFO& info);
