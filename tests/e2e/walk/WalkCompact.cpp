@@ -65,10 +65,12 @@ TEST_F(WalkCompact, ThePauseHoldsThePictureAndPlaysOn) {
   ASSERT_TRUE(w().Click(kPause));
   w().Pause(1000);
   // Held: the picture's area (above the toolbar) shows the same a while later.
+  int left = 0, top = 0;
+  ASSERT_TRUE(w().Origin(left, top)) << "the player's window is not on the screen";
   const auto changed = [&](const ScreenCells& a, const ScreenCells& b) {
     int count = 0;
-    for (int y = 30; y < kHeight - 30; y += 2)
-      for (int x = 0; x < kWidth; x += 2) count += w().At(a, {x, y}) != w().At(b, {x, y});
+    for (int y = top + 30; y < top + kHeight - 30; ++y)
+      for (int x = left; x < left + kWidth; ++x) count += a.Pixel(x, y) != b.Pixel(x, y);
     return count;
   };
   const ScreenCells held = w().Screen();
