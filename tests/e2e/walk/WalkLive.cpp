@@ -60,6 +60,8 @@ constexpr Place kLockCheck = InPanel(20, 24 + 149), kLockTime = InPanel(118, 24 
 // one button) centred over the main window.
 constexpr Place kLockMinutes{931, 545}, kLockOk{930, 571}, kNoticeOk{512, 401};
 constexpr Place kPresetEdit = InPanel(97, 24 + 190 + 16), kPresetList = InPanel(37, 24 + 190 + 16);
+// The first row of the preset list opened from that combo.
+constexpr Place kPresetListRow = InPanel(30, 24 + 190 + 16 + 25);
 // The top arrow the cell's PTZ check puts over its picture.
 constexpr Place kCellUpArrow{198, 95};
 
@@ -243,18 +245,22 @@ TEST_F(WalkLive, ThePanelsPresetIsSetUnderATypedNameAndCalled) {
   EXPECT_TRUE(w().WaitDialog(300, 176, false)) << "the preset dialog stayed after 保存";
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=8 ") != npos; }))
       << "the preset was not set at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
-  // The preset's number in the panel, then 调用.
-  ASSERT_TRUE(w().Click(kPresetEdit));
-  ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
-  ASSERT_TRUE(w().Type("3"));
+  // The saved preset comes into the panel's list (it opens below the
+  // combo, its one row under the panel's bottom edge): chosen there, 调用
+  // calls it at the gateway.
+  ASSERT_TRUE(w().Click(kPresetList));
+  const Area row{kPresetListRow.x - 20, kPresetListRow.y - 8, kPresetListRow.x + 20, kPresetListRow.y + 8};
+  const auto dark = [](uint32_t rgb) { return (rgb & 0xFF) < 0x80 && (rgb >> 8 & 0xFF) < 0x80; };
+  ScreenCells listed;
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return w().Count(s, row, dark) > 15; }, &listed))
+      << "the saved preset is not in the panel's list: " << w().Count(listed, row, dark) << " dark pixels in its row";
+  w().Shot("live_preset_list");
+  ASSERT_TRUE(w().Click(kPresetListRow));
+  const size_t called = w().JournalMark();
   ASSERT_TRUE(w().Click(kPanelCall));
-  const bool called = w().WaitFor([&] { return w().JournalSince(mark).find("command=39 ") != npos; }, 10000);
+  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(called).find("command=39 ") != npos; }))
+      << "the chosen preset was not called at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
   w().Shot("live_preset_call");
-  if (!called) {
-    GTEST_SKIP() << "a preset set from the panel does not come into its list, and 调用 stays disabled (found by this "
-                    "walk)";
-  }
-
 }
 
 // The cruise editor from the panel's cruise page: 添加 adds a point to the
