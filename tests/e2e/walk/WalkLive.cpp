@@ -256,10 +256,13 @@ TEST_F(WalkLive, ThePanelsPresetIsSetUnderATypedNameAndCalled) {
       << "the saved preset is not in the panel's list: " << w().Count(listed, row, dark) << " dark pixels in its row";
   w().Shot("live_preset_list");
   ASSERT_TRUE(w().Click(kPresetListRow));
-  const size_t called = w().JournalMark();
+  const size_t called = w().JournalMark(), calledAtWorker = w().WorkerMark();
   ASSERT_TRUE(w().Click(kPanelCall));
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(called).find("command=39 ") != npos; }))
       << "the chosen preset was not called at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
+  // The name stands for the number it was saved under.
+  EXPECT_NE(w().WorkerSince(calledAtWorker).find("command=39 action=0 param=3 "), npos)
+      << "the call is not for preset 3\n" << w().WorkerSince(calledAtWorker);
   w().Shot("live_preset_call");
 }
 
