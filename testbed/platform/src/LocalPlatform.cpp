@@ -265,6 +265,9 @@ std::string LocalPlatform::StartServices() {
   // Every camera plays the media server's moving test pattern live, and
   // the recordings server's pattern of the asked time in playback.
   live_->Answer(LIVE_CAMERA{});
+  // The service keeps the preset and cruise-path names the client saves and
+  // lists them back to the PTZ panel.
+  live_->service.KeepPresets();
   MediaServer::Options recorded;
   recorded.recordings = true;
   recordings_ = std::make_unique<MediaServer>(recorded);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "PlatformSettings.h"
+#include "gemmroth/gemmroth.h"
 
 namespace fs = std::filesystem;
 
@@ -295,5 +297,43 @@ TEST_F(PlatformProgramTest, ThePortsOfARunAreTakenAgainAfterARestart) {
     kill(pid_, SIGTERM);
     EXPECT_EQ(Exit(20000), 0) << "run " << run;
     close(fd);
+  }
+}
+
+// The video-management service keeps the names the client saves, per
+// camera and kind, and lists them back: a preset and a cruise path saved
+// for one camera come in that camera's lists of their kinds only.
+TEST_F(PlatformProgramTest, ThePtzNamesSavedAtTheServiceComeInItsLists) {
+  Start({"--settings", Settings(FreePorts()).string(), "--out", (root_ / "out").string()});
+  const fs::path state = root_ / "out" / "platform.state";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const int port = std::atoi(ReadState(state)["vms_port"].c_str());
+  ASSERT_GT(port, 0) << "no vms_port in the state\n" << ReadAll(state) << ReadAll(root_ / "stderr");
+  struct Saved {
+    int kind, number;
+    const char* name;
+  };
+  for (const Saved& saved : {Saved{0, 3, "Gate"}, Saved{1, 2, "Round"}}) {
+    CMS_PRESETINFO record{};
+    record.num = saved.number;
+    std::strcpy(record.name, saved.name);
+    record.flag = 1;
+    record.type = saved.kind;
+    ASSERT_EQ(VmsCuClient_AddPreset("cam-1", "127.0.0.1", port, false, record), 0) << saved.name;
+  }
+  struct Listed {
+    const char* camera;
+    int kind;
+    const char* rows;
+  };
+  for (const Listed& c : {Listed{"cam-1", 0, "<rows><row type=\"0\" presetId=\"3\" name=\"Gate\" indexNo=\"3\"/></rows>"},
+                          Listed{"cam-1", 1, "<rows><row type=\"1\" presetId=\"2\" name=\"Round\" indexNo=\"2\"/></rows>"},
+                          Listed{"cam-2", 0, "<rows></rows>"}}) {
+    std::string answer;
+    EXPECT_EQ(VmsCuClient_GetPresetInfo(c.camera, "127.0.0.1", port, false, c.kind, answer), 0);
+    EXPECT_EQ(answer, c.rows) << c.camera << " kind " << c.kind;
   }
 }

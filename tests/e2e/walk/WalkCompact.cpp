@@ -64,12 +64,29 @@ TEST_F(WalkCompact, FullScreenAndEsc) {
 TEST_F(WalkCompact, ThePauseHoldsThePictureAndPlaysOn) {
   ASSERT_TRUE(w().Click(kPause));
   w().Pause(1000);
-  EXPECT_FALSE(Moves(1500)) << "the picture moves after the pause";
+  // Held: the picture's area (above the toolbar) shows the same a while later.
+  int left = 0, top = 0;
+  ASSERT_TRUE(w().Origin(left, top)) << "the player's window is not on the screen";
+  const auto changed = [&](const ScreenCells& a, const ScreenCells& b) {
+    int count = 0;
+    for (int y = top + 30; y < top + kHeight - 30; ++y)
+      for (int x = left; x < left + kWidth; ++x) count += a.Pixel(x, y) != b.Pixel(x, y);
+    return count;
+  };
+  const ScreenCells held = w().Screen();
+  w().Pause(1500);
+  EXPECT_LT(changed(held, w().Screen()), 20) << "the picture moves after the pause";
   w().Shot("compact_paused");
+  const size_t worker = w().WorkerMark();
   ASSERT_TRUE(w().Click(kPause));
-  const bool moves = Moves(kLimitMs);
+  // The picture comes back first; only a shown picture can be seen moving.
+  ScreenCells back;
+  ASSERT_TRUE(w().WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= kBarPixels; }, &back))
+      << "no picture after the button again: " << Sum(back.YellowPerCell()) << " pattern pixels\n"
+      << w().WorkerSince(worker);
+  EXPECT_TRUE(Moves(kLimitMs)) << "the live picture does not move on after the button again\n"
+                               << w().WorkerSince(worker);
   w().Shot("compact_played_on");
-  if (!moves) GTEST_SKIP() << "the player's live picture does not move on after its button again (found by this walk)";
 }
 
 // An edge dragged wider: the cell bar and the toolbar follow the new right

@@ -4,6 +4,7 @@
 // cells' bar buttons, the PTZ panel with its presets, cruise editor and
 // lock, the video parameters, snapshots and clips, the camera list and the
 // wall.
+#include <chrono>
 #include <string>
 
 #include "WalkSupport.h"
@@ -60,6 +61,8 @@ constexpr Place kLockCheck = InPanel(20, 24 + 149), kLockTime = InPanel(118, 24 
 // one button) centred over the main window.
 constexpr Place kLockMinutes{931, 545}, kLockOk{930, 571}, kNoticeOk{512, 401};
 constexpr Place kPresetEdit = InPanel(97, 24 + 190 + 16), kPresetList = InPanel(37, 24 + 190 + 16);
+// The first row of the preset list opened from that combo.
+constexpr Place kPresetListRow = InPanel(30, 24 + 190 + 16 + 25);
 // The top arrow the cell's PTZ check puts over its picture.
 constexpr Place kCellUpArrow{198, 95};
 
@@ -243,18 +246,46 @@ TEST_F(WalkLive, ThePanelsPresetIsSetUnderATypedNameAndCalled) {
   EXPECT_TRUE(w().WaitDialog(300, 176, false)) << "the preset dialog stayed after 保存";
   EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=8 ") != npos; }))
       << "the preset was not set at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
-  // The preset's number in the panel, then 调用.
-  ASSERT_TRUE(w().Click(kPresetEdit));
-  ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
-  ASSERT_TRUE(w().Type("3"));
-  ASSERT_TRUE(w().Click(kPanelCall));
-  const bool called = w().WaitFor([&] { return w().JournalSince(mark).find("command=39 ") != npos; }, 10000);
-  w().Shot("live_preset_call");
-  if (!called) {
-    GTEST_SKIP() << "a preset set from the panel does not come into its list, and 调用 stays disabled (found by this "
-                    "walk)";
+  // The saved preset comes into the panel's list (it opens below the
+  // combo, its one row under the panel's bottom edge, dark text on white):
+  // chosen there, its name stands in the panel's edit. The list is asked
+  // for again after the save and may come while it is open: as a person
+  // would, it is opened again until the choice stays.
+  const Area row{kPresetListRow.x - 20, kPresetListRow.y - 8, kPresetListRow.x + 20, kPresetListRow.y + 8};
+  const Area edit{kPresetEdit.x - 20, kPresetEdit.y - 6, kPresetEdit.x + 20, kPresetEdit.y + 6};
+  const auto dark = [](uint32_t rgb) { return (rgb & 0xFF) < 0x80 && (rgb >> 8 & 0xFF) < 0x80; };
+  const auto white = [](uint32_t rgb) { return rgb == 0xFFFFFF; };
+  const auto listed = [&](const ScreenCells& s) { return w().Count(s, row, white) > 200 && w().Count(s, row, dark) > 15; };
+  const auto chosen = [&](const ScreenCells& s) { return w().Count(s, edit, dark) > 10; };
+  bool shown = false, stays = false;
+  ScreenCells last;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMs);
+  while (!stays && std::chrono::steady_clock::now() < until) {
+    ASSERT_TRUE(w().Click(kPresetList));
+    shown = w().WaitScreen(listed, &last, 3000);
+    if (!shown) {
+      ASSERT_TRUE(w().Key({"Escape"}));
+      continue;
+    }
+    w().Shot("live_preset_list");
+    ASSERT_TRUE(w().Click(kPresetListRow));
+    stays = w().WaitScreen(chosen, &last, 2000);
+    if (stays) {
+      w().Pause(500);
+      stays = chosen(w().Screen());
+    }
   }
-
+  ASSERT_TRUE(shown) << "the saved preset is not in the panel's list: " << w().Count(last, row, white) << " white and "
+                     << w().Count(last, row, dark) << " dark pixels in its row";
+  ASSERT_TRUE(stays) << "the chosen preset's name does not stay in the panel's edit";
+  const size_t called = w().JournalMark(), calledAtWorker = w().WorkerMark();
+  ASSERT_TRUE(w().Click(kPanelCall));
+  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(called).find("command=39 ") != npos; }))
+      << "the chosen preset was not called at the gateway\n" << w().JournalSince(mark) << w().WorkerSince(worker);
+  // The name stands for the number it was saved under.
+  EXPECT_NE(w().WorkerSince(calledAtWorker).find("command=39 action=0 param=3 "), npos)
+      << "the call is not for preset 3\n" << w().WorkerSince(calledAtWorker);
+  w().Shot("live_preset_call");
 }
 
 // The cruise editor from the panel's cruise page: 添加 adds a point to the
