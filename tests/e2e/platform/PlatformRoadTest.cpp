@@ -175,7 +175,8 @@ TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawi
       10000))
       << "the cells' clocks did not move on: changed per cell " << Counts(after.ChangedPerCell(last))
       << ", yellow per cell then " << Counts(after.YellowPerCell()) << " and now " << Counts(last.YellowPerCell())
-      << "; workers running: " << box_.Workers().size() << "; the worker log ends:\n"
+      << "; workers running: " << box_.Workers().size() << ", platform running: " << KavrelSandbox::IsAlive(platform_.Pid())
+      << ", client running: " << KavrelSandbox::IsAlive(client) << "; the worker log ends:\n"
       << Tail(box_.WorkerLog()) << "\nthe client log ends:\n" << Tail(box_.LogOf("client"));
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_foreign_messages.png")));
   // A click on the playback tab takes the live cells off the screen, and the
