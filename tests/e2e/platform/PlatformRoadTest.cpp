@@ -49,12 +49,26 @@ bool AtLeast(const std::array<int, 4>& counts, int least) {
   return true;
 }
 
+std::string Counts(const std::array<int, 4>& counts) {
+  return std::to_string(counts[0]) + " " + std::to_string(counts[1]) + " " + std::to_string(counts[2]) + " " +
+         std::to_string(counts[3]);
+}
+
+// The last lines of a log.
+std::string Tail(const std::string& log, size_t lines = 25) {
+  size_t at = log.size();
+  while (lines-- > 0 && at != npos && at > 0) at = log.rfind('\n', at - 1);
+  return at == npos ? log : log.substr(at);
+}
+
 class e2ePlatformRoadTest : public RoadFixture {
  protected:
-  // Waits until the four cells show the test pattern; the screen then.
+  // Waits until the four cells show the test pattern; the screen then. The
+  // top row alone, its bars cut in halves, is not four cells.
   ScreenCells FourCellsPlaying() {
     ScreenCells screen;
-    WaitScreen([](const ScreenCells& s) { return AtLeast(s.YellowPerCell(), kBarPixels); }, &screen);
+    WaitScreen([](const ScreenCells& s) { return s.QuartersApart() && AtLeast(s.YellowPerCell(), kBarPixels); },
+               &screen);
     return screen;
   }
 
@@ -100,7 +114,9 @@ TEST_F(e2ePlatformRoadTest, FourLiveCellsMoveInTheClientsWindowUntilItIsClosed) 
 // client goes on drawing and answers a person's clicks.
 TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawingAndAnsweringClicks) {
   const pid_t client = Open("live4", "client");
-  ASSERT_TRUE(AtLeast(FourCellsPlaying().YellowPerCell(), kBarPixels)) << box_.WorkerLog();
+  const ScreenCells playing = FourCellsPlaying();
+  ASSERT_TRUE(playing.QuartersApart() && AtLeast(playing.YellowPerCell(), kBarPixels))
+      << "yellow per cell " << Counts(playing.YellowPerCell()) << "\n" << box_.WorkerLog();
   const HWND main = box_.MainWindow();
   // The live page names itself as the result window of each start.
   const std::string log = box_.WorkerLog();
@@ -150,7 +166,18 @@ TEST_F(e2ePlatformRoadTest, PointerMessagesFromAnotherProcessLeaveTheClientDrawi
 
   // The cells go on moving on the screen.
   const ScreenCells after = ScreenCells::Read(x_.Name());
-  EXPECT_TRUE(pumpingWait([&] { return AtLeast(after.ChangedPerCell(ScreenCells::Read(x_.Name())), 20); }, 10000));
+  ScreenCells last;
+  EXPECT_TRUE(pumpingWait(
+      [&] {
+        last = ScreenCells::Read(x_.Name());
+        return AtLeast(after.ChangedPerCell(last), 20);
+      },
+      10000))
+      << "the cells' clocks did not move on: changed per cell " << Counts(after.ChangedPerCell(last))
+      << ", yellow per cell then " << Counts(after.YellowPerCell()) << " and now " << Counts(last.YellowPerCell())
+      << "; workers running: " << box_.Workers().size() << ", platform running: " << KavrelSandbox::IsAlive(platform_.Pid())
+      << ", client running: " << KavrelSandbox::IsAlive(client) << "; the worker log ends:\n"
+      << Tail(box_.WorkerLog()) << "\nthe client log ends:\n" << Tail(box_.LogOf("client"));
   EXPECT_TRUE(ScreenShot(ArtifactPath("e2e_platform_foreign_messages.png")));
   // A click on the playback tab takes the live cells off the screen, and the
   // close button ends the client.

@@ -58,6 +58,19 @@ std::array<int, 4> ScreenCells::YellowPerCell() const {
   return count;
 }
 
+bool ScreenCells::QuartersApart() const {
+  const Box box = YellowBox();
+  if (box.right < 0) return false;
+  const int midX = (box.left + box.right) / 2, midY = (box.top + box.bottom) / 2;
+  for (int x = box.left; x <= box.right; ++x) {
+    if (Yellow(x, midY)) return false;
+  }
+  for (int y = box.top; y <= box.bottom; ++y) {
+    if (Yellow(midX, y)) return false;
+  }
+  return true;
+}
+
 std::array<ScreenCells::Box, 4> ScreenCells::YellowBars() const {
   const Box all = YellowBox();
   std::array<Box, 4> bars;

@@ -19,6 +19,10 @@ class ScreenCells {
   // Yellow pixels of the test pattern in each quarter of the yellow area
   // (0 top left, 1 top right, 2 bottom left, 3 bottom right).
   std::array<int, 4> YellowPerCell() const;
+  // Whether the yellow area's middle lines cross no yellow, so that each
+  // quarter holds whole bars of its own cell: a single row or column of
+  // playing cells is cut through its bars and reads as halves in four quarters.
+  bool QuartersApart() const;
   // The colour (0xRRGGBB) at a point of the screen; 0 outside it.
   uint32_t Pixel(int x, int y) const {
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? At(x, y) : 0;
