@@ -510,6 +510,11 @@ void SyncLocked(X11State& s, HWND root, XWin& w) {
     RestackLocked(s);
     if (w.managed) AskInitialStateLocked(s, root, w);
     XMapWindow(s.dpy, w.win);
+    // A window manager drops _NET_WM_STATE when it lets go of a window it
+    // saw unmapped, and may do so after the layer wrote the property for
+    // the next map: an unlisted window asks again once it is mapped (the
+    // manager takes the request after the map, in the order they came).
+    if (w.managed && !w.listed) AskStateLocked(s, w.win, true, s.netWmSkipTaskbar, s.netWmSkipPager);
   }
   if (!visible && w.mapped) {
     // A minimised window is withdrawn from the window manager, which no
