@@ -125,9 +125,14 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
       << s.Pixel(after.left + after.Width() * 9 / 40, after.top + 100);
   w().Shot("compact_resized");
   // The edge back where it was, for the cases after.
+  // (A press that lands while the window still settles from the first
+  // drag moves nothing: a person drags again.)
+  const auto back = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth; };
   ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2}, {kWidth - 1, kHeight / 2}));
-  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth; }, &s))
-      << "the player is " << PlayerBox(s).Width() << " wide after the drag back";
+  if (!w().WaitScreen(back, &s, 5000)) {
+    ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2 + 10}, {kWidth - 1, kHeight / 2 + 10}));
+  }
+  EXPECT_TRUE(w().WaitScreen(back, &s)) << "the player is " << PlayerBox(s).Width() << " wide after the drag back";
 }
 
 // The menu's 预览/回放切换 brings the playback half: its time dialog's 确定
