@@ -108,9 +108,15 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   const Box before = PlayerBox(w().Screen());
   ASSERT_EQ(before.Width(), kWidth) << "the player is not at its size";
   ASSERT_LT(RightButtonGap(w().Screen(), before), 60) << "the bar's buttons stand off its right edge";
+  // (A press that lands while the window still settles moves nothing: a
+  // person drags again.)
+  const auto wide = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth + wider; };
   ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2}, {kWidth - 1 + wider, kHeight / 2}));
   ScreenCells s;
-  ASSERT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth + wider; }, &s))
+  if (!w().WaitScreen(wide, &s, 5000)) {
+    ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2 + 10}, {kWidth - 1 + wider, kHeight / 2 + 10}));
+  }
+  ASSERT_TRUE(w().WaitScreen(wide, &s))
       << "the player is " << PlayerBox(s).Width() << " wide after a drag to " << kWidth + wider;
   const Box after = PlayerBox(s);
   EXPECT_TRUE(w().WaitScreen(
@@ -125,8 +131,6 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
       << s.Pixel(after.left + after.Width() * 9 / 40, after.top + 100);
   w().Shot("compact_resized");
   // The edge back where it was, for the cases after.
-  // (A press that lands while the window still settles from the first
-  // drag moves nothing: a person drags again.)
   const auto back = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth; };
   ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2}, {kWidth - 1, kHeight / 2}));
   if (!w().WaitScreen(back, &s, 5000)) {
