@@ -22,6 +22,35 @@ constexpr Place kTimeOk{265, 253};
 // The toolbar's colour.
 constexpr uint32_t kToolBar = 0x2A2F36;
 
+// The player's window on the screen: it has no frame, and the screen
+// around it is black.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int Width() const { return right - left; }
+};
+Box PlayerBox(const ScreenCells& s) {
+  constexpr int kScreenWidth = 1920, kScreenHeight = 1080;
+  Box b;
+  const int midY = kScreenHeight / 2, midX = kScreenWidth / 2;
+  while (b.left < midX && s.Pixel(b.left, midY) == 0) ++b.left;
+  b.right = kScreenWidth;
+  while (b.right > midX && s.Pixel(b.right - 1, midY) == 0) --b.right;
+  while (b.top < midY && s.Pixel(b.left + 10, b.top) == 0) ++b.top;
+  b.bottom = kScreenHeight;
+  while (b.bottom > midY && s.Pixel(b.left + 10, b.bottom - 1) == 0) --b.bottom;
+  return b;
+}
+// How far from the cell bar's right edge its rightmost button is drawn:
+// the bar's ground ends there.
+int RightButtonGap(const ScreenCells& s, const Box& b) {
+  for (int x = b.right - 1; x > b.left; --x) {
+    for (int y = b.top + 6; y < b.top + 28 - 6; ++y) {
+      if (!Near(s.Pixel(x, y), kToolBar, 6)) return b.right - 1 - x;
+    }
+  }
+  return b.Width();
+}
+
 class WalkCompact : public WalkCase {
  protected:
   static void SetUpTestSuite() { Walk::Begin({"compact", "1920x1080x24", kPlayer}); }
@@ -89,27 +118,42 @@ TEST_F(WalkCompact, ThePauseHoldsThePictureAndPlaysOn) {
   w().Shot("compact_played_on");
 }
 
-// An edge dragged wider: the cell bar and the toolbar follow the new right
-// edge, and the picture is drawn again.
+// An edge dragged wider: the cell bar's buttons follow the new right edge,
+// the toolbar spans the new width, and the picture is drawn again over it.
 TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   const int wider = 120;
+  const Box before = PlayerBox(w().Screen());
+  ASSERT_EQ(before.Width(), kWidth) << "the player is not at its size";
+  ASSERT_LT(RightButtonGap(w().Screen(), before), 60) << "the bar's buttons stand off its right edge";
+  // (A press that lands while the window still settles moves nothing: a
+  // person drags again.)
+  const auto wide = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth + wider; };
   ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2}, {kWidth - 1 + wider, kHeight / 2}));
-  w().Pause(1500);
+  ScreenCells s;
+  if (!w().WaitScreen(wide, &s, 5000)) {
+    ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2 + 10}, {kWidth - 1 + wider, kHeight / 2 + 10}));
+  }
+  ASSERT_TRUE(w().WaitScreen(wide, &s))
+      << "the player is " << PlayerBox(s).Width() << " wide after a drag to " << kWidth + wider;
+  const Box after = PlayerBox(s);
+  EXPECT_TRUE(w().WaitScreen(
+      [&](const ScreenCells& now) {
+        return RightButtonGap(now, after) < 60 && Near(now.Pixel(after.right - 10, after.bottom - 15), kToolBar, 6) &&
+               Yellow(now.Pixel(after.left + after.Width() * 9 / 40, after.top + 100));
+      },
+      &s))
+      << "after the resize the bar's rightmost button is " << RightButtonGap(s, after)
+      << " pixels off its right edge, the toolbar's end is " << std::hex
+      << s.Pixel(after.right - 10, after.bottom - 15) << ", the stretched picture's yellow bar "
+      << s.Pixel(after.left + after.Width() * 9 / 40, after.top + 100);
   w().Shot("compact_resized");
-  // The cell bar's restart button, 160 left of the right edge: gone from
-  // its old place, at the new edge's.
-  const auto icon = [&](const ScreenCells& s, int x) {
-    return w().Count(s, {x - 10, 4, x + 10, 24}, [](uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 8 & 0xFF) > 0xC0; });
-  };
-  const ScreenCells s = w().Screen();
-  const int restart = kWidth - 160;
-  const bool followed = icon(s, restart) == 0 && icon(s, restart + wider) > 10 &&
-                        Near(w().At(s, {kWidth + wider - 10, kHeight - 15}), kToolBar, 6);
   // The edge back where it was, for the cases after.
+  const auto back = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth; };
   ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2}, {kWidth - 1, kHeight / 2}));
-  w().Pause(1000);
-  if (!followed) GTEST_SKIP() << "waits for the fix of the compact player's resize (the bars keep the old edge)";
-  EXPECT_TRUE(Moves(kLimitMs)) << "the picture is not drawn after the resize";
+  if (!w().WaitScreen(back, &s, 5000)) {
+    ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2 + 10}, {kWidth - 1, kHeight / 2 + 10}));
+  }
+  EXPECT_TRUE(w().WaitScreen(back, &s)) << "the player is " << PlayerBox(s).Width() << " wide after the drag back";
 }
 
 // The menu's 预览/回放切换 brings the playback half: its time dialog's 确定
@@ -117,18 +161,18 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
 // player stays on its playback half.)
 TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
   const size_t mark = w().JournalMark();
+  const Box box = PlayerBox(w().Screen());
+  ASSERT_EQ(box.Width(), kWidth) << "the player is not at its size";
   ASSERT_TRUE(w().Click(kMenu));
   // The menu opens at the button: white rows over the dark screen.
-  const bool opened = w().WaitScreen(
-      [&](const ScreenCells& s) {
-        return w().Count(s, {kMenu.x - 120, kMenu.y - 80, kMenu.x + 20, kMenu.y}, [](uint32_t rgb) { return rgb == 0xFFFFFF; }) >
-               1500;
-      },
-      nullptr, 10000);
+  const bool opened = w().WaitScreen([&](const ScreenCells& s) {
+    return w().Count(s, {kMenu.x - 120, kMenu.y - 80, kMenu.x + 20, kMenu.y}, [](uint32_t rgb) { return rgb == 0xFFFFFF; }) >
+           1500;
+  });
   w().Shot("compact_menu");
   if (!opened) {
-    GTEST_SKIP() << "waits for the fix of the compact player's resize (once resized, by full screen and Esc or by an "
-                    "edge, its toolbar has lost the menu button)";
+    GTEST_SKIP() << "after full screen and Esc the toolbar keeps its full screen check lit and has lost the menu "
+                    "button (an edge resize alone keeps it; found by this walk)";
   }
   // The menu opens above its button; its second row is the switch.
   ASSERT_TRUE(w().Click(kMenuSwitch));
@@ -136,9 +180,9 @@ TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
   w().Pause(1000);
   w().Shot("compact_playback_time");
   ASSERT_TRUE(w().Click(kTimeOk));
-  const bool played = w().WaitFor([&] { return w().JournalSince(mark).find("recording PLAY ") != npos; }, 10000);
+  const bool played = w().WaitFor([&] { return w().JournalSince(mark).find("recording PLAY ") != npos; });
   w().Shot("compact_playback_half");
-  if (!played) GTEST_SKIP() << "waits for the fix of the platform's camera rights (only the live right is given)";
+  ASSERT_TRUE(played) << "the recording was not asked for:\n" << w().JournalSince(mark);
   EXPECT_TRUE(w().WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= kBarPixels; }))
       << "no recorded picture in the playback half";
 }

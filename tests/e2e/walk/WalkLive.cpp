@@ -469,6 +469,7 @@ TEST_F(WalkLive, TheDigitalZoomShowsADraggedPartOverTheCell) {
 // second click on the clip button of a camera without the clip right
 // stacks no second box, and the main window takes no input.
 TEST_F(WalkLive, TheClipRefusalIsAModalNoticeBox) {
-  GTEST_SKIP() << "waits for the fix of the modal notice box and of the platform's camera rights (every camera "
-                  "has the clip right here, so no refusal shows)";
+  GTEST_SKIP() << "the live-only camera comes only by the platform's web-form link, whose password the running "
+                  "client reads with the launch key it was not started with; the road test "
+                  "e2eLivePageControlsRoadTest.ARefusedClipsNoticeHoldsTheMainWindowUntilItsOkIsClicked walks it";
 }

@@ -3,6 +3,7 @@
 // pointer and the keyboard: the camera list, the time bar (click, double
 // click, drag), the pane's time range, each speed, pause and frame steps,
 // snapshot, clip, download, the cells' bar and the layout pop-up.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -92,6 +93,33 @@ class WalkPlayback : public WalkCase {
     const auto t1 = std::chrono::steady_clock::now();
     if (!c0 || !c1) return std::nullopt;
     return double(*c1 - *c0) / double(std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count());
+  }
+  // The light pixels of the layout pop-up above the toolbar, left of the
+  // page's other controls.
+  struct PopUpBox {
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+  };
+  PopUpBox LayoutPopUp(const ScreenCells& s) {
+    PopUpBox box;
+    int left = 0, top = 0;
+    if (!w().Origin(left, top)) return box;
+    for (int y = top + 380; y < top + 518; ++y) {
+      for (int x = std::max(0, left - 20); x < left + 63; ++x) {
+        const uint32_t c = s.Pixel(x, y);
+        if ((c >> 16 & 0xFF) < 0xD0 || (c >> 8 & 0xFF) < 0xD0 || (c & 0xFF) < 0xD0) continue;
+        box.left = std::min(box.left, x - left);
+        box.right = std::max(box.right, x - left);
+        box.top = std::min(box.top, y - top);
+        box.bottom = std::max(box.bottom, y - top);
+      }
+    }
+    return box;
+  }
+  // Pixels of the message list's title bar (420 wide, centred over the
+  // window) in the colour of the window's own.
+  int ListTitle(const ScreenCells& s) {
+    return w().Count(s, {310, 680 / 2 - 150 + 8, 700, 680 / 2 - 150 + 9},
+                     [](uint32_t rgb) { return Near(rgb, kTitleBlue, 8); });
   }
   ScreenCells screen_;
 };
@@ -273,7 +301,97 @@ TEST_F(WalkPlayback, ADragOfTheTimeBarMovesItsTimes) {
   }
 }
 
+// The layout button's pop-up under the pointer: 55 x 120 (inside its
+// one-pixel frame), its bottom at the button's; away from it, it goes.
+// (Once it is up it covers the button: the click's 40 x 103 pop-up is the
+// page's own test's.)
+TEST_F(WalkPlayback, TheLayoutPopUpHasItsSizeUnderThePointer) {
+  ASSERT_TRUE(w().MoveTo(kArrange));
+  ScreenCells s;
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return LayoutPopUp(now).top <= 430; }, &s))
+      << "the pop-up did not open over the button";
+  w().Shot("playback_arrange_hover");
+  const PopUpBox box = LayoutPopUp(s);
+  EXPECT_EQ(box.left, 7);
+  EXPECT_EQ(box.right - box.left + 1, 55 - 2);
+  EXPECT_EQ(box.top, 429);
+  ASSERT_TRUE(w().MoveTo({400, 300}));
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return LayoutPopUp(now).top > 500; }))
+      << "the pop-up stayed with the pointer away";
+}
+
+// The cell bar's map link (code 17) of a playing cell reaches the worker
+// as command 31.
+TEST_F(WalkPlayback, TheCellBarsMapLinkReachesTheWorker) {
+  GTEST_SKIP() << "the platform's playback links name no camera with a map link (only its web-form generation does, "
+                  "and that one does not play cam-1 back here), so the cell bar shows no code 17 to click";
+  const size_t worker = w().WorkerMark();
+  ASSERT_TRUE(w().Click({238, 71}));
+  EXPECT_TRUE(w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 31 ") != npos; }, 5000))
+      << w().WorkerSince(worker);
+  w().Shot("playback_map_link");
+}
+
+// The download button: the span dialog, 确定, and the worker is asked to
+// download (command 7); the tool's start is told in the message list.
+TEST_F(WalkPlayback, TheDownloadReachesTheWorkerAndTheMessageListTellsTheToolsStart) {
+  const size_t worker = w().WorkerMark();
+  // The first cell chosen, then the toolbar's download.
+  ASSERT_TRUE(w().Click({200, 200}));
+  ASSERT_TRUE(w().Click(kDownload));
+  ASSERT_TRUE(w().WaitDialog(360, 200)) << "no span dialog after the download button";
+  w().Shot("playback_download_dialog");
+  ASSERT_TRUE(w().Click(InDialog(360, 200, {195, 167})));
+  EXPECT_TRUE(w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 7 ") != npos; }))
+      << "no download command at the worker:\n" << w().WorkerSince(worker);
+  EXPECT_TRUE(w().WaitFor([&] { return fs::exists(w().ToolLog()); })) << "the download tool did not start";
+  // The message list in the middle of the window, the tool's start in its
+  // first row: dark text on the white list.
+  ScreenCells s;
+  EXPECT_TRUE(w().WaitScreen(
+      [&](const ScreenCells& now) {
+        return ListTitle(now) > 350 &&
+               w().Count(now, {320, 254, 700, 268}, [](uint32_t rgb) {
+                 return (rgb >> 16 & 0xFF) < 0xD0 || (rgb >> 8 & 0xFF) < 0xD0 || (rgb & 0xFF) < 0xD0;
+               }) >= 100;
+      },
+      &s))
+      << "no message list with a row: " << ListTitle(s) << " pixels of its title bar";
+  w().Pause(500);
+  w().Shot("playback_download_message");
+  // Closed by its X: over the cells it hides their clocks from the cases
+  // after.
+  ASSERT_TRUE(w().Click({(1024 - 420) / 2 + 403, 680 / 2 - 150 + 15}));
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return ListTitle(now) < 100; }, &s))
+      << "the message list stayed after its X: " << ListTitle(s) << " pixels of its title bar";
+}
+
+// The message list, shown by a download's report, leaves the header's
+// logo, title and page radios uncovered, and closes with its X.
+TEST_F(WalkPlayback, TheMessageListClosesWithItsX) {
+  const ScreenCells head = w().Screen();
+  if (ListTitle(head) < 350) {
+    ASSERT_TRUE(w().Click({200, 200}));
+    ASSERT_TRUE(w().Click(kDownload));
+    ASSERT_TRUE(w().WaitDialog(360, 200)) << "no span dialog after the download button";
+    ASSERT_TRUE(w().Click(InDialog(360, 200, {195, 167})));
+  }
+  ScreenCells s;
+  ASSERT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return ListTitle(now) > 350; }, &s))
+      << "no message list in the middle of the window: " << ListTitle(s) << " pixels of its title bar";
+  EXPECT_TRUE(Near(w().At(s, {26, 28}), 0x1E90FF, 30)) << "the logo is covered: " << std::hex << w().At(s, {26, 28});
+  EXPECT_EQ(w().Count(s, {0, 0, 600, 40}, [](uint32_t rgb) { return rgb == 0xFFFFFF; }),
+            w().Count(head, {0, 0, 600, 40}, [](uint32_t rgb) { return rgb == 0xFFFFFF; }))
+      << "the header's title and radios changed under the message list";
+  w().Shot("playback_message_list");
+  ASSERT_TRUE(w().Click({(1024 - 420) / 2 + 403, 680 / 2 - 150 + 15}));
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& now) { return ListTitle(now) < 100; }, &s))
+      << "the message list stayed after its X: " << ListTitle(s) << " pixels of its title bar";
+  w().Shot("playback_message_list_closed");
+}
+
 // The full screen check: the cells cover the screen; Esc brings the page back.
+// (Last: when Esc fails, the page may stay in full screen.)
 TEST_F(WalkPlayback, FullScreenAndEsc) {
   const int window = Sum(screen_.YellowPerCell());
   ASSERT_TRUE(w().Click(kFullScreen));
@@ -288,58 +406,11 @@ TEST_F(WalkPlayback, FullScreenAndEsc) {
   if (!back) {
     // Out by the full screen check again, as a person would.
     w().ClickScreen(1900, 1070);
+    if (!w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) < window * 3 / 2; }, nullptr, 3000)) {
+      ASSERT_TRUE(w().MoveToScreen(960, 900));
+      ASSERT_TRUE(w().Key({"Escape"}));
+    }
+    w().Shot("playback_full_screen_left");
     GTEST_SKIP() << "Esc does not end the playback page's full screen (found by this walk)";
   }
-}
-
-// The layout button's pop-up: 55 x 120 on hover, 40 x 103 on a click.
-TEST_F(WalkPlayback, TheLayoutPopUpHasItsSizeOnHoverAndOnClick) {
-  GTEST_SKIP() << "waits for the fix of the playback layout pop-up's sizes (80 x 120 on hover and on click)";
-  ASSERT_TRUE(w().MoveTo(kArrange));
-  w().Pause(1500);
-  w().Shot("playback_arrange_hover");
-  ASSERT_TRUE(w().Click(kArrange));
-  w().Pause(1500);
-  w().Shot("playback_arrange_click");
-  ASSERT_TRUE(w().MoveTo({400, 300}));
-}
-
-// The cell bar's map link (code 17) of a playing cell reaches the worker
-// as command 31.
-TEST_F(WalkPlayback, TheCellBarsMapLinkReachesTheWorker) {
-  GTEST_SKIP() << "waits for the fix of the playback bar's code 17 (the button does nothing)";
-  const size_t worker = w().WorkerMark();
-  ASSERT_TRUE(w().Click({238, 71}));
-  EXPECT_TRUE(w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 31 ") != npos; }, 5000))
-      << w().WorkerSince(worker);
-  w().Shot("playback_map_link");
-}
-
-// The message list, shown by a download's report, closes with its X and
-// leaves the header's logo, title and page radios uncovered.
-TEST_F(WalkPlayback, TheMessageListClosesWithItsX) {
-  GTEST_SKIP() << "waits for the fix of the message list's X (it stays until the program ends)";
-  ASSERT_TRUE(w().Click({405, 18}));
-  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return Near(w().At(s, {26, 28}), 0x2B6CC4, 30); }))
-      << "the logo is still covered";
-}
-
-// The download button: the span dialog, 确定, and the worker is asked to
-// download (command 7); the tool's start is told in the message list.
-TEST_F(WalkPlayback, TheDownloadReachesTheWorkerAndTheMessageListTellsTheToolsStart) {
-  const size_t worker = w().WorkerMark();
-  // The first cell chosen, then the toolbar's download.
-  ASSERT_TRUE(w().Click({200, 200}));
-  ASSERT_TRUE(w().Click(kDownload));
-  ASSERT_TRUE(w().WaitDialog(360, 200)) << "no span dialog after the download button";
-  w().Shot("playback_download_dialog");
-  ASSERT_TRUE(w().Click(InDialog(360, 200, {195, 167})));
-  if (!w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 7 ") != npos; })) {
-    w().Shot("playback_download_not_sent");
-    GTEST_SKIP() << "waits for the fix of the record download's app type on the platform's links (only command 8 "
-                    "reaches the worker)";
-  }
-  EXPECT_TRUE(w().WaitFor([&] { return fs::exists(w().ToolLog()); })) << "the download tool did not start";
-  w().Pause(1500);
-  w().Shot("playback_download_message");
 }
