@@ -498,6 +498,10 @@ void CPlaybackCell::HoldForSync(bool hold) {
 // the server resumes from where the stream client thinks it was, which may
 // repeat or skip a picture.
 void CPlaybackCell::Pause(bool pause) {
+  // A pause again of a cell paused already (the client may take a cell for
+  // playing once more when its start is reported after the pause) changes
+  // nothing: the pictures kept for the steps stay, and so does the stream.
+  if (pause && m_userPaused) return;
   m_userPaused = pause;
   m_syncHeld = false;
   m_file.Pause(pause);
