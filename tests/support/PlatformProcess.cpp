@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "KavrelSandbox.h"
@@ -55,7 +57,15 @@ bool PlatformProcess::Restart() {
     std::ofstream settings(out_ / "platform.ini");
     for (const char* key : kPortKeys) settings << key << " = " << Value(key) << "\n";
   }
-  return Run();
+  // The ports were free for a moment: another process may have one of them
+  // for a while (a connection's own port, another test's server), and the
+  // platform then ends saying which; it is started again until they are free.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    if (Run()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
 }
 
 bool PlatformProcess::Run() {
