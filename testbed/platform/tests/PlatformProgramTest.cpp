@@ -267,11 +267,28 @@ TEST_F(PlatformProgramTest, ThePortsOfARunAreTakenAgainAfterARestart) {
   std::map<std::string, std::string> first;
   std::string named;
   for (int run = 0; run < 3; ++run) {
-    fs::remove(state);
-    Start({"--settings", Settings(run == 0 ? FreePorts() : named).string(), "--out", (root_ / "out").string()});
+    // Between two runs the ports are free for a moment and another process
+    // may take one for a while: the platform then ends naming it, and is
+    // started again until the ports are free.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (;;) {
+      fs::remove(state);
+      Start({"--settings", Settings(run == 0 ? FreePorts() : named).string(), "--out", (root_ / "out").string()});
+      bool ended = false;
+      while (!fs::exists(state) && std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          ended = true;
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (fs::exists(state) || !ended || run == 0 || std::chrono::steady_clock::now() >= end ||
+          ReadAll(root_ / "stderr").find("cannot listen") == std::string::npos) {
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     const std::map<std::string, std::string> values = ReadState(state);
     ASSERT_FALSE(values.empty()) << "run " << run << ": " << ReadAll(root_ / "stderr");

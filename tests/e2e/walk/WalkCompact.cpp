@@ -128,10 +128,10 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   // (A press that lands while the window still settles moves nothing: a
   // person drags again.)
   const auto wide = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth + wider; };
-  ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2}, {kWidth - 1 + wider, kHeight / 2}));
   ScreenCells s;
-  if (!w().WaitScreen(wide, &s, 5000)) {
-    ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2 + 10}, {kWidth - 1 + wider, kHeight / 2 + 10}));
+  for (int tries = 0; tries < 4; ++tries) {
+    ASSERT_TRUE(w().Drag({kWidth - 1, kHeight / 2 + 10 * tries}, {kWidth - 1 + wider, kHeight / 2 + 10 * tries}));
+    if (w().WaitScreen(wide, &s, 5000)) break;
   }
   ASSERT_TRUE(w().WaitScreen(wide, &s))
       << "the player is " << PlayerBox(s).Width() << " wide after a drag to " << kWidth + wider;
@@ -149,9 +149,9 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   w().Shot("compact_resized");
   // The edge back where it was, for the cases after.
   const auto back = [&](const ScreenCells& now) { return PlayerBox(now).Width() == kWidth; };
-  ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2}, {kWidth - 1, kHeight / 2}));
-  if (!w().WaitScreen(back, &s, 5000)) {
-    ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2 + 10}, {kWidth - 1, kHeight / 2 + 10}));
+  for (int tries = 0; tries < 4; ++tries) {
+    ASSERT_TRUE(w().Drag({kWidth - 1 + wider, kHeight / 2 + 10 * tries}, {kWidth - 1, kHeight / 2 + 10 * tries}));
+    if (w().WaitScreen(back, &s, 5000)) break;
   }
   EXPECT_TRUE(w().WaitScreen(back, &s)) << "the player is " << PlayerBox(s).Width() << " wide after the drag back";
 }
