@@ -154,7 +154,17 @@ void Walk::Stop() {
   if (client_ > 0 && KavrelSandbox::IsAlive(client_)) {
     if (options_.title == kTitle) {
       Click(kCloseButton);
-      EXPECT_EQ(box_.WaitExit(client_, kLimitMs), 0) << "the client did not end by its close button";
+      const int code = box_.WaitExit(client_, 10000);
+      EXPECT_TRUE(code == 0 || code == -1) << "the client ended with " << code << " at its close button";
+      if (code == -1) {
+        // A case may have left a page in full screen over the close button
+        // (a fault it reported): out of it with Esc and the page's full
+        // screen check, as a person would, and the close button again.
+        Key({"Escape"});
+        ClickScreen(1900, 1070);
+        Click(kCloseButton);
+        EXPECT_EQ(box_.WaitExit(client_, kLimitMs), 0) << "the client did not end by its close button";
+      }
     } else {
       // A window without a close button of its own ends as the desktop
       // ends it.
