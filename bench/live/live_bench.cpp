@@ -479,7 +479,7 @@ void PrintFirstPictures(const char* what, const Grid& g) {
               Median(drawn), drawn.back());
 }
 
-struct GridSpec {
+struct GridPlan {
   const char* label;
   int firstKey, count, width, height, columns;
   std::string ffmpegPath;  // the path ffmpeg asks the media server for
@@ -488,15 +488,15 @@ struct GridSpec {
 // A grid of cells started beside as many ffmpeg on the same media server,
 // measured once all play.
 Window GridBesideFfmpeg(Bench& bench, const testbed::MediaServer& media, int workerPid, const fs::path& root,
-                        const GridSpec& spec) {
-  FfmpegSet ffmpeg(media.Url(spec.ffmpegPath), spec.count, root);
-  Grid g = StartGrid(bench, spec.firstKey, spec.count, spec.width, spec.height, spec.columns);
-  PrintFirstPictures(spec.label, g);
-  PrintGridSteps(g, spec.firstKey, media, spec.ffmpegPath);
+                        const GridPlan& plan) {
+  FfmpegSet ffmpeg(media.Url(plan.ffmpegPath), plan.count, root);
+  Grid g = StartGrid(bench, plan.firstKey, plan.count, plan.width, plan.height, plan.columns);
+  PrintFirstPictures(plan.label, g);
+  PrintGridSteps(g, plan.firstKey, media, plan.ffmpegPath);
   const Window w = Measure(bench, g, ffmpeg, workerPid);
   std::printf("   (%s at the end; worker threads: %d)\n", LoadAverages().c_str(), ThreadsOf(workerPid));
   // The cells stop before their windows go.
-  for (int i = 0; i < spec.count; ++i) bench.Stop(spec.firstKey + i);
+  for (int i = 0; i < plan.count; ++i) bench.Stop(plan.firstKey + i);
   bench.client_.PumpUntil([] { return false; }, 1000);
   return w;
 }

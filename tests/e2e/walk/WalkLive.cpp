@@ -189,19 +189,26 @@ TEST_F(WalkLive, TheVideoParametersDialogShowsEachPageAndClosesWithCancel) {
   EXPECT_TRUE(w().WaitDialog(460, 300, false)) << "the dialog stayed after 取消";
 }
 
+// An up arrow held at `arrow` turns the camera at the access gateway, and
+// released stops it.
+void HoldTurnsUp(Place arrow) {
+  Walk& w = Walk::Get();
+  const size_t mark = w.JournalMark();
+  ASSERT_TRUE(w.MoveTo(arrow));
+  ASSERT_TRUE(Xdotool(xdo::Down()));
+  EXPECT_TRUE(w.WaitFor([&] { return w.JournalSince(mark).find("command=21 stop=0") != npos; }))
+      << w.JournalSince(mark);
+  ASSERT_TRUE(Xdotool(xdo::Up()));
+  EXPECT_TRUE(w.WaitFor([&] { return w.JournalSince(mark).find("command=21 stop=1") != npos; }))
+      << w.JournalSince(mark);
+}
+
 // The PTZ panel from the pane: its up arrow held turns the camera at the
 // access gateway, released stops it; its X closes it.
 TEST_F(WalkLive, ThePtzPanelsArrowTurnsTheCameraAndStopsOnRelease) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel());
   w().Shot("live_ptz_panel");
-  const size_t mark = w().JournalMark();
-  ASSERT_TRUE(w().MoveTo(kPanelUp));
-  ASSERT_TRUE(Xdotool(xdo::Down()));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=21 stop=0") != npos; }))
-      << w().JournalSince(mark);
-  ASSERT_TRUE(Xdotool(xdo::Up()));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=21 stop=1") != npos; }))
-      << w().JournalSince(mark);
+  ASSERT_NO_FATAL_FAILURE(HoldTurnsUp(kPanelUp));
   ASSERT_TRUE(w().Click(kPanelClose));
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return !PanelShown(s); })) << "the panel stayed after its X";
 }
@@ -215,14 +222,7 @@ TEST_F(WalkLive, TheCellsPtzArrowsTurnTheCamera) {
   ASSERT_TRUE(w().Click(kBarPtz));
   ASSERT_TRUE(w().WaitScreen(arrowShown)) << "no arrows over the cell after its PTZ check";
   w().Shot("live_cell_ptz");
-  const size_t mark = w().JournalMark();
-  ASSERT_TRUE(w().MoveTo(kCellUpArrow));
-  ASSERT_TRUE(Xdotool(xdo::Down()));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=21 stop=0") != npos; }))
-      << w().JournalSince(mark);
-  ASSERT_TRUE(Xdotool(xdo::Up()));
-  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find("command=21 stop=1") != npos; }))
-      << w().JournalSince(mark);
+  ASSERT_NO_FATAL_FAILURE(HoldTurnsUp(kCellUpArrow));
   ASSERT_TRUE(w().Click(kBarPtz));
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return !arrowShown(s); })) << "the arrows stayed";
 }
