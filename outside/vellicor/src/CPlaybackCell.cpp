@@ -234,8 +234,8 @@ void CPlaybackCell::Release() {
 }
 
 int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal,
-                           bool& awaiting) {
-  awaiting = false;
+                           bool& awaiting, bool& finalCame) {
+  awaiting = finalCame = false;
   m_object = host.Create();
   if (m_object == nullptr) return kNoPlugin;
   m_host = &host;
@@ -252,8 +252,15 @@ int CPlaybackCell::QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND
   }
   const int result = m_object->Fun_PlayBack_StartQuery(&camera);
   std::lock_guard<std::mutex> hold(m_reportLock);
-  if (result == 0 && m_awaitFinal && !m_reports.final) {
-    m_awaiting = awaiting = true;
+  if (result == 0 && m_awaitFinal) {
+    if (!m_reports.final) {
+      m_awaiting = awaiting = true;
+      return result;
+    }
+    // The final answer came between the query's start and here (the
+    // plug-in's thread answers as soon as the start lets go of its lock):
+    // the cell delivers it as if it had waited for it.
+    finalCame = true;
     return result;
   }
   m_collecting = false;
@@ -305,8 +312,9 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
   PLAYBACK_CAMERA_INFO camera = info.camera;
   int result = kPlayerFailed;
   bool awaiting = false;
+  bool finalCame = false;
   if (m_video.Open(m_videoWnd)) {
-    result = QueryOn(m_plugins.For(info.platformKind), camera, debugWnd, false, awaiting);
+    result = QueryOn(m_plugins.For(info.platformKind), camera, debugWnd, false, awaiting, finalCame);
     if (result == PLUGIN_ERR_CASCADE) {
       // The camera lies behind a cascade gateway: the hand-over block names
       // it, and the cascade plug-in logs in to the record's platform address.
@@ -318,11 +326,18 @@ void CPlaybackCell::Start(const PLAYBACK_START_INFO& info, HWND debugWnd) {
         camera.servicePort = ext.value36;
       }
       CPluginHost& cascade = m_plugins.For(CPluginSet::kCascade);
-      result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd, true, awaiting) : kNoPlugin;
+      result = cascade.Ready() ? QueryOn(cascade, camera, debugWnd, true, awaiting, finalCame) : kNoPlugin;
     }
   }
   if (awaiting) {
     WatchFinalAnswer();
+  } else if (finalCame) {
+    int query = 0;
+    {
+      std::lock_guard<std::mutex> hold(m_reportLock);
+      query = m_query;
+    }
+    SendFinalReports(query);
   } else {
     SendReports(result);
   }

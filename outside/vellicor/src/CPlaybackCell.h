@@ -124,8 +124,9 @@ class CPlaybackCell {
   void CancelRewind();
   // awaitFinal: a query whose answers come after slot 6 (the cascade
   // plug-in's) is reported at its final answer; `awaiting` tells that it
-  // still comes.
-  int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting);
+  // still comes, `finalCame` that it came before the plug-in's start returned.
+  int QueryOn(CPluginHost& host, PLAYBACK_CAMERA_INFO& camera, HWND debugWnd, bool awaitFinal, bool& awaiting,
+              bool& finalCame);
   void SendReports(int queryResult);
   void SendFinalReports(int query);
   void WatchFinalAnswer();
