@@ -14,27 +14,33 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-20}
 
 bash scripts/setup.sh
 
-echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# The four trees compile through the compiler cache: a run on a machine that
+# has built this code before (another clone included: paths are taken
+# relative to the clone) compiles only what changed.
+export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+CACHE=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+echo "[${SECONDS} s] == build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug "${CACHE[@]}" >/dev/null
 cmake --build build -j "$JOBS"
-echo "== tests"
+echo "[${SECONDS} s] == tests"
 (cd build && ctest --output-on-failure -j "$JOBS" --timeout 300 -LE cpu_load)
 # Tests that load every core themselves run alone, after the others.
-echo "== tests under load"
+echo "[${SECONDS} s] == tests under load"
 (cd build && ctest --output-on-failure --timeout 300 -L cpu_load)
 
 for san in address thread; do
   echo "== sanitizer: $san"
-  cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF >/dev/null
+  cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF "${CACHE[@]}" >/dev/null
   cmake --build "build-$san" -j "$JOBS" --target sanitize_all
   (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0 \
      LSAN_OPTIONS=suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0 TSAN_OPTIONS=halt_on_error=1:suppressions=$ROOT/scripts/tsan.supp \
      ctest --output-on-failure -j "$JOBS" -L sanitize --timeout 300)
 done
 
-echo "== fuzz (${FUZZ_SECONDS}s each)"
+echo "[${SECONDS} s] == fuzz (${FUZZ_SECONDS}s each)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKAVREL_FUZZ=ON -DKAVREL_SANITIZE=address -DKAVREL_BENCH=OFF >/dev/null
+  -DKAVREL_FUZZ=ON -DKAVREL_SANITIZE=address -DKAVREL_BENCH=OFF "${CACHE[@]}" >/dev/null
 cmake --build build-fuzz -j "$JOBS" --target fuzz_all
 shopt -s nullglob
 # The targets are independent: run them side by side, a core each.
@@ -54,4 +60,4 @@ fuzz_one() {
 export -f fuzz_one
 export ROOT FUZZ_SECONDS
 printf '%s\n' build-fuzz/bin/fuzz_* | xargs -r -P "$JOBS" -I{} bash -c 'fuzz_one "$1"' _ {}
-echo "== all tests passed"
+echo "[${SECONDS} s] == all tests passed"
