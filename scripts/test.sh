@@ -30,7 +30,7 @@ echo "[${SECONDS} s] == tests under load"
 (cd build && ctest --output-on-failure --timeout 300 -L cpu_load)
 
 for san in address thread; do
-  echo "== sanitizer: $san"
+  echo "[${SECONDS} s] == sanitizer: $san"
   cmake -S . -B "build-$san" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVREL_SANITIZE=$san -DKAVREL_BENCH=OFF "${CACHE[@]}" >/dev/null
   cmake --build "build-$san" -j "$JOBS" --target sanitize_all
   (cd "build-$san" && ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0 \
