@@ -37,9 +37,11 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
            ";reqtype:PlayReal;wndcount:4;loginname:" + settings.ssoUser +
            ";loginpwd:" + platform.LaunchSecret(settings.ssoPassword) + ";camlist:" + cameras + ";";
   };
-  const std::string compact = "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
-                              std::to_string(platform.FrontPort()) + ";MiniUI:1;reqtype:PlayReal;user:" +
-                              LocalPlatform::kTicket + ";camlist:";
+  // The same generation signs on with a ticket, and its pages name the
+  // cameras that have a map link (their cell bars offer to add one).
+  const std::string ticketed = "qorkavrel://VersionTag:DOLVEX1.0;jexloip:127.0.0.1;jexloport:" +
+                               std::to_string(platform.FrontPort()) + ";";
+  const std::string compact = ticketed + "MiniUI:1;reqtype:PlayReal;user:" + LocalPlatform::kTicket + ";camlist:";
   const std::string liveOnly = LocalPlatform::kLiveOnlyCamera;
   const std::string gateway = "qorkavrel://VersionTag:pelmora;svrip:127.0.0.1;svrport:" +
                               std::to_string(platform.ApiGatewayPort()) + ";appkey:" + LocalPlatform::kAppKey +
@@ -52,6 +54,9 @@ std::vector<LAUNCH_LINK> LaunchLinks(const LocalPlatform& platform, time_t now) 
       {"playback2", "Playback of two cameras, the half hour an hour ago",
        head + storage + "reqtype:PlayBack;wndcount:4;camlist:cam-1_" + from + "_" + to + ",cam-2_" + from + "_" + to +
            ";"},
+      {"playback_map_link", "Playback of one camera with a map link, the half hour an hour ago",
+       ticketed + "reqtype:PlayBack;wndcount:4;impact:1;user:" + LocalPlatform::kTicket + ";camlist:cam-1_" + from +
+           "_" + to + ";"},
       {"compact", "The compact player with one camera", compact + "cam-1;"},
       {"compact_live_only", "The compact player with the camera that may only be watched live",
        compact + liveOnly + ";"},

@@ -195,7 +195,7 @@ TEST_F(PlatformProgramTest, ItWritesItsPageAndStateAndEndsOnSigterm) {
   const std::string values = ReadAll(state);
   for (const char* key : {"front_port=", "media_port=", "recordings_port=", "storage_port=", "websocket_port=", "vms_port=",
                           "gateway_port=", "cascade_port=", "wall_port=", "decoder_port=", "link.live4=qorkavrel://",
-                          "link.playback2=", "link.compact=", "link.ptz_up=", "link.snapshot="}) {
+                          "link.playback2=", "link.playback_map_link=", "link.compact=", "link.ptz_up=", "link.snapshot="}) {
     EXPECT_NE(values.find(key), npos) << key << "\n" << values;
   }
   EXPECT_EQ(values.find("front_port=0\n"), npos);

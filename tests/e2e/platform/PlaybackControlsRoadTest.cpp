@@ -308,20 +308,8 @@ TEST_F(e2ePlaybackControlsRoadTest, ASnapshotsPathReachesTheCaseAssistantWithOne
 }
 
 TEST_F(e2ePlaybackControlsRoadTest, TheCellBarsMapLinkReachesTheWorkerForAPlayingCell) {
-  // The generation that logs in through the web form names the cameras
-  // that have a map link: the live link of that form asked for the half
-  // hour of the playback link instead.
-  std::string link = platform_.Value("link.sso_form");
-  const std::string playback = platform_.Value("link.playback2");
-  const size_t from = playback.find("camlist:cam-1_") + std::string("camlist:").size();
-  const std::string entry = playback.substr(from, playback.find(',', from) - from);
-  const auto replace = [&link](const std::string& what, const std::string& with) {
-    const size_t at = link.find(what);
-    ASSERT_NE(at, npos) << what << " in " << link;
-    link.replace(at, what.size(), with);
-  };
-  ASSERT_NO_FATAL_FAILURE(replace("reqtype:PlayReal;", "reqtype:PlayBack;impact:1;"));
-  ASSERT_NO_FATAL_FAILURE(replace("camlist:cam-1;", "camlist:" + entry + ";"));
+  // The platform's link that names a camera with a map link, played back.
+  const std::string link = platform_.Value("link.playback_map_link");
   client_ = box_.Spawn("/usr/bin/xdg-open", "client", {link});
   ASSERT_TRUE(box_.WaitFor([&] { return Origin(kTitle, left_, top_); }, kLimitMs)) << "no main window";
   ScreenCells last;
@@ -334,13 +322,6 @@ TEST_F(e2ePlaybackControlsRoadTest, TheCellBarsMapLinkReachesTheWorkerForAPlayin
       for (int x = left_ + kMapLinkButton.x - 10; x < left_ + kMapLinkButton.x + 10; ++x) light += Glyph(s.Pixel(x, y));
     return light >= 10;
   })) << "no map link on the cell's bar";
-  if (!playing && box_.WorkerLog().find("PLAY_CMD_PLAYBACK_START") == npos) {
-    // The link of this generation is what names cameras with a map link;
-    // the platform must let its user in and give the camera the playback
-    // rights for the cell to play.
-    Close();
-    GTEST_SKIP() << "the local platform's web-form generation does not play cam-1 back";
-  }
   ASSERT_TRUE(playing) << "waited for the playing cell: yellow " << Sum(last.YellowPerCell()) << "\n"
                        << box_.WorkerLog();
   ASSERT_TRUE(Click(kMapLinkButton));

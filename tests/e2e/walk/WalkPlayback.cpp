@@ -320,16 +320,57 @@ TEST_F(WalkPlayback, TheLayoutPopUpHasItsSizeUnderThePointer) {
       << "the pop-up stayed with the pointer away";
 }
 
-// The cell bar's map link (code 17) of a playing cell reaches the worker
-// as command 31.
+// A camera that has a map link (the platform's page of the generation that
+// names such cameras) plays back with one more button on its cell's bar,
+// the map link: a click on it reaches the worker as command 31 for the
+// cell and its camera. The two recordings of the walk play again after.
 TEST_F(WalkPlayback, TheCellBarsMapLinkReachesTheWorker) {
-  GTEST_SKIP() << "the platform's playback links name no camera with a map link (only its web-form generation does, "
-                  "and that one does not play cam-1 back here), so the cell bar shows no code 17 to click";
+  // The light glyph columns of the first cell's bar, left of the second cell.
+  const auto glyphs = [&](const ScreenCells& s) {
+    std::vector<bool> lit(380);
+    for (int x = 0; x < 380; ++x)
+      for (int y = 56 + 4; y < 56 + 26 && !lit[x]; ++y) {
+        const uint32_t c = w().At(s, {x, y});
+        lit[x] = (c >> 16 & 0xFF) >= 0xA0 && (c >> 8 & 0xFF) >= 0xA0 && (c & 0xFF) >= 0xA0;
+      }
+    return lit;
+  };
+  const std::vector<bool> without = glyphs(screen_);
+  // The button the bar gained: the one run of columns lit now and not before.
+  const auto added = [&](const ScreenCells& s, int& left, int& right) {
+    const std::vector<bool> now = glyphs(s);
+    left = right = -1;
+    for (int x = 0; x < int(now.size()); ++x) {
+      if (!now[x] || without[x]) continue;
+      if (left >= 0 && x > right + 4) return false;
+      if (left < 0) left = x;
+      right = x;
+    }
+    return left >= 0 && right - left >= 6 && right - left < 20;
+  };
   const size_t worker = w().WorkerMark();
-  ASSERT_TRUE(w().Click({238, 71}));
-  EXPECT_TRUE(w().WaitFor([&] { return w().WorkerSince(worker).find("Cmd 31 ") != npos; }, 5000))
-      << w().WorkerSince(worker);
+  const pid_t opened = w().Open("playback_map_link", "map_link");
+  ASSERT_EQ(w().Box().WaitExit(opened, kLimitMs), 0) << "the link was not handed to the running client";
+  int left = -1, right = -1;
+  ScreenCells s;
+  EXPECT_TRUE(w().WaitScreen(
+      [&](const ScreenCells& now) { return Sum(now.YellowPerCell()) >= kBarPixels && added(now, left, right); }, &s))
+      << "the first cell does not play the camera with a map button on its bar: " << Sum(s.YellowPerCell())
+      << " pattern pixels, the new glyphs from x " << left << " to " << right;
+  w().Shot("playback_map_link_bar");
+  ASSERT_GE(left, 0);
+  ASSERT_TRUE(w().Click({(left + right) / 2, 56 + 14}));
+  const std::string command = "Cmd 31 PLAY_CMD_ADD_IMPACT (40 bytes) key=100 main=" +
+                              std::to_string(w().Box().MainWindow()) + " code=cam-1\n";
+  EXPECT_TRUE(w().WaitFor([&] { return w().WorkerSince(worker).find(command) != npos; }))
+      << "no " << command << "at the worker:\n" << w().WorkerSince(worker);
+  w().Pause(800);
   w().Shot("playback_map_link");
+  // Back to the walk's two recordings, from the platform's link.
+  const pid_t again = w().Open("playback2", "playback2_again");
+  ASSERT_EQ(w().Box().WaitExit(again, kLimitMs), 0) << "the link was not handed to the running client";
+  EXPECT_TRUE(w().WaitScreen([](const ScreenCells& now) { return Sum(now.YellowPerCell()) >= 2 * kBarPixels; }, &s))
+      << "the two recordings do not play again: " << Sum(s.YellowPerCell()) << " pattern pixels";
 }
 
 // The download button: the span dialog, 确定, and the worker is asked to
