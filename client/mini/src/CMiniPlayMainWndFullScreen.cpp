@@ -71,6 +71,7 @@ void CMiniPlayMainWnd::Fun_FullScreen() {
       g_hMiniKeyHook = SetWindowsHookExA(WH_KEYBOARD, MiniFullScreenKeyProc, 0, GetCurrentThreadId());
     }
     m_bFullScreen = 1;
+    if (m_toolBar.GetSafeHwnd()) m_toolBar.SetFullScreen(1);
     Relayout();
     return;
   }
@@ -85,6 +86,7 @@ void CMiniPlayMainWnd::Fun_FullScreen() {
   ShowWindow(SW_SHOW);
   if (g_hMiniKeyHook != 0) UnhookWindowsHookEx(g_hMiniKeyHook);
   g_hMiniKeyHook = 0;
+  if (m_toolBar.GetSafeHwnd()) m_toolBar.SetFullScreen(0);
   Relayout();
   m_bFullScreen = 0;
 }

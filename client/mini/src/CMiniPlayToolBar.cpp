@@ -59,6 +59,12 @@ void CMiniPlayToolBar::RefreshAdaptCheck(int fill) {
   if (CSkinCtrl* adapt = Find("CheckBoxAdaptWnd")) SkinCtrl_SetCheck(adapt, fill == 0 ? 1 : 0);
 }
 
+void CMiniPlayToolBar::SetFullScreen(int on) {
+  if (CSkinCtrl* full = Find("CheckBoxFullScreen")) SkinCtrl_SetCheck(full, on != 0 ? 1 : 0);
+  if (CSkinCtrl* config = Find("ButtonConfig")) SkinCtrl_Show(config, on == 0);
+  if (m_pForm) SkinForm_Repaint(m_pForm);
+}
+
 void CMiniPlayToolBar::Post(int code, int value) {
   if (CWnd* parent = GetParent()) parent->PostMessage(WM_MINI_TOOLBAR_CMD, WPARAM(code), LPARAM(value));
 }

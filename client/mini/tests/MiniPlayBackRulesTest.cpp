@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ TEST_F(MiniPlayBackRulesTest, TheToolbarShowsItsLiveFormAndFullScreenHidesTheMen
     PumpUntil([] { return false; }, 20);
     EXPECT_EQ(SkinCtrl_IsVisible(tools.Find("ButtonConfig")), checked == 0) << checked;
     EXPECT_EQ(Play().IsFullScreen(), checked);
+  }
+}
+
+// However full screen begins and ends, the toolbar's check shows it, and the
+// menu button the check hid is back once it ends. (Esc counts only once the
+// 500 ms after a change are over.)
+TEST_F(MiniPlayBackRulesTest, TheFullScreenCheckAndTheMenuButtonFollowFullScreenHoweverItEnds) {
+  OpenLive();
+  CMiniPlayMainWnd& play = Play();
+  CSkinTestDriver tools(play.GetToolBar().m_hWnd);
+  const std::function<void()> check = [&] { tools.PostClick("CheckBoxFullScreen"); };
+  const std::function<void()> doubleClick = [&] { play.PostMessage(WM_LBUTTONDBLCLK, 0, 0); };
+  const std::function<void()> escape = [&] {
+    PumpUntil([] { return false; }, 600);
+    tools.PostKey(VK_ESCAPE);
+  };
+  const struct {
+    const char* way;
+    std::function<void()> on, off;
+  } ways[] = {{"the check, then Esc", check, escape},
+              {"a double click, then Esc", doubleClick, escape},
+              {"the check, then a double click", check, doubleClick}};
+  for (const auto& w : ways) {
+    w.on();
+    EXPECT_TRUE(PumpUntil([&] { return play.IsFullScreen() == 1; }, 5000)) << w.way;
+    EXPECT_TRUE(tools.Checked("CheckBoxFullScreen")) << w.way;
+    EXPECT_FALSE(tools.Visible("ButtonConfig")) << w.way;
+    w.off();
+    EXPECT_TRUE(PumpUntil([&] { return play.IsFullScreen() == 0; }, 5000)) << w.way;
+    EXPECT_FALSE(tools.Checked("CheckBoxFullScreen")) << w.way;
+    EXPECT_TRUE(tools.Visible("ButtonConfig")) << w.way;
   }
 }
 

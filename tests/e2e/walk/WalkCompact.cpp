@@ -87,6 +87,19 @@ TEST_F(WalkCompact, FullScreenAndEsc) {
   ASSERT_TRUE(w().Key({"Escape"}));
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) < window * 3 / 2; }))
       << "Esc did not bring the player back";
+  // Its toolbar as before: the full screen check unlit, the menu button drawn.
+  const auto lit = [&](const ScreenCells& s) {
+    return w().Count(s, {kFullScreen.x - 12, kFullScreen.y - 12, kFullScreen.x + 12, kFullScreen.y + 12},
+                     [](uint32_t rgb) { return (rgb & 0xFF) > 0xC0 && (rgb >> 16) < 0x60; });
+  };
+  const auto menu = [&](const ScreenCells& s) {
+    return w().Count(s, {kMenu.x - 12, kMenu.y - 12, kMenu.x + 12, kMenu.y + 12},
+                     [](uint32_t rgb) { return Near(rgb, 0xFFFFFF, 0x40); });
+  };
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return lit(s) == 0 && menu(s) > 20; }, &screen_))
+      << "after Esc the full screen check has " << lit(screen_) << " lit pixels and the menu button " << menu(screen_)
+      << " drawn";
+  w().Shot("compact_after_full_screen");
 }
 
 // The toolbar's left button stops the picture; again, it moves on.
@@ -138,13 +151,13 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
   const Box after = PlayerBox(s);
   EXPECT_TRUE(w().WaitScreen(
       [&](const ScreenCells& now) {
-        return RightButtonGap(now, after) < 60 && Near(now.Pixel(after.right - 10, after.bottom - 15), kToolBar, 6) &&
+        return RightButtonGap(now, after) < 60 && Near(now.Pixel(after.right - 2, after.bottom - 15), kToolBar, 6) &&
                Yellow(now.Pixel(after.left + after.Width() * 9 / 40, after.top + 100));
       },
       &s))
       << "after the resize the bar's rightmost button is " << RightButtonGap(s, after)
       << " pixels off its right edge, the toolbar's end is " << std::hex
-      << s.Pixel(after.right - 10, after.bottom - 15) << ", the stretched picture's yellow bar "
+      << s.Pixel(after.right - 2, after.bottom - 15) << ", the stretched picture's yellow bar "
       << s.Pixel(after.left + after.Width() * 9 / 40, after.top + 100);
   w().Shot("compact_resized");
   // The edge back where it was, for the cases after.
@@ -170,10 +183,7 @@ TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
            1500;
   });
   w().Shot("compact_menu");
-  if (!opened) {
-    GTEST_SKIP() << "after full screen and Esc the toolbar keeps its full screen check lit and has lost the menu "
-                    "button (an edge resize alone keeps it; found by this walk)";
-  }
+  ASSERT_TRUE(opened) << "the menu button opens no menu (after full screen and Esc)";
   // The menu opens above its button; its second row is the switch.
   ASSERT_TRUE(w().Click(kMenuSwitch));
   // The playback time's dialog over the player: its 确定.
@@ -181,8 +191,10 @@ TEST_F(WalkCompact, TheMenusSwitchBringsThePlaybackHalf) {
   w().Shot("compact_playback_time");
   ASSERT_TRUE(w().Click(kTimeOk));
   const bool played = w().WaitFor([&] { return w().JournalSince(mark).find("recording PLAY ") != npos; });
+  // (The shot shows the recorded picture once it came.)
+  const bool shown =
+      played && w().WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= kBarPixels; });
   w().Shot("compact_playback_half");
   ASSERT_TRUE(played) << "the recording was not asked for:\n" << w().JournalSince(mark);
-  EXPECT_TRUE(w().WaitScreen([](const ScreenCells& s) { return Sum(s.YellowPerCell()) >= kBarPixels; }))
-      << "no recorded picture in the playback half";
+  EXPECT_TRUE(shown) << "no recorded picture in the playback half";
 }

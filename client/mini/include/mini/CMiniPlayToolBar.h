@@ -22,6 +22,9 @@ class CMiniPlayToolBar : public CWnd {
   void SetSpeed(int index);
   int GetSpeed() const { return m_nSpeed; }
   void RefreshAdaptCheck(int fill);
+  // The full screen check and the menu button as the play window's full
+  // screen stands, however it was switched (check, double click, F5, Esc).
+  void SetFullScreen(int on);
   CSkinCtrl* Find(const char* name) const;
 
  protected:
