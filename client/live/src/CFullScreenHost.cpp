@@ -38,6 +38,9 @@ void CFullScreenHost::Create(CWnd* page) {
 
 void CFullScreenHost::Toggle() {
   if (!m_host.GetSafeHwnd() || m_pPage == nullptr) return;
+  // The half second in which Esc is not taken again runs from the toggle's
+  // start: moving the page may take a while.
+  m_dwToggleTick = GetTickCount();
   CWnd& page = *m_pPage;
   if (!m_nOn) {
     RECT r;
@@ -75,7 +78,6 @@ void CFullScreenHost::Toggle() {
     g_hKeyboardHook = 0;
     m_nOn = 0;
   }
-  m_dwToggleTick = GetTickCount();
   if (m_onChange) m_onChange(m_nOn != 0);
 }
 

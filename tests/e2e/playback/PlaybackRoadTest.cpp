@@ -668,6 +668,45 @@ TEST_F(e2ePlaybackRoadTest, ASeekOfAPausedRecordingKeepsItPausedAndStepsFromTheT
   EXPECT_GT(ShownAfter(video, ShownTime(video).value_or(0)).first, 0);
 }
 
+// The seek-back button's jump of a playing cell, a number of seconds back
+// from the time played: within the stream the open stream moves there; to a
+// time before the span asked for the recording is asked for again from the
+// span's start. The picture then shows that time and plays on.
+TEST_F(e2ePlaybackRoadTest, AJumpBackBySecondsShowsTheTimeThatFarBackAndPlaysOn) {
+  ServeSmallRecordings();
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_GT(StartShowing(video), 0);
+  const struct {
+    const char* what;
+    int from;   // played from this absolute time first
+    int back;   // seconds
+    int first;  // the second the first picture after the jump shows
+  } cases[] = {
+      {"within the stream", kBegin + 120, 15, kBegin + 105},
+      {"before the span's start", kBegin + 33, 15, kBegin + 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Send(PLAY_CMD_PLAYBACK_SEEK, PLAYBACK_SEEK_PARAM{kKey, c.from, 2});
+    ASSERT_TRUE(PlayTimeReaches(c.from + 1));
+    const int64_t shown = ShownTime(video).value_or(0);
+    Send(PLAY_CMD_PLAYBACK_SEEK, PLAYBACK_SEEK_PARAM{kKey, c.back, 1});
+    int64_t seen = 0;
+    ASSERT_TRUE(client_->PumpUntil(
+        [&] {
+          seen = ShownTime(video).value_or(0);
+          return seen > 0 && seen < shown - 2000;
+        },
+        kLimitMs))
+        << "waited " << kLimitMs << " ms for a picture before " << shown << " ms, the cell showed " << seen;
+    // The time played when the jump came was a second or two after `from`.
+    EXPECT_GE(seen, c.first * 1000ll);
+    EXPECT_LT(seen, (c.first + 4) * 1000ll);
+    EXPECT_GT(ShownAfter(video, seen).first, seen) << "the picture stood still after the jump";
+  }
+  ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_jump_back.png")));
+}
+
 // Steps back asked for all at once, right after the pause: those beyond the
 // pictures kept wait for the recording asked for again, and the picture
 // shown at the end is as many pictures back as steps were asked for.

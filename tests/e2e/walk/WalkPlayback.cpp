@@ -222,12 +222,11 @@ TEST_F(WalkPlayback, TheStepBackGoesBackInThePlayingRecording) {
   ASSERT_TRUE(before.has_value());
   ASSERT_TRUE(w().Click(kStepBack));
   std::optional<int64_t> back;
-  const bool went = w().WaitFor([&] {
+  EXPECT_TRUE(w().WaitFor([&] {
     back = Clock();
     return back && *back < *before;
-  }, 10000);
+  }, 10000)) << "向前回看 showed no earlier picture than " << *before << " ms: " << (back ? *back : -1) << " ms";
   w().Shot("playback_step_back");
-  if (!went) GTEST_SKIP() << "向前回看 shows no earlier picture (found by this walk; left for its owner)";
 }
 
 // The toolbar's snapshot writes a picture of the selected cell; its clip
@@ -432,26 +431,24 @@ TEST_F(WalkPlayback, TheMessageListClosesWithItsX) {
 }
 
 // The full screen check: the cells cover the screen; Esc brings the page back.
-// (Last: when Esc fails, the page may stay in full screen.)
+// (Last: when Esc fails, the page may stay in full screen; the walk's end
+// gets it out.)
 TEST_F(WalkPlayback, FullScreenAndEsc) {
   const int window = Sum(screen_.YellowPerCell());
   ASSERT_TRUE(w().Click(kFullScreen));
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) > window * 2; }, &screen_))
       << "the cells did not grow over the screen: " << Sum(screen_.YellowPerCell()) << ", " << window
       << " in the window";
+  const auto grown = std::chrono::steady_clock::now();
   w().Shot("playback_full_screen");
+  // An Esc within half a second of the toggle is taken for the press that
+  // made it and changes nothing: the key comes after that.
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - grown);
+  if (since.count() < 600) w().Pause(600 - static_cast<int>(since.count()));
   ASSERT_TRUE(w().Key({"Escape"}));
-  const bool back = w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) < window * 3 / 2; },
-                                   nullptr, 10000);
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) < window * 3 / 2; }, &screen_,
+                             10000))
+      << "Esc did not end the full screen: " << Sum(screen_.YellowPerCell()) << " pattern pixels, " << window
+      << " in the window";
   w().Shot("playback_full_screen_esc");
-  if (!back) {
-    // Out by the full screen check again, as a person would.
-    w().ClickScreen(1900, 1070);
-    if (!w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) < window * 3 / 2; }, nullptr, 3000)) {
-      ASSERT_TRUE(w().MoveToScreen(960, 900));
-      ASSERT_TRUE(w().Key({"Escape"}));
-    }
-    w().Shot("playback_full_screen_left");
-    GTEST_SKIP() << "Esc does not end the playback page's full screen (found by this walk)";
-  }
 }
