@@ -324,8 +324,15 @@ std::vector<std::string> LocalPlatform::NewEvents() {
   for (; ptzSeen_ < ptz.size(); ++ptzSeen_) {
     const PARGOSS_PTZ_INFO& call = ptz[ptzSeen_];
     const std::string camera(call.cameraIndexCode, strnlen(call.cameraIndexCode, sizeof call.cameraIndexCode));
-    events.push_back("ptz camera=" + camera + " command=" + std::to_string(call.command) +
-                     " stop=" + std::to_string(call.stopFlag) + " speed=" + std::to_string(call.speed));
+    std::string event = "ptz camera=" + camera + " command=" + std::to_string(call.command) +
+                        " stop=" + std::to_string(call.stopFlag) + " speed=" + std::to_string(call.speed);
+    // A 3D zoom names the rectangle drawn over the picture, each edge in
+    // 0..255 of the video's width or height.
+    if (call.command == 99) {
+      event += " rect=" + std::to_string(call.rect[0]) + "," + std::to_string(call.rect[1]) + "," +
+               std::to_string(call.rect[2]) + "," + std::to_string(call.rect[3]);
+    }
+    events.push_back(std::move(event));
   }
   const std::vector<std::string> recorded = recordings_->Requests();
   for (; recordingsSeen_ < recorded.size(); ++recordingsSeen_) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Screenshots.h"
 #include "TestSandbox.h"
@@ -429,6 +430,24 @@ TEST_F(e2eLiveRoadTest, PtzAndCruiseReachTheGatewayAndComeBack) {
   EXPECT_EQ(bed_.gateway.PtzCalls()[0].command, 8);
   EXPECT_EQ(bed_.gateway.PtzCalls()[0].param, 4);
 
+  // 3D positioning: switching it on and the rectangle while it is dragged
+  // steer nothing; the released rectangle is one 3D zoom at the gateway.
+  for (const auto& [mode, x2] : {std::pair{0, 0}, std::pair{2, 90}, std::pair{3, 200}}) {
+    ZOOM3D_PARAM zoom;
+    zoom.windowKey = 202;
+    zoom.mode = mode;
+    if (mode > 1) zoom.x1 = 10, zoom.y1 = 20, zoom.x2 = x2, zoom.y2 = 240;
+    ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_ZOOM3D, &zoom, sizeof zoom), 1);
+  }
+  ASSERT_TRUE(client_->PumpUntil([&] { return bed_.gateway.PtzCalls().size() > 1; }, kLimitMs))
+      << "no 3D zoom reached the gateway";
+  const PARGOSS_PTZ_INFO zoomed = bed_.gateway.PtzCalls()[1];
+  EXPECT_STREQ(zoomed.cameraIndexCode, "cam-1");
+  EXPECT_EQ(zoomed.command, 99);
+  EXPECT_EQ(zoomed.speed, 4);
+  EXPECT_EQ(zoomed.zoomValue, 50);
+  EXPECT_EQ(std::vector<int>(zoomed.rect, zoomed.rect + 4), (std::vector<int>{10, 20, 200, 240}));
+
   CRUISE_PATH_INFO path;
   path.windowKey = 202;
   path.routeNumber = 3;
@@ -448,6 +467,7 @@ TEST_F(e2eLiveRoadTest, PtzAndCruiseReachTheGatewayAndComeBack) {
   EXPECT_EQ(cruise.points[1].dwellSeconds, 20);
   ASSERT_EQ(bed_.gateway.CruiseWrites().size(), 1u);
   EXPECT_EQ(bed_.gateway.CruiseWrites()[0].cruiseNumber, 3);
+  EXPECT_EQ(bed_.gateway.PtzCalls().size(), 2u);  // nothing more of the 3D positioning
   Stop(202);
 }
 

@@ -402,19 +402,30 @@ TEST_F(WalkLive, ACellsCameraGoesToTheWallAndComesOff) {
 }
 
 // The cell bar's 3D positioning: a rectangle dragged over the picture
-// steers the camera at the gateway.
+// steers the camera at the gateway (a 3D zoom with that rectangle, each
+// edge in 0..255 of the first cell's video window, 389 x 265 from (2, 86)).
 TEST_F(WalkLive, The3dPositioningSteersTheCameraToADraggedRectangle) {
   const size_t mark = w().JournalMark(), worker = w().WorkerMark();
+  // Checked, the button is filled blue (lighter under the pointer).
+  const auto checked = [&](const ScreenCells& s) {
+    const auto blue = [](uint32_t rgb) { return Near(rgb, 0x2B6CC4, 24) || Near(rgb, 0x4A88DE, 24); };
+    return w().Count(s, {82, 63, 98, 79}, blue) > 120;
+  };
   ASSERT_TRUE(w().Click(BarButton(3)));
-  w().Pause(300);
+  ASSERT_TRUE(w().WaitScreen(checked, &screen_)) << "the 3D positioning button does not look checked";
   ASSERT_TRUE(w().Drag({120, 120}, {220, 200}));
-  const bool steered = w().WaitFor([&] { return w().JournalSince(mark).find("ptz ") != npos; }, 10000);
+  const auto scaled = [](int at, int from, int size) { return (at - from) * 255 / size; };
+  const std::string wanted = "command=99 stop=0 speed=4 rect=" + std::to_string(scaled(120, 2, 389)) + "," +
+                             std::to_string(scaled(120, 86, 265)) + "," + std::to_string(scaled(220, 2, 389)) + "," +
+                             std::to_string(scaled(200, 86, 265));
+  EXPECT_TRUE(w().WaitFor([&] { return w().JournalSince(mark).find(wanted) != npos; }))
+      << "the gateway saw no 3D zoom " << wanted << ":\n"
+      << w().JournalSince(mark) << "\nthe worker's log:\n"
+      << w().WorkerSince(worker);
   w().Shot("live_3d_positioning");
   ASSERT_TRUE(w().Click(BarButton(3)));
-  if (!steered) {
-    GTEST_SKIP() << "a 3D positioning rectangle reaches nothing at the gateway (found by this walk)\n"
-                 << w().WorkerSince(worker);
-  }
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return !checked(s); }, &screen_))
+      << "the 3D positioning button stays checked";
 }
 
 // The cell bar's instant playback: the cell plays its last seconds again
