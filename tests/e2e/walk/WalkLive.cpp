@@ -137,7 +137,12 @@ TEST_F(WalkLive, FullScreenShowsTheCellsOverTheScreenAndEscBringsTheWindowBack) 
   EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return Sum(s.YellowPerCell()) > window * 2; }, &screen_))
       << "the cells did not grow over the screen: " << Sum(screen_.YellowPerCell()) << " pattern pixels, "
       << window << " in the window";
+  const auto grown = std::chrono::steady_clock::now();
   w().Shot("live_full_screen");
+  // An Esc within half a second of the toggle is taken for the press that
+  // made it and changes nothing: the key comes after that.
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - grown);
+  if (since.count() < 600) w().Pause(600 - static_cast<int>(since.count()));
   ASSERT_TRUE(w().Key({"Escape"}));
   EXPECT_TRUE(w().WaitScreen(
       [&](const ScreenCells& s) { return FourPlaying(s) && Sum(s.YellowPerCell()) < window * 3 / 2; }, &screen_))
