@@ -105,17 +105,28 @@ std::atomic<bool> g_programEnding{false};
 }  // namespace
 
 CWorkProcessMgr::CWorkProcessMgr() {
-  static const bool registered = [] { return std::atexit([] { g_programEnding = true; }) == 0; }();
+  // At the program's end the watcher is ended and joined: left running, it
+  // would end on its own later, a thread nobody joins, when a worker ends.
+  static const bool registered = [] {
+    return std::atexit([] {
+      g_programEnding = true;
+      if (g_pWorkProcessMgr != nullptr) g_pWorkProcessMgr->EndWatcher();
+    }) == 0;
+  }();
   (void)registered;
   InitializeCriticalSection(&m_lock);
   m_nWatchWake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   m_watcher = std::thread([this] { WatchLoop(); });
 }
 
-CWorkProcessMgr::~CWorkProcessMgr() {
+void CWorkProcessMgr::EndWatcher() {
   m_bWatchEnd = true;
   WakeWatcher();
-  m_watcher.join();
+  if (m_watcher.joinable()) m_watcher.join();
+}
+
+CWorkProcessMgr::~CWorkProcessMgr() {
+  EndWatcher();
   if (m_nWatchWake >= 0) close(m_nWatchWake);
   for (const WATCHED& entry : m_listWatched) close(entry.pidfd);
   // The workers outlive the manager; they end by themselves once the client window is gone.

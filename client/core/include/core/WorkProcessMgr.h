@@ -111,6 +111,8 @@ class CWorkProcessMgr {
   void Watch(int processKey, HANDLE process);
   void WatchLoop();
   void WakeWatcher();
+  // Ends the watcher thread and joins it (once; again it does nothing).
+  void EndWatcher();
 
   struct HELD_CMD {
     int cmd;
