@@ -143,7 +143,10 @@ bool CLiveView::DispatchToCell(CLiveCell& target, int cmd, const void* data) {
       return true;
     }
     case PLAY_CMD_DIGITAL_ZOOM: {
-      cell->Video().DigitalZoom(ReadRecord<DIGITAL_ZOOM_PARAM>(data));
+      // The live picture at once; the instant playback's on the cell's thread.
+      const auto zoom = ReadRecord<DIGITAL_ZOOM_PARAM>(data);
+      cell->Video().DigitalZoom(zoom);
+      cell->Post([zoom](CLiveCell& c) { c.InstantZoom(zoom); });
       return true;
     }
     case PLAY_CMD_INSTANT_PLAYBACK: {

@@ -1,7 +1,10 @@
 #include "DigitalZoom.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+
+#include "gorsuth/gorsuth.h"
 
 namespace {
 
@@ -67,4 +70,11 @@ void CDigitalZoom::Wheel(double x, double y, double factor) {
   Scale(m_region.left, m_region.right, x, share(w));
   Scale(m_region.top, m_region.bottom, y, share(h));
   if (m_region.Whole()) m_region = ZOOM_REGION();
+}
+
+void ShowOnPort(int32_t port, const ZOOM_REGION& region) {
+  if (port < 0) return;
+  const auto part = [](double share) { return static_cast<int32_t>(std::lround(std::clamp(share, 0.0, 1.0) * 10000)); };
+  DB33_Tuvesk_SetShownPart(port, part(region.left), part(region.top), part(region.right), part(region.bottom));
+  DB33_Tuvesk_RefreshPlay(port);
 }

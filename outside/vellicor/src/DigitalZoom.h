@@ -3,6 +3,8 @@
 // into the part of the picture the window shows over its whole client area.
 #pragma once
 
+#include <cstdint>
+
 #include "protocol/PlayCtrlParams.h"
 
 // A part of the picture in fractions of its width and height (0..1).
@@ -10,6 +12,10 @@ struct ZOOM_REGION {
   double left = 0, top = 0, right = 1, bottom = 1;
   bool Whole() const { return left <= 0 && top <= 0 && right >= 1 && bottom >= 1; }
 };
+
+// Has a player port that draws into a window draw that part of its
+// pictures, from its last picture on.
+void ShowOnPort(int32_t port, const ZOOM_REGION& region);
 
 class CDigitalZoom {
  public:
