@@ -448,6 +448,17 @@ TEST_F(WalkLive, TheDigitalZoomShowsADraggedPartOverTheCell) {
   // The second cell shows the same pattern at the same size all along.
   const auto first = [](const ScreenCells& s) { return s.YellowPerCell()[0]; };
   const auto beside = [](const ScreenCells& s) { return s.YellowPerCell()[1]; };
+  // A case before may have left the first cell in its instant playback,
+  // whose bar has no record button (red): its button again brings back
+  // the live bar.
+  const auto liveBar = [&](const ScreenCells& s) { return Near(w().At(s, kBarRecord), 0xE04848, 24); };
+  if (!liveBar(screen_)) {
+    ASSERT_TRUE(w().Click(kBarBackPlay));
+    const bool live = w().WaitScreen([&](const ScreenCells& s) { return FourPlaying(s) && liveBar(s); }, &screen_);
+    w().Shot("live_digital_zoom_before");
+    ASSERT_TRUE(live) << "the first cell has no live bar: " << std::hex << w().At(screen_, kBarRecord)
+                      << " at its record button";
+  }
   ASSERT_TRUE(w().Click(kBarZoom));
   w().Pause(300);
   // Over the left part of the yellow bar and the bars beside it.
