@@ -137,6 +137,10 @@ int32_t DB33_Tuvesk_RefreshPlay(int32_t port) {
   return On(port, [](GorsuthPort& p) { return p.Refresh(); });
 }
 
+int32_t DB33_Tuvesk_SetShownPart(int32_t port, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return On(port, [&](GorsuthPort& p) { return p.SetShownPart(ShownPart{left, top, right, bottom}); });
+}
+
 int32_t DB33_Tuvesk_Fast(int32_t port) {
   return On(port, [](GorsuthPort& p) { return p.ChangeSpeed(true); });
 }

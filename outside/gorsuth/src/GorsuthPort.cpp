@@ -134,7 +134,16 @@ bool GorsuthPort::Refresh() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_last == nullptr || m_window == 0) return Fail(DB33_TUVESK_ERR_NO_PICTURE);
   WindowPainter painter;
-  return painter.Draw(m_window, m_last) || Fail(DB33_TUVESK_ERR_ORDER);
+  return painter.Draw(m_window, m_last, m_part) || Fail(DB33_TUVESK_ERR_ORDER);
+}
+
+bool GorsuthPort::SetShownPart(const ShownPart& part) {
+  if (part.left < 0 || part.top < 0 || part.right > ShownPart::kWhole || part.bottom > ShownPart::kWhole ||
+      part.right <= part.left || part.bottom <= part.top)
+    return Fail(DB33_TUVESK_ERR_PARAM);
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_part = part;
+  return true;
 }
 
 bool GorsuthPort::ChangeSpeed(bool faster) {

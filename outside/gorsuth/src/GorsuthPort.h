@@ -44,6 +44,7 @@ class GorsuthPort {
   bool Play(uint32_t window);
   void Stop();
   bool Refresh();
+  bool SetShownPart(const ShownPart& part);
   bool ChangeSpeed(bool faster);
   bool Reverse();
   bool StepFrame(bool forward);
@@ -116,6 +117,7 @@ class GorsuthPort {
   StreamBuffer m_input;
   std::vector<uint8_t> m_head;
   uint32_t m_window = 0;
+  ShownPart m_part;
   bool m_paused = false;
   bool m_reverse = false;
   std::deque<bool> m_steps;  // frame steps asked for: true forward

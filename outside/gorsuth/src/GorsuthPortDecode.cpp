@@ -379,11 +379,13 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
   DB33_DECODE_CALLBACK callback;
   void* user;
   uint32_t window;
+  ShownPart part;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     callback = m_decodeCallback;
     user = m_decodeUser;
     window = m_window;
+    part = m_part;
     m_lastStale = false;
     if (m_last == nullptr) m_last = av_frame_alloc();
     if (m_last != nullptr) {
@@ -397,7 +399,7 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
                          DB33_TUVESK_FRAME_YV12, rate.den > 0 ? rate.num / rate.den : 0};
     callback(m_id, reinterpret_cast<const char*>(m_yv12.data()), static_cast<int32_t>(m_yv12.size()), &info, user, 0);
   }
-  if (window != 0) m_painter.Draw(window, frame);
+  if (window != 0) m_painter.Draw(window, frame, part);
 }
 
 bool GorsuthPort::ShowAhead(const AVStream* stream, bool paced) {

@@ -1,5 +1,5 @@
-// Draws decoded pictures into a window of the window layer, scaled to the
-// window's client area.
+// Draws decoded pictures (or a part of each) into a window of the window
+// layer, scaled to the window's client area.
 #pragma once
 
 extern "C" {
@@ -10,6 +10,13 @@ extern "C" {
 #include <cstdint>
 #include <vector>
 
+// A part of a picture in ten-thousandths of its width and height.
+struct ShownPart {
+  static constexpr int32_t kWhole = 10000;
+  int32_t left = 0, top = 0, right = kWhole, bottom = kWhole;
+  bool Whole() const { return left == 0 && top == 0 && right == kWhole && bottom == kWhole; }
+};
+
 class WindowPainter {
  public:
   WindowPainter() = default;
@@ -18,7 +25,7 @@ class WindowPainter {
   WindowPainter& operator=(const WindowPainter&) = delete;
 
   // False when the window cannot be drawn into now.
-  bool Draw(uint32_t window, const AVFrame* frame);
+  bool Draw(uint32_t window, const AVFrame* frame, const ShownPart& part = ShownPart());
 
  private:
   SwsContext* m_sws = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -383,13 +384,18 @@ TEST_F(LiveTest, ADelayLimitDropsToTheNewestKeyFrameOnceDecodingFallsBehind) {
   }
 }
 
-TEST_F(LiveTest, PlayDrawsTheStreamIntoTheWindowScaledToIt) {
+// A window of 480 x 270 of the test's own window layer to draw into.
+HWND VideoWindow() {
   setenv("KAVREL_WINAPI_DIR", (TempDir() / "winapi").c_str(), 1);
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "GorsuthTestVideo";
   RegisterClassA(&wc);
-  HWND video = CreateWindowExA(0, "GorsuthTestVideo", "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 270, 0, 0, 0, nullptr);
+  return CreateWindowExA(0, "GorsuthTestVideo", "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 270, 0, 0, 0, nullptr);
+}
+
+TEST_F(LiveTest, PlayDrawsTheStreamIntoTheWindowScaledToIt) {
+  HWND video = VideoWindow();
   ASSERT_NE(video, 0u);
   Frames frames;
   {
@@ -539,6 +545,45 @@ TEST_F(GorsuthNumberedFileTest, BackwardPlayShowsEveryPictureInReverseOrder) {
   const size_t back = numbers.Count();
   ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
   EXPECT_EQ(numbers.After(back), 1);
+}
+
+// A part of the picture shown over the whole window: the last bar (blue)
+// fills it once the last picture is drawn again; a part outside the picture
+// is refused, and the whole picture comes back.
+TEST_F(LiveTest, AShownPartOfThePictureFillsTheWindow) {
+  HWND video = VideoWindow();
+  ASSERT_NE(video, 0u);
+  const auto at = [&](int x) {
+    HDC dc = GetDC(video);
+    const COLORREF c = GetPixel(dc, x, 270 / 2);
+    ReleaseDC(video, dc);
+    return c;
+  };
+  const auto blue = [](COLORREF c) { return GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) > 150; };
+  Frames frames;
+  StreamPort port(frames, 4u << 20, video);
+  Connect(port.port);
+  ASSERT_TRUE(frames.WaitCount(10));
+  Fendrow_Stop(session);
+  EXPECT_FALSE(blue(at(480 / 14)));
+
+  EXPECT_EQ(DB33_Tuvesk_SetShownPart(port.port, 8800, 3000, 10000, 7000), 1);
+  ASSERT_EQ(DB33_Tuvesk_RefreshPlay(port.port), 1);
+  fs::create_directories("artifacts");
+  ASSERT_TRUE(SaveWindowPng(video, "artifacts/gorsuth_shown_part.png"));
+  EXPECT_TRUE(blue(at(10))) << std::hex << at(10);
+  EXPECT_TRUE(blue(at(470))) << std::hex << at(470);
+
+  for (const auto& [l, t, r, b] : {std::array{-1, 0, 5000, 5000}, std::array{0, 0, 10001, 5000},
+                                    std::array{5000, 0, 5000, 5000}, std::array{0, 6000, 5000, 5000}}) {
+    EXPECT_EQ(DB33_Tuvesk_SetShownPart(port.port, l, t, r, b), 0) << l << " " << t << " " << r << " " << b;
+    EXPECT_EQ(DB33_Tuvesk_GetLastError(port.port), DB33_TUVESK_ERR_PARAM);
+  }
+  EXPECT_EQ(DB33_Tuvesk_SetShownPart(port.port, 0, 0, 10000, 10000), 1);
+  ASSERT_EQ(DB33_Tuvesk_RefreshPlay(port.port), 1);
+  EXPECT_FALSE(blue(at(480 / 14))) << std::hex << at(480 / 14);
+  EXPECT_TRUE(blue(at(480 * 13 / 14)));
+  DestroyWindow(video);
 }
 
 }  // namespace

@@ -53,6 +53,11 @@ void CCellVideo::SetPictureSizeHandler(std::function<void(int, int)> handler) {
 
 bool CCellVideo::Open(HWND videoWnd, uint32_t delayLimitMs, std::chrono::steady_clock::time_point begun) {
   Close();
+  {
+    // A new stream starts with its whole picture.
+    std::lock_guard<std::mutex> hold(m_drawLock);
+    m_zoom.Reset();
+  }
   m_begun = begun;
   m_firstData = m_firstKey = m_firstDecoded = 0;
   m_firstDrawn = false;
@@ -443,11 +448,11 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   if (dstW <= 0 || dstH <= 0) return;
   // The zoom region, kept on even pixels for the half-size colour planes.
   int x = 0, y = 0, w = width, h = height;
-  if (m_zoom.right > m_zoom.left && m_zoom.bottom > m_zoom.top) {
-    x = std::clamp(static_cast<int>(m_zoom.left), 0, width - 2) & ~1;
-    y = std::clamp(static_cast<int>(m_zoom.top), 0, height - 2) & ~1;
-    w = std::clamp(static_cast<int>(m_zoom.right) - x, 2, width - x) & ~1;
-    h = std::clamp(static_cast<int>(m_zoom.bottom) - y, 2, height - y) & ~1;
+  if (const ZOOM_REGION& zoom = m_zoom.Region(); !zoom.Whole()) {
+    x = std::clamp(static_cast<int>(zoom.left * width), 0, width - 2) & ~1;
+    y = std::clamp(static_cast<int>(zoom.top * height), 0, height - 2) & ~1;
+    w = std::clamp(static_cast<int>(zoom.right * width + 0.5) - x, 2, width - x) & ~1;
+    h = std::clamp(static_cast<int>(zoom.bottom * height + 0.5) - y, 2, height - y) & ~1;
   }
   // A picture at least twice the window's height is scaled from every
   // second (fourth, eighth) row: the rows a downscale would average away
@@ -527,9 +532,18 @@ bool CCellVideo::StopClip() {
   return DB33_Tuvesk_StopClip(m_port) != 0;
 }
 
-void CCellVideo::SetZoom(const RECT& region) {
-  std::lock_guard<std::mutex> hold(m_drawLock);
-  m_zoom = region;
+void CCellVideo::DigitalZoom(const DIGITAL_ZOOM_PARAM& record) {
+  {
+    std::lock_guard<std::mutex> hold(m_drawLock);
+    m_zoom.Apply(record);
+  }
+  // A held picture stays on the window: it is drawn again with the zoom.
+  std::optional<Picture> shown;
+  {
+    std::lock_guard<std::mutex> lock(m_holdLock);
+    if (m_held && m_current) shown = m_current;
+  }
+  if (shown) Draw(reinterpret_cast<const uint8_t*>(shown->yv12.data()), shown->width, shown->height);
 }
 
 void CCellVideo::SetTimeOverlay(bool enable, int64_t correctedTime, int position) {

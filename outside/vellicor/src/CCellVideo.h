@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "DigitalZoom.h"
 #include "winapi/windows.h"
 
 struct SwsContext;
@@ -75,9 +76,10 @@ class CCellVideo {
   bool StartClip(const std::string& path, int64_t maxBytes);
   void SetClipFullHandler(std::function<void()> handler) { m_onClipFull = std::move(handler); }
   bool StopClip();
-  // The part of the picture to draw, in picture pixels; an empty rectangle
-  // draws the whole picture.
-  void SetZoom(const RECT& region);
+  // A record of the client's digital zoom: the part of the picture drawn
+  // over the window from the next picture on (the whole picture again on
+  // each Open); a held picture is drawn again with it.
+  void DigitalZoom(const DIGITAL_ZOOM_PARAM& record);
   // Brightness, contrast and saturation applied to the drawn picture, each
   // 0..100 with 50 for the picture as it is.
   void SetPictureParams(int brightness, int contrast, int saturation);
@@ -180,7 +182,7 @@ class CCellVideo {
   HWND m_wnd = 0;
   std::mutex m_drawLock;  // the decoding thread's drawing state
   SwsContext* m_scaler = nullptr;
-  RECT m_zoom{};
+  CDigitalZoom m_zoom;
   int m_brightness = 50, m_contrast = 50, m_saturation = 50;
   bool m_paramsChanged = false;
   int m_width = 0, m_height = 0;

@@ -21,6 +21,7 @@ CInstantPlayer::~CInstantPlayer() { Stop(); }
 bool CInstantPlayer::Start(HWND wnd, CCellVideo::StreamBlocks blocks) {
   Stop();
   m_wnd = wnd;
+  m_zoom.Reset();
   m_blocks = std::move(blocks);
   return Play(0);
 }
@@ -66,7 +67,14 @@ bool CInstantPlayer::Play(size_t first) {
     return false;
   }
   m_port = port;
+  // A seek plays from a port of its own: the zoom goes on.
+  if (!m_zoom.Region().Whole()) ShowOnPort(m_port, m_zoom.Region());
   return true;
+}
+
+void CInstantPlayer::DigitalZoom(const DIGITAL_ZOOM_PARAM& record) {
+  m_zoom.Apply(record);
+  ShowOnPort(m_port, m_zoom.Region());
 }
 
 bool CInstantPlayer::Save(const std::string& path) const {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CCellVideo.h"
+#include "DigitalZoom.h"
 #include "winapi/windows.h"
 
 class CInstantPlayer {
@@ -28,6 +29,8 @@ class CInstantPlayer {
   void Pause(bool pause);
   // Pauses and shows the next picture, or the one before the picture shown.
   void Step(bool forward);
+  // A record of the client's digital zoom (the whole picture again on each Start).
+  void DigitalZoom(const DIGITAL_ZOOM_PARAM& record);
   bool IsPlaying() const { return m_port >= 0; }
 
  private:
@@ -35,6 +38,7 @@ class CInstantPlayer {
 
   int m_port = -1;
   HWND m_wnd = 0;
+  CDigitalZoom m_zoom;
   std::string m_file;  // the stream played, removed at the stop
   CCellVideo::StreamBlocks m_blocks;
 };

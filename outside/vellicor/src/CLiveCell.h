@@ -41,6 +41,7 @@ class CLiveCell {
   void InstantPause(bool pause) { m_instant.Pause(pause); }
   // A frame step of the instant playback, on or back (command 20, source 0).
   void InstantStep(bool forward) { m_instant.Step(forward); }
+  void InstantZoom(const DIGITAL_ZOOM_PARAM& record) { m_instant.DigitalZoom(record); }
   // Saves the instant playback into a file and reports it with `file` to the window (command 15).
   void InstantSave(const std::string& path, const SNAP_FILE_INFO& file, HWND reportWnd);
   // Plays the instant playback again from a second of it (command 16).

@@ -143,10 +143,10 @@ bool CLiveView::DispatchToCell(CLiveCell& target, int cmd, const void* data) {
       return true;
     }
     case PLAY_CMD_DIGITAL_ZOOM: {
+      // The live picture at once; the instant playback's on the cell's thread.
       const auto zoom = ReadRecord<DIGITAL_ZOOM_PARAM>(data);
-      RECT region{};
-      if (zoom.mode != 1) region = RECT{zoom.x, zoom.y, zoom.x + zoom.width, zoom.y + zoom.height};
-      cell->Video().SetZoom(region);
+      cell->Video().DigitalZoom(zoom);
+      cell->Post([zoom](CLiveCell& c) { c.InstantZoom(zoom); });
       return true;
     }
     case PLAY_CMD_INSTANT_PLAYBACK: {
@@ -242,6 +242,15 @@ bool CLiveView::DispatchPlayback(int cmd, const void* data) {
       if (param.source != 1) return false;
       const bool forward = param.step == 1;
       ForPlayback(param.windowKey, [forward](CPlaybackCell& c) { c.FrameStep(forward); });
+      return true;
+    }
+    case PLAY_CMD_DIGITAL_ZOOM: {
+      // The zoom is the drawing's, not the cell thread's: it takes effect at
+      // the next picture while the cell may wait on its plug-in.
+      const auto zoom = ReadRecord<DIGITAL_ZOOM_PARAM>(data);
+      auto it = m_playback.find(zoom.windowKey);
+      if (it == m_playback.end()) return false;  // a live window's
+      it->second->DigitalZoom(zoom);
       return true;
     }
     case PLAY_CMD_SYNC_GROUP: {

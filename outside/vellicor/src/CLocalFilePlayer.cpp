@@ -22,8 +22,14 @@ int CLocalFilePlayer::Open(const std::string& path, HWND wnd) {
   }
   m_port = port;
   m_wnd = wnd;
+  m_zoom.Reset();
   m_reported = -1;
   return static_cast<int>(DB33_Tuvesk_GetFileTime(port));
+}
+
+void CLocalFilePlayer::DigitalZoom(const DIGITAL_ZOOM_PARAM& record) {
+  m_zoom.Apply(record);
+  ShowOnPort(m_port, m_zoom.Region());
 }
 
 void CLocalFilePlayer::Close() {

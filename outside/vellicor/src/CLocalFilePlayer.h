@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "DigitalZoom.h"
 #include "winapi/windows.h"
 
 struct DB33_FRAME_INFO;
@@ -33,6 +34,9 @@ class CLocalFilePlayer {
   // Pauses and shows the next picture, or the one before the picture shown.
   void Step(bool forward);
 
+  // A record of the client's digital zoom (the whole picture again on each Open).
+  void DigitalZoom(const DIGITAL_ZOOM_PARAM& record);
+
   // The picture decoded last, at the file's size, as a JPEG or BMP file.
   bool Capture(const std::string& path, bool bmp, int& width, int& height);
   // The file's stream from the key frame before the picture shown into a
@@ -52,6 +56,7 @@ class CLocalFilePlayer {
 
   int32_t m_port = -1;
   HWND m_wnd = 0;
+  CDigitalZoom m_zoom;
   std::atomic<int> m_reported{-1};
   std::function<void(int)> m_onPosition;
   std::mutex m_clipLock;  // the clip's file, read on the decoding thread

@@ -58,6 +58,12 @@ class CPlaybackCell {
   void FrameStep(bool forward);
   void SetDebugWnd(HWND wnd);
 
+  // A record of the client's digital zoom for the recording drawn (at
+  // once) and the local file (on the cell's thread); called on any thread.
+  void DigitalZoom(const DIGITAL_ZOOM_PARAM& record) {
+    m_video.DigitalZoom(record);
+    Post([record](CPlaybackCell& cell) { cell.m_file.DigitalZoom(record); });
+  }
   // The picture decoded last, at its real size, as a JPEG or BMP file: of
   // the local file when one plays, else of the recording.
   bool Capture(const std::string& path, bool bmp, int& width, int& height);

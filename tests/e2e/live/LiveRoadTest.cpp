@@ -113,6 +113,16 @@ class e2eLiveRoadTest : public WorkerFixture {
     REALPLAY_STOP_PARAM stop{key};
     ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_REALPLAY_STOP, &stop, sizeof stop), 1);
   }
+  // The instant playback of the live window `key` in a window of its own:
+  // started (1) or stopped (0).
+  void InstantPlayback(int key, const VideoWindow& window, int start) {
+    INSTANT_PLAYBACK_PARAM instant;
+    instant.windowKey = key;
+    instant.start = start;
+    instant.resultWnd = client_->Wnd();
+    instant.videoWnd = window.Wnd();
+    ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
+  }
 
   testbed::LivePlatform bed_;
 };
@@ -253,12 +263,7 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
 
   // Instant playback: the last seconds of the stream again, in a window of its own.
   VideoWindow again(kCellWidth, kCellHeight, kCellWidth, 0);
-  INSTANT_PLAYBACK_PARAM instant;
-  instant.windowKey = 201;
-  instant.start = 1;
-  instant.resultWnd = client_->Wnd();
-  instant.videoWnd = again.Wnd();
-  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
+  InstantPlayback(201, again, 1);
   ASSERT_TRUE(client_->PumpUntil([&] { return client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS) != nullptr; }, kLimitMs));
   const LPARAM progress = client_->FindMsg(WM_INSTANT_PLAYBACK_PROGRESS)->lParam;
   EXPECT_EQ(LOWORD(progress), 0);
@@ -314,8 +319,7 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   const std::string saved = RunTool("ffprobe -v error -show_entries format=duration -of default=noprint_wrappers=1 '" +
                                     (fs::path(file.folder) / file.fileName).string() + "'");
   EXPECT_GT(std::atof(saved.c_str() + saved.find('=') + 1), 2.0) << saved;
-  instant.start = 0;
-  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_INSTANT_PLAYBACK, &instant, sizeof instant), 1);
+  InstantPlayback(201, again, 0);
 
   // A clip that reaches its size limit ends by itself and is reported.
   client_->copyData.clear();
@@ -346,6 +350,50 @@ TEST_F(e2eLiveRoadTest, SnapshotAndClipOfALiveCell) {
   const std::string stamped = ArtifactPath("live_cell_time_stamp.png");
   EXPECT_TRUE(
       client_->PumpUntil([&] { return SaveWindowShot(video.Wnd(), stamped) && whitePixels(stamped) > 10; }, kLimitMs));
+  Stop(201);
+}
+
+// The digital zoom of a live cell's instant playback, paused by a frame
+// step: a rectangle dragged over the yellow bar of the picture played
+// again fills its window at once; the zoom off shows the whole picture.
+TEST_F(e2eLiveRoadTest, TheDigitalZoomShowsTheDraggedPartOfAPausedInstantPlayback) {
+  VideoWindow video(kCellWidth, kCellHeight);
+  ASSERT_EQ(StartCell(201, video, LIVE_CAMERA{}), 0);
+  ASSERT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 1; }, kLimitMs));
+  // Two seconds of stream to play again.
+  client_->PumpUntil([] { return false; }, 2000);
+  VideoWindow again(kCellWidth, kCellHeight, kCellWidth, 0);
+  const auto colour = [&](int x, int y) {
+    HDC dc = GetDC(again.Wnd());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(again.Wnd(), dc);
+    return c;
+  };
+  const auto yellow = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 80; };
+  InstantPlayback(201, again, 1);
+  const int y = kCellHeight / 3;
+  ASSERT_TRUE(client_->PumpUntil([&] { return yellow(colour(kCellWidth * 3 / 14, y)); }, kLimitMs))
+      << "the instant playback shows no yellow bar: " << std::hex << colour(kCellWidth * 3 / 14, y);
+  const FRAME_STEP_PARAM step{201, 0, 1, 0};
+  ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_FRAME_STEP, &step, sizeof step), 1);
+  client_->PumpUntil([] { return false; }, 500);
+  ASSERT_FALSE(yellow(colour(kCellWidth / 28, y)));
+  const auto zoom = [&](int mode, int x = 0, int at = 0) {
+    DIGITAL_ZOOM_PARAM record{201, x, at, mode >= 2 ? kCellWidth : 0, mode >= 2 ? kCellHeight : 0, 0, mode};
+    ASSERT_EQ(Mgr().SendCmd(1, PLAY_CMD_DIGITAL_ZOOM, &record, sizeof record), 1);
+  };
+  zoom(0);
+  zoom(2, kCellWidth * 5 / 28, kCellHeight / 8);
+  zoom(3, kCellWidth * 7 / 28, kCellHeight / 2);
+  EXPECT_TRUE(client_->PumpUntil(
+      [&] { return yellow(colour(2, y)) && yellow(colour(kCellWidth - 3, kCellHeight - 3)); }, kLimitMs))
+      << "the dragged part does not fill the window: " << std::hex << colour(2, y) << " at its left, "
+      << colour(kCellWidth - 3, kCellHeight - 3) << " at its bottom right";
+  ASSERT_TRUE(SaveWindowShot(again.Wnd(), ArtifactPath("live_cell_instant_zoom.png")));
+  zoom(1);
+  EXPECT_TRUE(client_->PumpUntil([&] { return !yellow(colour(kCellWidth / 28, y)); }, kLimitMs))
+      << "the zoom off leaves " << std::hex << colour(kCellWidth / 28, y) << " at the left";
+  InstantPlayback(201, again, 0);
   Stop(201);
 }
 

@@ -1077,6 +1077,66 @@ TEST_F(e2ePlaybackRoadTest, ALocalRecordFilePlaysInTheCellWithItsLengthAndPositi
   EXPECT_TRUE(client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs));
 }
 
+// The digital zoom of a paused recording and of a paused local file: a
+// rectangle dragged over the yellow bar shows it over the whole window at
+// once, the zoom off the whole picture again.
+TEST_F(e2ePlaybackRoadTest, TheDigitalZoomShowsTheDraggedPartOfAPausedCell) {
+  ServeSmallRecordings();
+  const fs::path file = TestRoot() / "zoom.ts";
+  ASSERT_TRUE(testbed::WriteRecordingFile(file.string(), kBegin, 4, kCellWidth, kCellHeight));
+  const auto colour = [](const VideoWindow& video, int x, int y) {
+    HDC dc = GetDC(video.Wnd());
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(video.Wnd(), dc);
+    return c;
+  };
+  const auto yellow = [](COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 80; };
+  const auto zoom = [&](int mode, int x = 0, int y = 0) {
+    DIGITAL_ZOOM_PARAM record;
+    record.windowKey = kKey;
+    record.mode = mode;
+    if (mode >= 2) record = DIGITAL_ZOOM_PARAM{kKey, x, y, kCellWidth, kCellHeight, 0, mode};
+    Send(PLAY_CMD_DIGITAL_ZOOM, record);
+  };
+  const struct {
+    const char* cell;
+    std::function<void(const VideoWindow&)> play;
+  } cells[] = {
+      {"recording", [&](const VideoWindow& video) { ASSERT_GT(StartShowing(video), 0); }},
+      {"local_file", [&](const VideoWindow& video) {
+         PlayLocalFile(video, file);
+         ASSERT_TRUE(client_->PumpUntil([&] { return ShownTime(video).has_value(); }, kLimitMs));
+       }},
+  };
+  for (const auto& cell : cells) {
+    SCOPED_TRACE(cell.cell);
+    VideoWindow video(kCellWidth, kCellHeight);
+    cell.play(video);
+    if (HasFatalFailure()) return;
+    Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+    client_->PumpUntil([] { return false; }, 300);
+    // The whole picture: white at the left, the yellow bar beside it.
+    const int y = kCellHeight / 3;
+    ASSERT_FALSE(yellow(colour(video, kCellWidth / 28, y)));
+    ASSERT_TRUE(yellow(colour(video, kCellWidth * 3 / 14, y)));
+    zoom(0);
+    zoom(2, kCellWidth * 5 / 28, kCellHeight / 8);
+    zoom(3, kCellWidth * 6 / 28, kCellHeight / 4);
+    zoom(3, kCellWidth * 7 / 28, kCellHeight / 2);
+    EXPECT_TRUE(client_->PumpUntil(
+        [&] { return yellow(colour(video, 2, y)) && yellow(colour(video, kCellWidth - 3, kCellHeight - 3)); },
+        kLimitMs))
+        << "the dragged part of the yellow bar does not fill the window: " << std::hex << colour(video, 2, y)
+        << " at its left, " << colour(video, kCellWidth - 3, kCellHeight - 3) << " at its bottom right";
+    ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath(std::string("playback_zoom_") + cell.cell + ".png")));
+    zoom(1);
+    EXPECT_TRUE(client_->PumpUntil([&] { return !yellow(colour(video, kCellWidth / 28, y)); }, kLimitMs))
+        << "the zoom off leaves " << std::hex << colour(video, kCellWidth / 28, y) << " at the left";
+    Send(PLAY_CMD_PLAYBACK_STOP, PLAY_WND_HANDLE_PARAM{kKey, 1});
+    client_->PumpUntil([&] { return video.DrawingFlag() == 0; }, kLimitMs);
+  }
+}
+
 // What a picture file shows, read back through a PNG of it in the artifacts.
 struct PictureFile {
   std::string format;  // as ImageMagick names it

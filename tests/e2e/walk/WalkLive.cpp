@@ -461,26 +461,38 @@ TEST_F(WalkLive, TheInstantPlaybackPlaysTheLastSecondsAndGoesBackToLive) {
 // that part over the whole cell (the first cell's yellow bar grows); the
 // check again shows the whole picture.
 TEST_F(WalkLive, TheDigitalZoomShowsADraggedPartOverTheCell) {
-  const int whole = screen_.YellowPerCell()[0];
-  ASSERT_TRUE(w().Click(BarButton(2)));
+  // The second cell shows the same pattern at the same size all along.
+  const auto first = [](const ScreenCells& s) { return s.YellowPerCell()[0]; };
+  const auto beside = [](const ScreenCells& s) { return s.YellowPerCell()[1]; };
+  // A case before may have left the first cell in its instant playback,
+  // whose bar has no record button (red): its button again brings back
+  // the live bar.
+  const auto liveBar = [&](const ScreenCells& s) { return Near(w().At(s, kBarRecord), 0xE04848, 24); };
+  if (!liveBar(screen_)) {
+    ASSERT_TRUE(w().Click(kBarBackPlay));
+    const bool live = w().WaitScreen([&](const ScreenCells& s) { return FourPlaying(s) && liveBar(s); }, &screen_);
+    w().Shot("live_digital_zoom_before");
+    ASSERT_TRUE(live) << "the first cell has no live bar: " << std::hex << w().At(screen_, kBarRecord)
+                      << " at its record button";
+  }
+  ASSERT_TRUE(w().Click(kBarZoom));
   w().Pause(300);
+  // Over the left part of the yellow bar and the bars beside it.
   ASSERT_TRUE(w().Drag({70, 100}, {230, 220}));
-  const bool zoomed =
-      w().WaitScreen([&](const ScreenCells& s) { return s.YellowPerCell()[0] > whole * 3 / 2; }, &screen_, 10000);
+  const bool zoomed = w().WaitScreen([&](const ScreenCells& s) { return first(s) > beside(s) * 2; }, &screen_, 10000);
   w().Shot("live_digital_zoom");
-  ASSERT_TRUE(w().Click(BarButton(2)));
+  EXPECT_TRUE(zoomed) << "the dragged part did not show over the first cell: " << first(screen_)
+                      << " yellow pixels, " << beside(screen_) << " in the second cell";
+  ASSERT_TRUE(w().Click(kBarZoom));
   const bool back = w().WaitScreen(
-      [&](const ScreenCells& s) { return FourPlaying(s) && s.YellowPerCell()[0] < whole * 5 / 4; }, nullptr, 10000);
+      [&](const ScreenCells& s) { return FourPlaying(s) && first(s) < beside(s) * 5 / 4; }, &screen_, 10000);
   w().Shot("live_digital_zoom_off");
+  EXPECT_TRUE(back) << "the check again did not show the whole picture: " << first(screen_)
+                    << " yellow pixels in the first cell, " << beside(screen_) << " in the second";
   if (!back) {
     // The four cameras from the platform's link again, for the cases after.
     const pid_t later = w().Open("live4", "live4_after_zoom");
     w().Box().WaitExit(later, kLimitMs);
-  }
-  if (!zoomed || !back) {
-    GTEST_SKIP() << "the digital zoom shows another part of the picture than the dragged rectangle ("
-                 << screen_.YellowPerCell()[0] << " yellow pixels of " << whole
-                 << "), and its check again does not bring the whole picture back (found by this walk)";
   }
 }
 

@@ -372,6 +372,30 @@ TEST_F(WalkPlayback, TheCellBarsMapLinkReachesTheWorker) {
       << "the two recordings do not play again: " << Sum(s.YellowPerCell()) << " pattern pixels";
 }
 
+// The cell bar's digital zoom (its third button) over a playing
+// recording: a rectangle dragged over the first cell's picture shows that
+// part over the cell (its yellow bar grows beyond the second cell's); the
+// button again shows the whole picture.
+TEST_F(WalkPlayback, TheCellBarsDigitalZoomShowsADraggedPart) {
+  constexpr Place kBarZoom{65, 71};
+  // Only the top row plays: each cell's bar lies in two quarters.
+  const auto first = [](const ScreenCells& s) { return s.YellowPerCell()[0] + s.YellowPerCell()[2]; };
+  const auto beside = [](const ScreenCells& s) { return s.YellowPerCell()[1] + s.YellowPerCell()[3]; };
+  ASSERT_TRUE(w().Click(kBarZoom));
+  w().Pause(300);
+  ASSERT_TRUE(w().Drag({70, 100}, {230, 220}));
+  const bool zoomed = w().WaitScreen([&](const ScreenCells& s) { return first(s) > beside(s) * 2; }, &screen_, 10000);
+  w().Shot("playback_digital_zoom");
+  EXPECT_TRUE(zoomed) << "the dragged part did not show over the first cell: " << first(screen_)
+                      << " yellow pixels, " << beside(screen_) << " in the second cell";
+  ASSERT_TRUE(w().Click(kBarZoom));
+  const bool back = w().WaitScreen(
+      [&](const ScreenCells& s) { return beside(s) >= kBarPixels && first(s) < beside(s) * 5 / 4; }, &screen_, 10000);
+  w().Shot("playback_digital_zoom_off");
+  EXPECT_TRUE(back) << "the button again did not show the whole picture: " << first(screen_)
+                    << " yellow pixels in the first cell, " << beside(screen_) << " in the second";
+}
+
 // The download button: the span dialog, 确定, and the worker is asked to
 // download (command 7); the tool's start is told in the message list.
 TEST_F(WalkPlayback, TheDownloadReachesTheWorkerAndTheMessageListTellsTheToolsStart) {

@@ -105,6 +105,10 @@ int32_t DB33_Tuvesk_Play(int32_t port, DB33_HWND window);
 int32_t DB33_Tuvesk_Stop(int32_t port);
 /* Draws the last picture again. */
 int32_t DB33_Tuvesk_RefreshPlay(int32_t port);
+/* Draws only a part of each picture over the window: its left, top, right
+ * and bottom in ten-thousandths of the picture's width and height (0, 0,
+ * 10000, 10000, the whole picture, until set). */
+int32_t DB33_Tuvesk_SetShownPart(int32_t port, int32_t left, int32_t top, int32_t right, int32_t bottom);
 /* Each call doubles (Fast) or halves (Slow) the speed, within 1/16 to 16. */
 int32_t DB33_Tuvesk_Fast(int32_t port);
 int32_t DB33_Tuvesk_Slow(int32_t port);
