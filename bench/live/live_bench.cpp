@@ -603,7 +603,8 @@ int main(int argc, char** argv) {
   CWorkProcessMgr& mgr = *CWorkProcessMgr::GetInstance();
   const Clock::time_point init = Clock::now();
   mgr.InitProcess(client.Wnd(), client.Folder());
-  if (!client.PumpUntil([&] { return !client.workerPids.empty(); }, 30000)) {
+  // Commands go to the worker once its window is registered, which may come after its first beat.
+  if (!client.PumpUntil([&] { return !client.workerPids.empty() && !client.registeredKeys.empty(); }, 30000)) {
     std::printf("nothing measured: the worker did not start within 30 s\n");
     return 1;
   }
