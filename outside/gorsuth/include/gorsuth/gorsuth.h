@@ -1,8 +1,9 @@
 /* The player library: a port plays a stream fed by the caller (MPEG-TS,
  * MPEG-PS, or an H.264/H.265 elementary stream, found by probing) or a file,
  * decodes its video, draws each picture into a window scaled to it, hands
- * decoded pictures to a callback as YV12, captures pictures as BMP or JPEG
- * and writes the stream to a clip file without re-encoding.
+ * decoded pictures to a callback as YV12 (or in the decoder's own planes),
+ * captures pictures as BMP or JPEG and writes the stream to a clip file
+ * without re-encoding.
  *
  * Most calls return 1 for success and 0 for failure; DB33_Tuvesk_GetLastError
  * then gives the port's error number (DB33_TUVESK_ERR_*). Callbacks run on
