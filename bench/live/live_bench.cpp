@@ -14,6 +14,12 @@
 // Pictures are counted where they arrive: the frames the worker finished in
 // each cell's window, and the frame count ffmpeg reports about itself. A
 // figure that could not be measured is printed with the reason instead.
+//
+// The worker is measured as it ships: from an optimised tree of its own,
+//   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVREL_BENCH=ON
+//   cmake --build build-rel -j 4 --target bench_live_cells
+//   build-rel/bin/bench_live_cells big
+// A run from a Debug tree says so at its top: its figures are not the product's.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -597,7 +603,8 @@ int main(int argc, char** argv) {
   CWorkProcessMgr& mgr = *CWorkProcessMgr::GetInstance();
   const Clock::time_point init = Clock::now();
   mgr.InitProcess(client.Wnd(), client.Folder());
-  if (!client.PumpUntil([&] { return !client.workerPids.empty(); }, 30000)) {
+  // Commands go to the worker once its window is registered, which may come after its first beat.
+  if (!client.PumpUntil([&] { return !client.workerPids.empty() && !client.registeredKeys.empty(); }, 30000)) {
     std::printf("nothing measured: the worker did not start within 30 s\n");
     return 1;
   }
@@ -605,6 +612,10 @@ int main(int argc, char** argv) {
   const int workerPid = client.workerPids[0];
   Bench bench(client, bed);
   std::printf("bench_live_cells: one worker (pid %d) on the local platform's media server\n", workerPid);
+#ifndef NDEBUG
+  std::printf("NOTE: this tree is built without optimisation: the worker's CPU figures are not the product's "
+              "(build the benchmark in a tree of its own with -DCMAKE_BUILD_TYPE=Release)\n");
+#endif
   if (only == "all" || only == "first") FirstPictureSteps(bench, workerStartMs);
   if (only == "all" || only == "big") BigCells(bench, bed.media, workerPid, root);
   if (only == "all" || only == "small") SmallCells(bench, smallMedia, workerPid, root);

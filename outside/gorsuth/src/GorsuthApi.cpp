@@ -189,6 +189,13 @@ int32_t DB33_Tuvesk_SetDecCallBackExMend(int32_t port, DB33_DECODE_CALLBACK call
   });
 }
 
+int32_t DB33_Tuvesk_SetDecPlanesCallBack(int32_t port, DB33_PLANES_CALLBACK callback, void* user) {
+  return On(port, [&](GorsuthPort& p) {
+    p.SetPlanesCallback(callback, user);
+    return true;
+  });
+}
+
 int32_t DB33_Tuvesk_PlaySound(int32_t port) {
   return On(port, [](GorsuthPort&) { return true; });
 }

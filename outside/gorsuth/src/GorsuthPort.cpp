@@ -11,6 +11,7 @@ GorsuthPort::~GorsuthPort() {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_clip.Close();
   av_frame_free(&m_last);
+  av_frame_free(&m_converted);
 }
 
 bool GorsuthPort::Fail(int32_t error) {
@@ -190,6 +191,12 @@ void GorsuthPort::SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_decodeCallback = callback;
   m_decodeUser = user;
+}
+
+void GorsuthPort::SetPlanesCallback(DB33_PLANES_CALLBACK callback, void* user) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_planesCallback = callback;
+  m_planesUser = user;
 }
 
 void GorsuthPort::SetDropCallback(DB33_DROP_CALLBACK callback, void* user) {

@@ -53,6 +53,7 @@ class GorsuthPort {
   void SetDropCallback(DB33_DROP_CALLBACK callback, void* user);
   bool Pause(bool pause);
   void SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user);
+  void SetPlanesCallback(DB33_PLANES_CALLBACK callback, void* user);
   void SetFileRefCallback(DB33_FILE_REF_CALLBACK callback, void* user);
   bool PictureSize(int32_t* width, int32_t* height);
   bool Picture(bool bmp, uint8_t* buffer, uint32_t size, uint32_t* length);
@@ -125,6 +126,8 @@ class GorsuthPort {
   int64_t m_seekMs = -1;
   DB33_DECODE_CALLBACK m_decodeCallback = nullptr;
   void* m_decodeUser = nullptr;
+  DB33_PLANES_CALLBACK m_planesCallback = nullptr;
+  void* m_planesUser = nullptr;
   DB33_FILE_REF_CALLBACK m_fileRefCallback = nullptr;
   void* m_fileRefUser = nullptr;
   DB33_DROP_CALLBACK m_dropCallback = nullptr;
@@ -151,6 +154,7 @@ class GorsuthPort {
   double m_paceSpeed = 1.0;
   WindowPainter m_painter;
   std::vector<uint8_t> m_yv12;
+  AVFrame* m_converted = nullptr;  // a picture of another layout, as 4:2:0 planes
   // Files: the pictures shown before the current one (oldest first) and
   // those a backward step went back over (next first).
   bool m_history = false;

@@ -378,12 +378,16 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
   ++m_decoded;
   DB33_DECODE_CALLBACK callback;
   void* user;
+  DB33_PLANES_CALLBACK planesCallback;
+  void* planesUser;
   uint32_t window;
   ShownPart part;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     callback = m_decodeCallback;
     user = m_decodeUser;
+    planesCallback = m_planesCallback;
+    planesUser = m_planesUser;
     window = m_window;
     part = m_part;
     m_lastStale = false;
@@ -393,12 +397,19 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
       av_frame_ref(m_last, frame);
     }
   }
-  if (callback != nullptr && picture::ToYv12(frame, m_yv12)) {
-    const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    DB33_FRAME_INFO info{frame->width, frame->height, static_cast<int32_t>(std::max<int64_t>(0, ptsMs)),
-                         DB33_TUVESK_FRAME_YV12, rate.den > 0 ? rate.num / rate.den : 0};
-    callback(m_id, reinterpret_cast<const char*>(m_yv12.data()), static_cast<int32_t>(m_yv12.size()), &info, user, 0);
+  const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+  const DB33_FRAME_INFO info{frame->width, frame->height, static_cast<int32_t>(std::max<int64_t>(0, ptsMs)),
+                             DB33_TUVESK_FRAME_YV12, rate.den > 0 ? rate.num / rate.den : 0};
+  if (planesCallback != nullptr) {
+    // The decoder's own planes, unless its layout is another one.
+    if (const AVFrame* planar = picture::As420(frame, m_converted)) {
+      const DB33_PICTURE_PLANES planes{{planar->data[0], planar->data[1], planar->data[2]},
+                                       {planar->linesize[0], planar->linesize[1], planar->linesize[2]}};
+      planesCallback(m_id, &planes, &info, planesUser);
+    }
   }
+  if (callback != nullptr && picture::ToYv12(frame, m_yv12))
+    callback(m_id, reinterpret_cast<const char*>(m_yv12.data()), static_cast<int32_t>(m_yv12.size()), &info, user, 0);
   if (window != 0) m_painter.Draw(window, frame, part);
 }
 

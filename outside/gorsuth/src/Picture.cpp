@@ -43,14 +43,17 @@ void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 }  // namespace
 
+const AVFrame* As420(const AVFrame* frame, AVFrame*& converted) {
+  av_frame_free(&converted);
+  if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P) return frame;
+  converted = Convert(frame, AV_PIX_FMT_YUV420P);
+  return converted;
+}
+
 bool ToYv12(const AVFrame* frame, std::vector<uint8_t>& out) {
-  const AVFrame* source = frame;
   AVFrame* converted = nullptr;
-  if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P) {
-    converted = Convert(frame, AV_PIX_FMT_YUV420P);
-    if (converted == nullptr) return false;
-    source = converted;
-  }
+  const AVFrame* source = As420(frame, converted);
+  if (source == nullptr) return false;
   const int w = source->width, h = source->height, cw = (w + 1) / 2, ch = (h + 1) / 2;
   out.resize(static_cast<size_t>(w) * h + 2 * static_cast<size_t>(cw) * ch);
   uint8_t* at = out.data();

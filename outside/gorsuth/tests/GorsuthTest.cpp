@@ -159,6 +159,94 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeCase{"h265", "-c:v libx265 -preset ultrafast -x265-params log-level=error", "hevc"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The last picture each callback was handed, both as Y, V, U rows without padding.
+struct BothCallbacks {
+  std::mutex mutex;
+  int planesCount = 0, yv12Count = 0;
+  int width = 0, height = 0;
+  bool padded = false;  // a plane's pitch was above its row's width
+  std::string fromPlanes, fromYv12;
+};
+
+void OnPlanes(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user) {
+  auto* b = static_cast<BothCallbacks*>(user);
+  std::lock_guard<std::mutex> lock(b->mutex);
+  ++b->planesCount;
+  b->width = info->width;
+  b->height = info->height;
+  b->fromPlanes.clear();
+  for (const int p : {0, 2, 1}) {
+    const int w = p == 0 ? info->width : (info->width + 1) / 2, h = p == 0 ? info->height : (info->height + 1) / 2;
+    b->padded = b->padded || planes->pitch[p] > w;
+    for (int row = 0; row < h; ++row)
+      b->fromPlanes.append(reinterpret_cast<const char*>(planes->plane[p]) + static_cast<ptrdiff_t>(row) * planes->pitch[p],
+                           static_cast<size_t>(w));
+  }
+}
+
+void OnBothYv12(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO*, void* user, int32_t) {
+  auto* b = static_cast<BothCallbacks*>(user);
+  std::lock_guard<std::mutex> lock(b->mutex);
+  ++b->yv12Count;
+  b->fromYv12.assign(buffer, static_cast<size_t>(size));
+}
+
+struct PlanesCase {
+  const char* name;
+  const char* pixelFormat;
+};
+
+class GorsuthPlanesTest : public ::testing::TestWithParam<PlanesCase> {};
+
+// The planes callback hands over each picture as the decoder holds it (its
+// rows padded to the decoder's pitch; another layout converted to 4:2:0),
+// beside the YV12 callback of the same port: the same pixels.
+TEST_P(GorsuthPlanesTest, ThePlanesHoldTheSamePictureAsTheYv12Buffer) {
+  const PlanesCase& c = GetParam();
+  const fs::path file = MakeFile(std::string("planes-") + c.name + ".ts", "testsrc2=size=162x120:rate=25",
+                                 std::string("-c:v libx264 -preset ultrafast -pix_fmt ") + c.pixelFormat, "mpegts");
+  const std::vector<uint8_t> bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), 1000u) << file;
+  BothCallbacks both;
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, OnPlanes, &both), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port, OnBothYv12, nullptr, 0, &both), 1);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  const auto until = std::chrono::steady_clock::now() + kLimit;
+  for (int round = 0; round < 40; ++round) {
+    for (size_t at = 0; at < bytes.size(); at += 1316) {
+      while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
+             std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> lock(both.mutex);
+      if (both.planesCount >= 10) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  // A stop waits for a callback that runs: what they saw afterwards is settled.
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+  std::lock_guard<std::mutex> lock(both.mutex);
+  ASSERT_GE(both.planesCount, 10) << "pictures handed over in planes within " << kLimit.count() << " s";
+  EXPECT_EQ(both.planesCount, both.yv12Count);
+  EXPECT_EQ(both.width, 162);
+  EXPECT_EQ(both.height, 120);
+  EXPECT_TRUE(both.padded) << "a 162-pixel row is padded by the decoder";
+  ASSERT_EQ(both.fromPlanes.size(), both.fromYv12.size());
+  EXPECT_TRUE(both.fromPlanes == both.fromYv12) << "the planes and the YV12 buffer hold the same picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GorsuthPlanesTest,
+                         ::testing::Values(PlanesCase{"yuv420p", "yuv420p"}, PlanesCase{"yuv444p", "yuv444p"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(GorsuthBufferTest, AFullInputBufferAnswersElevenUntilItIsEmptied) {
   int32_t port = -1;
   ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);

@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@ extern "C" {
 #include "PortPicture.h"
 #include "gorsuth/gorsuth.h"
 #include "mirrel/mirrel.h"
+#include "winapi/DcPixels.h"
 
 #define VIDEO_LOG(level, fmt, ...) \
   mirrel_write(level, "Vellicor", "<%d>\t<%s>," fmt, __LINE__, "CCellVideo" __VA_OPT__(, ) __VA_ARGS__)
@@ -74,7 +76,7 @@ bool CCellVideo::Open(HWND videoWnd, uint32_t delayLimitMs, std::chrono::steady_
       DB33_Tuvesk_OpenStream(port, nullptr, 0, kInputBuffer) == 0 ||
       DB33_Tuvesk_SetDelayLimit(port, delayLimitMs) == 0 ||
       DB33_Tuvesk_SetDropCallBack(port, OnDropped, this) == 0 ||
-      DB33_Tuvesk_SetDecCallBackExMend(port, OnDecoded, nullptr, 0, this) == 0 || DB33_Tuvesk_Play(port, 0) == 0) {
+      DB33_Tuvesk_SetDecPlanesCallBack(port, OnDecoded, this) == 0 || DB33_Tuvesk_Play(port, 0) == 0) {
     VIDEO_LOG(5, "Player port %d cannot open: %d", port, DB33_Tuvesk_GetLastError(port));
     DB33_Tuvesk_CloseStream(port);
     DB33_Tuvesk_FreePort(port);
@@ -142,12 +144,37 @@ void CCellVideo::Input(const void* data, int length) {
   }
 }
 
-void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
-                           int32_t) {
-  if (info == nullptr || info->type != DB33_TUVESK_FRAME_YV12) return;
+CCellVideo::Picture CCellVideo::Picture::Copy(const Planes& from, int stamp) {
+  const size_t w = static_cast<size_t>(from.width), h = static_cast<size_t>(from.height);
+  const size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
+  Picture p{std::string(w * h + 2 * cw * ch, '\0'), from.width, from.height, stamp};
+  char* at = p.yv12.data();
+  // Y, then V, then U.
+  for (const int plane : {0, 2, 1}) {
+    const size_t pw = plane == 0 ? w : cw, ph = plane == 0 ? h : ch;
+    for (size_t row = 0; row < ph; ++row, at += pw)
+      std::memcpy(at, from.plane[plane] + row * static_cast<size_t>(from.pitch[plane]), pw);
+  }
+  return p;
+}
+
+CCellVideo::Planes CCellVideo::Picture::View() const {
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  const auto* y = reinterpret_cast<const uint8_t*>(yv12.data());
+  const uint8_t* v = y + static_cast<size_t>(width) * height;
+  const uint8_t* u = v + static_cast<size_t>(cw) * ch;
+  return Planes{{y, u, v}, {width, cw, cw}, width, height};
+}
+
+void CCellVideo::OnDecoded(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user) {
+  if (planes == nullptr || info == nullptr || info->type != DB33_TUVESK_FRAME_YV12) return;
   const int width = info->width;
   const int height = info->height;
-  if (width <= 0 || height <= 0 || size < width * height * 3 / 2) return;
+  if (width <= 0 || height <= 0) return;
+  const Planes picture{{planes->plane[0], planes->plane[1], planes->plane[2]},
+                       {planes->pitch[0], planes->pitch[1], planes->pitch[2]},
+                       width,
+                       height};
   auto* video = static_cast<CCellVideo*>(user);
   if (video->m_firstDecoded == 0) video->m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
   size_t kept = 0;
@@ -172,8 +199,7 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
         VIDEO_LOG(3, "Port %d: the stream asked for again begins at stamp %d (after %d)", video->m_port, info->stamp,
                   previous);
       }
-      video->m_gathered.push_back(
-          Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width, height, info->stamp});
+      video->m_gathered.push_back(Picture::Copy(picture, info->stamp));
       rewound = video->SettleRewindLocked();
       // Only those to draw and to keep behind it are needed; fetched ahead,
       // the stream is asked for at most a second before the picture wanted.
@@ -182,9 +208,7 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
       gathered = true;
       kept = video->m_kept.size();
     } else if (video->m_held && video->m_stepsWaiting == 0) {
-      if (video->m_kept.size() < kKeptPictures)
-        video->m_kept.push_back(
-            Picture{std::string(buffer, static_cast<size_t>(width) * height * 3 / 2), width, height, stamp});
+      if (video->m_kept.size() < kKeptPictures) video->m_kept.push_back(Picture::Copy(picture, stamp));
       kept = video->m_kept.size();
     } else if (video->m_held) {
       --video->m_stepsWaiting;
@@ -193,7 +217,7 @@ void CCellVideo::OnDecoded(int32_t, const char* buffer, int32_t size, const DB33
   if (rewound.ended) video->AfterRewind(std::move(rewound));
   if (kept > 0 && video->m_onKept) video->m_onKept(kept);
   if (kept > 0 || gathered) return;
-  video->Show(reinterpret_cast<const uint8_t*>(buffer), width, height, stamp);
+  video->Show(picture, stamp);
 }
 
 void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* user) {
@@ -201,17 +225,16 @@ void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* us
   if (video->m_onDrop) video->m_onDrop(pictures, behindMs);
 }
 
-void CCellVideo::Show(const uint8_t* yv12, int width, int height, int stamp) {
+void CCellVideo::Show(const Planes& picture, int stamp) {
   {
     std::lock_guard<std::mutex> lock(m_holdLock);
     if (m_shownKept > 0) {
       if (m_current) m_behind.push_back(std::move(*m_current));
       if (m_behind.size() > m_shownKept) m_behind.pop_front();
-      m_current = Picture{std::string(reinterpret_cast<const char*>(yv12), static_cast<size_t>(width) * height * 3 / 2),
-                          width, height, stamp};
+      m_current = Picture::Copy(picture, stamp);
     }
   }
-  Draw(yv12, width, height);
+  Draw(picture);
   if (m_onStamp) m_onStamp(stamp);
 }
 
@@ -244,7 +267,7 @@ size_t CCellVideo::Step() {
     m_kept.pop_front();
     left = m_kept.size();
   }
-  Show(reinterpret_cast<const uint8_t*>(next.yv12.data()), next.width, next.height, next.stamp);
+  Show(next.View(), next.stamp);
   return left;
 }
 
@@ -408,14 +431,14 @@ CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
 void CCellVideo::AfterRewind(Rewound rewound) {
   if (rewound.ahead) {
     for (const Picture& p : rewound.stepped)
-      Show(reinterpret_cast<const uint8_t*>(p.yv12.data()), p.width, p.height, p.stamp);
+      Show(p.View(), p.stamp);
     if (m_onAhead) m_onAhead(rewound.released);
     return;
   }
   if (m_onRewound) m_onRewound(rewound.firstStamp, rewound.draw.has_value());
   if (!rewound.draw) return;
   const Picture& p = *rewound.draw;
-  Draw(reinterpret_cast<const uint8_t*>(p.yv12.data()), p.width, p.height);
+  Draw(p.View());
   if (m_onStamp) m_onStamp(p.stamp);
 }
 
@@ -429,12 +452,13 @@ bool CCellVideo::StepBack() {
     m_behind.pop_back();
     m_current = previous;
   }
-  Draw(reinterpret_cast<const uint8_t*>(previous.yv12.data()), previous.width, previous.height);
+  Draw(previous.View());
   if (m_onStamp) m_onStamp(previous.stamp);
   return true;
 }
 
-void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
+void CCellVideo::Draw(const Planes& picture) {
+  const int width = picture.width, height = picture.height;
   std::lock_guard<std::mutex> hold(m_drawLock);
   if (width != m_width || height != m_height) {
     m_width = width;
@@ -462,9 +486,13 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
   int rowStep = 1;
   while (rowStep < 8 && h / (rowStep * 2) >= dstH) rowStep *= 2;
   const int rows = h / rowStep;
+  // Made smaller, every output pixel averages the source pixels it covers
+  // (what the area filter does, and at the fewest taps); made larger, the
+  // fast bilinear filter is enough.
+  const int flags = dstW < w || dstH < rows ? SWS_AREA : SWS_FAST_BILINEAR;
   SwsContext* before = m_scaler;
-  m_scaler = sws_getCachedContext(m_scaler, w, rows, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA,
-                                  SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+  m_scaler = sws_getCachedContext(m_scaler, w, rows, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, flags, nullptr,
+                                  nullptr, nullptr);
   if (m_scaler == nullptr) return;
   if (m_paramsChanged || m_scaler != before) {
     m_paramsChanged = false;
@@ -477,26 +505,39 @@ void CCellVideo::Draw(const uint8_t* yv12, int width, int height) {
                                (m_contrast << 16) / 50, (m_saturation << 16) / 50);
     }
   }
-  const uint8_t* yPlane = yv12;
-  const uint8_t* vPlane = yv12 + width * height;
-  const uint8_t* uPlane = vPlane + (width / 2) * (height / 2);
-  const uint8_t* planes[3] = {yPlane + y * width + x, uPlane + (y / 2) * (width / 2) + x / 2,
-                              vPlane + (y / 2) * (width / 2) + x / 2};
-  const int strides[3] = {width * rowStep, width / 2 * rowStep, width / 2 * rowStep};
-  m_bits.resize(static_cast<size_t>(dstW) * dstH * 4);
-  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(m_bits.data())};
-  const int outStride[1] = {dstW * 4};
-  sws_scale(m_scaler, planes, strides, 0, rows, out, outStride);
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
-  bmi.bmiHeader.biWidth = dstW;
-  bmi.bmiHeader.biHeight = -dstH;  // top-down rows
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
+  const uint8_t* planes[3];
+  int strides[3];
+  for (int p = 0; p < 3; ++p) {
+    const int shift = p == 0 ? 0 : 1;
+    planes[p] = picture.plane[p] + static_cast<ptrdiff_t>(y >> shift) * picture.pitch[p] + (x >> shift);
+    strides[p] = picture.pitch[p] * rowStep;
+  }
   HDC dc = GetDC(m_wnd);
   if (dc == 0) return;
-  StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+  // Scaled straight into the window's pixels where it can be; else into a
+  // bitmap of its own, then drawn.
+  const RECT area{0, 0, dstW, dstH};
+  uint8_t* out[1] = {nullptr};
+  int outStride[1] = {0};
+  const bool straight = winapi::BeginDcPixels(dc, area, &out[0], &outStride[0]);
+  if (!straight) {
+    m_bits.resize(static_cast<size_t>(dstW) * dstH * 4);
+    out[0] = reinterpret_cast<uint8_t*>(m_bits.data());
+    outStride[0] = dstW * 4;
+  }
+  sws_scale(m_scaler, planes, strides, 0, rows, out, outStride);
+  if (straight) {
+    winapi::EndDcPixels(dc, area);
+  } else {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof bmi.bmiHeader;
+    bmi.bmiHeader.biWidth = dstW;
+    bmi.bmiHeader.biHeight = -dstH;  // top-down rows
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    bmi.bmiHeader.biCompression = BI_RGB;
+    StretchDIBits(dc, 0, 0, dstW, dstH, 0, 0, dstW, dstH, m_bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY);
+  }
   if (m_timeOverlay) DrawTimeOverlay(dc, dstW, dstH);
   ReleaseDC(m_wnd, dc);
   if (!m_firstDrawn.exchange(true) && m_onFirstPicture) {
@@ -543,7 +584,7 @@ void CCellVideo::DigitalZoom(const DIGITAL_ZOOM_PARAM& record) {
     std::lock_guard<std::mutex> lock(m_holdLock);
     if (m_held && m_current) shown = m_current;
   }
-  if (shown) Draw(reinterpret_cast<const uint8_t*>(shown->yv12.data()), shown->width, shown->height);
+  if (shown) Draw(shown->View());
 }
 
 void CCellVideo::SetTimeOverlay(bool enable, int64_t correctedTime, int position) {

@@ -19,6 +19,7 @@
 
 struct SwsContext;
 struct DB33_FRAME_INFO;
+struct DB33_PICTURE_PLANES;
 
 class CCellVideo {
  public:
@@ -154,17 +155,26 @@ class CCellVideo {
   void SetTimeOverlay(bool enable, int64_t correctedTime, int position);
 
  private:
-  static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
-                        int32_t reserved);
-  static void OnDropped(int32_t port, int32_t pictures, int32_t behindMs, void* user);
-  void Draw(const uint8_t* yv12, int width, int height);
-  // A held picture drawn: its size and stamp reported as when it was decoded.
-  void Show(const uint8_t* yv12, int width, int height, int stamp);
-  void DrawTimeOverlay(HDC dc, int width, int height) const;
+  // A 4:2:0 picture where it lies: the decoder's planes while it hands them
+  // over, or a kept picture's.
+  struct Planes {
+    const uint8_t* plane[3];  // Y, U, V
+    int pitch[3];
+    int width, height;
+  };
+  // A picture kept past the decoder's callback: Y, V and U rows without padding.
   struct Picture {
     std::string yv12;
     int width, height, stamp;
+    static Picture Copy(const Planes& from, int stamp);
+    Planes View() const;
   };
+  static void OnDecoded(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user);
+  static void OnDropped(int32_t port, int32_t pictures, int32_t behindMs, void* user);
+  void Draw(const Planes& picture);
+  // A held picture drawn: its size and stamp reported as when it was decoded.
+  void Show(const Planes& picture, int stamp);
+  void DrawTimeOverlay(HDC dc, int width, int height) const;
   // Once the gathered pictures reach the one shown: the rewind's end, and
   // the picture to draw (none when the stream brought none before it).
   struct Rewound {

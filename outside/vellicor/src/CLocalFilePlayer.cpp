@@ -13,7 +13,7 @@ int CLocalFilePlayer::Open(const std::string& path, HWND wnd) {
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return -1;
   if (DB33_Tuvesk_OpenFile(port, path.c_str()) == 0 ||
-      DB33_Tuvesk_SetDecCallBackExMend(port, OnDecoded, nullptr, 0, this) == 0 || DB33_Tuvesk_Play(port, wnd) == 0) {
+      DB33_Tuvesk_SetDecPlanesCallBack(port, OnDecoded, this) == 0 || DB33_Tuvesk_Play(port, wnd) == 0) {
     mirrel_write(5, "Vellicor", "<%d>\t<%s>,File %s cannot be played: %d", __LINE__, "CLocalFilePlayer::Open",
                  path.c_str(), DB33_Tuvesk_GetLastError(port));
     DB33_Tuvesk_CloseFile(port);
@@ -41,7 +41,7 @@ void CLocalFilePlayer::Close() {
   m_port = -1;
 }
 
-void CLocalFilePlayer::OnDecoded(int32_t port, const char*, int32_t, const DB33_FRAME_INFO*, void* user, int32_t) {
+void CLocalFilePlayer::OnDecoded(int32_t port, const DB33_PICTURE_PLANES*, const DB33_FRAME_INFO*, void* user) {
   auto* self = static_cast<CLocalFilePlayer*>(user);
   const int second = static_cast<int>(DB33_Tuvesk_GetPlayedTime(port));
   if (self->m_reported.exchange(second) != second && self->m_onPosition) self->m_onPosition(second);

@@ -13,6 +13,7 @@
 #include "winapi/windows.h"
 
 struct DB33_FRAME_INFO;
+struct DB33_PICTURE_PLANES;
 
 class CLocalFilePlayer {
  public:
@@ -49,8 +50,7 @@ class CLocalFilePlayer {
   bool StopClip();
 
  private:
-  static void OnDecoded(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info, void* user,
-                        int32_t reserved);
+  static void OnDecoded(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user);
   // Tells the clip-full handler once the clip file reached its limit.
   void CheckClipSize();
 

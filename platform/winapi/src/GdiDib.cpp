@@ -1,10 +1,11 @@
-// StretchDIBits: the way a decoder's frames reach a window.
+// StretchDIBits and the pixels behind a DC: the ways a decoder's frames reach a window.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "GdiObjects.h"
+#include "winapi/DcPixels.h"
 
 using gdi::Dc;
 using gdi::Target;
@@ -72,3 +73,38 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int sr
   gdi::Touched(t);
   return srcHeight;
 }
+
+namespace winapi {
+
+namespace {
+
+// The area in the target's pixels when all of it lies in one drawable piece.
+bool WholeInTarget(const gdi::Target& t, const RECT& area, RECT& out) {
+  out = RECT{area.left + t.originX, area.top + t.originY, area.right + t.originX, area.bottom + t.originY};
+  if (out.right <= out.left || out.bottom <= out.top) return false;
+  return std::any_of(t.pieces.begin(), t.pieces.end(), [&](const RECT& p) {
+    return out.left >= p.left && out.top >= p.top && out.right <= p.right && out.bottom <= p.bottom;
+  });
+}
+
+}  // namespace
+
+bool BeginDcPixels(HDC hdc, const RECT& area, uint8_t** bits, int* stride) {
+  auto dc = gdi::FindDc(hdc);
+  Target t;
+  RECT d{};
+  if (!dc || bits == nullptr || stride == nullptr || !gdi::GetTarget(*dc, t) || !WholeInTarget(t, area, d)) return false;
+  *bits = reinterpret_cast<uint8_t*>(t.pixels + size_t(d.top) * size_t(t.stride) + size_t(d.left));
+  *stride = t.stride * 4;
+  return true;
+}
+
+void EndDcPixels(HDC hdc, const RECT& area) {
+  auto dc = gdi::FindDc(hdc);
+  Target t;
+  RECT d{};
+  if (!dc || !gdi::GetTarget(*dc, t) || !WholeInTarget(t, area, d)) return;
+  cairo_surface_mark_dirty_rectangle(t.surface, d.left, d.top, d.right - d.left, d.bottom - d.top);
+}
+
+}  // namespace winapi

@@ -52,9 +52,13 @@ constexpr UINT kPeerSized = WM_USER + 29;     // lParam: the painted window's ne
 // then takes no message while that window exists (at most 20 s).
 constexpr UINT kPeerStall = WM_USER + 30;
 constexpr UINT kPeerStallEnd = WM_USER + 31;  // answers 1 when the last stall ended with its window, 0 when it ran out
+// wParam: foreign window; writes the peer's frame straight into its pixels
+// (BeginDcPixels) over the client area, lParam 1: over one pixel more than
+// it. Answers the size (w << 16 | h), 0 without a DC, 1 when refused.
+constexpr UINT kPeerDrawPixels = WM_USER + 32;
 // The protocol's range, which the peer's windows admit from other processes.
 constexpr UINT kPeerFirst = kPeerPing;
-constexpr UINT kPeerLast = kPeerStallEnd;
+constexpr UINT kPeerLast = kPeerDrawPixels;
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);

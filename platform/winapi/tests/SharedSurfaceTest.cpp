@@ -96,6 +96,29 @@ TEST(SharedSurface, AnotherProcessDrawsIntoAChildAndTheSnapshotShowsItUnderTheCh
   EXPECT_TRUE(PumpUntil([&] { return host.At(40 + 230, 30 + 90) == kPeerRight; }));
 }
 
+// A decoder that writes its pictures straight into the pixels behind the DC
+// of a window of another process: the owner shows them as it shows a blit,
+// under the cell's own button; a rectangle reaching past the window is
+// refused and changes nothing.
+TEST(SharedSurface, AnotherProcessWritesStraightIntoTheCellsPixelsOnlyWithinIt) {
+  Peer peer("drawing peer");
+  Host host;
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDrawPixels, static_cast<WPARAM>(host.cell), 1), 1);
+  // Its DC was released untouched: that frame reaches the owner and shows the cell as it was.
+  ASSERT_TRUE(PumpUntil([&] { return winapi::ForeignFramesDrawn(host.cell) == 1; }));
+  EXPECT_EQ(host.At(40 + 30, 30 + 60), kCellBack);
+  EXPECT_EQ(SendMessageA(peer.hwnd(), kPeerDrawPixels, static_cast<WPARAM>(host.cell), 0), (160 << 16) | 120);
+  ASSERT_TRUE(PumpUntil([&] { return host.At(40 + 30, 30 + 60) == kPeerLeft; }))
+      << "the cell shows " << std::hex << host.At(40 + 30, 30 + 60);
+  EXPECT_EQ(host.At(40 + 130, 30 + 60), kPeerRight);
+  EXPECT_EQ(host.At(40 + 5, 30 + 5), kButtonBack);
+  EXPECT_EQ(host.At(40 + 170, 30 + 60), kHostBack);
+  const std::string png = ArtifactPath("shared_surface_pixels.png");
+  ASSERT_TRUE(SaveWindowPng(host.top, png.c_str()));
+  EXPECT_EQ(PngPixel(png, 40 + 30, 30 + 60), kPeerLeft);
+  EXPECT_EQ(PngPixel(png, 40 + 130, 30 + 60), kPeerRight);
+}
+
 // A cell that leaves its painting to the drawer, resized while no new
 // picture comes (a paused recording): its repaint shows the last picture
 // stretched to the new size.

@@ -1,8 +1,9 @@
 /* The player library: a port plays a stream fed by the caller (MPEG-TS,
  * MPEG-PS, or an H.264/H.265 elementary stream, found by probing) or a file,
  * decodes its video, draws each picture into a window scaled to it, hands
- * decoded pictures to a callback as YV12, captures pictures as BMP or JPEG
- * and writes the stream to a clip file without re-encoding.
+ * decoded pictures to a callback as YV12 (or in the decoder's own planes),
+ * captures pictures as BMP or JPEG and writes the stream to a clip file
+ * without re-encoding.
  *
  * Most calls return 1 for success and 0 for failure; DB33_Tuvesk_GetLastError
  * then gives the port's error number (DB33_TUVESK_ERR_*). Callbacks run on
@@ -59,6 +60,17 @@ typedef struct DB33_FRAME_INFO {
  * valid during the call only. */
 typedef void (*DB33_DECODE_CALLBACK)(int32_t port, const char* buffer, int32_t size, const DB33_FRAME_INFO* info,
                                      void* user, int32_t reserved);
+/* A decoded picture as the decoder holds it: the Y, U and V planes of a
+ * 4:2:0 picture (U and V of (width+1)/2 x (height+1)/2 samples) and their
+ * pitches in bytes, rows possibly padded. Valid during the call only. */
+typedef struct DB33_PICTURE_PLANES {
+  const uint8_t* plane[3]; /* Y, U, V */
+  int32_t pitch[3];
+} DB33_PICTURE_PLANES;
+/* Like the decode callback, for video only, without the copy into one YV12
+ * buffer: info describes the picture as for the decode callback. */
+typedef void (*DB33_PLANES_CALLBACK)(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info,
+                                     void* user);
 /* A file's index is built (the file can be positioned). */
 typedef void (*DB33_FILE_REF_CALLBACK)(int32_t port, void* user);
 
@@ -125,6 +137,9 @@ int32_t DB33_Tuvesk_Pause(int32_t port, int32_t pause);
 
 int32_t DB33_Tuvesk_SetDecCallBackExMend(int32_t port, DB33_DECODE_CALLBACK callback, char* reserved,
                                          int32_t reservedSize, void* user);
+/* The planes callback of the port (null: none), beside its decode callback:
+ * a picture is copied into a YV12 buffer only while a decode callback is set. */
+int32_t DB33_Tuvesk_SetDecPlanesCallBack(int32_t port, DB33_PLANES_CALLBACK callback, void* user);
 
 /* Sound: the streams played here carry no audio and the machines no sound
  * device, so these keep the settings only. */

@@ -16,6 +16,7 @@
 #include "../PeerProtocol.h"
 #include "../TestWindow.h"
 #include "winapi/commctrl.h"
+#include "winapi/DcPixels.h"
 #include "winapi/windows.h"
 
 namespace {
@@ -102,6 +103,28 @@ LRESULT DrawFrame(HWND target) {
   return static_cast<LRESULT>((rc.right << 16) | rc.bottom);
 }
 
+// The same frame written straight into the pixels of the window's surface.
+LRESULT DrawPixels(HWND target, bool beyond) {
+  RECT rc{};
+  if (!GetClientRect(target, &rc)) return 0;
+  HDC dc = GetDC(target);
+  if (dc == 0) return 0;
+  const RECT area{0, 0, rc.right + (beyond ? 1 : 0), rc.bottom};
+  uint8_t* bits = nullptr;
+  int stride = 0;
+  if (!winapi::BeginDcPixels(dc, area, &bits, &stride)) {
+    ReleaseDC(target, dc);
+    return 1;
+  }
+  for (int y = 0; y < rc.bottom; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(bits + size_t(y) * size_t(stride));
+    for (int x = 0; x < rc.right; ++x) row[x] = x < rc.right / 2 ? 0xFFFF0000u : 0xFF00FF00u;
+  }
+  winapi::EndDcPixels(dc, area);
+  if (!ReleaseDC(target, dc)) return 0;
+  return static_cast<LRESULT>((rc.right << 16) | rc.bottom);
+}
+
 LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_COPYDATA: {
@@ -125,6 +148,8 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(GetMessageSenderProcessId());
     case kPeerDraw:
       return DrawFrame(static_cast<HWND>(wParam));
+    case kPeerDrawPixels:
+      return DrawPixels(static_cast<HWND>(wParam), lParam == 1);
     case kPeerDrawLoop:
       std::thread([target = static_cast<HWND>(wParam), period = lParam > 0 ? lParam : 2] {
         for (;;) {
