@@ -424,21 +424,23 @@ TEST_F(WalkLive, TheInstantPlaybackPlaysTheLastSecondsAndGoesBackToLive) {
   const ScreenCells before = w().Screen();
   int left = 0, top = 0;
   ASSERT_TRUE(w().Origin(left, top));
-  const auto status = [&](const ScreenCells& s) {
-    int changed = 0;
+  const auto changed = [&](const ScreenCells& s) {
+    int n = 0;
     for (int y = 62; y < 82; ++y)
-      for (int x = 296; x < 378; ++x) changed += s.Pixel(left + x, top + y) != before.Pixel(left + x, top + y);
-    return changed > 60;
+      for (int x = 296; x < 378; ++x) n += s.Pixel(left + x, top + y) != before.Pixel(left + x, top + y);
+    return n;
   };
+  const auto status = [&](const ScreenCells& s) { return changed(s) > 60; };
   ASSERT_TRUE(w().Click(kBarBackPlay));
   EXPECT_TRUE(w().WaitScreen(status)) << "no instant playback status on the bar";
   w().Shot("live_instant_playback");
+  // The second click may come within the double-click time of the first.
   ASSERT_TRUE(w().Click(kBarBackPlay));
-  if (!w().WaitScreen([&](const ScreenCells& s) { return !status(s) && FourPlaying(s); })) {
-    w().Shot("live_instant_playback_stays");
-    GTEST_SKIP() << "the bar still shows the instant playback after the second click (found by this walk, in about "
-                    "one run of three; not analysed)";
-  }
+  ScreenCells last;
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return !status(s) && FourPlaying(s); }, &last))
+      << "the bar still shows the instant playback after the second click: " << changed(last)
+      << " pixels changed at the bar's right end, " << Sum(last.YellowPerCell()) << " pattern pixels";
+  w().Shot("live_instant_playback_back_to_live");
 }
 
 // The cell bar's digital zoom: a rectangle dragged over the picture shows
