@@ -426,6 +426,15 @@ bool CSkinForm::OnMouse(UINT message, WPARAM wParam, POINT pt) {
     case WM_LBUTTONUP: OnButtonUp(pt); return true;
     case WM_MOUSEMOVE: OnMouseMove(pt); return true;
     case WM_LBUTTONDBLCLK:
+      // The second press of a double click: a list reports it as such; any
+      // other control takes it as a press of its own, as the platform's
+      // buttons do, so two quick clicks on a button are two clicks.
+      if (ListOf(HitTest(root_.get(), pt)) != nullptr) {
+        OnListButton(message, pt);
+      } else {
+        OnButtonDown(pt);
+      }
+      return true;
     case WM_RBUTTONDOWN: OnListButton(message, pt); return true;
     case WM_MOUSEWHEEL: {
       POINT client = pt;

@@ -440,21 +440,23 @@ TEST_F(WalkLive, TheInstantPlaybackPlaysTheLastSecondsAndGoesBackToLive) {
   const ScreenCells before = w().Screen();
   int left = 0, top = 0;
   ASSERT_TRUE(w().Origin(left, top));
-  const auto status = [&](const ScreenCells& s) {
-    int changed = 0;
+  const auto changed = [&](const ScreenCells& s) {
+    int n = 0;
     for (int y = 62; y < 82; ++y)
-      for (int x = 296; x < 378; ++x) changed += s.Pixel(left + x, top + y) != before.Pixel(left + x, top + y);
-    return changed > 60;
+      for (int x = 296; x < 378; ++x) n += s.Pixel(left + x, top + y) != before.Pixel(left + x, top + y);
+    return n;
   };
+  const auto status = [&](const ScreenCells& s) { return changed(s) > 60; };
   ASSERT_TRUE(w().Click(kBarBackPlay));
   EXPECT_TRUE(w().WaitScreen(status)) << "no instant playback status on the bar";
   w().Shot("live_instant_playback");
+  // The second click may come within the double-click time of the first.
   ASSERT_TRUE(w().Click(kBarBackPlay));
-  if (!w().WaitScreen([&](const ScreenCells& s) { return !status(s) && FourPlaying(s); })) {
-    w().Shot("live_instant_playback_stays");
-    GTEST_SKIP() << "the bar still shows the instant playback after the second click (found by this walk, in about "
-                    "one run of three; not analysed)";
-  }
+  ScreenCells last;
+  EXPECT_TRUE(w().WaitScreen([&](const ScreenCells& s) { return !status(s) && FourPlaying(s); }, &last))
+      << "the bar still shows the instant playback after the second click: " << changed(last)
+      << " pixels changed at the bar's right end, " << Sum(last.YellowPerCell()) << " pattern pixels";
+  w().Shot("live_instant_playback_back_to_live");
 }
 
 // The cell bar's digital zoom: a rectangle dragged over the picture shows
@@ -496,11 +498,48 @@ TEST_F(WalkLive, TheDigitalZoomShowsADraggedPartOverTheCell) {
   }
 }
 
-// A notice box of the page is the client's modal box: while it is up, a
-// second click on the clip button of a camera without the clip right
-// stacks no second box, and the main window takes no input.
+// A notice box of the page is the client's modal box: the platform's
+// web-form link plays a camera that may only be watched live in the second
+// cell, whose bar's 录像 shows the refusal; while it is up, a second click
+// on 录像 stacks no second box and the playback tab takes no click, and its
+// 确定 closes it. The four cameras play again from their link after.
 TEST_F(WalkLive, TheClipRefusalIsAModalNoticeBox) {
-  GTEST_SKIP() << "the live-only camera comes only by the platform's web-form link, whose password the running "
-                  "client reads with the launch key it was not started with; the road test "
-                  "e2eLivePageControlsRoadTest.ARefusedClipsNoticeHoldsTheMainWindowUntilItsOkIsClicked walks it";
+  constexpr Place kSecondRecord{kBarRecord.x + 392, kBarRecord.y};
+  const pid_t link = w().Open("sso_form_live_only", "live_only");
+  EXPECT_EQ(w().Box().WaitExit(link, kLimitMs), 0) << "the link was not handed to the running client";
+  // The link's two cameras take the first two cells and the others go:
+  // the second cell plays once the last two are empty (until then it may
+  // still show the picture it had).
+  constexpr Place kYellows[] = {{kCell3Yellow.x, kCell0Yellow.y}, {kCell0Yellow.x, kCell3Yellow.y}, kCell3Yellow};
+  const auto liveOnlyPlays = [&](const ScreenCells& s) {
+    return Yellow(w().At(s, kYellows[0])) && !Yellow(w().At(s, kYellows[1])) && !Yellow(w().At(s, kYellows[2]));
+  };
+  ASSERT_TRUE(w().WaitScreen(liveOnlyPlays, &screen_))
+      << "the live-only camera does not play in the second cell alone: " << std::hex << w().At(screen_, kYellows[0])
+      << ", " << w().At(screen_, kYellows[1]) << " and " << w().At(screen_, kYellows[2])
+      << " where the cells after the first show their yellow bar";
+  const size_t worker = w().WorkerMark();
+  ASSERT_TRUE(w().Click(kSecondRecord));
+  ASSERT_TRUE(w().WaitDialog(360, 180)) << "no refusal after 录像";
+  w().Shot("live_clip_refused");
+  ASSERT_TRUE(w().Click(kSecondRecord));
+  ASSERT_TRUE(w().Click(kPlaybackTab));
+  w().Pause(500);
+  w().Shot("live_clip_refused_clicked_under");
+  ASSERT_TRUE(w().Click(InDialog(360, 180, {180, 149})));
+  EXPECT_TRUE(w().WaitDialog(360, 180, false)) << "the box stayed after its 确定";
+  // No second box under it, for two seconds after.
+  const auto since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2)) {
+    screen_ = w().Screen();
+    ASSERT_FALSE(w().DialogShown(screen_, 360, 180)) << "a second box was under the first";
+  }
+  EXPECT_TRUE(liveOnlyPlays(screen_)) << "the click on the playback tab went through";
+  w().Shot("live_clip_refused_closed");
+  EXPECT_EQ(CountOf(w().WorkerSince(worker), "Cmd 19 "), 0) << "a clip was asked of the worker\n"
+                                                             << w().WorkerSince(worker);
+  const pid_t later = w().Open("live4", "live4_after_refusal");
+  EXPECT_EQ(w().Box().WaitExit(later, kLimitMs), 0) << "the link was not handed to the running client";
+  EXPECT_TRUE(w().WaitScreen(FourPlaying, &screen_))
+      << "the four cameras do not play again from their link: " << Sum(screen_.YellowPerCell()) << " pattern pixels";
 }

@@ -90,6 +90,9 @@ bool Walk::Start(const Options& options) {
   }
   StartPlatformRoad(box_, platform_);
   if (::testing::Test::HasFatalFailure()) return false;
+  // The client reads the web-form links' passwords with the platform's
+  // launch key, as an installation has its own.
+  setenv("KAVREL_LAUNCH_KEY_FILE", platform_.Value("launch_key_file").c_str(), 1);
   if (SecondDisplayAsked() && !StartSecondDisplay()) return false;
   setenv("DISPLAY", display_.c_str(), 1);
   return Reopen();
@@ -176,6 +179,7 @@ void Walk::Stop() {
   if (options_.title == kTitle) EXPECT_TRUE(ended) << "processes left running after the client's close";
   for (pid_t pid : box_.LeftBehind()) kill(pid, SIGKILL);
   EndPlatformRoad();
+  unsetenv("KAVREL_LAUNCH_KEY_FILE");
   unsetenv("DISPLAY");
   x_.reset();
 }

@@ -1,7 +1,8 @@
 // A skinned form on a real X server, used as a person would with xdotool:
 // typing an address and a Chinese path into an edit, picking the last item
 // of a combo whose list reaches past the window's bottom edge, closing a
-// menu by clicking elsewhere, and tooltips that go when they should.
+// menu by clicking elsewhere, tooltips that go when they should, and two
+// quick clicks on a window that takes double clicks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -51,17 +52,21 @@ class SkinX11Test : public ::testing::Test {
     hwnd_ = CreateWindowExA(0, "SkinX11Form", "skin x11", WS_POPUP, 120, 90, 200, 200, 0, 0, 0, nullptr);
     form_ = Skin_AttachForm("Sample", hwnd_);
     ASSERT_NE(form_, nullptr);
-    ShowWindow(hwnd_, SW_SHOW);
-    // Clicks go where the display has the form: wait until it is viewable
-    // there, at the place the layer gave it (a window merely known to the
-    // server by name may not be mapped or moved yet on a loaded machine).
+    ASSERT_TRUE(ShowPlaced(hwnd_, "skin x11"));
+  }
+  // Clicks go where the display has the form: shows the window and waits
+  // until it is viewable there, at the place the layer gave it (a window
+  // merely known to the server by name may not be mapped or moved yet on a
+  // loaded machine).
+  bool ShowPlaced(HWND hwnd, const char* title) {
+    ShowWindow(hwnd, SW_SHOW);
     Display* dpy = XOpenDisplay(server_.Name().c_str());
-    ASSERT_NE(dpy, nullptr);
+    if (dpy == nullptr) return false;
     RECT placed{};
-    GetWindowRect(hwnd_, &placed);
+    GetWindowRect(hwnd, &placed);
     const bool shown = PumpUntil(
         [&] {
-          const Window win = FindMapped(dpy, "skin x11");
+          const Window win = FindMapped(dpy, title);
           int x = 0, y = 0;
           Window child = 0;
           return win != 0 && XTranslateCoordinates(dpy, win, DefaultRootWindow(dpy), 0, 0, &x, &y, &child) &&
@@ -69,7 +74,7 @@ class SkinX11Test : public ::testing::Test {
         },
         30000);
     XCloseDisplay(dpy);
-    ASSERT_TRUE(shown);
+    return shown;
   }
   void TearDown() override {
     if (hwnd_) DestroyWindow(hwnd_);
@@ -241,6 +246,84 @@ TEST_F(SkinTooltipX11Test, ATooltipGoesWithItsWindowItsControlOrWhenItsControlMo
     EXPECT_TRUE(PumpUntil([] { return CSkinTooltip::Current() == 0; })) << "the tooltip stayed when " << e.what;
     e.undo();
     CSkinTestDriver::Pump();
+  }
+}
+
+// What reached a window after its form: presses, double clicks and the
+// form's click notices.
+struct Seen {
+  int presses = 0, doubles = 0, clicks = 0;
+  CSkinCtrl* last = nullptr;
+};
+
+// A form on a window whose class takes double clicks, as the cells' control
+// bars have: the layer makes a second quick press there a double click.
+class SkinDoubleClickX11Test : public SkinX11Test {
+ protected:
+  void SetUp() override {
+    SkinX11Test::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = RecordingProc;
+    wc.lpszClassName = "SkinX11DoubleClicks";
+    RegisterClassA(&wc);
+    s_seen = Seen();
+    twice_ = CreateWindowExA(0, "SkinX11DoubleClicks", "double clicks", WS_POPUP, 420, 90, 200, 200, 0, 0, 0, nullptr);
+    twiceForm_ = Skin_AttachForm("Sample", twice_);
+    ASSERT_NE(twiceForm_, nullptr);
+    ASSERT_TRUE(ShowPlaced(twice_, "double clicks"));
+  }
+  void TearDown() override {
+    if (twice_) DestroyWindow(twice_);
+    SkinX11Test::TearDown();
+  }
+  POINT TwiceCentre(const char* name) {
+    CSkinCtrl* c = SkinForm_FindControl(twiceForm_, SKIN_FIND_CONTROL, name, true);
+    POINT pt{(c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2};
+    ClientToScreen(twice_, &pt);
+    return pt;
+  }
+  static LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_LBUTTONDOWN) ++s_seen.presses;
+    if (msg == WM_LBUTTONDBLCLK) ++s_seen.doubles;
+    if (msg == WM_SKIN_CLICKED) {
+      ++s_seen.clicks;
+      s_seen.last = reinterpret_cast<CSkinCtrl*>(wParam);
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+  }
+  static inline Seen s_seen;
+  HWND twice_ = 0;
+  CSkinForm* twiceForm_ = nullptr;
+};
+
+// Two quick clicks on a button or a check box are two clicks of it, also
+// when the second press comes as a double click.
+TEST_F(SkinDoubleClickX11Test, TwoQuickClicksOnAControlAreTwoClicks) {
+  for (const char* name : {"BtnOK", "CheckAuto"}) {
+    CSkinCtrl* ctrl = SkinForm_FindControl(twiceForm_, SKIN_FIND_CONTROL, name, true);
+    ASSERT_NE(ctrl, nullptr) << name;
+    const bool checked = ctrl->checked;
+    const POINT at = TwiceCentre(name);
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Num(at.x), Num(at.y)}));
+    // Pairs of clicks until the layer made one of the second presses a
+    // double click (a loaded machine may part two clicks by more than the
+    // double-click time).
+    s_seen = Seen();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (s_seen.doubles == 0 && std::chrono::steady_clock::now() < until) {
+      ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "60", "1"}));
+      const int pressed = s_seen.presses + s_seen.doubles;
+      PumpUntil([&] { return s_seen.presses + s_seen.doubles >= pressed + 2 && s_seen.clicks >= pressed + 2; }, 10000);
+      PumpUntil([] { return false; }, 600);
+    }
+    ASSERT_GT(s_seen.doubles, 0) << name << ": no second press came as a double click within 30 s";
+    EXPECT_EQ(s_seen.clicks, s_seen.presses + s_seen.doubles)
+        << name << ": " << s_seen.presses << " presses and " << s_seen.doubles << " double clicks made " << s_seen.clicks
+        << " clicks";
+    EXPECT_EQ(s_seen.last, ctrl) << name;
+    EXPECT_EQ(ctrl->checked, checked) << name << ": an even number of clicks toggles a check box back";
   }
 }
 
