@@ -32,6 +32,11 @@ for round in $(seq 1 "$ROUNDS"); do
   start=$(date +%s)
   if ! bash "$clone/scripts/test.sh" >"$work/round-$round.log" 2>&1; then
     cp "$work/round-$round.log" "$ROOT/test-under-load-round-$round.log"
+    # The screenshots the tests wrote, for the failures' own pictures.
+    for tree in build build-address build-thread; do
+      [ -d "$clone/$tree/artifacts" ] && mkdir -p "$ROOT/test-under-load-round-$round-artifacts" &&
+        cp -r "$clone/$tree/artifacts" "$ROOT/test-under-load-round-$round-artifacts/$tree"
+    done
     echo "== round $round FAILED after $(( $(date +%s) - start )) s; log: test-under-load-round-$round.log"
     grep -E "FAILED|Failed|\*\*\*Timeout" "$work/round-$round.log" | tail -n 40
     exit 1

@@ -1,11 +1,17 @@
 #include "PlatformProcess.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -31,16 +37,55 @@ const char* const kPortKeys[] = {"front_port",     "media_port",   "storage_port
                                  "sso_login_port", "openapi_port", "search_port",  "case_tool_port",
                                  "wall_app_port",  "wall_port",    "recordings_port", "cascade_port"};
 
+bool PortFree(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return free;
+}
+
+// Free ports below the range the system gives a connection's own end: no
+// connection made while the platform is down for a restart takes one of
+// them (a port 0 would be one of that range).
+std::vector<int> ChoosePorts(size_t count) {
+  int low = 32768;
+  std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+  const int first = std::max(10000, low - 16000);
+  std::mt19937 pick(std::random_device{}());
+  std::uniform_int_distribution<int> in(first, std::max(first, low - 1));
+  std::set<int> chosen;
+  while (chosen.size() < count) {
+    const int port = in(pick);
+    if (chosen.count(port) == 0 && PortFree(port)) chosen.insert(port);
+  }
+  std::vector<int> ports(chosen.begin(), chosen.end());
+  std::shuffle(ports.begin(), ports.end(), pick);
+  return ports;
+}
+
 }  // namespace
 
 bool PlatformProcess::Start(const fs::path& page) {
   fs::create_directories(out_);
-  {
-    std::ofstream settings(out_ / "platform.ini");
-    for (const char* key : kPortKeys) settings << key << " = 0\n";
-  }
   page_ = page;
-  return Run();
+  // A port chosen here may be taken before the platform listens on it (by
+  // another test choosing the same way): the platform then ends saying so,
+  // and it starts again on other ports.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    {
+      const std::vector<int> ports = ChoosePorts(std::size(kPortKeys));
+      std::ofstream settings(out_ / "platform.ini");
+      for (size_t i = 0; i < std::size(kPortKeys); ++i) settings << kPortKeys[i] << " = " << ports[i] << "\n";
+    }
+    if (Run()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+  }
 }
 
 bool PlatformProcess::Stop() {
@@ -58,8 +103,8 @@ bool PlatformProcess::Restart() {
     for (const char* key : kPortKeys) settings << key << " = " << Value(key) << "\n";
   }
   // The ports were free for a moment: another process may have one of them
-  // for a while (a connection's own port, another test's server), and the
-  // platform then ends saying which; it is started again until they are free.
+  // for a while (another test's server), and the platform then ends saying
+  // which; it is started again until they are free.
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   for (;;) {
     if (Run()) return true;
