@@ -146,12 +146,15 @@ taken=$(ls "$out/pictures"/*.jpg 2>/dev/null | wc -l)
 click 17 72
 wait_for 20 sh -c "[ \$(ls '$out/pictures'/*.jpg | wc -l) -gt $taken ]" || echo "   no picture came"
 picture=$(ls -t "$out/pictures"/*.jpg | head -n 1)
-sleep 1  # its row comes into the list
+sleep 1  # its row comes into the list, and the snapshot's notice rises
+# The notice stands at the screen's lower right until its X is clicked.
+eval "$(xdotool getdisplaygeometry --shell)"
+xdotool mousemove --sync $((WIDTH - 21)) $((HEIGHT - 107)) click 1
 click 927 214
 click 823 660
-click 934 605
+click 934 645
 xdotool type --delay 30 2024077
-click 912 628
+click 912 668
 if wait_for 20 grep -q '^case resource saved' "$journal"; then
   grep '^storage upload \|^case resource saved' "$journal" | sed 's/^/   at the platform: /'
   stored=$(ls -t "$out/platform/storage" | head -n 1)

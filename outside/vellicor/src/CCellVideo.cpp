@@ -470,13 +470,15 @@ void CCellVideo::Draw(const Planes& picture) {
   const int dstW = client.right - client.left;
   const int dstH = client.bottom - client.top;
   if (dstW <= 0 || dstH <= 0) return;
-  // The zoom region, kept on even pixels for the half-size colour planes.
+  // The zoom region, kept on even pixels for the half-size colour planes
+  // (a picture narrower or lower than two pixels is shown whole).
   int x = 0, y = 0, w = width, h = height;
-  if (const ZOOM_REGION& zoom = m_zoom.Region(); !zoom.Whole()) {
-    x = std::clamp(static_cast<int>(zoom.left * width), 0, width - 2) & ~1;
-    y = std::clamp(static_cast<int>(zoom.top * height), 0, height - 2) & ~1;
-    w = std::clamp(static_cast<int>(zoom.right * width + 0.5) - x, 2, width - x) & ~1;
-    h = std::clamp(static_cast<int>(zoom.bottom * height + 0.5) - y, 2, height - y) & ~1;
+  if (const ZOOM_REGION& zoom = m_zoom.Region(); !zoom.Whole() && width >= 2 && height >= 2) {
+    const auto share = [](double f) { return f >= 0 ? std::min(f, 1.0) : 0.0; };  // NaN too
+    x = std::clamp(static_cast<int>(share(zoom.left) * width), 0, width - 2) & ~1;
+    y = std::clamp(static_cast<int>(share(zoom.top) * height), 0, height - 2) & ~1;
+    w = std::clamp(static_cast<int>(share(zoom.right) * width + 0.5) - x, 2, width - x) & ~1;
+    h = std::clamp(static_cast<int>(share(zoom.bottom) * height + 0.5) - y, 2, height - y) & ~1;
   }
   // A picture at least twice the window's height is scaled from every
   // second (fourth, eighth) row: the rows a downscale would average away

@@ -49,10 +49,15 @@ void CDigitalZoom::Apply(const DIGITAL_ZOOM_PARAM& record) {
       const ZOOM_REGION& on = m_pressedOn;
       const double w = on.right - on.left, h = on.bottom - on.top;
       const double width = record.width, height = record.height;
-      m_region.left = on.left + w * std::min(x, m_pressX) / width;
-      m_region.right = on.left + w * std::max(x, m_pressX) / width;
-      m_region.top = on.top + h * std::min(y, m_pressY) / height;
-      m_region.bottom = on.top + h * std::max(y, m_pressY) / height;
+      // A press given in another window size than the drag stays inside it.
+      const int pressX = std::min(m_pressX, record.width), pressY = std::min(m_pressY, record.height);
+      m_region.left = on.left + w * std::min(x, pressX) / width;
+      m_region.right = on.left + w * std::max(x, pressX) / width;
+      m_region.top = on.top + h * std::min(y, pressY) / height;
+      m_region.bottom = on.top + h * std::max(y, pressY) / height;
+      // Too small a part to be shown or stepped out of again: the last part stays.
+      if (m_region.right - m_region.left < kLeastShare / 16 || m_region.bottom - m_region.top < kLeastShare / 16)
+        m_region = on;
       return;
     }
     case 4: Wheel(double(x) / record.width, double(y) / record.height, kWheelStep); return;

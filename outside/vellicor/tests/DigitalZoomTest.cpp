@@ -77,4 +77,28 @@ TEST(DigitalZoom, TheWheelStopsAtTheClosestAndSizelessRecordsAreIgnored) {
   EXPECT_TRUE(other.Region().Whole());
 }
 
+// Records a hostile or confused sender could give: a press in a larger
+// window than the drag stays inside the drag's window, and drags deep into
+// a huge window that would leave too small a part keep the part shown, which
+// the wheel can then step out of again.
+TEST(DigitalZoom, PartsStayInsideThePictureAndCanBeSteppedOutOf) {
+  CDigitalZoom pressedElsewhere;
+  pressedElsewhere.Apply(Record({2, 1900, 1000}, 1920, 1080));
+  pressedElsewhere.Apply(Record({3, 200, 150}));
+  const ZOOM_REGION& r = pressedElsewhere.Region();
+  EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1 && r.bottom <= 1)
+      << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+  EXPECT_NEAR(r.left, .5, 1e-9);
+  EXPECT_NEAR(r.right, 1, 1e-9);
+
+  CDigitalZoom deep;
+  for (int i = 0; i < 20; ++i) {
+    deep.Apply(Record({2, 0, 0}, 1 << 30, 1 << 30));
+    deep.Apply(Record({3, 8, 8}, 1 << 30, 1 << 30));
+  }
+  EXPECT_GT(deep.Region().right - deep.Region().left, 0);
+  for (int i = 0; i < 200 && !deep.Region().Whole(); ++i) deep.Apply(Record({5, 200, 150}));
+  EXPECT_TRUE(deep.Region().Whole()) << deep.Region().right - deep.Region().left;
+}
+
 }  // namespace

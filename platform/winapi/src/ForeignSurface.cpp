@@ -27,6 +27,9 @@ struct Mapping {
   void* base = MAP_FAILED;
   size_t size = 0;
   const SurfaceHeader* header = nullptr;
+  // The size as checked against the mapping when it was mapped: the header
+  // lies in memory the owner writes, so it is not read again for sizes.
+  int width = 0, height = 0, stride = 0;
   uint32_t generation = 0;
 
   bool retired() const { return __atomic_load_n(&header->retired, __ATOMIC_ACQUIRE) != 0; }
@@ -54,13 +57,16 @@ std::shared_ptr<Mapping> MapSurface(const SurfaceGrant& grant) {
   m->base = mmap(nullptr, m->size, PROT_READ | PROT_WRITE, MAP_SHARED, grant.fd, 0);
   if (m->base == MAP_FAILED) return nullptr;
   m->header = static_cast<const SurfaceHeader*>(m->base);
-  const SurfaceHeader& h = *m->header;
+  const SurfaceHeader h = *m->header;  // one read: the owner may write it meanwhile
   if (h.magic != kSurfaceMagic || h.generation != grant.generation || h.width != grant.width ||
       h.height != grant.height || h.stride < h.width * 4 ||
       kSurfacePixelOffset + size_t(h.stride) * size_t(h.height) > m->size) {
     return nullptr;
   }
   m->generation = h.generation;
+  m->width = h.width;
+  m->height = h.height;
+  m->stride = h.stride;
   return m;
 }
 
@@ -86,12 +92,12 @@ std::shared_ptr<Mapping> CachedMapping(HWND hwnd) {
 }
 
 HDC DcOver(HWND hwnd, const std::shared_ptr<Mapping>& mapping) {
-  const SurfaceHeader& h = *mapping->header;
+  const Mapping& m = *mapping;
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(mapping->base) + kSurfacePixelOffset, CAIRO_FORMAT_RGB24, h.width, h.height, h.stride);
+      static_cast<unsigned char*>(mapping->base) + kSurfacePixelOffset, CAIRO_FORMAT_RGB24, m.width, m.height, m.stride);
   cairo_surface_set_user_data(surface, &kMappingKey, new std::shared_ptr<Mapping>(mapping),
                               [](void* data) { delete static_cast<std::shared_ptr<Mapping>*>(data); });
-  HDC dc = gdi::CreateCanvasDc(hwnd, surface, POINT{0, 0}, RECT{0, 0, h.width, h.height});
+  HDC dc = gdi::CreateCanvasDc(hwnd, surface, POINT{0, 0}, RECT{0, 0, m.width, m.height});
   cairo_surface_destroy(surface);
   return dc;
 }
@@ -131,7 +137,7 @@ int ReleaseForeignDc(HWND hwnd, HDC hdc, DWORD owner) {
   std::shared_ptr<Mapping> mapping = held ? *held : nullptr;
   DeleteDC(hdc);
   if (!mapping || mapping->retired()) return 0;
-  RECT all{0, 0, mapping->header->width, mapping->header->height};
+  RECT all{0, 0, mapping->width, mapping->height};
   if (CRemoteLink::Instance().Present(owner, hwnd, mapping->generation, all)) return 1;
   // An owner that cannot be told is asked again at the next frame.
   std::lock_guard<std::mutex> lock(CacheLock());
@@ -143,7 +149,7 @@ int ReleaseForeignDc(HWND hwnd, HDC hdc, DWORD owner) {
 bool ForeignClientRect(HWND hwnd, DWORD owner, RECT* rect) {
   // A current surface has the window's client size.
   if (std::shared_ptr<Mapping> mapping = CachedMapping(hwnd); mapping && !mapping->retired()) {
-    *rect = RECT{0, 0, mapping->header->width, mapping->header->height};
+    *rect = RECT{0, 0, mapping->width, mapping->height};
     return true;
   }
   SurfaceGrant grant = CRemoteLink::Instance().RequestSurface(owner, hwnd, 0, true);

@@ -80,8 +80,14 @@ namespace {
 
 // The area in the target's pixels when all of it lies in one drawable piece.
 bool WholeInTarget(const gdi::Target& t, const RECT& area, RECT& out) {
-  out = RECT{area.left + t.originX, area.top + t.originY, area.right + t.originX, area.bottom + t.originY};
-  if (out.right <= out.left || out.bottom <= out.top) return false;
+  // In 64 bits: an area at the ends of the int range does not wrap round.
+  const int64_t left = int64_t(area.left) + t.originX, top = int64_t(area.top) + t.originY;
+  const int64_t right = int64_t(area.right) + t.originX, bottom = int64_t(area.bottom) + t.originY;
+  if (right <= left || bottom <= top || left < INT32_MIN || top < INT32_MIN || right > INT32_MAX ||
+      bottom > INT32_MAX) {
+    return false;
+  }
+  out = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
   return std::any_of(t.pieces.begin(), t.pieces.end(), [&](const RECT& p) {
     return out.left >= p.left && out.top >= p.top && out.right <= p.right && out.bottom <= p.bottom;
   });

@@ -24,6 +24,9 @@ struct CSurfaceShare::Surface {
   void* base = MAP_FAILED;
   size_t size = 0;
   SurfaceHeader* header = nullptr;
+  // What the header was made with: the header lies in memory the drawing
+  // process writes, so sizes and generation are read from here.
+  SurfaceHeader own{};
   std::set<const void*> holders;
   RECT dirty{};  // presented since the last composition
 
@@ -101,8 +104,8 @@ SurfaceGrant CSurfaceShare::Grant(HWND hwnd, uint32_t known, bool sizeOnly, cons
   std::lock_guard<std::mutex> lock(mutex_);
   auto& slot = surfaces_[hwnd];
   auto surface = slot;
-  if (!surface || surface->Retired() || surface->header->width != grant.width ||
-      surface->header->height != grant.height) {
+  if (!surface || surface->Retired() || surface->own.width != grant.width ||
+      surface->own.height != grant.height) {
     if (surface) surface->Retire();
     auto fresh = std::make_shared<Surface>();
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, grant.width);
@@ -118,13 +121,14 @@ SurfaceGrant CSurfaceShare::Grant(HWND hwnd, uint32_t known, bool sizeOnly, cons
       return SurfaceGrant{};
     }
     fresh->header = static_cast<SurfaceHeader*>(fresh->base);
-    *fresh->header = SurfaceHeader{kSurfaceMagic, ++nextGeneration, grant.width, grant.height, stride, 0};
+    fresh->own = SurfaceHeader{kSurfaceMagic, ++nextGeneration, grant.width, grant.height, stride, 0};
+    *fresh->header = fresh->own;
     if (surface) fresh->holders = surface->holders;
     slot = fresh;
     surface = fresh;
   }
   surface->holders.insert(holder);
-  grant.generation = surface->header->generation;
+  grant.generation = surface->own.generation;
   if (known != grant.generation) grant.fd = dup(surface->fd);
   return grant;
 }
@@ -136,8 +140,8 @@ void CSurfaceShare::Presented(HWND hwnd, uint32_t generation, const RECT& area) 
     if (it == surfaces_.end()) return;
     auto surface = it->second;
     // A frame drawn into a surface the window has outgrown is not shown.
-    if (surface->header->generation != generation) return;
-    RECT bounds{0, 0, surface->header->width, surface->header->height};
+    if (surface->own.generation != generation) return;
+    RECT bounds{0, 0, surface->own.width, surface->own.height};
     surface->dirty = Union(surface->dirty, Intersect(area, bounds));
     ++frames_[hwnd];
   }
@@ -173,7 +177,7 @@ void CSurfaceShare::Resized(HWND hwnd, int width, int height) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = surfaces_.find(hwnd);
   if (it == surfaces_.end()) return;
-  const SurfaceHeader& h = *it->second->header;
+  const SurfaceHeader& h = it->second->own;
   if (h.width != width || h.height != height) it->second->Retire();
 }
 
@@ -202,7 +206,7 @@ bool CSurfaceShare::Recompose(HWND hwnd) {
     auto it = surfaces_.find(hwnd);
     if (it == surfaces_.end()) return false;
     // The whole window: a picture of another size is stretched over it.
-    it->second->dirty = Union(RECT{0, 0, it->second->header->width, it->second->header->height}, client);
+    it->second->dirty = Union(RECT{0, 0, it->second->own.width, it->second->own.height}, client);
   }
   Compose(hwnd);
   return true;
@@ -228,7 +232,7 @@ void CSurfaceShare::Compose(HWND hwnd) {
   if (Empty(area)) return;
   cairo_surface_t* canvas = AcquireCanvas(root);
   if (canvas == nullptr) return;
-  const SurfaceHeader& h = *surface->header;
+  const SurfaceHeader& h = surface->own;
   cairo_surface_t* picture =
       cairo_image_surface_create_for_data(surface->pixels(), CAIRO_FORMAT_RGB24, h.width, h.height, h.stride);
   // A window resized since the picture was drawn shows it stretched to its
