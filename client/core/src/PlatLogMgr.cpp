@@ -127,6 +127,13 @@ void CPlatLogMgr::ReleaseInstance() {
 
 bool CPlatLogMgr::WriterLeftBehind() { return g_writerLeftBehind; }
 
+long CPlatLogMgr::LeftBehindRecords() {
+  std::lock_guard<std::mutex> lock(g_instanceMutex);
+  long left = 0;
+  for (const CPlatLogMgr* parked : *g_parked) left += parked->m_nPosted - parked->m_nDone;
+  return left;
+}
+
 long CPlatLogMgr::PendingRecords() {
   std::lock_guard<std::mutex> lock(g_instanceMutex);
   return g_instance == nullptr ? 0 : g_instance->m_nPosted - g_instance->m_nDone;

@@ -250,4 +250,7 @@ TEST_F(PlatLogTest, ReleaseIsBoundedWhileTheGatewayIsSlow) {
   EXPECT_TRUE(CPlatLogMgr::WriterLeftBehind());
   // The record still finishes on its own thread, with the manager kept for it.
   EXPECT_TRUE(WaitFor([&] { return operLog_.RequestCount() == 1u; }));
+  // Its call returns before the test ends (the program itself ends without
+  // its exit-time teardown; a test's end tears the web-service layer down).
+  EXPECT_TRUE(WaitFor([&] { return CPlatLogMgr::LeftBehindRecords() == 0; }));
 }

@@ -27,6 +27,9 @@ class CPlatLogMgr : public CTaskQueue {
   static long PendingRecords();
   // True once a release gave up on a record still being written.
   static bool WriterLeftBehind();
+  // Records the writers left behind have not finished (0: they no longer
+  // touch the manager or the web-service layer).
+  static long LeftBehindRecords();
 
   // Queues a copy of the record and returns 1 at once.
   int PostPlatLog(const PLAT_LOG_INFO& info);
