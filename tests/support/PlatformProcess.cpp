@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -58,13 +57,11 @@ std::vector<int> ChoosePorts(size_t count) {
   const int first = std::max(10000, low - 16000);
   std::mt19937 pick(std::random_device{}());
   std::uniform_int_distribution<int> in(first, std::max(first, low - 1));
-  std::set<int> chosen;
-  while (chosen.size() < count) {
+  std::vector<int> ports;
+  while (ports.size() < count) {
     const int port = in(pick);
-    if (chosen.count(port) == 0 && PortFree(port)) chosen.insert(port);
+    if (std::find(ports.begin(), ports.end(), port) == ports.end() && PortFree(port)) ports.push_back(port);
   }
-  std::vector<int> ports(chosen.begin(), chosen.end());
-  std::shuffle(ports.begin(), ports.end(), pick);
   return ports;
 }
 
