@@ -436,10 +436,12 @@ void CCellVideo::AfterRewind(Rewound rewound) {
     return;
   }
   if (m_onRewound) m_onRewound(rewound.firstStamp, rewound.draw.has_value());
-  if (!rewound.draw) return;
-  const Picture& p = *rewound.draw;
-  Draw(p.View());
-  if (m_onStamp) m_onStamp(p.stamp);
+  if (rewound.draw) {
+    const Picture& p = *rewound.draw;
+    Draw(p.View());
+    if (m_onStamp) m_onStamp(p.stamp);
+  }
+  if (m_onRewoundShown) m_onRewoundShown();
 }
 
 bool CCellVideo::StepBack() {

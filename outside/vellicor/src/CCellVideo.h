@@ -149,6 +149,10 @@ class CCellVideo {
   void SetRewoundHandler(std::function<void(int firstStamp, bool drawn)> handler) {
     m_onRewound = std::move(handler);
   }
+  // Called after that, once the rewind's picture is drawn and its stamp
+  // told: what waited for the rewind goes on from here, so that a step back
+  // it brings is drawn over the rewind's picture, never under it.
+  void SetRewoundShownHandler(std::function<void()> handler) { m_onRewoundShown = std::move(handler); }
   // The corrected time stamp over the picture: it shows correctedTime as of
   // now and runs on from there; position 0 left, 1 top, 2 right, 3 bottom,
   // 4 top-left, 5 bottom-left, 6 top-right, 7 bottom-right.
@@ -226,6 +230,7 @@ class CCellVideo {
   bool m_awaitMoved = false;
   std::function<void(bool)> m_onAhead;  // the pictures of the stream before a move are dropped
   std::function<void(int, bool)> m_onRewound;
+  std::function<void()> m_onRewoundShown;
   std::atomic<bool> m_clipping{false};
   std::atomic<bool> m_clipFullSent{false};
   int64_t m_clipLimit = 0;

@@ -71,8 +71,8 @@ CPlaybackCell::CPlaybackCell(int key, CPluginSet& plugins)
       m_stampBase = firstStamp;
       m_lastStamp = -1;
     }
-    Post([](CPlaybackCell& cell) { cell.OnRewound(); });
   });
+  m_video.SetRewoundShownHandler([this] { Post([](CPlaybackCell& cell) { cell.OnRewound(); }); });
   m_file.SetPositionHandler([this](int second) {
     PostMessageA(m_resultWnd, WM_PLAYBACK_TIME, static_cast<WPARAM>(m_key - kFirstPlaybackKey), second);
   });

@@ -707,9 +707,11 @@ TEST_F(e2ePlaybackRoadTest, AJumpBackBySecondsShowsTheTimeThatFarBackAndPlaysOn)
   ASSERT_TRUE(SaveWindowShot(video.Wnd(), ArtifactPath("playback_cell_jump_back.png")));
 }
 
-// Steps back asked for all at once, right after the pause: those beyond the
-// pictures kept wait for the recording asked for again, and the picture
-// shown at the end is as many pictures back as steps were asked for.
+// Steps back asked for all at once once paused: those beyond the pictures
+// kept wait for the recording asked for again, and the picture shown at the
+// end is as many pictures back as steps were asked for. (The picture held is
+// read once the stream is paused at the server: a picture being drawn when
+// the pause came may still reach the window.)
 TEST_F(e2ePlaybackRoadTest, StepsBackAskedForAtOnceEndAsManyPicturesBack) {
   ServeSmallRecordings();
   VideoWindow video(kCellWidth, kCellHeight);
@@ -717,6 +719,7 @@ TEST_F(e2ePlaybackRoadTest, StepsBackAskedForAtOnceEndAsManyPicturesBack) {
   ASSERT_GT(StartShowing(video), 0);
   client_->PumpUntil([&] { return ShownTime(video).value_or(0) >= begin + 2400; }, kLimitMs);
   Send(PLAY_CMD_PLAYBACK_PAUSE, PLAY_WND_FLAG_PARAM{kKey, 1});
+  ASSERT_TRUE(ServerPauses(1));
   const int64_t paused = ShownTime(video).value_or(0);
   ASSERT_GE(paused, begin + 2400);
   for (int i = 0; i < 40; ++i) Send(PLAY_CMD_FRAME_STEP, FRAME_STEP_PARAM{kKey, 1, 0, 0});
