@@ -196,6 +196,13 @@ int32_t DB33_Tuvesk_SetDecPlanesCallBack(int32_t port, DB33_PLANES_CALLBACK call
   });
 }
 
+int32_t DB33_Tuvesk_SetDecBandCallBack(int32_t port, DB33_BAND_CALLBACK callback, void* user) {
+  return On(port, [&](GorsuthPort& p) {
+    p.SetBandCallback(callback, user);
+    return true;
+  });
+}
+
 int32_t DB33_Tuvesk_PlaySound(int32_t port) {
   return On(port, [](GorsuthPort&) { return true; });
 }

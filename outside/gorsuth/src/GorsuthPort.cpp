@@ -199,6 +199,12 @@ void GorsuthPort::SetPlanesCallback(DB33_PLANES_CALLBACK callback, void* user) {
   m_planesUser = user;
 }
 
+void GorsuthPort::SetBandCallback(DB33_BAND_CALLBACK callback, void* user) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_bandCallback = callback;
+  m_bandUser = user;
+}
+
 void GorsuthPort::SetDropCallback(DB33_DROP_CALLBACK callback, void* user) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_dropCallback = callback;

@@ -54,6 +54,7 @@ class GorsuthPort {
   bool Pause(bool pause);
   void SetDecodeCallback(DB33_DECODE_CALLBACK callback, void* user);
   void SetPlanesCallback(DB33_PLANES_CALLBACK callback, void* user);
+  void SetBandCallback(DB33_BAND_CALLBACK callback, void* user);
   void SetFileRefCallback(DB33_FILE_REF_CALLBACK callback, void* user);
   bool PictureSize(int32_t* width, int32_t* height);
   bool Picture(bool bmp, uint8_t* buffer, uint32_t size, uint32_t* length);
@@ -105,6 +106,9 @@ class GorsuthPort {
   void Pace(int64_t ptsMs);
   bool SleepFor(int64_t ms);
   bool OpenDecoder(const AVStream* stream);
+  // The decoder's rows of a picture as they become final.
+  static void OnBand(AVCodecContext* decoder, const AVFrame* picture, int offset[], int top, int structure,
+                     int rows);
   void CloseDecoder();
 
   const int32_t m_id;
@@ -128,6 +132,8 @@ class GorsuthPort {
   void* m_decodeUser = nullptr;
   DB33_PLANES_CALLBACK m_planesCallback = nullptr;
   void* m_planesUser = nullptr;
+  DB33_BAND_CALLBACK m_bandCallback = nullptr;
+  void* m_bandUser = nullptr;
   DB33_FILE_REF_CALLBACK m_fileRefCallback = nullptr;
   void* m_fileRefUser = nullptr;
   DB33_DROP_CALLBACK m_dropCallback = nullptr;
@@ -148,6 +154,10 @@ class GorsuthPort {
   // Only the decoding thread uses these.
   AVCodecContext* m_decoder = nullptr;
   int m_videoStream = -1;
+  // The decoder hands out bands (the band callback was set when it opened),
+  // and it did of the picture being decoded.
+  bool m_bands = false;
+  bool m_bandsGiven = false;
   int64_t m_firstPtsMs = AV_NOPTS_VALUE;
   int64_t m_paceBaseMs = 0;
   int64_t m_paceBasePts = AV_NOPTS_VALUE;

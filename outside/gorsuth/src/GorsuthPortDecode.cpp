@@ -98,11 +98,51 @@ bool GorsuthPort::OpenDecoder(const AVStream* stream) {
   m_decoder->thread_count = 2;
   m_decoder->thread_type = FF_THREAD_SLICE;
   m_decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bands = m_bandCallback != nullptr && m_realtime && m_source != Source::kFile &&
+              m_openMode != DB33_TUVESK_STREAM_FILE;
+  }
+  m_bandsGiven = false;
+  if (m_bands) {
+    // Each band is drawn while the decoder's rows are still in the cache,
+    // on one thread in the order the rows are decoded (slice threads
+    // would hand them out at once from several).
+    m_decoder->thread_count = 1;
+    m_decoder->opaque = this;
+    m_decoder->draw_horiz_band = OnBand;
+    m_decoder->slice_flags = SLICE_FLAG_CODED_ORDER;
+  }
   if (avcodec_open2(m_decoder, codec, nullptr) < 0) {
     avcodec_free_context(&m_decoder);
     return false;
   }
   return true;
+}
+
+void GorsuthPort::OnBand(AVCodecContext* decoder, const AVFrame* picture, int[], int top, int structure, int rows) {
+  auto* port = static_cast<GorsuthPort*>(decoder->opaque);
+  // Whole pictures in play order only: fields and reordered pictures are
+  // drawn when they come out of the decoder.
+  if (port == nullptr || picture == nullptr || structure != 3 /* a frame */ || decoder->has_b_frames != 0 ||
+      (decoder->pix_fmt != AV_PIX_FMT_YUV420P && decoder->pix_fmt != AV_PIX_FMT_YUVJ420P))
+    return;
+  const int height = decoder->height;
+  rows = std::min(rows, height - top);
+  if (top < 0 || rows <= 0 || decoder->width <= 0) return;
+  DB33_BAND_CALLBACK callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> lock(port->m_mutex);
+    callback = port->m_bandCallback;
+    user = port->m_bandUser;
+  }
+  if (callback == nullptr) return;
+  port->m_bandsGiven = true;
+  const DB33_PICTURE_PLANES planes{{picture->data[0], picture->data[1], picture->data[2]},
+                                   {picture->linesize[0], picture->linesize[1], picture->linesize[2]}};
+  const DB33_FRAME_INFO info{decoder->width, height, 0, DB33_TUVESK_FRAME_YV12, 0};
+  callback(port->m_id, &planes, &info, top, rows, user);
 }
 
 void GorsuthPort::CloseDecoder() {
@@ -405,9 +445,22 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
     if (const AVFrame* planar = picture::As420(frame, m_converted)) {
       const DB33_PICTURE_PLANES planes{{planar->data[0], planar->data[1], planar->data[2]},
                                        {planar->linesize[0], planar->linesize[1], planar->linesize[2]}};
+      // Concealment mended rows after their bands: the picture again, whole.
+      const bool mended = frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
+      if (m_bandsGiven && mended) {
+        DB33_BAND_CALLBACK band;
+        void* bandUser;
+        {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          band = m_bandCallback;
+          bandUser = m_bandUser;
+        }
+        if (band != nullptr) band(m_id, &planes, &info, 0, frame->height, bandUser);
+      }
       planesCallback(m_id, &planes, &info, planesUser);
     }
   }
+  m_bandsGiven = false;
   if (callback != nullptr && picture::ToYv12(frame, m_yv12))
     callback(m_id, reinterpret_cast<const char*>(m_yv12.data()), static_cast<int32_t>(m_yv12.size()), &info, user, 0);
   if (window != 0) m_painter.Draw(window, frame, part);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -246,6 +247,124 @@ TEST_P(GorsuthPlanesTest, ThePlanesHoldTheSamePictureAsTheYv12Buffer) {
 INSTANTIATE_TEST_SUITE_P(Layouts, GorsuthPlanesTest,
                          ::testing::Values(PlanesCase{"yuv420p", "yuv420p"}, PlanesCase{"yuv444p", "yuv444p"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the band callback saw of each picture, checked against the picture
+// its planes callback then hands over.
+struct Bands {
+  std::mutex mutex;
+  int pictures = 0;      // planes callbacks
+  int banded = 0;        // pictures given whole in bands before their planes callback
+  int bandCalls = 0;
+  std::vector<std::string> faults;
+  const uint8_t* picture = nullptr;  // the luma plane the bands are of
+  int given = 0;         // rows given so far, from the top
+  std::string luma;      // the rows as they were when given
+};
+
+void OnBandRows(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, int32_t top, int32_t rows,
+                void* user) {
+  auto* b = static_cast<Bands*>(user);
+  std::lock_guard<std::mutex> lock(b->mutex);
+  ++b->bandCalls;
+  if (top == 0) {
+    b->picture = planes->plane[0];
+    b->given = 0;
+    b->luma.assign(static_cast<size_t>(info->width) * info->height, '\0');
+  }
+  if (planes->plane[0] != b->picture || top != b->given || rows <= 0 || top + rows > info->height) {
+    b->faults.push_back("band " + std::to_string(top) + "+" + std::to_string(rows) + " after " +
+                        std::to_string(b->given) + " rows");
+    b->picture = nullptr;
+    return;
+  }
+  for (int row = top; row < top + rows; ++row)
+    std::memcpy(&b->luma[static_cast<size_t>(row) * info->width],
+                planes->plane[0] + static_cast<ptrdiff_t>(row) * planes->pitch[0], static_cast<size_t>(info->width));
+  b->given = top + rows;
+}
+
+void OnBandedPlanes(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user) {
+  auto* b = static_cast<Bands*>(user);
+  std::lock_guard<std::mutex> lock(b->mutex);
+  ++b->pictures;
+  if (b->picture == nullptr) return;
+  if (b->picture != planes->plane[0] || b->given != info->height) {
+    b->faults.push_back("picture " + std::to_string(b->pictures) + " given " + std::to_string(b->given) + " of " +
+                        std::to_string(info->height) + " rows");
+  } else {
+    bool same = true;
+    for (int row = 0; row < info->height && same; ++row)
+      same = std::memcmp(&b->luma[static_cast<size_t>(row) * info->width],
+                         planes->plane[0] + static_cast<ptrdiff_t>(row) * planes->pitch[0],
+                         static_cast<size_t>(info->width)) == 0;
+    if (same) {
+      ++b->banded;
+    } else {
+      b->faults.push_back("picture " + std::to_string(b->pictures) + " changed after its bands");
+    }
+  }
+  b->picture = nullptr;
+}
+
+struct BandCase {
+  const char* name;
+  const char* encoder;
+  bool banded;
+};
+
+class GorsuthBandTest : public ::testing::TestWithParam<BandCase> {};
+
+// A stream's pictures in their order and in 4:2:0 come band by band from
+// the top while decoded (the rows final: deblocked, in several slices),
+// each before its planes callback; reordered pictures and other layouts
+// come whole only.
+TEST_P(GorsuthBandTest, PicturesInTheirOrderComeBandByBandBeforeTheirPlanes) {
+  const BandCase& c = GetParam();
+  const fs::path file = MakeFile(std::string("bands-") + c.name + ".ts", "testsrc2=size=320x240:rate=25",
+                                 std::string("-c:v libx264 -preset veryfast ") + c.encoder, "mpegts");
+  const std::vector<uint8_t> bytes = ReadAll(file);
+  ASSERT_GT(bytes.size(), 1000u) << file;
+  Bands bands;
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, OnBandedPlanes, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, OnBandRows, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  const auto until = std::chrono::steady_clock::now() + kLimit;
+  for (size_t at = 0; at < bytes.size(); at += 1316) {
+    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> lock(bands.mutex);
+      if (bands.pictures >= 20) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+  std::lock_guard<std::mutex> lock(bands.mutex);
+  ASSERT_GE(bands.pictures, 20) << "pictures decoded within " << kLimit.count() << " s";
+  EXPECT_TRUE(bands.faults.empty()) << bands.faults.front();
+  if (c.banded) {
+    EXPECT_EQ(bands.banded, bands.pictures) << "pictures given whole in bands";
+    EXPECT_GE(bands.bandCalls, bands.pictures * 240 / 16 - bands.pictures) << "about one band a row of blocks";
+  } else {
+    EXPECT_EQ(bands.bandCalls, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GorsuthBandTest,
+    ::testing::Values(BandCase{"in_order_slices", "-bf 0 -slices 3 -pix_fmt yuv420p", true},
+                      BandCase{"reordered", "-bf 2 -pix_fmt yuv420p", false},
+                      BandCase{"yuv444p", "-bf 0 -pix_fmt yuv444p", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GorsuthBufferTest, AFullInputBufferAnswersElevenUntilItIsEmptied) {
   int32_t port = -1;

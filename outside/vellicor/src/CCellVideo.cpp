@@ -70,13 +70,20 @@ bool CCellVideo::Open(HWND videoWnd, uint32_t delayLimitMs, std::chrono::steady_
     m_lastDecoded = -1;
     m_stampShift = 0;
   }
+  bool drawsAsItComes;
+  {
+    // A cell that keeps no picture it showed draws each as it is decoded.
+    std::lock_guard<std::mutex> hold(m_holdLock);
+    drawsAsItComes = m_shownKept == 0;
+  }
   int32_t port = -1;
   if (DB33_Tuvesk_GetPort(&port) == 0) return false;
   if (DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME) == 0 ||
       DB33_Tuvesk_OpenStream(port, nullptr, 0, kInputBuffer) == 0 ||
       DB33_Tuvesk_SetDelayLimit(port, delayLimitMs) == 0 ||
       DB33_Tuvesk_SetDropCallBack(port, OnDropped, this) == 0 ||
-      DB33_Tuvesk_SetDecPlanesCallBack(port, OnDecoded, this) == 0 || DB33_Tuvesk_Play(port, 0) == 0) {
+      DB33_Tuvesk_SetDecPlanesCallBack(port, OnDecoded, this) == 0 ||
+      (drawsAsItComes && DB33_Tuvesk_SetDecBandCallBack(port, OnBand, this) == 0) || DB33_Tuvesk_Play(port, 0) == 0) {
     VIDEO_LOG(5, "Player port %d cannot open: %d", port, DB33_Tuvesk_GetLastError(port));
     DB33_Tuvesk_CloseStream(port);
     DB33_Tuvesk_FreePort(port);
@@ -103,6 +110,11 @@ void CCellVideo::Close() {
   DB33_Tuvesk_CloseStream(m_port);
   DB33_Tuvesk_FreePort(m_port);
   m_port = -1;
+  {
+    // A picture the stopped decoder left half drawn gives back its DC.
+    std::lock_guard<std::mutex> hold(m_drawLock);
+    EndBandLocked();
+  }
 }
 
 void CCellVideo::Input(const void* data, int length) {
@@ -177,6 +189,13 @@ void CCellVideo::OnDecoded(int32_t, const DB33_PICTURE_PLANES* planes, const DB3
                        height};
   auto* video = static_cast<CCellVideo*>(user);
   if (video->m_firstDecoded == 0) video->m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
+  bool drawn = false;
+  {
+    // Drawn band by band already; a picture whose bands ended undrawn is drawn now.
+    std::lock_guard<std::mutex> hold(video->m_drawLock);
+    drawn = video->m_bandDrawn == picture.plane[0] && video->m_band.width == width && video->m_band.height == height;
+    video->EndBandLocked();
+  }
   size_t kept = 0;
   bool gathered = false;
   int stamp = info->stamp;
@@ -186,7 +205,9 @@ void CCellVideo::OnDecoded(int32_t, const DB33_PICTURE_PLANES* planes, const DB3
     const int previous = video->m_lastDecoded;
     video->m_lastDecoded = info->stamp;
     stamp = info->stamp + video->m_stampShift;
-    if (video->m_awaitMoved && video->m_held) {
+    if (drawn) {
+      // Shown as it came.
+    } else if (video->m_awaitMoved && video->m_held) {
       if (previous >= 0 && info->stamp > previous) return;
       video->m_awaitMoved = false;
     }
@@ -217,7 +238,7 @@ void CCellVideo::OnDecoded(int32_t, const DB33_PICTURE_PLANES* planes, const DB3
   if (rewound.ended) video->AfterRewind(std::move(rewound));
   if (kept > 0 && video->m_onKept) video->m_onKept(kept);
   if (kept > 0 || gathered) return;
-  video->Show(picture, stamp);
+  video->Show(picture, stamp, drawn);
 }
 
 void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* user) {
@@ -225,7 +246,7 @@ void CCellVideo::OnDropped(int32_t, int32_t pictures, int32_t behindMs, void* us
   if (video->m_onDrop) video->m_onDrop(pictures, behindMs);
 }
 
-void CCellVideo::Show(const Planes& picture, int stamp) {
+void CCellVideo::Show(const Planes& picture, int stamp, bool drawn) {
   {
     std::lock_guard<std::mutex> lock(m_holdLock);
     if (m_shownKept > 0) {
@@ -234,7 +255,7 @@ void CCellVideo::Show(const Planes& picture, int stamp) {
       m_current = Picture::Copy(picture, stamp);
     }
   }
-  Draw(picture);
+  if (!drawn) Draw(picture);
   if (m_onStamp) m_onStamp(stamp);
 }
 
@@ -459,19 +480,18 @@ bool CCellVideo::StepBack() {
   return true;
 }
 
-void CCellVideo::Draw(const Planes& picture) {
+bool CCellVideo::PrepareLocked(const Planes& picture, Scaling& scaling) {
   const int width = picture.width, height = picture.height;
-  std::lock_guard<std::mutex> hold(m_drawLock);
   if (width != m_width || height != m_height) {
     m_width = width;
     m_height = height;
     if (m_onSize) m_onSize(width, height);
   }
   RECT client{};
-  if (m_wnd == 0 || !GetClientRect(m_wnd, &client)) return;
+  if (m_wnd == 0 || !GetClientRect(m_wnd, &client)) return false;
   const int dstW = client.right - client.left;
   const int dstH = client.bottom - client.top;
-  if (dstW <= 0 || dstH <= 0) return;
+  if (dstW <= 0 || dstH <= 0) return false;
   // The zoom region, kept on even pixels for the half-size colour planes
   // (a picture narrower or lower than two pixels is shown whole).
   int x = 0, y = 0, w = width, h = height;
@@ -497,7 +517,7 @@ void CCellVideo::Draw(const Planes& picture) {
   SwsContext* before = m_scaler;
   m_scaler = sws_getCachedContext(m_scaler, w, rows, AV_PIX_FMT_YUV420P, dstW, dstH, AV_PIX_FMT_BGRA, flags, nullptr,
                                   nullptr, nullptr);
-  if (m_scaler == nullptr) return;
+  if (m_scaler == nullptr) return false;
   if (m_paramsChanged || m_scaler != before) {
     m_paramsChanged = false;
     int* inv = nullptr;
@@ -509,13 +529,24 @@ void CCellVideo::Draw(const Planes& picture) {
                                (m_contrast << 16) / 50, (m_saturation << 16) / 50);
     }
   }
-  const uint8_t* planes[3];
-  int strides[3];
+  scaling.dstW = dstW;
+  scaling.dstH = dstH;
+  scaling.rowStep = rowStep;
+  scaling.rows = rows;
   for (int p = 0; p < 3; ++p) {
     const int shift = p == 0 ? 0 : 1;
-    planes[p] = picture.plane[p] + static_cast<ptrdiff_t>(y >> shift) * picture.pitch[p] + (x >> shift);
-    strides[p] = picture.pitch[p] * rowStep;
+    scaling.planes[p] = picture.plane[p] + static_cast<ptrdiff_t>(y >> shift) * picture.pitch[p] + (x >> shift);
+    scaling.strides[p] = picture.pitch[p] * rowStep;
   }
+  return true;
+}
+
+void CCellVideo::Draw(const Planes& picture) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  ++m_drawCount;
+  Scaling scaling;
+  if (!PrepareLocked(picture, scaling)) return;
+  const int dstW = scaling.dstW, dstH = scaling.dstH;
   HDC dc = GetDC(m_wnd);
   if (dc == 0) return;
   // Scaled straight into the window's pixels where it can be; else into a
@@ -529,7 +560,7 @@ void CCellVideo::Draw(const Planes& picture) {
     out[0] = reinterpret_cast<uint8_t*>(m_bits.data());
     outStride[0] = dstW * 4;
   }
-  sws_scale(m_scaler, planes, strides, 0, rows, out, outStride);
+  sws_scale(m_scaler, scaling.planes, scaling.strides, 0, scaling.rows, out, outStride);
   if (straight) {
     winapi::EndDcPixels(dc, area);
   } else {
@@ -544,11 +575,99 @@ void CCellVideo::Draw(const Planes& picture) {
   }
   if (m_timeOverlay) DrawTimeOverlay(dc, dstW, dstH);
   ReleaseDC(m_wnd, dc);
+  AfterDrawn();
+}
+
+void CCellVideo::AfterDrawn() {
   if (!m_firstDrawn.exchange(true) && m_onFirstPicture) {
     using Clock = std::chrono::steady_clock;
     const auto at = [](int64_t ticks) { return ticks == 0 ? Clock::time_point{} : Clock::time_point(Clock::duration(ticks)); };
     m_onFirstPicture(FirstPicture{m_begun, at(m_firstData), at(m_firstKey), at(m_firstDecoded), Clock::now()});
   }
+}
+
+void CCellVideo::OnBand(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, int32_t top,
+                        int32_t rows, void* user) {
+  if (planes == nullptr || info == nullptr || info->width <= 0 || info->height <= 0) return;
+  const Planes picture{{planes->plane[0], planes->plane[1], planes->plane[2]},
+                       {planes->pitch[0], planes->pitch[1], planes->pitch[2]},
+                       info->width,
+                       info->height};
+  static_cast<CCellVideo*>(user)->DrawBand(picture, top, rows);
+}
+
+void CCellVideo::DrawBand(const Planes& picture, int top, int rows) {
+  std::lock_guard<std::mutex> hold(m_drawLock);
+  BandDraw& band = m_band;
+  if (top == 0) {
+    EndBandLocked();
+    {
+      // Only a picture drawn as it comes: one that may be held, kept or
+      // gathered is drawn, if at all, once decoded.
+      std::lock_guard<std::mutex> lock(m_holdLock);
+      if (m_shownKept > 0 || m_held || m_rewinding || m_awaitMoved) return;
+    }
+    if (!m_zoom.Region().Whole() || !PrepareLocked(picture, band.scaling)) return;
+    band.dc = GetDC(m_wnd);
+    if (band.dc == 0) return;
+    const RECT area{0, 0, band.scaling.dstW, band.scaling.dstH};
+    if (!winapi::BeginDcPixels(band.dc, area, &band.out, &band.outStride)) {
+      ReleaseDC(m_wnd, band.dc);
+      band.dc = 0;
+      return;
+    }
+    band.active = true;
+    band.picture = picture.plane[0];
+    band.width = picture.width;
+    band.height = picture.height;
+    band.drawCount = m_drawCount;
+    band.given = band.scaled = 0;
+  } else if (!band.active || band.picture != picture.plane[0] || band.width != picture.width ||
+             band.height != picture.height || band.given != top || band.drawCount != m_drawCount) {
+    // A gap, another picture, or the scaler used for a whole picture since.
+    EndBandLocked();
+    return;
+  }
+  band.given = std::min(top + rows, band.height);
+  // The scaler's rows whose luma row and colour row are decoded, two at a
+  // time (a colour row serves two of them), all of them at the picture's end.
+  const Scaling& s = band.scaling;
+  int ready = s.rows;
+  if (band.given < band.height) {
+    ready = ((band.given - 1) / s.rowStep + 1) & ~1;
+    while (ready > 0 && (ready - 2) * s.rowStep + 1 >= band.given) ready -= 2;
+    ready = std::min(ready, s.rows);
+  }
+  if (ready > band.scaled) {
+    const uint8_t* planes[3];
+    for (int p = 0; p < 3; ++p)
+      planes[p] = s.planes[p] + static_cast<ptrdiff_t>(p == 0 ? band.scaled : band.scaled / 2) * s.strides[p];
+    uint8_t* out[1] = {band.out};
+    int outStride[1] = {band.outStride};
+    sws_scale(m_scaler, planes, s.strides, band.scaled, ready - band.scaled, out, outStride);
+    band.scaled = ready;
+  }
+  if (band.scaled < s.rows) return;
+  if (m_firstDecoded == 0) m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
+  EndBandLocked();
+  m_bandDrawn = picture.plane[0];
+  AfterDrawn();
+}
+
+void CCellVideo::EndBandLocked() {
+  BandDraw& band = m_band;
+  m_bandDrawn = nullptr;
+  if (band.dc == 0) {
+    band.active = false;
+    return;
+  }
+  const RECT area{0, 0, band.scaling.dstW, band.scaling.dstH};
+  winapi::EndDcPixels(band.dc, area);
+  if (band.active && band.scaled >= band.scaling.rows && m_timeOverlay)
+    DrawTimeOverlay(band.dc, band.scaling.dstW, band.scaling.dstH);
+  ReleaseDC(m_wnd, band.dc);
+  band.dc = 0;
+  band.active = false;
 }
 
 CCellVideo::StreamBlocks CCellVideo::RecentStream() const {

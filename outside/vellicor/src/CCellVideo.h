@@ -174,10 +174,30 @@ class CCellVideo {
     Planes View() const;
   };
   static void OnDecoded(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user);
+  static void OnBand(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, int32_t top,
+                     int32_t rows, void* user);
   static void OnDropped(int32_t port, int32_t pictures, int32_t behindMs, void* user);
+  // What a picture is scaled from (its rows every rowStep'th) and into.
+  struct Scaling {
+    int dstW = 0, dstH = 0;
+    int rowStep = 1, rows = 0;
+    const uint8_t* planes[3] = {};
+    int strides[3] = {};
+  };
+  // Under the drawing lock: the picture's size told, the scaler made for
+  // the window as it is; false when there is nothing to draw into.
+  bool PrepareLocked(const Planes& picture, Scaling& scaling);
   void Draw(const Planes& picture);
-  // A held picture drawn: its size and stamp reported as when it was decoded.
-  void Show(const Planes& picture, int stamp);
+  // A live picture drawn band by band while it is decoded, each band while
+  // its rows are still in the cache: a band from the top begins the
+  // picture, the others go on with it in order; anything else ends it
+  // undrawn, and the picture is drawn whole when decoded.
+  void DrawBand(const Planes& picture, int top, int rows);
+  void EndBandLocked();
+  void AfterDrawn();
+  // A held picture drawn: its size and stamp reported as when it was decoded
+  // (drawn: it is on the window already).
+  void Show(const Planes& picture, int stamp, bool drawn = false);
   void DrawTimeOverlay(HDC dc, int width, int height) const;
   // Once the gathered pictures reach the one shown: the rewind's end, and
   // the picture to draw (none when the stream brought none before it).
@@ -204,6 +224,22 @@ class CCellVideo {
   int64_t m_timeOffset = 0;  // corrected minus real, seconds
   int m_timePosition = 5;
   std::string m_bits;
+  // Drawn by anything but the bands (their scaler is then in another place).
+  unsigned m_drawCount = 0;
+  struct BandDraw {
+    bool active = false;
+    const uint8_t* picture = nullptr;  // its luma plane
+    int width = 0, height = 0;
+    Scaling scaling;
+    unsigned drawCount = 0;  // m_drawCount at its first band
+    HDC dc = 0;
+    uint8_t* out = nullptr;
+    int outStride = 0;
+    int given = 0;   // its rows given so far, from the top
+    int scaled = 0;  // the scaler's rows (every rowStep'th) scaled so far
+  };
+  BandDraw m_band;
+  const uint8_t* m_bandDrawn = nullptr;  // the picture the bands drew whole
   std::function<void(int, int)> m_onSize;
   std::function<void(int)> m_onStamp;
   std::function<void(int, int)> m_onDrop;

@@ -71,6 +71,14 @@ typedef struct DB33_PICTURE_PLANES {
  * buffer: info describes the picture as for the decode callback. */
 typedef void (*DB33_PLANES_CALLBACK)(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info,
                                      void* user);
+/* The rows top to top+rows-1 of a picture being decoded are final: planes
+ * point at the whole picture (its rows below may not be decoded yet), info
+ * gives its size (its stamp comes with the planes callback). The bands of a picture come in
+ * order from its top, on the decoding thread, before its planes callback;
+ * a picture whose rows changed after their band (error concealment) is
+ * given again as one band from its top. Valid during the call only. */
+typedef void (*DB33_BAND_CALLBACK)(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info,
+                                   int32_t top, int32_t rows, void* user);
 /* A file's index is built (the file can be positioned). */
 typedef void (*DB33_FILE_REF_CALLBACK)(int32_t port, void* user);
 
@@ -140,6 +148,11 @@ int32_t DB33_Tuvesk_SetDecCallBackExMend(int32_t port, DB33_DECODE_CALLBACK call
 /* The planes callback of the port (null: none), beside its decode callback:
  * a picture is copied into a YV12 buffer only while a decode callback is set. */
 int32_t DB33_Tuvesk_SetDecPlanesCallBack(int32_t port, DB33_PLANES_CALLBACK callback, void* user);
+/* The band callback of the port (null: none), set before the stream is
+ * opened: the pictures of a stream played as it comes (not a file) whose
+ * decoder hands them out in their order, in the 4:2:0 layout, are also
+ * given band by band while they are decoded (then on one thread). */
+int32_t DB33_Tuvesk_SetDecBandCallBack(int32_t port, DB33_BAND_CALLBACK callback, void* user);
 
 /* Sound: the streams played here carry no audio and the machines no sound
  * device, so these keep the settings only. */
