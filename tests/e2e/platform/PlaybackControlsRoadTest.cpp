@@ -162,7 +162,16 @@ class e2ePlaybackControlsRoadTest : public RoadFixture {
 
 TEST_F(e2ePlaybackControlsRoadTest, TheLayoutPopUpOpensUnderThePointerAndFollowsTheLayoutChosen) {
   ASSERT_NO_FATAL_FAILURE(OpenAndWaitForCells("playback2", 2));
-  const ScreenCells four = ScreenCells::Read(x_.Name());
+  // The four windows as they play on: two screens in a row alike (a cell
+  // is seen while it is drawn again after its start, too).
+  ScreenCells four;
+  int before = -1;
+  ASSERT_TRUE(WaitScreen([&](const ScreenCells& s) {
+    const int yellow = Sum(s.YellowPerCell());
+    const bool settled = yellow >= 2 * kBarPixels && std::abs(yellow - before) * 20 <= yellow;
+    before = yellow;
+    return settled;
+  }, &four)) << "waited for the two cells to play on alike: yellow " << Sum(four.YellowPerCell());
   // The pointer over the layout button: the pop-up at the button's left,
   // 55 x 120, its bottom at the button's bottom; four windows, the current
   // layout, in the bottom band.
