@@ -538,8 +538,12 @@ TEST_F(WalkLive, TheClipRefusalIsAModalNoticeBox) {
   w().Shot("live_clip_refused_closed");
   EXPECT_EQ(CountOf(w().WorkerSince(worker), "Cmd 19 "), 0) << "a clip was asked of the worker\n"
                                                              << w().WorkerSince(worker);
+  const size_t again = w().WorkerMark();
   const pid_t later = w().Open("live4", "live4_after_refusal");
   EXPECT_EQ(w().Box().WaitExit(later, kLimitMs), 0) << "the link was not handed to the running client";
-  EXPECT_TRUE(w().WaitScreen(FourPlaying, &screen_))
-      << "the four cameras do not play again from their link: " << Sum(screen_.YellowPerCell()) << " pattern pixels";
+  const bool four = w().WaitScreen(FourPlaying, &screen_);
+  if (!four) w().Shot("live_four_again_missing");
+  EXPECT_TRUE(four) << "the four cameras do not play again from their link: pattern pixels per cell "
+                    << ::testing::PrintToString(screen_.YellowPerCell()) << "\n"
+                    << w().WorkerSince(again);
 }
