@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CCellVideo.h"
@@ -200,5 +201,39 @@ INSTANTIATE_TEST_SUITE_P(
                   {"color=c=blue:size=320x240:rate=25", kX264}},
                  320, 180, 30}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Stopped and started again at any point of a picture's bands (the window
+// resized between), a cell gives back the window's DC and draws the next
+// stream's pictures.
+TEST(CellBandStopTest, AStopInTheMiddleOfAPictureLeavesTheCellWhole) {
+  const std::vector<uint8_t> bytes =
+      MakeStream("stop-720p", "testsrc2=size=1280x720:rate=25", "-c:v libx264 -preset veryfast -bf 0 -slices 2");
+  ASSERT_GT(bytes.size(), 1000u);
+  Cell cell(false, 320, 180);
+  for (int round = 0; round < 8; ++round) {
+    {
+      std::lock_guard<std::mutex> lock(cell.mutex);
+      cell.stamps = 0;
+      cell.target = 3;
+      cell.later.clear();
+    }
+    ASSERT_TRUE(cell.video.Open(cell.wnd, 0)) << "round " << round;
+    for (size_t at = 0; at < bytes.size(); at += 1316)
+      cell.video.Input(&bytes[at], static_cast<int>(std::min<size_t>(1316, bytes.size() - at)));
+    {
+      std::unique_lock<std::mutex> lock(cell.mutex);
+      ASSERT_TRUE(cell.changed.wait_for(lock, kLimit, [&] { return !cell.later.empty(); }))
+          << "round " << round << ": 3 pictures drawn within " << kLimit.count() << " s; drawn " << cell.stamps;
+    }
+    // Somewhere in the decoding of a later picture.
+    std::this_thread::sleep_for(std::chrono::microseconds(1500 * round));
+    SetWindowPos(cell.wnd, 0, 0, 0, 320 - 16 * round, 180 - 8 * round, SWP_NOZORDER | SWP_NOMOVE);
+    cell.video.Close();
+  }
+}
 
 }  // namespace
