@@ -306,6 +306,35 @@ void OnBandedPlanes(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME
   b->picture = nullptr;
 }
 
+// Plays the stream in a real-time port with both callbacks until `pictures`
+// were handed over (or the time is up).
+void PlayInBands(const std::vector<uint8_t>& bytes, DB33_PLANES_CALLBACK planes, DB33_BAND_CALLBACK band, Bands& bands,
+                 int pictures) {
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, planes, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, band, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  const auto until = std::chrono::steady_clock::now() + kLimit;
+  for (size_t at = 0; at < bytes.size(); at += 1316) {
+    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> lock(bands.mutex);
+      if (bands.pictures >= pictures) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+}
+
 struct BandCase {
   const char* name;
   const char* encoder;
@@ -325,29 +354,7 @@ TEST_P(GorsuthBandTest, PicturesInTheirOrderComeBandByBandBeforeTheirPlanes) {
   const std::vector<uint8_t> bytes = ReadAll(file);
   ASSERT_GT(bytes.size(), 1000u) << file;
   Bands bands;
-  int32_t port = -1;
-  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
-  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, OnBandedPlanes, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, OnBandRows, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
-  const auto until = std::chrono::steady_clock::now() + kLimit;
-  for (size_t at = 0; at < bytes.size(); at += 1316) {
-    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard<std::mutex> lock(bands.mutex);
-      if (bands.pictures >= 20) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  DB33_Tuvesk_Stop(port);
-  DB33_Tuvesk_CloseStream(port);
-  DB33_Tuvesk_FreePort(port);
+  ASSERT_NO_FATAL_FAILURE(PlayInBands(bytes, OnBandedPlanes, OnBandRows, bands, 20));
   std::lock_guard<std::mutex> lock(bands.mutex);
   ASSERT_GE(bands.pictures, 20) << "pictures decoded within " << kLimit.count() << " s";
   EXPECT_TRUE(bands.faults.empty()) << bands.faults.front();
@@ -443,29 +450,7 @@ TEST_P(GorsuthHostileBandTest, BandsShowWhatTheDecoderHandsOver) {
     bytes.swap(kept);
   }
   HostileBands bands;
-  int32_t port = -1;
-  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
-  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, OnHostilePlanes, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, OnHostileBandRows, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
-  const auto until = std::chrono::steady_clock::now() + kLimit;
-  for (size_t at = 0; at < bytes.size(); at += 1316) {
-    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard<std::mutex> lock(bands.mutex);
-      if (bands.pictures >= c.minPictures) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  DB33_Tuvesk_Stop(port);
-  DB33_Tuvesk_CloseStream(port);
-  DB33_Tuvesk_FreePort(port);
+  ASSERT_NO_FATAL_FAILURE(PlayInBands(bytes, OnHostilePlanes, OnHostileBandRows, bands, c.minPictures));
   std::lock_guard<std::mutex> lock(bands.mutex);
   EXPECT_GE(bands.pictures, c.minPictures) << "pictures decoded within " << kLimit.count() << " s";
   std::string faults;
@@ -499,6 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"mbaff", {{kSrc, std::string(kX264) + "-flags +ildct+ilme -x264-params tff=1"}},
                     HostileCase::kNone, 20},
         HostileCase{"odd_162x120", {{"testsrc2=size=162x120:rate=25", kX264}}, HostileCase::kNone, 20},
+        HostileCase{"tiny_2x2", {{"testsrc2=size=2x2:rate=25", kX264}}, HostileCase::kNone, 20},
         HostileCase{"odd_18x18", {{"testsrc2=size=18x18:rate=25", kX264}}, HostileCase::kNone, 20},
         HostileCase{"b_frames_later",
                     {{kSrc, kX264}, {kSrc, "-c:v libx264 -preset veryfast -bf 2 -pix_fmt yuv420p"}},

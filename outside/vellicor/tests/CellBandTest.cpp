@@ -190,6 +190,11 @@ INSTANTIATE_TEST_SUITE_P(
                  200, 150, 110},
         CellCase{"mbaff", {{kSrc, std::string(kX264) + "-flags +ildct+ilme -x264-params tff=1"}}, 320, 180, 30},
         CellCase{"odd_162x120", {{"testsrc2=size=162x120:rate=25", kX264}}, 333, 177, 30},
+        CellCase{"tiny_2x2", {{"testsrc2=size=2x2:rate=25", kX264}}, 64, 48, 30},
+        // Cut at its bottom to 1080 rows, scaled from every eighth row (an odd count).
+        CellCase{"full_hd_into_a_small_cell",
+                 {{"testsrc2=size=1920x1080:rate=25", "-c:v libx264 -preset ultrafast -bf 0 -pix_fmt yuv420p"}}, 100, 60,
+                 30},
         CellCase{"odd_18x18", {{"testsrc2=size=18x18:rate=25", kX264}}, 64, 48, 30},
         CellCase{"crop_top_left",
                  {{kSrc, std::string(kX264) + "-bsf:v h264_metadata=crop_top=16:crop_left=32"}}, 320, 180, 30},
