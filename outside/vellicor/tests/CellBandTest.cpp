@@ -188,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"testsrc2=size=1280x720:rate=25", kX264},
                   {"testsrc2=size=320x240:rate=25", kX264}},
                  200, 150, 110},
+        CellCase{"slices_mid_row", {{kSrc, std::string(kX264) + "-x264-params slice-max-size=300"}}, 320, 180, 30},
         CellCase{"mbaff", {{kSrc, std::string(kX264) + "-flags +ildct+ilme -x264-params tff=1"}}, 320, 180, 30},
         CellCase{"odd_162x120", {{"testsrc2=size=162x120:rate=25", kX264}}, 333, 177, 30},
         CellCase{"tiny_2x2", {{"testsrc2=size=2x2:rate=25", kX264}}, 64, 48, 30},
