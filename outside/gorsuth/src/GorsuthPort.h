@@ -158,6 +158,7 @@ class GorsuthPort {
   // and it did of the picture being decoded.
   bool m_bands = false;
   bool m_bandsGiven = false;
+  bool m_keyPacket = false;  // the packet being decoded is marked a key picture
   int64_t m_firstPtsMs = AV_NOPTS_VALUE;
   int64_t m_paceBaseMs = 0;
   int64_t m_paceBasePts = AV_NOPTS_VALUE;

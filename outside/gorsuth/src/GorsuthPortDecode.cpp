@@ -127,6 +127,14 @@ void GorsuthPort::OnBand(AVCodecContext* decoder, const AVFrame* picture, int[],
   if (port == nullptr || picture == nullptr || structure != 3 /* a frame */ || decoder->has_b_frames != 0 ||
       (decoder->pix_fmt != AV_PIX_FMT_YUV420P && decoder->pix_fmt != AV_PIX_FMT_YUVJ420P))
     return;
+  // The rows are the decoder's own, before the picture is cut to its shown
+  // part: only a picture that loses nothing at its top or left lies where
+  // it will be handed over.
+  if (picture->crop_top != 0 || picture->crop_left != 0) return;
+  // Until the decoder has handed out a picture, one that is not a key
+  // picture may be decoded from pictures never received (a stream joined
+  // after its key picture): the decoder keeps it back.
+  if (decoder->frame_number == 0 && !port->m_keyPacket) return;
   const int height = decoder->height;
   rows = std::min(rows, height - top);
   if (top < 0 || rows <= 0 || decoder->width <= 0) return;
@@ -296,6 +304,7 @@ void GorsuthPort::ForgetKept() {
 void GorsuthPort::Decode(AVFormatContext* input, const AVPacket* packet) {
   if (m_decoder == nullptr) return;
   m_decoder->skip_frame = m_keyFramesOnly ? AVDISCARD_NONKEY : AVDISCARD_DEFAULT;
+  m_keyPacket = (packet->flags & AV_PKT_FLAG_KEY) != 0;
   if (avcodec_send_packet(m_decoder, packet) < 0) return;
   AVFrame* frame = av_frame_alloc();
   while (frame != nullptr && avcodec_receive_frame(m_decoder, frame) == 0) {

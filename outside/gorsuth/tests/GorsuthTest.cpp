@@ -306,6 +306,35 @@ void OnBandedPlanes(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME
   b->picture = nullptr;
 }
 
+// Plays the stream in a real-time port with both callbacks until `pictures`
+// were handed over (or the time is up).
+void PlayInBands(const std::vector<uint8_t>& bytes, DB33_PLANES_CALLBACK planes, DB33_BAND_CALLBACK band, Bands& bands,
+                 int pictures) {
+  int32_t port = -1;
+  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
+  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, planes, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, band, &bands), 1);
+  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
+  const auto until = std::chrono::steady_clock::now() + kLimit;
+  for (size_t at = 0; at < bytes.size(); at += 1316) {
+    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> lock(bands.mutex);
+      if (bands.pictures >= pictures) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  DB33_Tuvesk_Stop(port);
+  DB33_Tuvesk_CloseStream(port);
+  DB33_Tuvesk_FreePort(port);
+}
+
 struct BandCase {
   const char* name;
   const char* encoder;
@@ -325,29 +354,7 @@ TEST_P(GorsuthBandTest, PicturesInTheirOrderComeBandByBandBeforeTheirPlanes) {
   const std::vector<uint8_t> bytes = ReadAll(file);
   ASSERT_GT(bytes.size(), 1000u) << file;
   Bands bands;
-  int32_t port = -1;
-  ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
-  ASSERT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, 4u << 20), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecPlanesCallBack(port, OnBandedPlanes, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_SetDecBandCallBack(port, OnBandRows, &bands), 1);
-  ASSERT_EQ(DB33_Tuvesk_Play(port, 0), 1);
-  const auto until = std::chrono::steady_clock::now() + kLimit;
-  for (size_t at = 0; at < bytes.size(); at += 1316) {
-    while (DB33_Tuvesk_InputData(port, &bytes[at], static_cast<uint32_t>(std::min<size_t>(1316, bytes.size() - at))) == 0 &&
-           std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard<std::mutex> lock(bands.mutex);
-      if (bands.pictures >= 20) break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  DB33_Tuvesk_Stop(port);
-  DB33_Tuvesk_CloseStream(port);
-  DB33_Tuvesk_FreePort(port);
+  ASSERT_NO_FATAL_FAILURE(PlayInBands(bytes, OnBandedPlanes, OnBandRows, bands, 20));
   std::lock_guard<std::mutex> lock(bands.mutex);
   ASSERT_GE(bands.pictures, 20) << "pictures decoded within " << kLimit.count() << " s";
   EXPECT_TRUE(bands.faults.empty()) << bands.faults.front();
@@ -364,6 +371,140 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BandCase{"in_order_slices", "-bf 0 -slices 3 -pix_fmt yuv420p", true},
                       BandCase{"reordered", "-bf 2 -pix_fmt yuv420p", false},
                       BandCase{"yuv444p", "-bf 0 -pix_fmt yuv444p", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Streams a camera or a network can bring: each picture's bands must be the
+// rows of the picture then handed over, and a picture given whole in bands
+// must be one the decoder hands over (a picture it keeps back, such as one
+// decoded from missing references, must not be seen).
+struct HostileBands : Bands {
+  int unhanded = 0;  // pictures given whole in bands, then never handed over
+  int lastHeight = 0;
+  int gaps = 0;      // bands after rows not given
+};
+
+void OnHostileBandRows(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, int32_t top,
+                       int32_t rows, void* user) {
+  auto* b = static_cast<HostileBands*>(user);
+  {
+    std::lock_guard<std::mutex> lock(b->mutex);
+    const bool again = planes->plane[0] == b->picture && rows == info->height;  // the same picture, mended
+    if (top == 0 && b->picture != nullptr && b->given == b->lastHeight && !again) {
+      ++b->unhanded;
+      b->faults.push_back("a picture given whole in bands before picture " + std::to_string(b->pictures + 1) +
+                          " was never handed over");
+    }
+    b->lastHeight = info->height;
+    // Rows the decoder could not decode end a picture's bands: it is then
+    // judged whole only.
+    if (top != 0 && (b->picture == nullptr || top != b->given)) {
+      ++b->gaps;
+      b->picture = nullptr;
+      return;
+    }
+  }
+  OnBandRows(port, planes, info, top, rows, user);
+}
+
+void OnHostilePlanes(int32_t port, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, void* user) {
+  auto* b = static_cast<HostileBands*>(user);
+  {
+    std::lock_guard<std::mutex> lock(b->mutex);
+    if (b->picture != nullptr && b->given == info->height && b->picture != planes->plane[0])
+      b->faults.push_back("picture " + std::to_string(b->pictures + 1) + " given in bands from other rows (" +
+                          std::to_string(planes->plane[0] - b->picture) + " bytes apart) than handed over");
+  }
+  OnBandedPlanes(port, planes, info, user);
+}
+
+struct HostileCase {
+  const char* name;
+  // Segments played one after the other in one stream: lavfi source and codec options.
+  std::vector<std::pair<std::string, std::string>> segments;
+  enum Harm { kNone, kFlip, kCut } harm;
+  int minPictures;
+};
+
+class GorsuthHostileBandTest : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(GorsuthHostileBandTest, BandsShowWhatTheDecoderHandsOver) {
+  const HostileCase& c = GetParam();
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < c.segments.size(); ++i) {
+    const fs::path file = MakeFile(std::string("hostile-") + c.name + "-" + std::to_string(i) + ".ts",
+                                   c.segments[i].first, c.segments[i].second, "mpegts");
+    const std::vector<uint8_t> part = ReadAll(file);
+    ASSERT_GT(part.size(), 1000u) << file;
+    bytes.insert(bytes.end(), part.begin(), part.end());
+  }
+  uint32_t seed = 12345;
+  const auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  if (c.harm == HostileCase::kFlip) {
+    // A few bytes of the pictures flipped (packet headers left alone).
+    for (size_t at = 188 * 40; at < bytes.size(); at += 188 * 7) bytes[at + 20 + next() % 160] ^= 0x5a;
+  } else if (c.harm == HostileCase::kCut) {
+    // Packets lost in the middle of pictures.
+    std::vector<uint8_t> kept;
+    for (size_t at = 0; at + 188 <= bytes.size(); at += 188)
+      if (at < 188 * 40 || next() % 23 != 0) kept.insert(kept.end(), bytes.begin() + at, bytes.begin() + at + 188);
+    bytes.swap(kept);
+  }
+  HostileBands bands;
+  ASSERT_NO_FATAL_FAILURE(PlayInBands(bytes, OnHostilePlanes, OnHostileBandRows, bands, c.minPictures));
+  std::lock_guard<std::mutex> lock(bands.mutex);
+  EXPECT_GE(bands.pictures, c.minPictures) << "pictures decoded within " << kLimit.count() << " s";
+  std::string faults;
+  for (size_t i = 0; i < bands.faults.size() && i < 5; ++i) faults += "\n  " + bands.faults[i];
+  EXPECT_TRUE(bands.faults.empty()) << bands.faults.size() << " faults, the first:" << faults;
+  std::printf("%s: %d pictures, %d given whole in bands, %d band calls, %d gaps, %d never handed over\n", c.name,
+              bands.pictures, bands.banded, bands.bandCalls, bands.gaps, bands.unhanded);
+}
+
+const char* const kSrc = "testsrc2=size=320x240:rate=25";
+const char* const kX264 = "-c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv420p ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, GorsuthHostileBandTest,
+    ::testing::Values(
+        HostileCase{"flipped", {{kSrc, std::string(kX264) + "-slices 4"}}, HostileCase::kFlip, 20},
+        HostileCase{"flipped_one_slice", {{kSrc, kX264}}, HostileCase::kFlip, 20},
+        HostileCase{"flipped_cavlc", {{kSrc, std::string(kX264) + "-coder 0 -slices 4"}}, HostileCase::kFlip, 20},
+        HostileCase{"cut_cavlc", {{kSrc, std::string(kX264) + "-coder 0 -slices 8"}}, HostileCase::kCut, 20},
+        HostileCase{"cut", {{kSrc, std::string(kX264) + "-slices 4"}}, HostileCase::kCut, 20},
+        HostileCase{"sizes",
+                    {{"testsrc2=size=640x360:rate=25", kX264},
+                     {"testsrc2=size=1280x720:rate=25", kX264},
+                     {"testsrc2=size=320x240:rate=25", kX264}},
+                    HostileCase::kNone, 120},
+        HostileCase{"crop_top_left", {{kSrc, std::string(kX264) + "-bsf:v h264_metadata=crop_top=16:crop_left=32"}},
+                    HostileCase::kNone, 20},
+        HostileCase{"crop_bottom_right",
+                    {{kSrc, std::string(kX264) + "-bsf:v h264_metadata=crop_bottom=16:crop_right=32"}},
+                    HostileCase::kNone, 20},
+        HostileCase{"mbaff", {{kSrc, std::string(kX264) + "-flags +ildct+ilme -x264-params tff=1"}},
+                    HostileCase::kNone, 20},
+        HostileCase{"odd_162x120", {{"testsrc2=size=162x120:rate=25", kX264}}, HostileCase::kNone, 20},
+        HostileCase{"slices_mid_row", {{kSrc, std::string(kX264) + "-x264-params slice-max-size=300"}},
+                    HostileCase::kNone, 20},
+        HostileCase{"no_deblock", {{kSrc, std::string(kX264) + "-slices 3 -x264-params no-deblock=1"}},
+                    HostileCase::kNone, 20},
+        HostileCase{"mpeg2", {{kSrc, "-c:v mpeg2video -bf 0 -pix_fmt yuv420p"}}, HostileCase::kNone, 20},
+        HostileCase{"mpeg2_flipped", {{kSrc, "-c:v mpeg2video -bf 0 -pix_fmt yuv420p"}}, HostileCase::kFlip, 20},
+        HostileCase{"mpeg4", {{kSrc, "-c:v mpeg4 -bf 0 -pix_fmt yuv420p"}}, HostileCase::kNone, 20},
+        HostileCase{"mpeg4_cut", {{kSrc, "-c:v mpeg4 -bf 0 -pix_fmt yuv420p"}}, HostileCase::kCut, 20},
+        HostileCase{"tiny_2x2", {{"testsrc2=size=2x2:rate=25", kX264}}, HostileCase::kNone, 20},
+        HostileCase{"odd_18x18", {{"testsrc2=size=18x18:rate=25", kX264}}, HostileCase::kNone, 20},
+        HostileCase{"b_frames_later",
+                    {{kSrc, kX264}, {kSrc, "-c:v libx264 -preset veryfast -bf 2 -pix_fmt yuv420p"}},
+                    HostileCase::kNone, 80},
+        HostileCase{"yuv422p", {{kSrc, "-c:v libx264 -preset veryfast -bf 0 -pix_fmt yuv422p"}}, HostileCase::kNone, 20},
+        HostileCase{"h265", {{kSrc, "-c:v libx265 -preset ultrafast -x265-params log-level=error:bframes=0"}},
+                    HostileCase::kNone, 20},
+        // Joined after its key picture: the pictures before the next key
+        // picture refer to pictures never received.
+        HostileCase{"joined_mid_gop",
+                    {{kSrc, std::string(kX264) + "-bsf:v filter_units=remove_types=5"}, {kSrc, kX264}},
+                    HostileCase::kNone, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(GorsuthBufferTest, AFullInputBufferAnswersElevenUntilItIsEmptied) {
