@@ -649,7 +649,13 @@ void CCellVideo::DrawBand(const Planes& picture, int top, int rows) {
   }
   if (band.scaled < s.rows) return;
   if (m_firstDecoded == 0) m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
+  // A window resized or a zoom set while the bands were drawn: the picture
+  // is drawn again whole, as it is to be shown now.
+  RECT client{};
+  const bool still = m_zoom.Region().Whole() && GetClientRect(m_wnd, &client) &&
+                     client.right - client.left == s.dstW && client.bottom - client.top == s.dstH;
   EndBandLocked();
+  if (!still) return;
   m_bandDrawn = picture.plane[0];
   AfterDrawn();
 }

@@ -148,8 +148,8 @@ int32_t DB33_Tuvesk_SetDecCallBackExMend(int32_t port, DB33_DECODE_CALLBACK call
 /* The planes callback of the port (null: none), beside its decode callback:
  * a picture is copied into a YV12 buffer only while a decode callback is set. */
 int32_t DB33_Tuvesk_SetDecPlanesCallBack(int32_t port, DB33_PLANES_CALLBACK callback, void* user);
-/* The band callback of the port (null: none), set before the stream is
- * opened: the pictures of a stream played as it comes (not a file) whose
+/* The band callback of the port (null: none), set before the stream's
+ * decoder opens (before Play): the pictures of a stream played as it comes (not a file) whose
  * decoder hands them out in their order, in the 4:2:0 layout, are also
  * given band by band while they are decoded (then on one thread). */
 int32_t DB33_Tuvesk_SetDecBandCallBack(int32_t port, DB33_BAND_CALLBACK callback, void* user);
