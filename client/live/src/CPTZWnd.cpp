@@ -142,6 +142,16 @@ LRESULT CPTZWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PTZ_LISTS_LOADED:
       OnPtzListsLoaded(reinterpret_cast<PTZ_LISTS_RESULT*>(wParam));
       break;
+    case WM_DESTROY: {
+      // The lists' load ends first; a result it handed over that the panel
+      // did not take yet goes with the window's messages: freed here.
+      if (m_loopStarted) m_loop.Wait(false);
+      m_loopStarted = false;
+      MSG pending{};
+      while (::PeekMessageA(&pending, m_hWnd, WM_PTZ_LISTS_LOADED, WM_PTZ_LISTS_LOADED, PM_REMOVE))
+        delete reinterpret_cast<PTZ_LISTS_RESULT*>(pending.wParam);
+      break;
+    }
     case WM_PTZ_MOVED:
       if (wParam && m_state.indexCode == reinterpret_cast<const char*>(wParam)) ShowPtzStopped();
       break;
