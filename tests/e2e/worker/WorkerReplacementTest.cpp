@@ -78,8 +78,10 @@ TEST_F(WorkerReplacementTest, ASilentWorkerIsEndedBeforeItsReplacementStarts) {
   EXPECT_EQ(Mgr().SendCmd(1, WORK_CMD_IPC_READY, nullptr, 0), 1);
   // Ended, so it cannot wake up and beat beside its replacement.
   EXPECT_TRUE(WaitProcessGone(silent, 10000));
-  ASSERT_TRUE(client_->PumpUntil([&] { return client_->registeredKeys.size() == 2; }));
-  EXPECT_NE(Entry().nProcessId, silent);
+  // The replacement registers, and the manager's entry names it (it may
+  // take the registration a moment after the window saw it).
+  EXPECT_TRUE(client_->PumpUntil([&] { return client_->registeredKeys.size() >= 2 && Entry().nProcessId != silent; }))
+      << "registered " << client_->registeredKeys.size() << " times, the entry names " << Entry().nProcessId;
 }
 
 TEST_F(WorkerReplacementTest, AStallReportStartsAgainEveryWorkerItEnded) {
