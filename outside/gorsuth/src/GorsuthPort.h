@@ -109,6 +109,8 @@ class GorsuthPort {
   // The decoder's rows of a picture as they become final.
   static void OnBand(AVCodecContext* decoder, const AVFrame* picture, int offset[], int top, int structure,
                      int rows);
+  // Hands rows of a picture to the band callback; false when none is set.
+  bool GiveBand(const DB33_PICTURE_PLANES& planes, const DB33_FRAME_INFO& info, int top, int rows);
   void CloseDecoder();
 
   const int32_t m_id;

@@ -138,19 +138,23 @@ void GorsuthPort::OnBand(AVCodecContext* decoder, const AVFrame* picture, int[],
   const int height = decoder->height;
   rows = std::min(rows, height - top);
   if (top < 0 || rows <= 0 || decoder->width <= 0) return;
-  DB33_BAND_CALLBACK callback;
-  void* user;
-  {
-    std::lock_guard<std::mutex> lock(port->m_mutex);
-    callback = port->m_bandCallback;
-    user = port->m_bandUser;
-  }
-  if (callback == nullptr) return;
-  port->m_bandsGiven = true;
   const DB33_PICTURE_PLANES planes{{picture->data[0], picture->data[1], picture->data[2]},
                                    {picture->linesize[0], picture->linesize[1], picture->linesize[2]}};
   const DB33_FRAME_INFO info{decoder->width, height, 0, DB33_TUVESK_FRAME_YV12, 0};
-  callback(port->m_id, &planes, &info, top, rows, user);
+  if (port->GiveBand(planes, info, top, rows)) port->m_bandsGiven = true;
+}
+
+bool GorsuthPort::GiveBand(const DB33_PICTURE_PLANES& planes, const DB33_FRAME_INFO& info, int top, int rows) {
+  DB33_BAND_CALLBACK callback;
+  void* user;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    callback = m_bandCallback;
+    user = m_bandUser;
+  }
+  if (callback == nullptr) return false;
+  callback(m_id, &planes, &info, top, rows, user);
+  return true;
 }
 
 void GorsuthPort::CloseDecoder() {
@@ -456,16 +460,7 @@ void GorsuthPort::Present(AVFrame* frame, const AVStream* stream, int64_t ptsMs,
                                        {planar->linesize[0], planar->linesize[1], planar->linesize[2]}};
       // Concealment mended rows after their bands: the picture again, whole.
       const bool mended = frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0;
-      if (m_bandsGiven && mended) {
-        DB33_BAND_CALLBACK band;
-        void* bandUser;
-        {
-          std::lock_guard<std::mutex> lock(m_mutex);
-          band = m_bandCallback;
-          bandUser = m_bandUser;
-        }
-        if (band != nullptr) band(m_id, &planes, &info, 0, frame->height, bandUser);
-      }
+      if (m_bandsGiven && mended) GiveBand(planes, info, 0, frame->height);
       planesCallback(m_id, &planes, &info, planesUser);
     }
   }

@@ -170,6 +170,13 @@ CCellVideo::Picture CCellVideo::Picture::Copy(const Planes& from, int stamp) {
   return p;
 }
 
+CCellVideo::Planes CCellVideo::Planes::Of(const DB33_PICTURE_PLANES& planes, int width, int height) {
+  return Planes{{planes.plane[0], planes.plane[1], planes.plane[2]},
+                {planes.pitch[0], planes.pitch[1], planes.pitch[2]},
+                width,
+                height};
+}
+
 CCellVideo::Planes CCellVideo::Picture::View() const {
   const int cw = (width + 1) / 2, ch = (height + 1) / 2;
   const auto* y = reinterpret_cast<const uint8_t*>(yv12.data());
@@ -183,10 +190,7 @@ void CCellVideo::OnDecoded(int32_t, const DB33_PICTURE_PLANES* planes, const DB3
   const int width = info->width;
   const int height = info->height;
   if (width <= 0 || height <= 0) return;
-  const Planes picture{{planes->plane[0], planes->plane[1], planes->plane[2]},
-                       {planes->pitch[0], planes->pitch[1], planes->pitch[2]},
-                       width,
-                       height};
+  const Planes picture = Planes::Of(*planes, width, height);
   auto* video = static_cast<CCellVideo*>(user);
   if (video->m_firstDecoded == 0) video->m_firstDecoded = std::chrono::steady_clock::now().time_since_epoch().count();
   bool drawn = false;
@@ -589,11 +593,7 @@ void CCellVideo::AfterDrawn() {
 void CCellVideo::OnBand(int32_t, const DB33_PICTURE_PLANES* planes, const DB33_FRAME_INFO* info, int32_t top,
                         int32_t rows, void* user) {
   if (planes == nullptr || info == nullptr || info->width <= 0 || info->height <= 0) return;
-  const Planes picture{{planes->plane[0], planes->plane[1], planes->plane[2]},
-                       {planes->pitch[0], planes->pitch[1], planes->pitch[2]},
-                       info->width,
-                       info->height};
-  static_cast<CCellVideo*>(user)->DrawBand(picture, top, rows);
+  static_cast<CCellVideo*>(user)->DrawBand(Planes::Of(*planes, info->width, info->height), top, rows);
 }
 
 void CCellVideo::DrawBand(const Planes& picture, int top, int rows) {

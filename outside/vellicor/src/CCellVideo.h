@@ -165,6 +165,7 @@ class CCellVideo {
     const uint8_t* plane[3];  // Y, U, V
     int pitch[3];
     int width, height;
+    static Planes Of(const DB33_PICTURE_PLANES& planes, int width, int height);
   };
   // A picture kept past the decoder's callback: Y, V and U rows without padding.
   struct Picture {
