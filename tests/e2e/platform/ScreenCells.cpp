@@ -14,6 +14,15 @@ ScreenCells ScreenCells::Read(const std::string& display) {
   return screen;
 }
 
+ScreenCells ScreenCells::Of(int width, int height, std::vector<uint32_t> rgb) {
+  ScreenCells screen;
+  if (width <= 0 || height <= 0 || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height)) return screen;
+  screen.width_ = width;
+  screen.height_ = height;
+  screen.pixels_ = std::move(rgb);
+  return screen;
+}
+
 bool ScreenCells::YellowColour(uint32_t rgb) {
   const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   return r > 200 && g > 200 && b < 80;
@@ -168,10 +177,24 @@ std::vector<ScreenCells::Box> ScreenCells::Bars() const {
     });
     for (const auto& [top, bottom] : rows) bars.push_back(Box{left, top, right, bottom});
   }
-  std::sort(bars.begin(), bars.end(), [](const Box& a, const Box& b) {
-    return a.top / 8 != b.top / 8 ? a.top < b.top : a.left < b.left;
-  });
-  return bars;
+  // Rows of cells, top to bottom, each left to right. Bars side by side
+  // can start a few pixels apart (the coded picture's edge, the text drawn
+  // over it), so a row is the bars whose tops lie within half the first
+  // one's height, not those whose tops round alike: two cells with tops
+  // either side of a rounding edge would swap places between two reads.
+  std::sort(bars.begin(), bars.end(), [](const Box& a, const Box& b) { return a.top < b.top; });
+  std::vector<Box> ordered;
+  for (size_t first = 0; first < bars.size();) {
+    const int reach = bars[first].top + (bars[first].bottom - bars[first].top) / 2;
+    size_t end = first;
+    while (end < bars.size() && bars[end].top <= reach) ++end;
+    std::sort(bars.begin() + static_cast<std::ptrdiff_t>(first), bars.begin() + static_cast<std::ptrdiff_t>(end),
+              [](const Box& a, const Box& b) { return a.left < b.left; });
+    ordered.insert(ordered.end(), bars.begin() + static_cast<std::ptrdiff_t>(first),
+                   bars.begin() + static_cast<std::ptrdiff_t>(end));
+    first = end;
+  }
+  return ordered;
 }
 
 // The pattern's bars run white, yellow, ..., blue across the picture and

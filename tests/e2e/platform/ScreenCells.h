@@ -14,6 +14,8 @@ class ScreenCells {
  public:
   // Reads the root window of `display`; empty when it cannot.
   static ScreenCells Read(const std::string& display);
+  // A screen of `width` x `height` pixels (0xRRGGBB, row by row).
+  static ScreenCells Of(int width, int height, std::vector<uint32_t> rgb);
 
   bool Empty() const { return pixels_.empty(); }
   // Yellow pixels of the test pattern in each quarter of the yellow area
