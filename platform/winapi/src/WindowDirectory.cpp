@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +249,12 @@ bool CWindowDirectory::JoinLocked() {
 bool CWindowDirectory::RecordAliveLocked(uint32_t record) const {
   if (record == 0 || record > kMaxProcesses || header_->processes[record - 1].inUse == 0) return false;
   if (record == ownRecord_) return true;
+  // The byte's lock goes with the last reference to its holder's open file,
+  // which the kernel may drop a moment after the process itself has gone
+  // (a mapping torn down later): a process that no longer exists keeps
+  // nothing alive.
+  const auto pid = static_cast<pid_t>(header_->processes[record - 1].pid);
+  if (pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH)) return false;
   return LiveByte(fd_, record, F_WRLCK, true);
 }
 

@@ -184,6 +184,20 @@ TEST(CrossProcess, AWindowOfAKilledProcessIsGone) {
   EXPECT_EQ(pid, 0u);
 }
 
+// A child the peer forked holds the peer's open files on, and with them
+// what told the peer alive: the peer's windows go with the peer all the same.
+TEST(CrossProcess, AWindowOfAKilledProcessIsGoneWhileAChildItForkedLivesOn) {
+  Peer peer("forking peer");
+  HWND hwnd = peer.hwnd();
+  const auto child = static_cast<pid_t>(SendMessageA(hwnd, kPeerForkSleeper, 0, 0));
+  ASSERT_GT(child, 0);
+  peer.Kill();
+  EXPECT_FALSE(IsWindow(hwnd));
+  EXPECT_EQ(FindWindowA(nullptr, "forking peer"), 0u);
+  EXPECT_EQ(SendMessageA(hwnd, kPeerPing, 0, 0), 0);
+  kill(child, SIGKILL);
+}
+
 TEST(CrossProcess, AReceiverThatDiesDuringASendReleasesTheSender) {
   Peer peer("dying peer");
   DWORD_PTR result = 99;

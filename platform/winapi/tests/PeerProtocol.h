@@ -56,9 +56,12 @@ constexpr UINT kPeerStallEnd = WM_USER + 31;  // answers 1 when the last stall e
 // (BeginDcPixels) over the client area, lParam 1: over one pixel more than
 // it. Answers the size (w << 16 | h), 0 without a DC, 1 when refused.
 constexpr UINT kPeerDrawPixels = WM_USER + 32;
+// Forks a child that only waits to be killed, sharing what the peer had
+// open; answers its pid.
+constexpr UINT kPeerForkSleeper = WM_USER + 33;
 // The protocol's range, which the peer's windows admit from other processes.
 constexpr UINT kPeerFirst = kPeerPing;
-constexpr UINT kPeerLast = kPeerDrawPixels;
+constexpr UINT kPeerLast = kPeerForkSleeper;
 // "下载工具文本 https://example.invalid/q?x=1" in GBK.
 constexpr char kPeerClipText[] = "\xCF\xC2\xD4\xD8\xB9\xA4\xBE\xDF\xCE\xC4\xB1\xBE https://example.invalid/q?x=1";
 constexpr COLORREF kPeerPaint = RGB(200, 0, 200);

@@ -207,6 +207,13 @@ LRESULT PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return g_stallEnd;
     case kPeerDie:
       _exit(3);
+    case kPeerForkSleeper: {
+      const pid_t child = fork();
+      if (child == 0) {
+        for (;;) pause();
+      }
+      return child;
+    }
     case kPeerNewWindow:
       return static_cast<LRESULT>(CreateWindowExA(0, "WinapiPeer", "extra", WS_POPUP, 0, 0, 5, 5, 0, 0, 0, nullptr));
     case kPeerDropWindow:
