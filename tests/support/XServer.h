@@ -68,12 +68,19 @@ std::vector<Window> ClientList(Display* dpy);
 // DISPLAY names `name` for the scope's life and then what it named before
 // (or nothing), so no later test paints towards a server that has ended.
 // Declared after its XServer, it ends before the server stops.
+// The window layer's session comes from DISPLAY and is fixed at a process's
+// first call: the programs a test starts meanwhile are kept in the session
+// the test's process has (KAVREL_SESSION), whichever test came first.
 class DisplayNamed {
  public:
   explicit DisplayNamed(const std::string& name) {
     const char* before = std::getenv("DISPLAY");
     had_ = before != nullptr;
     if (had_) before_ = before;
+    if (std::getenv("KAVREL_SESSION") == nullptr) {
+      setenv("KAVREL_SESSION", had_ ? SessionOf(before_).c_str() : "headless", 1);
+      session_ = true;
+    }
     setenv("DISPLAY", name.c_str(), 1);
   }
   ~DisplayNamed() {
@@ -82,12 +89,25 @@ class DisplayNamed {
     } else {
       unsetenv("DISPLAY");
     }
+    if (session_) unsetenv("KAVREL_SESSION");
   }
   DisplayNamed(const DisplayNamed&) = delete;
   DisplayNamed& operator=(const DisplayNamed&) = delete;
 
  private:
+  // The session the window layer makes of a DISPLAY: ":0", ":0.1" and
+  // "unix:0" are one.
+  static std::string SessionOf(std::string display) {
+    const size_t colon = display.rfind(':');
+    if (colon == std::string::npos) return display;
+    const size_t dot = display.find('.', colon);
+    if (dot != std::string::npos) display.erase(dot);
+    if (display.compare(0, colon, "unix") == 0) display.erase(0, colon);
+    return display;
+  }
+
   bool had_ = false;
+  bool session_ = false;
   std::string before_;
 };
 

@@ -176,7 +176,7 @@ TEST(OwnedWindowStacking, TheDisplaysStackingIsTheLayersAfterEveryCallAndClicksL
   if (!XServer::Installed() || !Installed("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Display* dpy = XOpenDisplay(server.Name().c_str());
   ASSERT_NE(dpy, nullptr);
 

@@ -255,7 +255,7 @@ TEST(SharedSurface, APopupChildAboveAPlayingCellStaysOnTopOfThePictureAndTakesTh
   }
   XServer server;
   ASSERT_TRUE(server.Start());
-  setenv("DISPLAY", server.Name().c_str(), 1);
+  DisplayNamed display(server.Name());
   Display* dpy = XOpenDisplay(server.Name().c_str());
   ASSERT_NE(dpy, nullptr);
   g_reader = dpy;
