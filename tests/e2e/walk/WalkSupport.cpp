@@ -352,6 +352,9 @@ bool Dark(uint32_t rgb) { return (rgb >> 16 & 0xFF) < 120 && (rgb >> 8 & 0xFF) <
 int Sum(const std::array<int, 4>& counts) { return counts[0] + counts[1] + counts[2] + counts[3]; }
 
 bool FourPlaying(const ScreenCells& s) {
+  // One row of pictures, or one picture over the grid, is cut through its
+  // bars by the yellow area's middle lines and fills four quarters too.
+  if (!s.QuartersApart()) return false;
   for (int n : s.YellowPerCell()) {
     if (n < kBarPixels) return false;
   }

@@ -162,6 +162,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 12);
 bool Yellow(uint32_t rgb);
 bool Dark(uint32_t rgb);
 int Sum(const std::array<int, 4>& counts);
+// Four pictures playing, one in each quarter of the grid.
 bool FourPlaying(const ScreenCells& s);
 
 }  // namespace walk
