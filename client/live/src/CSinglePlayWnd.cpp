@@ -213,7 +213,13 @@ void CSinglePlayWnd::PostToParent(UINT message, WPARAM wParam, LPARAM lParam) co
 
 void CSinglePlayWnd::OnLButtonDown(POINT pt) {
   if (live::MiniUIEnabled()) SetCapture(GetSafeHwnd());
-  PostToParent(WM_LBUTTONDOWN, 0, 0);
+  // Where it happened, in the parent's coordinates: the parent handles it
+  // later, when the pointer may be elsewhere.
+  if (CWnd* parent = GetParent()) {
+    POINT at = pt;
+    ::MapWindowPoints(GetSafeHwnd(), parent->GetSafeHwnd(), &at, 1);
+    PostToParent(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+  }
   SetFocus();
   if (m_b3DZoom) {
     m_bDragging = true;

@@ -22,7 +22,9 @@ struct PageMessage {
 class CTestPage : public CWnd {
  public:
   std::vector<PageMessage> received;
-  bool recordMouse = false;  // also the mouse messages forwarded with (0, 0)
+  // Also the mouse messages forwarded with (0, 0), and the presses forwarded
+  // with where they happened.
+  bool recordMouse = false;
 
   BOOL CreatePage(int x, int y, int width, int height) {
     RECT r{x, y, x + width, y + height};
@@ -37,7 +39,8 @@ class CTestPage : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    bool forwardedMouse = recordMouse && message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP && lParam == 0;
+    bool forwardedMouse = recordMouse && message >= WM_MOUSEMOVE && message <= WM_LBUTTONUP &&
+                          (lParam == 0 || (message == WM_LBUTTONDOWN && wParam == MK_LBUTTON));
     if ((message >= 11000 && message < 12100) || forwardedMouse) {
       received.push_back({message, wParam, lParam});
       return 0;

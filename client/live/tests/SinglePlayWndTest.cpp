@@ -142,7 +142,11 @@ TEST_F(SinglePlayWndTest, MouseMovesTellTheMainWindowAndTheCompactPlayer) {
   Post(WM_LBUTTONUP, 12, 10);
   EXPECT_EQ(GetCapture(), HWND(0));
   EXPECT_EQ(parent.Of(WM_MOUSEMOVE).size(), 1u);
-  EXPECT_EQ(parent.Of(WM_LBUTTONDOWN).size(), 1u);
+  // The press says where it happened, in the parent's coordinates.
+  POINT at{12, 10};
+  ::MapWindowPoints(video.GetSafeHwnd(), parent.GetSafeHwnd(), &at, 1);
+  ASSERT_EQ(parent.Of(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(parent.Of(WM_LBUTTONDOWN)[0].lParam, MAKELPARAM(at.x, at.y));
   EXPECT_EQ(parent.Of(WM_LBUTTONUP).size(), 1u);
   mini.miniUIEnable = 0;
   CClientConfigMgr::GetInstance()->SetMiniUIConfig(mini);

@@ -312,7 +312,16 @@ LRESULT CMiniPlayMainWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
-      if (CWnd* parent = GetParent()) parent->PostMessage(message, wParam, 0);
+      if (CWnd* parent = GetParent()) {
+        // A press that says where it happened says it to the parent too.
+        LPARAM at = 0;
+        if (message == WM_LBUTTONDOWN && (wParam & MK_LBUTTON) != 0) {
+          POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+          ::MapWindowPoints(m_hWnd, parent->GetSafeHwnd(), &p, 1);
+          at = MAKELPARAM(p.x, p.y);
+        }
+        parent->PostMessage(message, wParam, at);
+      }
       return 0;
     case WM_LBUTTONDBLCLK:
       Fun_FullScreen();

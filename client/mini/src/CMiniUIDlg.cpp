@@ -147,8 +147,16 @@ void CMiniUIDlg::OnDestroy() {
   CWorkProcessMgr::ReleaseInstance();
 }
 
-void CMiniUIDlg::OnLButtonDown() {
-  ::GetCursorPos(&m_ptPress);
+void CMiniUIDlg::OnLButtonDown(WPARAM flags, LPARAM at) {
+  // Where the button went down, not where the pointer is by the time the
+  // press is handled: on a busy machine the pointer has moved on, and a drag
+  // measured from there would lose the way moved meanwhile.
+  if ((flags & MK_LBUTTON) != 0) {
+    m_ptPress = POINT{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+    ClientToScreen(&m_ptPress);
+  } else {
+    ::GetCursorPos(&m_ptPress);
+  }
   GetWindowRect(&m_rcPress);
   UpdateSizeCursor();
   m_edges = EdgesAt(m_ptPress, m_rcPress);
@@ -286,7 +294,7 @@ LRESULT CMiniUIDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_LBUTTONDOWN:
-      OnLButtonDown();
+      OnLButtonDown(wParam, lParam);
       return 0;
     case WM_MOUSEMOVE:
       OnMouseMove();

@@ -166,6 +166,37 @@ TEST_F(MiniUIDlgTest, EscAndEnterDoNotCloseThePlayer) {
   }
 }
 
+// A drag of the picture moves the player by the way the pointer went from
+// where the button went down, even when the press is handled only after
+// the pointer has moved on (a busy machine).
+TEST_F(MiniUIDlgTest, ADragOfThePictureMovesThePlayerFromWhereTheButtonWentDown) {
+  Open(Line("reqtype:playreal;user:TGT-1;camlist:c1;"));
+  ASSERT_TRUE(Ended());
+  dlg_->MoveWindow(100, 100, 500, 375);
+  RECT start{};
+  GetWindowRect(dlg_->m_hWnd, &start);
+  HWND video = dlg_->GetPlayWnd().GetVideoWnd().m_hWnd;
+  POINT press{200, 150};
+  POINT screen = press;
+  ClientToScreen(video, &screen);
+  // The clock stands, so the player's check that the button is still down
+  // (a timer) does not end the drag of a button no mouse holds.
+  TestClock_Enable(GetTickCount());
+  PostMessageA(video, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  // The pointer is 60 right and 40 down before the press is handled.
+  SetCursorPos(screen.x + 60, screen.y + 40);
+  PumpUntil([] { return false; }, 50);
+  PostMessageA(dlg_->m_hWnd, WM_MOUSEMOVE, 0, 0);
+  PostMessageA(dlg_->m_hWnd, WM_LBUTTONUP, 0, 0);
+  PumpUntil([] { return false; }, 50);
+  TestClock_Disable();
+  RECT moved{};
+  GetWindowRect(dlg_->m_hWnd, &moved);
+  EXPECT_EQ(moved.left - start.left, 60);
+  EXPECT_EQ(moved.top - start.top, 40);
+  EXPECT_EQ(moved.right - moved.left, start.right - start.left);
+}
+
 TEST_F(MiniUIDlgTest, ALiveRequestStartsItsOwnWorkerWhichDrawsIntoThePlayer) {
   // The worker draws its test picture: no media server is needed for the road.
   setenv("VELLICOR_TEST_PICTURE", "1", 1);

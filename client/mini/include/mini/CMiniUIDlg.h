@@ -47,7 +47,9 @@ class CMiniUIDlg : public CDialog {
   int OnCreate();
   void OnDestroy();
   void OnStartupStep();
-  void OnLButtonDown();
+  // A press with MK_LBUTTON carries where it happened (client coordinates);
+  // one forwarded without it is taken where the pointer is.
+  void OnLButtonDown(WPARAM flags, LPARAM at);
   void OnMouseMove();
   void OnLButtonUp();
   void UpdateSizeCursor() const;
