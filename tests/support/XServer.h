@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "winapi/DisplaySession.h"
+
 // Xlib's macros (None, Bool, Status) come after everything they could clash
 // with: a test includes this header last.
 #include <X11/Xlib.h>
@@ -78,7 +80,7 @@ class DisplayNamed {
     had_ = before != nullptr;
     if (had_) before_ = before;
     if (std::getenv("KAVREL_SESSION") == nullptr) {
-      setenv("KAVREL_SESSION", had_ ? SessionOf(before_).c_str() : "headless", 1);
+      setenv("KAVREL_SESSION", had_ ? winapi::DisplaySession(before_).c_str() : "headless", 1);
       session_ = true;
     }
     setenv("DISPLAY", name.c_str(), 1);
@@ -95,17 +97,6 @@ class DisplayNamed {
   DisplayNamed& operator=(const DisplayNamed&) = delete;
 
  private:
-  // The session the window layer makes of a DISPLAY: ":0", ":0.1" and
-  // "unix:0" are one.
-  static std::string SessionOf(std::string display) {
-    const size_t colon = display.rfind(':');
-    if (colon == std::string::npos) return display;
-    const size_t dot = display.find('.', colon);
-    if (dot != std::string::npos) display.erase(dot);
-    if (display.compare(0, colon, "unix") == 0) display.erase(0, colon);
-    return display;
-  }
-
   bool had_ = false;
   bool session_ = false;
   std::string before_;

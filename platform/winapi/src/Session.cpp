@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "UserFolder.h"
+#include "winapi/DisplaySession.h"
 
 namespace winapi {
 namespace {
@@ -12,17 +13,6 @@ namespace {
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
-}
-
-// "[host]:display[.screen]": the screen is no part of the display, and
-// "unix" is the local host under another name.
-std::string DisplaySession(std::string display) {
-  const size_t colon = display.rfind(':');
-  if (colon == std::string::npos) return display;
-  const size_t dot = display.find('.', colon);
-  if (dot != std::string::npos) display.erase(dot);
-  if (display.compare(0, colon, "unix") == 0) display.erase(0, colon);
-  return display;
 }
 
 std::string FindSession() {
@@ -58,6 +48,15 @@ std::string FolderName(const std::string& session) {
 }
 
 }  // namespace
+
+std::string DisplaySession(std::string display) {
+  const size_t colon = display.rfind(':');
+  if (colon == std::string::npos) return display;
+  const size_t dot = display.find('.', colon);
+  if (dot != std::string::npos) display.erase(dot);
+  if (display.compare(0, colon, "unix") == 0) display.erase(0, colon);
+  return display;
+}
 
 std::string SessionFolder(const std::string& userFolder) {
   if (userFolder.empty()) return {};
