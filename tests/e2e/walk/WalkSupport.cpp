@@ -179,9 +179,24 @@ void Walk::Stop() {
   if (options_.title == kTitle) EXPECT_TRUE(ended) << "processes left running after the client's close";
   for (pid_t pid : box_.LeftBehind()) kill(pid, SIGKILL);
   EndPlatformRoad();
+  KeepLogsOfAFailure();
   unsetenv("KAVREL_LAUNCH_KEY_FILE");
   unsetenv("DISPLAY");
   x_.reset();
+}
+
+// A walk that failed leaves the client's, the worker's and the platform's
+// logs beside its pictures, since its sandbox goes with it.
+void Walk::KeepLogsOfAFailure() {
+  const auto* unit = ::testing::UnitTest::GetInstance();
+  if (unit->failed_test_count() == 0 && !unit->ad_hoc_test_result().Failed()) return;
+  const auto* suite = unit->current_test_suite();
+  const fs::path folder = ArtifactPath(std::string("walk_logs_") + (suite != nullptr ? suite->name() : "walk"));
+  std::error_code error;
+  fs::create_directories(folder, error);
+  for (const fs::path& log : {box_.Root() / "logs" / "client.log", box_.Root() / "logs" / "Vellicor.log",
+                              platform_.Folder() / "platform.log"})
+    fs::copy_file(log, folder / log.filename(), fs::copy_options::overwrite_existing, error);
 }
 
 // The window of the screen that stands there: the first top-level window
@@ -336,6 +351,13 @@ void WalkCase::SetUp() {
   if (!current->Running()) {
     ASSERT_TRUE(current->Reopen()) << "the client ended in an earlier case and did not open again";
   }
+}
+
+// A failed case leaves the screen as it stood at its end.
+void WalkCase::TearDown() {
+  if (!HasFailure() || current == nullptr || failedToStart) return;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test != nullptr) current->Shot(std::string("failed_") + test->test_suite_name() + "_" + test->name());
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {

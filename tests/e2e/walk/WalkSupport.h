@@ -136,6 +136,7 @@ class Walk {
   bool Start(const Options& options);
   bool StartSecondDisplay();
   void Stop();
+  void KeepLogsOfAFailure();
   bool Xdo(const XdoArgs& args);
 
   struct Servers;
@@ -154,6 +155,7 @@ class WalkCase : public ::testing::Test {
  protected:
   static void TearDownTestSuite() { Walk::End(); }
   void SetUp() override;
+  void TearDown() override;
   Walk& w() { return Walk::Get(); }
 };
 
