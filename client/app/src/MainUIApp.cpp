@@ -88,6 +88,7 @@ BOOL CMainUIApp::InitInstance() {
     return mini.miniUIEnable;
   });
   SetEmbeddedMode(m_mode.embedded);
+  SetCompactMode(m_mode.compact);
   m_names = CLaunchMode::Names(m_mode);
   APP_LOG(3, "CMainUIApp::InitInstance", "Mode compact:%d multimini:%d embedded:%d instance:%s", m_mode.compact,
           m_mode.multiMini, m_mode.embedded, m_names.singleMutex.c_str());

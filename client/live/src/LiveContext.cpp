@@ -1,6 +1,7 @@
 #include "live/LiveContext.h"
 
 #include "core/ClientConfigMgr.h"
+#include "core/IMainUIApp.h"
 #include "core/LaunchPlatformData.h"
 #include "mfc/CWinAppEx.h"
 #include "solvind32/Solvind32.h"
@@ -14,6 +15,9 @@ HWND MainWnd() {
 }
 
 bool MiniUIEnabled() {
+  // The compact player has no frame: it is moved by its picture and its
+  // bars, also when the request asked for it with the setting off.
+  if (GetCompactMode() != 0) return true;
   MINIUI_CONFIG_INFO info;
   CClientConfigMgr::GetInstance()->GetMiniUIConfig(info);
   return info.miniUIEnable != 0;

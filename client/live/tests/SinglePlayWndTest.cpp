@@ -4,6 +4,7 @@
 
 #include "LiveTestSupport.h"
 #include "core/ClientConfigMgr.h"
+#include "core/IMainUIApp.h"
 #include "live/CSinglePlayWnd.h"
 #include "live/LiveMessages.h"
 #include "mfc/CWinAppEx.h"
@@ -152,6 +153,23 @@ TEST_F(SinglePlayWndTest, MouseMovesTellTheMainWindowAndTheCompactPlayer) {
   CClientConfigMgr::GetInstance()->SetMiniUIConfig(mini);
   app.m_pMainWnd = nullptr;
   mainWnd.DestroyWindow();
+}
+
+// The compact player a request asked for runs with the setting off: its
+// picture still hands the mouse to it, which is how it is dragged.
+TEST_F(SinglePlayWndTest, TheCompactPlayerGetsTheMouseWithTheSettingOff) {
+  Build(400, 300);
+  parent.recordMouse = true;
+  SetCompactMode(1);
+  Post(WM_LBUTTONDOWN, 12, 10, MK_LBUTTON);
+  EXPECT_EQ(GetCapture(), video.GetSafeHwnd());
+  Post(WM_MOUSEMOVE, 40, 30);
+  Post(WM_LBUTTONUP, 40, 30);
+  EXPECT_EQ(GetCapture(), HWND(0));
+  SetCompactMode(0);
+  EXPECT_EQ(parent.Of(WM_LBUTTONDOWN).size(), 1u);
+  EXPECT_EQ(parent.Of(WM_MOUSEMOVE).size(), 1u);
+  EXPECT_EQ(parent.Of(WM_LBUTTONUP).size(), 1u);
 }
 
 TEST_F(SinglePlayWndTest, TheWorkerDrawingFlagTakesOnlyAWholeInteger) {

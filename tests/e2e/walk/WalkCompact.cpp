@@ -1,7 +1,7 @@
 // The operator's walk over the compact player: the platform's compact link
 // opens it as a process of its own, playing its camera live; its toolbar's
 // pause, full screen and Esc, its menu's switch to the playback half, and
-// its edge resized by a drag.
+// its edge resized by a drag and the player moved by a drag of its picture.
 #include <string>
 
 #include "WalkSupport.h"
@@ -167,6 +167,41 @@ TEST_F(WalkCompact, TheBarsFollowAResizedEdge) {
     if (w().WaitScreen(back, &s, 5000)) break;
   }
   EXPECT_TRUE(w().WaitScreen(back, &s)) << "the player is " << PlayerBox(s).Width() << " wide after the drag back";
+}
+
+// The picture dragged carries the player with it, by as far as the
+// pointer went from where the button went down; dragged back, it stands
+// where it stood.
+TEST_F(WalkCompact, ADragOfThePictureMovesThePlayer) {
+  const Box before = PlayerBox(w().Screen());
+  ASSERT_EQ(before.Width(), kWidth) << "the player is not at its size";
+  constexpr int kRight = 200, kDown = 120;
+  constexpr Place kGrip{kWidth / 2, kHeight / 2};
+  const auto standsAt = [](const Box& b, int left, int top) {
+    return b.left == left && b.top == top && b.Width() == kWidth;
+  };
+  // A drag by (dx, dy) from the picture's middle; a press that lands while
+  // the window still settles moves nothing, and a person drags again.
+  const auto dragBy = [&](const Box& from, int dx, int dy, ScreenCells& s) {
+    for (int tries = 0; tries < 4; ++tries) {
+      if (!w().Drag(kGrip, {kGrip.x + dx, kGrip.y + dy})) return false;
+      if (w().WaitScreen([&](const ScreenCells& now) { return standsAt(PlayerBox(now), from.left + dx, from.top + dy); },
+                         &s, 5000))
+        return true;
+      if (!standsAt(PlayerBox(s), from.left, from.top)) return false;
+    }
+    return false;
+  };
+  ScreenCells s;
+  EXPECT_TRUE(dragBy(before, kRight, kDown, s))
+      << "the player stands at " << PlayerBox(s).left << "," << PlayerBox(s).top << " after a drag of its picture from "
+      << before.left << "," << before.top << " by " << kRight << "," << kDown;
+  w().Shot("compact_moved");
+  const Box moved = PlayerBox(s);
+  EXPECT_TRUE(Yellow(s.Pixel(moved.left + kWidth * 9 / 40, moved.top + 100))) << "no picture in the moved player";
+  EXPECT_TRUE(dragBy(moved, before.left - moved.left, before.top - moved.top, s))
+      << "the player stands at " << PlayerBox(s).left << "," << PlayerBox(s).top << " after the drag back to "
+      << before.left << "," << before.top;
 }
 
 // The menu's 预览/回放切换 brings the playback half: its time dialog's 确定

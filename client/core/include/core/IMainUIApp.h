@@ -23,3 +23,7 @@ void SetMainUIApp(IMainUIApp* app);
 // 1 when the program runs inside the player-container control.
 int GetEmbeddedMode();
 void SetEmbeddedMode(int embedded);
+// 1 when the program runs the compact player, whether the launch request
+// asked for it or the compact-player setting chose it.
+int GetCompactMode();
+void SetCompactMode(int compact);

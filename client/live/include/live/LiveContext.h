@@ -7,6 +7,8 @@
 namespace live {
 
 HWND MainWnd();
+// The program runs the compact player, or the compact-player setting is on:
+// the video window and the cells' bars hand the mouse on.
 bool MiniUIEnabled();
 // In compact mode a cell's bar hands the mouse to the main window, so the
 // window is dragged by the bar: a skin press captures the mouse for the bar
