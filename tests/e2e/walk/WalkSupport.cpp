@@ -1,6 +1,7 @@
 #include "WalkSupport.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -191,7 +192,8 @@ void Walk::KeepLogsOfAFailure() {
   const auto* unit = ::testing::UnitTest::GetInstance();
   if (unit->failed_test_count() == 0 && !unit->ad_hoc_test_result().Failed()) return;
   const auto* suite = unit->current_test_suite();
-  const fs::path folder = ArtifactPath(std::string("walk_logs_") + (suite != nullptr ? suite->name() : "walk"));
+  const fs::path folder = ArtifactPath(std::string("walk_logs_") + (suite != nullptr ? suite->name() : "walk") + "_" +
+                                        std::to_string(getpid()));
   std::error_code error;
   fs::create_directories(folder, error);
   for (const fs::path& log : {box_.Root() / "logs" / "client.log", box_.Root() / "logs" / "Vellicor.log",
@@ -357,7 +359,11 @@ void WalkCase::SetUp() {
 void WalkCase::TearDown() {
   if (!HasFailure() || current == nullptr || failedToStart) return;
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  if (test != nullptr) current->Shot(std::string("failed_") + test->test_suite_name() + "_" + test->name());
+  if (test == nullptr) return;
+  const std::string name = std::string("failed_") + test->test_suite_name() + "_" + test->name();
+  current->Shot(name);
+  // And the windows standing there, each with its place.
+  std::ofstream(ArtifactPath("walk_" + name + ".windows")) << RunTool("xwininfo -root -tree");
 }
 
 bool Near(uint32_t a, uint32_t b, int tolerance) {
