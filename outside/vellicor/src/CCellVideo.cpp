@@ -528,9 +528,10 @@ bool CCellVideo::PrepareLocked(const Planes& picture, Scaling& scaling) {
     int* table = nullptr;
     int srcRange = 0, dstRange = 0, bright = 0, contrast = 0, saturation = 0;
     if (sws_getColorspaceDetails(m_scaler, &inv, &srcRange, &table, &dstRange, &bright, &contrast, &saturation) >= 0) {
-      // 16.16 fixed point: brightness around 0, contrast and saturation around 1.
-      sws_setColorspaceDetails(m_scaler, inv, srcRange, table, dstRange, ((m_brightness - 50) << 16) / 50,
-                               (m_contrast << 16) / 50, (m_saturation << 16) / 50);
+      // 16.16 fixed point: brightness around 0 (at most half the range
+      // either way), contrast and saturation around 1 (0 to 2).
+      sws_setColorspaceDetails(m_scaler, inv, srcRange, table, dstRange, (m_brightness << 16) / 200,
+                               ((100 + m_contrast) << 16) / 100, ((100 + m_saturation) << 16) / 100);
     }
   }
   scaling.dstW = dstW;
@@ -746,8 +747,8 @@ void CCellVideo::DrawTimeOverlay(HDC dc, int width, int height) const {
 
 void CCellVideo::SetPictureParams(int brightness, int contrast, int saturation) {
   std::lock_guard<std::mutex> hold(m_drawLock);
-  m_brightness = std::clamp(brightness, 0, 100);
-  m_contrast = std::clamp(contrast, 0, 100);
-  m_saturation = std::clamp(saturation, 0, 100);
+  m_brightness = std::clamp(brightness, -100, 100);
+  m_contrast = std::clamp(contrast, -100, 100);
+  m_saturation = std::clamp(saturation, -100, 100);
   m_paramsChanged = true;
 }

@@ -82,7 +82,7 @@ class CCellVideo {
   // each Open); a held picture is drawn again with it.
   void DigitalZoom(const DIGITAL_ZOOM_PARAM& record);
   // Brightness, contrast and saturation applied to the drawn picture, each
-  // 0..100 with 50 for the picture as it is.
+  // -100..100 as the client's sliders give them, 0 for the picture as it is.
   void SetPictureParams(int brightness, int contrast, int saturation);
   // While held (a paused playback) decoded pictures are kept instead of
   // drawn, so that frame steps can show them one by one.
@@ -218,7 +218,7 @@ class CCellVideo {
   std::mutex m_drawLock;  // the decoding thread's drawing state
   SwsContext* m_scaler = nullptr;
   CDigitalZoom m_zoom;
-  int m_brightness = 50, m_contrast = 50, m_saturation = 50;
+  int m_brightness = 0, m_contrast = 0, m_saturation = 0;
   bool m_paramsChanged = false;
   int m_width = 0, m_height = 0;
   bool m_timeOverlay = false;

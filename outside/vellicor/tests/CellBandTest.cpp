@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -240,6 +242,54 @@ TEST(CellBandStopTest, AStopInTheMiddleOfAPictureLeavesTheCellWhole) {
     SetWindowPos(cell.wnd, 0, 0, 0, 320 - 16 * round, 180 - 8 * round, SWP_NOZORDER | SWP_NOMOVE);
     cell.video.Close();
   }
+}
+
+}  // namespace
+
+namespace {
+
+double MeanLevel(const std::vector<uint32_t>& pixels) {
+  double sum = 0;
+  for (uint32_t p : pixels) sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+  return pixels.empty() ? 0 : sum / (3.0 * pixels.size());
+}
+
+// The picture parameters as the client's video-parameter dialog sends them
+// (each -100..100, its defaults 0): the defaults leave the picture exactly
+// as it is, and brightness moves it darker or lighter.
+TEST(CellPictureParamsTest, TheDialogsDefaultsLeaveThePictureAsItIs) {
+  const std::vector<uint8_t> bytes = MakeStream("params", kSrc, kX264);
+  ASSERT_GT(bytes.size(), 1000u);
+  struct Params {
+    const char* name;
+    int brightness, contrast, saturation;
+  };
+  const Params cases[] = {{"untouched", 0, 0, 0}, {"defaults", 0, 0, 0}, {"darker", -60, 0, 0}, {"lighter", 60, 0, 0}};
+  std::vector<std::unique_ptr<Cell>> cells;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    cells.push_back(std::make_unique<Cell>(false, 320, 180));
+    Cell& cell = *cells.back();
+    cell.target = 30;
+    // Set before the first picture and again while it plays, as the dialog does.
+    if (i > 0) cell.video.SetPictureParams(cases[i].brightness, cases[i].contrast, cases[i].saturation);
+    ASSERT_TRUE(cell.video.Open(cell.wnd, 0)) << cases[i].name;
+  }
+  for (size_t at = 0; at < bytes.size(); at += 1316) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      if (at == 1316 * 40 && i > 0) cells[i]->video.SetPictureParams(cases[i].brightness, cases[i].contrast, cases[i].saturation);
+      cells[i]->video.Input(&bytes[at], static_cast<int>(std::min<size_t>(1316, bytes.size() - at)));
+    }
+  }
+  for (size_t i = 0; i < cells.size(); ++i) {
+    std::unique_lock<std::mutex> lock(cells[i]->mutex);
+    ASSERT_TRUE(cells[i]->changed.wait_for(lock, kLimit, [&] { return !cells[i]->later.empty(); })) << cases[i].name;
+  }
+  const std::vector<uint32_t>& plain = cells[0]->later;
+  const double level = MeanLevel(plain);
+  EXPECT_GT(level, 60) << "the untouched picture is dark";
+  EXPECT_EQ(Differences(cells[1]->later, plain, 320), "") << "the dialog's defaults changed the picture";
+  EXPECT_LT(MeanLevel(cells[2]->later), level - 20) << "brightness -60";
+  EXPECT_GT(MeanLevel(cells[3]->later), level + 20) << "brightness 60";
 }
 
 }  // namespace

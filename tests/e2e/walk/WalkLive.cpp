@@ -192,6 +192,10 @@ TEST_F(WalkLive, TheVideoParametersDialogShowsEachPageAndClosesWithCancel) {
   w().Shot("live_video_param_last_page");
   ASSERT_TRUE(w().Click(InDialog(460, 300, {405, 275})));
   EXPECT_TRUE(w().WaitDialog(460, 300, false)) << "the dialog stayed after 取消";
+  // The values it sent (its defaults, untouched) leave the picture as it was.
+  EXPECT_TRUE(w().WaitScreen(FourPlaying, &screen_))
+      << "the cells' pictures changed after the dialog: " << ::testing::PrintToString(screen_.YellowPerCell())
+      << " pattern pixels per cell";
 }
 
 // An up arrow held at `arrow` turns the camera at the access gateway, and
