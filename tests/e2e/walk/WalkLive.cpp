@@ -242,11 +242,18 @@ TEST_F(WalkLive, ThePanelsPresetIsSetUnderATypedNameAndCalled) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel());
   ASSERT_TRUE(w().Click(kPresetRadio));
   const size_t mark = w().JournalMark(), worker = w().WorkerMark();
-  ASSERT_TRUE(w().Click(kPresetEdit));
-  ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
-  ASSERT_TRUE(w().Type("3"));
-  ASSERT_TRUE(w().Click(kPanelSet));
-  ASSERT_TRUE(w().WaitDialog(300, 176)) << "no preset dialog after 设置";
+  // The camera's lists, asked for when its cell was selected in the case
+  // before, empty the edit when they come: come after the number was
+  // typed, they leave 设置 no number, and a person types it again.
+  bool opened = false;
+  for (int tries = 0; tries < 3 && !opened; ++tries) {
+    ASSERT_TRUE(w().Click(kPresetEdit));
+    ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(w().Type("3"));
+    ASSERT_TRUE(w().Click(kPanelSet));
+    opened = w().WaitDialog(300, 176, true, 5000) || w().DialogShown(w().Screen(), 300, 176);
+  }
+  ASSERT_TRUE(opened) << "no preset dialog after 设置";
   ASSERT_TRUE(w().Click(InDialog(300, 176, {190, 84})));
   ASSERT_TRUE(w().Key({"ctrl+a", "BackSpace"}));
   ASSERT_TRUE(w().Type("Gate"));
