@@ -266,17 +266,20 @@ TEST(CellPictureParamsTest, TheDialogsDefaultsLeaveThePictureAsItIs) {
   };
   const Params cases[] = {{"untouched", 0, 0, 0}, {"defaults", 0, 0, 0}, {"darker", -60, 0, 0}, {"lighter", 60, 0, 0}};
   std::vector<std::unique_ptr<Cell>> cells;
+  // The first cell is never told; the others are told before the first
+  // picture and again while they play, as the dialog does.
+  const auto tell = [&](size_t i) {
+    if (i > 0) cells[i]->video.SetPictureParams(cases[i].brightness, cases[i].contrast, cases[i].saturation);
+  };
   for (size_t i = 0; i < std::size(cases); ++i) {
     cells.push_back(std::make_unique<Cell>(false, 320, 180));
-    Cell& cell = *cells.back();
-    cell.target = 30;
-    // Set before the first picture and again while it plays, as the dialog does.
-    if (i > 0) cell.video.SetPictureParams(cases[i].brightness, cases[i].contrast, cases[i].saturation);
-    ASSERT_TRUE(cell.video.Open(cell.wnd, 0)) << cases[i].name;
+    cells[i]->target = 30;
+    tell(i);
+    ASSERT_TRUE(cells[i]->video.Open(cells[i]->wnd, 0)) << cases[i].name;
   }
   for (size_t at = 0; at < bytes.size(); at += 1316) {
     for (size_t i = 0; i < cells.size(); ++i) {
-      if (at == 1316 * 40 && i > 0) cells[i]->video.SetPictureParams(cases[i].brightness, cases[i].contrast, cases[i].saturation);
+      if (at == 1316 * 40) tell(i);
       cells[i]->video.Input(&bytes[at], static_cast<int>(std::min<size_t>(1316, bytes.size() - at)));
     }
   }
