@@ -60,6 +60,10 @@ bool GorsuthPort::ResetBuffer() {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_source != Source::kStream) return Fail(DB33_TUVESK_ERR_ORDER);
   m_input.Clear();
+  // The demuxer may hold the start of a packet whose rest was never input:
+  // read on, it would take the next stream's first bytes for that rest.
+  m_inputReset = true;
+  m_input.Interrupt();
   return true;
 }
 
@@ -118,6 +122,7 @@ bool GorsuthPort::Play(uint32_t window) {
   m_wake.notify_all();
   if (!m_thread.joinable()) {
     m_stopping = false;
+    m_inputReset = false;
     m_input.Resume();
     m_thread = std::thread(&GorsuthPort::Run, this);
   }

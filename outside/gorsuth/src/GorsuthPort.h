@@ -75,6 +75,10 @@ class GorsuthPort {
   static int ReadInput(void* self, uint8_t* buffer, int size);
   static int Interrupted(void* self);
   AVFormatContext* OpenInput();
+  static void CloseInput(AVFormatContext*& input, bool file);
+  // After a reset of the input: the demuxer and decoder of the stream
+  // before closed, and the input opened again; none when stopping.
+  AVFormatContext* ReopenInput(AVFormatContext* input);
   void Run();
   bool Demux(AVFormatContext* input, AVPacket* packet);
   // Waits while paused; a frame step asked for meanwhile ends the wait.
@@ -148,6 +152,9 @@ class GorsuthPort {
 
   std::thread m_thread;
   std::atomic<bool> m_stopping{false};
+  // The input was reset: the reader ends the stream before, and the
+  // decoding thread reads what follows as a stream of its own.
+  std::atomic<bool> m_inputReset{false};
   std::atomic<bool> m_keyFramesOnly{false};
   std::atomic<uint32_t> m_delayLimitMs{0};
   std::atomic<int64_t> m_playedMs{0};

@@ -215,6 +215,12 @@ void GorsuthPort::Run() {
       more = Demux(input, packet);
     }
     if (more) continue;
+    if (!file && m_inputReset && !m_stopping) {
+      // What is input after the reset is a stream of its own.
+      input = ReopenInput(input);
+      if (input == nullptr) break;
+      continue;
+    }
     if (!file) break;
     // A file at its end (or start, backward) waits for a move, a step or a stop.
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -227,12 +233,35 @@ void GorsuthPort::Run() {
   }
   ForgetShown();
   CloseDecoder();
+  CloseInput(input, file);
+}
+
+void GorsuthPort::CloseInput(AVFormatContext*& input, bool file) {
   AVIOContext* io = file ? nullptr : input->pb;
   avformat_close_input(&input);
   if (io != nullptr) {
     av_freep(&io->buffer);
     avio_context_free(&io);
   }
+}
+
+AVFormatContext* GorsuthPort::ReopenInput(AVFormatContext* input) {
+  CloseInput(input, false);
+  // Opened again from the next stream's own parameters; its first pictures
+  // are held back as after the first open until a key picture.
+  CloseDecoder();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ForgetKept();
+  }
+  ForgetShown();
+  m_paceBasePts = AV_NOPTS_VALUE;
+  m_leavingOut = false;
+  m_inputReset = false;
+  m_input.Resume();
+  // A stop that came meanwhile may have found the input not yet resumed.
+  if (m_stopping) return nullptr;
+  return OpenInput();
 }
 
 GorsuthPort::Step GorsuthPort::WaitWhilePaused() {
@@ -270,7 +299,12 @@ void GorsuthPort::ApplySeek(AVFormatContext* input) {
 }
 
 bool GorsuthPort::Demux(AVFormatContext* input, AVPacket* packet) {
-  if (av_read_frame(input, packet) < 0) return false;
+  // What the demuxer still holds of the input before a reset goes with it.
+  if (m_inputReset || av_read_frame(input, packet) < 0) return false;
+  if (m_inputReset) {
+    av_packet_unref(packet);
+    return false;
+  }
   const AVStream* stream = input->streams[packet->stream_index];
   if (m_videoStream < 0 && stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
       stream->codecpar->codec_id != AV_CODEC_ID_NONE && OpenDecoder(stream))

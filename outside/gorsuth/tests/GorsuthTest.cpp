@@ -93,11 +93,13 @@ void OnFrame(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO* i
 // A stream port fed by the test, decoding into the callback.
 class StreamPort {
  public:
-  explicit StreamPort(Frames& frames, uint32_t buffer = 4u << 20, DB33_HWND window = 0) {
+  explicit StreamPort(Frames& frames, uint32_t buffer = 4u << 20, DB33_HWND window = 0)
+      : StreamPort(OnFrame, &frames, buffer, window) {}
+  StreamPort(DB33_DECODE_CALLBACK callback, void* user, uint32_t buffer = 4u << 20, DB33_HWND window = 0) {
     EXPECT_EQ(DB33_Tuvesk_GetPort(&port), 1);
     EXPECT_EQ(DB33_Tuvesk_SetStreamOpenMode(port, DB33_TUVESK_STREAM_REALTIME), 1);
     EXPECT_EQ(DB33_Tuvesk_OpenStream(port, nullptr, 0, buffer), 1);
-    EXPECT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port, OnFrame, nullptr, 0, &frames), 1);
+    EXPECT_EQ(DB33_Tuvesk_SetDecCallBackExMend(port, callback, nullptr, 0, user), 1);
     EXPECT_EQ(DB33_Tuvesk_Play(port, window), 1);
   }
   ~StreamPort() {
@@ -519,6 +521,94 @@ TEST(GorsuthBufferTest, AFullInputBufferAnswersElevenUntilItIsEmptied) {
   EXPECT_EQ(DB33_Tuvesk_InputData(port, block.data(), 600), 1);
   EXPECT_EQ(DB33_Tuvesk_CloseStream(port), 1);
   EXPECT_EQ(DB33_Tuvesk_FreePort(port), 1);
+}
+
+// Every picture decoded, each as a hash of its Y, V and U rows.
+struct PictureHashes {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<uint64_t> hashes;
+
+  bool WaitCount(size_t n) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return changed.wait_for(lock, kLimit, [&] { return hashes.size() >= n; });
+  }
+  std::vector<uint64_t> From(size_t first) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::vector<uint64_t>(hashes.begin() + static_cast<std::ptrdiff_t>(std::min(first, hashes.size())),
+                                 hashes.end());
+  }
+};
+
+void OnHashedFrame(int32_t, const char* buffer, int32_t size, const DB33_FRAME_INFO*, void* user, int32_t) {
+  auto* h = static_cast<PictureHashes*>(user);
+  uint64_t hash = 1469598103934665603ull;
+  for (int32_t i = 0; i < size; ++i) hash = (hash ^ static_cast<uint8_t>(buffer[i])) * 1099511628211ull;
+  {
+    std::lock_guard<std::mutex> lock(h->mutex);
+    h->hashes.push_back(hash);
+  }
+  h->changed.notify_all();
+}
+
+// Where each packet of the video's PES packets starts that begins one.
+std::vector<size_t> PesStarts(const std::vector<uint8_t>& ts) {
+  std::vector<size_t> starts;
+  for (size_t at = 0; at + 188 <= ts.size(); at += 188) {
+    const int pid = ((ts[at + 1] & 0x1f) << 8) | ts[at + 2];
+    if (ts[at] == 0x47 && (ts[at + 1] & 0x40) != 0 && pid == 0x100) starts.push_back(at);
+  }
+  return starts;
+}
+
+// A stream asked for again after a stop follows the stream before, whose
+// last picture the stop cut short. After a reset of the input the next
+// stream's pictures are the ones it brings alone, each pixel the same:
+// nothing of the picture cut short is taken for the start of the next one.
+TEST(GorsuthBufferTest, AfterAResetTheNextStreamDecodesAsItWouldAlone) {
+  const char* const codec = "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -pix_fmt yuv420p";
+  const std::vector<uint8_t> before = ReadAll(MakeFile("reset-before.ts", "testsrc2=size=320x240:rate=25", codec, "mpegts"));
+  const std::vector<uint8_t> next = ReadAll(MakeFile("reset-next.ts", "smptebars=size=320x240:rate=25", codec, "mpegts"));
+  const std::vector<size_t> cuts = PesStarts(before);
+  const size_t nextPictures = PesStarts(next).size();
+  ASSERT_GT(cuts.size(), 40u);
+  ASSERT_GT(nextPictures, 40u);
+  // The next stream alone; its last picture ends with a following packet.
+  PictureHashes alone;
+  {
+    StreamPort port(OnHashedFrame, &alone);
+    port.Feed(next.data(), next.size());
+    port.Feed(next.data(), next.size());
+    EXPECT_TRUE(alone.WaitCount(nextPictures));
+  }
+  const std::vector<uint64_t> expected = [&] {
+    std::vector<uint64_t> all = alone.From(0);
+    all.resize(std::min(all.size(), nextPictures));
+    return all;
+  }();
+  ASSERT_EQ(expected.size(), nextPictures);
+  // Cut short a little, half and almost whole, in a picture that is no key picture.
+  for (const double part : {0.2, 0.5, 0.9}) {
+    SCOPED_TRACE("the picture before cut after " + std::to_string(part));
+    const size_t picture = 30;
+    const size_t cut = cuts[picture] + static_cast<size_t>((cuts[picture + 1] - cuts[picture]) / 188 * part) * 188;
+    PictureHashes seen;
+    StreamPort port(OnHashedFrame, &seen);
+    port.Feed(before.data(), cut);
+    // The pictures before the cut decoded but the last, which the demuxer
+    // holds with the start of the one cut short.
+    EXPECT_TRUE(seen.WaitCount(picture - 1)) << seen.From(0).size() << " pictures of the stream before";
+    const size_t at = seen.From(0).size();
+    ASSERT_EQ(DB33_Tuvesk_ResetSourceBuffer(port.port), 1);
+    port.Feed(next.data(), next.size());
+    port.Feed(next.data(), next.size());
+    seen.WaitCount(at + nextPictures);
+    std::vector<uint64_t> after = seen.From(at);
+    after.resize(std::min(after.size(), nextPictures));
+    EXPECT_EQ(after, expected) << "the first of " << after.size() << " pictures after the reset that differ: "
+                               << std::distance(after.begin(), std::mismatch(after.begin(), after.end(),
+                                                                              expected.begin(), expected.end()).first);
+  }
 }
 
 TEST(GorsuthBufferTest, CallsOutOfOrderOrOnUnknownPortsFail) {

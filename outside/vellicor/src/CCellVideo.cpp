@@ -156,6 +156,10 @@ void CCellVideo::Input(const void* data, int length) {
   }
 }
 
+void CCellVideo::NewStream() {
+  if (m_port >= 0) DB33_Tuvesk_ResetSourceBuffer(m_port);
+}
+
 CCellVideo::Picture CCellVideo::Picture::Copy(const Planes& from, int stamp) {
   const size_t w = static_cast<size_t>(from.width), h = static_cast<size_t>(from.height);
   const size_t cw = (w + 1) / 2, ch = (h + 1) / 2;
@@ -286,6 +290,8 @@ size_t CCellVideo::Step() {
     if (!m_held) return 0;
     if (m_kept.empty()) {
       ++m_stepsWaiting;
+      VIDEO_LOG(3, "Port %d: step waits for a picture (%d waiting, gathering %d)", m_port, m_stepsWaiting,
+                m_rewinding ? 1 : 0);
       return 0;
     }
     next = std::move(m_kept.front());
@@ -415,6 +421,8 @@ CCellVideo::Rewound CCellVideo::SettleRewindLocked() {
     m_rewinding = m_ahead = false;
     m_stampShift = shift;
     rewound.ended = rewound.ahead = true;
+    VIDEO_LOG(3, "Port %d: fetched ahead from stamp %d, %zu kept, %d steps waiting", m_port,
+              m_kept.empty() ? -1 : m_kept.front().stamp, m_kept.size(), m_stepsWaiting);
     if (m_aheadRelease) {
       // The pictures from here on are drawn as they come.
       m_aheadRelease = m_held = false;

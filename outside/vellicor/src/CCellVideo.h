@@ -60,6 +60,10 @@ class CCellVideo {
   // Stops decoding; the window keeps the last picture.
   void Close();
   void Input(const void* data, int length);
+  // The stream was stopped and is asked for again: what is input from now
+  // on is read as a stream of its own, nothing of the one before (a picture
+  // the stop cut short) decoded into its first pictures.
+  void NewStream();
   bool IsOpen() const { return m_port >= 0; }
   // The stream blocks of the last seconds (at most kRecentSeconds and
   // kRecentBytes), with the time each arrived.

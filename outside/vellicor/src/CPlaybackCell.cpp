@@ -670,6 +670,7 @@ int CPlaybackCell::RestartQuietly(int from, int& start) {
   }
   // Stopped first, so that what comes after is the stream asked for now.
   m_object->Fun_PlayBack_StopPlay();
+  m_video.NewStream();
   const int result = m_object->Fun_PlayBack_StartPlay(from);
   std::lock_guard<std::mutex> hold(m_reportLock);
   m_restarting = false;

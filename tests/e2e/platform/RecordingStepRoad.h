@@ -4,6 +4,8 @@
 // two cells show.
 #pragma once
 
+#include <unistd.h>
+
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,8 +49,9 @@ class RecordingStepRoad : public RoadFixture {
   }
 
   // `presses` presses of `key` from the clocks `shown`: how far each press
-  // moved the two clocks ("a/b" in ms, "none" for a press after which one of
-  // them stayed, the last one then). A screen shot after press `shotAt`.
+  // moved the two clocks ("a/b" in ms, "none (...)" with the clocks seen for
+  // a press after which one of them stayed, the last one then). A screen
+  // shot after press `shotAt`, and one of a press that moved none.
   std::vector<std::string> Presses(const std::string& key, int presses, Clocks shown, int shotAt,
                                    const std::string& shot) {
     std::vector<std::string> moved;
@@ -66,7 +69,11 @@ class RecordingStepRoad : public RoadFixture {
       if (both) {
         step << *now[0] - *shown[0] << "/" << *now[1] - *shown[1];
       } else {
-        step << "none";
+        ScreenShot(ArtifactPath("e2e_frame_step_none_" + std::to_string(getpid()) + ".png"));
+        // What the cells showed then: a clock unread, or the one before.
+        const auto ms = [](const std::optional<int64_t>& c) { return c ? std::to_string(*c % 100000) : std::string("?"); };
+        step << "none (" << ms(now.size() > 0 ? now[0] : std::nullopt) << "/" << ms(now.size() > 1 ? now[1] : std::nullopt)
+             << " after " << ms(shown[0]) << "/" << ms(shown[1]) << ")";
       }
       moved.push_back(step.str());
       if (!both) break;

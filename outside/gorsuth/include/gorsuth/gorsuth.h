@@ -93,7 +93,9 @@ int32_t DB33_Tuvesk_OpenStream(int32_t port, const uint8_t* head, uint32_t headS
 /* 0 with DB33_TUVESK_ERR_BUF_OVER when the data does not fit in the buffer now. */
 int32_t DB33_Tuvesk_InputData(int32_t port, const uint8_t* data, uint32_t length);
 int32_t DB33_Tuvesk_CloseStream(int32_t port);
-/* Empties the input buffer. */
+/* Empties the input buffer: what is input from now on is read as a stream
+ * of its own, from its start (a stream asked for again after a stop), with
+ * nothing of the stream before (a packet it cut short) decoded into it. */
 int32_t DB33_Tuvesk_ResetSourceBuffer(int32_t port);
 /* Real-time streams: the longest a picture's data may have arrived before
  * the newest data, in milliseconds. A port whose decoding falls further
