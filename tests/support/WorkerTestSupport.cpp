@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "TestSandbox.h"
 #include "common/AdmitMessages.h"
@@ -176,21 +180,101 @@ std::string ReadWorkerLog() {
   return text.str();
 }
 
-OtherClient::OtherClient(const std::string& folder) {
+namespace {
+
+// True when every thread of the process is stopped (and it has threads).
+bool AllThreadsStopped(int pid) {
+  std::error_code ec;
+  bool any = false;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The state follows the command name, which may hold spaces and brackets.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return false;
+    const char state = stat[close + 2];
+    if (state != 'T' && state != 't') return false;
+    any = true;
+  }
+  return any && !ec;
+}
+
+// The whole-file and record locks the process holds, as /proc/locks lists
+// them (locks of an open file description name no process and are left out).
+std::vector<std::string> HeldFileLocks(int pid) {
+  std::ifstream in("/proc/locks");
+  const std::string owner = std::to_string(pid);
+  std::vector<std::string> held;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string id, type, mode, access, holder;
+    words >> id >> type;
+    if (type == "->") continue;  // waiting for the lock above, holding nothing
+    words >> mode >> access >> holder;
+    if ((type == "FLOCK" || type == "POSIX") && holder == owner) held.push_back(line);
+  }
+  return held;
+}
+
+}  // namespace
+
+::testing::AssertionResult HoldProcess(int pid, DWORD limitMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  std::vector<std::string> held;
+  for (;;) {
+    if (kill(pid, SIGSTOP) != 0) {
+      return ::testing::AssertionFailure() << "process " << pid << " cannot be stopped: " << std::strerror(errno);
+    }
+    while (!AllThreadsStopped(pid) && std::chrono::steady_clock::now() < end) Sleep(1);
+    if (!AllThreadsStopped(pid)) {
+      kill(pid, SIGCONT);
+      return ::testing::AssertionFailure() << "process " << pid << " had threads still running " << limitMs
+                                           << " ms after SIGSTOP";
+    }
+    held = HeldFileLocks(pid);
+    if (held.empty()) return ::testing::AssertionSuccess();
+    // Caught inside a locked call: let it finish the call and try again.
+    kill(pid, SIGCONT);
+    if (std::chrono::steady_clock::now() >= end) break;
+    Sleep(1);
+  }
+  std::string lines;
+  for (const std::string& line : held) lines += "\n  " + line;
+  return ::testing::AssertionFailure() << "process " << pid << " held a file lock each time it was stopped for "
+                                       << limitMs << " ms; the last time:" << lines;
+}
+
+pid_t StartHelper(const std::string& name, const std::vector<std::string>& args, std::string* firstLine) {
+  firstLine->clear();
   int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
+  if (pipe(fds) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / "vellicor_test_client").string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(folder.c_str()), nullptr};
-  EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  const std::string program = (fs::read_symlink("/proc/self/exe").parent_path() / name).string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   FILE* out = fdopen(fds[0], "r");
-  EXPECT_EQ(std::fscanf(out, "ready %u %d", &hwnd_, &workerPid_), 2);
+  char line[256];
+  if (pid > 0 && std::fgets(line, sizeof line, out) != nullptr) {
+    *firstLine = line;
+    if (!firstLine->empty() && firstLine->back() == '\n') firstLine->pop_back();
+  }
   std::fclose(out);
+  return pid;
+}
+
+OtherClient::OtherClient(const std::string& folder) {
+  std::string ready;
+  pid_ = StartHelper("vellicor_test_client", {folder}, &ready);
+  EXPECT_GT(pid_, 0);
+  EXPECT_EQ(std::sscanf(ready.c_str(), "ready %u %d", &hwnd_, &workerPid_), 2) << "the helper printed " << ready;
 }
 
 void OtherClient::Kill() {

@@ -76,6 +76,16 @@ const std::filesystem::path& TestRoot();
 bool WaitProcessGone(int pid, DWORD limitMs);
 // The worker log of this test process.
 std::string ReadWorkerLog();
+// Stops the process (SIGSTOP) at a moment it holds no file lock, as a program
+// hung in its own code would be. Stopped inside a window call it would keep
+// the window layer's index locked, and every window call of every process on
+// the session would wait behind it. Retries within limitMs.
+::testing::AssertionResult HoldProcess(int pid, DWORD limitMs = 10000);
+
+// Starts a helper program built beside the test with its output into a pipe,
+// and reads the first line it prints (empty if it printed none before it
+// ended). Returns its id, -1 if it could not start.
+pid_t StartHelper(const std::string& name, const std::vector<std::string>& args, std::string* firstLine);
 
 // A client in a process of its own (the helper program
 // vellicor_test_client), started with the test's folders and killed when it

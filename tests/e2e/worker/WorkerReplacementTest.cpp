@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <future>
 #include <set>
 
 #include "WorkerTestSupport.h"
@@ -57,7 +60,7 @@ TEST_F(WorkerReplacementTest, ACrashedWorkerIsReplacedAtOnceAndGetsTheCommandTha
 TEST_F(WorkerReplacementTest, AHungWorkerIsEndedSoTheMissedCommandNeverRunsAndNoFurtherCommandWaits) {
   StartWorker();
   const int hung = client_->workerPids[0];
-  ASSERT_EQ(kill(hung, SIGSTOP), 0);
+  ASSERT_TRUE(HoldProcess(hung));
   EXPECT_EQ(SendLiveStart(201), 2);  // not taken within the send limit
   EXPECT_TRUE(WaitProcessGone(hung, 10000));
   // While the replacement comes up a command is kept, not sent to wait on anyone.
@@ -72,7 +75,7 @@ TEST_F(WorkerReplacementTest, AHungWorkerIsEndedSoTheMissedCommandNeverRunsAndNo
 TEST_F(WorkerReplacementTest, ASilentWorkerIsEndedBeforeItsReplacementStarts) {
   StartWorker();
   const int silent = client_->workerPids[0];
-  ASSERT_EQ(kill(silent, SIGSTOP), 0);
+  ASSERT_TRUE(HoldProcess(silent));
   TestClock_Enable(GetTickCount());
   TestClock_Advance(5001 - (GetTickCount() - Entry().dwLastHeartBeat));
   EXPECT_EQ(Mgr().SendCmd(1, WORK_CMD_IPC_READY, nullptr, 0), 1);
@@ -136,13 +139,45 @@ TEST_F(WorkerReplacementTest, AVanishedClientsOwnWorkerIsEndedByTheNextClient) {
   HANDLE table = OpenFileMappingA(FILE_MAP_READ, FALSE, WORK_PROCESS_SHARED_NAME);
   ASSERT_NE(table, 0u);
   // Held, so it cannot notice by itself that its client is gone.
-  ASSERT_EQ(kill(gone.workerPid(), SIGSTOP), 0);
+  ASSERT_TRUE(HoldProcess(gone.workerPid()));
   gone.Kill();
   StartWorker();  // records itself, and ends what the vanished client left
   const bool ended = WaitProcessGone(gone.workerPid(), 10000);
   EXPECT_TRUE(ended);
   if (!ended) kill(gone.workerPid(), SIGKILL);
   CloseHandle(table);
+}
+
+// The workers these tests stop stand for workers hung in their own code: even
+// one stopped while busy in window calls leaves nobody else's window call
+// waiting behind it.
+TEST(HeldProcess, AProcessBusyInWindowCallsIsHeldWhereNoWindowCallOfAnotherProcessWaitsForIt) {
+  WorkerClient client(TestRoot() / "Held" / "Client");
+  std::string ready;
+  struct Busy {
+    pid_t pid;
+    ~Busy() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } busy{StartHelper("window_call_loop", {std::to_string(client.Wnd())}, &ready)};
+  ASSERT_GT(busy.pid, 0);
+  EXPECT_EQ(ready, "ready 1");
+  // Stopped at any moment, it is caught inside a call every few times.
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_TRUE(HoldProcess(busy.pid)) << "round " << round;
+    // A new window takes the window layer's index, as a starting worker's does.
+    auto made = std::async(std::launch::async, [] {
+      HWND hwnd = CreateWindowExA(0, "WorkerTestClient", "", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+      if (hwnd != 0) DestroyWindow(hwnd);
+      return hwnd != 0;
+    });
+    const bool done = made.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    kill(busy.pid, SIGCONT);
+    ASSERT_TRUE(done) << "round " << round << ": a new window waited 10 s behind the held process";
+    EXPECT_TRUE(made.get()) << "round " << round;
+  }
 }
 
 }  // namespace
