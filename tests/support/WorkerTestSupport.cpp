@@ -199,20 +199,25 @@ bool AllThreadsStopped(int pid) {
   return any && !ec;
 }
 
-// The whole-file and record locks the process holds, as /proc/locks lists
-// them (locks of an open file description name no process and are left out).
+// The whole-file and record locks the process holds, from the lock lines of
+// each of its open files. Those of an open file description are left out.
+// (The machine's list in /proc/locks is read in pieces while other processes
+// change it, and may miss a line.)
 std::vector<std::string> HeldFileLocks(int pid) {
-  std::ifstream in("/proc/locks");
-  const std::string owner = std::to_string(pid);
+  const fs::path fdinfo = "/proc/" + std::to_string(pid) + "/fdinfo";
   std::vector<std::string> held;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string id, type, mode, access, holder;
-    words >> id >> type;
-    if (type == "->") continue;  // waiting for the lock above, holding nothing
-    words >> mode >> access >> holder;
-    if ((type == "FLOCK" || type == "POSIX") && holder == owner) held.push_back(line);
+  std::error_code ec;
+  for (const auto& file : fs::directory_iterator(fdinfo, ec)) {
+    std::ifstream in(file.path());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream words(line);
+      std::string label, id, type;
+      words >> label >> id >> type;
+      if (label == "lock:" && (type == "FLOCK" || type == "POSIX")) held.push_back(line);
+    }
   }
+  // Unread, the files may hold anything.
+  if (ec) held.push_back(fdinfo.string() + ": " + ec.message());
   return held;
 }
 
