@@ -3,9 +3,8 @@
 // the table shared by client processes names only the workers it may end.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
