@@ -49,7 +49,7 @@ std::string LaunchLine(int width, int height, int fps, const testbed::RecordingS
   const long long frames = span.end > span.start ? static_cast<long long>(span.end - span.start) * fps : -1;
   return "( videotestsrc pattern=smpte num-buffers=" + std::to_string(frames) + " ! " + caps +
          " ! timeoverlay name=overlay time-mode=stream-time halignment=left valignment=top font-desc=\"Sans 16\" text=\"rec " +
-         start + " +\" ! x264enc tune=zerolatency speed-preset=ultrafast threads=2 key-int-max=" +
+         start + " +\" ! x264enc name=encoder tune=zerolatency speed-preset=ultrafast threads=2 key-int-max=" +
          std::to_string(fps) + " ! mpegtsmux name=mux ! " + sink + " )";
 }
 
@@ -135,7 +135,28 @@ GstPadProbeReturn RunningTimeSegment(GstPad*, GstPadProbeInfo* info, gpointer) {
   return GST_PAD_PROBE_OK;
 }
 
+// The muxer keeps the last DTS of its input across a flush and writes it
+// again for every picture until the new stream's times pass it: after a
+// move or a new rate, whose running time starts again at 0, each picture
+// would be decoded after it is to be presented (the time played before the
+// move long). The encoder reorders no pictures, so its DTS is its PTS, and
+// a picture without one is written with the PTS alone, which says the same.
+GstPadProbeReturn PresentationTimeOnly(GstPad*, GstPadProbeInfo* info, gpointer) {
+  GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+  if (!GST_BUFFER_DTS_IS_VALID(buffer)) return GST_PAD_PROBE_OK;
+  buffer = gst_buffer_make_writable(buffer);
+  GST_BUFFER_DTS(buffer) = GST_CLOCK_TIME_NONE;
+  GST_PAD_PROBE_INFO_DATA(info) = buffer;
+  return GST_PAD_PROBE_OK;
+}
+
 void MakeSeekable(GstElement* element) {
+  if (GstElement* encoder = gst_bin_get_by_name(GST_BIN(element), "encoder")) {
+    GstPad* pad = gst_element_get_static_pad(encoder, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, PresentationTimeOnly, nullptr, nullptr);
+    gst_object_unref(pad);
+    gst_object_unref(encoder);
+  }
   GstElement* mux = gst_bin_get_by_name(GST_BIN(element), "mux");
   if (mux == nullptr) return;
   GstPad* pad = gst_element_get_static_pad(mux, "src");
