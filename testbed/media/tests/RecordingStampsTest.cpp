@@ -3,6 +3,7 @@
 // pictures show, read from the RTP packets as an RTSP client takes them.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/rtsp/gstrtsptransport.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +31,6 @@ constexpr time_t kStart = 1700000000;  // 2023-11-14 22:13:20 UTC
 constexpr int kWidth = 320;
 constexpr int kHeight = 180;
 constexpr int kFps = 25;
-constexpr int64_t kTsBase = 3600ll * 90000;  // where the muxer's stamps begin
 
 // The MPEG-TS carried in the RTP packets of one RTSP session over TCP, as a
 // client pipeline (rtspsrc, as the worker's stream client) takes them.
@@ -41,7 +40,7 @@ class Capture {
     pipeline_ = gst_pipeline_new(nullptr);
     source_ = gst_element_factory_make("rtspsrc", nullptr);
     sink_ = gst_element_factory_make("appsink", nullptr);
-    g_object_set(source_, "location", url.c_str(), "protocols", 4 /* TCP */, "latency", 0u, nullptr);
+    g_object_set(source_, "location", url.c_str(), "protocols", GST_RTSP_LOWER_TRANS_TCP, "latency", 0u, nullptr);
     g_object_set(sink_, "sync", FALSE, "async", FALSE, "emit-signals", TRUE, nullptr);
     g_signal_connect(source_, "pad-added", G_CALLBACK(OnPad), sink_);
     g_signal_connect(sink_, "new-sample", G_CALLBACK(OnSample), this);
