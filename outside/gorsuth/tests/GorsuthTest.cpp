@@ -611,6 +611,70 @@ TEST(GorsuthBufferTest, AfterAResetTheNextStreamDecodesAsItWouldAlone) {
   }
 }
 
+// The streams of the reset cases: MPEG-TS of H.264 in order, a key picture a second.
+fs::path ResetStream(const std::string& name, const std::string& pattern) {
+  return MakeFile(name, pattern + "=size=320x240:rate=25",
+                  "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -pix_fmt yuv420p", "mpegts");
+}
+
+// Resets that find the decoding thread with nothing of the next stream yet
+// (before any data, twice in a row) leave the port decoding what comes next.
+struct ResetCase {
+  const char* name;
+  bool streamBefore;  // a stream cut short was input before the first reset
+  int resets;
+};
+
+class GorsuthResetTest : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P(GorsuthResetTest, TheStreamAfterResetsWithNoDataBetweenDecodes) {
+  const ResetCase& c = GetParam();
+  const std::vector<uint8_t> before = ReadAll(ResetStream("reset-before.ts", "testsrc2"));
+  const std::vector<uint8_t> next = ReadAll(ResetStream("reset-next.ts", "smptebars"));
+  Frames frames;
+  StreamPort port(frames);
+  int at = 0;
+  if (c.streamBefore) {
+    port.Feed(before.data(), before.size() / 2);
+    EXPECT_TRUE(frames.WaitCount(10));
+    std::lock_guard<std::mutex> lock(frames.mutex);
+    at = frames.count;
+  }
+  for (int i = 0; i < c.resets; ++i) {
+    ASSERT_EQ(DB33_Tuvesk_ResetSourceBuffer(port.port), 1);
+    // Time for the decoding thread to come back to reading the input.
+    std::this_thread::sleep_for(300ms);
+  }
+  port.Feed(next.data(), next.size());
+  port.Feed(next.data(), next.size());
+  const bool decoded = frames.WaitCount(at + 40);
+  std::lock_guard<std::mutex> lock(frames.mutex);
+  EXPECT_TRUE(decoded) << frames.count - at << " pictures after the resets; last error "
+                       << DB33_Tuvesk_GetLastError(port.port);
+}
+
+INSTANTIATE_TEST_SUITE_P(Resets, GorsuthResetTest,
+                         ::testing::Values(ResetCase{"before_any_data", false, 1},
+                                           ResetCase{"twice_before_any_data", false, 2},
+                                           ResetCase{"twice_after_a_stream", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A port whose input was reset is stopped and closed before the next
+// stream's data comes (the stream asked for again never answered).
+TEST(GorsuthBufferTest, AStopAfterAResetBeforeTheNextStreamEnds) {
+  const std::vector<uint8_t> before = ReadAll(ResetStream("reset-before.ts", "testsrc2"));
+  Frames frames;
+  {
+    StreamPort port(frames);
+    port.Feed(before.data(), before.size() / 2);
+    EXPECT_TRUE(frames.WaitCount(10));
+    ASSERT_EQ(DB33_Tuvesk_ResetSourceBuffer(port.port), 1);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(DB33_Tuvesk_Stop(port.port), 1);
+  }
+  SUCCEED();
+}
+
 TEST(GorsuthBufferTest, CallsOutOfOrderOrOnUnknownPortsFail) {
   int32_t port = -1;
   ASSERT_EQ(DB33_Tuvesk_GetPort(&port), 1);
