@@ -79,6 +79,9 @@ class GorsuthPort {
   // After a reset of the input: the demuxer and decoder of the stream
   // before closed, and the input opened again; none when stopping.
   AVFormatContext* ReopenInput(AVFormatContext* input);
+  // The input opened for what follows the last reset; none when stopping
+  // or when no reset is pending.
+  AVFormatContext* OpenInputAfterReset();
   void Run();
   bool Demux(AVFormatContext* input, AVPacket* packet);
   // Waits while paused; a frame step asked for meanwhile ends the wait.

@@ -164,6 +164,8 @@ void GorsuthPort::CloseDecoder() {
 
 void GorsuthPort::Run() {
   AVFormatContext* input = OpenInput();
+  // A reset while the first stream was being opened: what follows it is the stream.
+  if (input == nullptr) input = OpenInputAfterReset();
   if (input == nullptr) {
     m_error = DB33_TUVESK_ERR_DECODE;
     return;
@@ -233,7 +235,7 @@ void GorsuthPort::Run() {
   }
   ForgetShown();
   CloseDecoder();
-  CloseInput(input, file);
+  if (input != nullptr) CloseInput(input, file);
 }
 
 void GorsuthPort::CloseInput(AVFormatContext*& input, bool file) {
@@ -257,11 +259,23 @@ AVFormatContext* GorsuthPort::ReopenInput(AVFormatContext* input) {
   ForgetShown();
   m_paceBasePts = AV_NOPTS_VALUE;
   m_leavingOut = false;
-  m_inputReset = false;
-  m_input.Resume();
-  // A stop that came meanwhile may have found the input not yet resumed.
-  if (m_stopping) return nullptr;
-  return OpenInput();
+  return OpenInputAfterReset();
+}
+
+AVFormatContext* GorsuthPort::OpenInputAfterReset() {
+  while (m_inputReset && !m_stopping) {
+    {
+      // Together, so that a reset meanwhile is seen whole, before or after.
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_inputReset = false;
+      m_input.Resume();
+    }
+    // A stop that came meanwhile may have found the input not yet resumed.
+    if (m_stopping) return nullptr;
+    // Another reset ends this open: the stream is what follows that one.
+    if (AVFormatContext* input = OpenInput()) return input;
+  }
+  return nullptr;
 }
 
 GorsuthPort::Step GorsuthPort::WaitWhilePaused() {
