@@ -79,6 +79,8 @@ class GorsuthPort {
   // After a reset of the input: the demuxer and decoder of the stream
   // before closed, and the input opened again; none when stopping.
   AVFormatContext* ReopenInput(AVFormatContext* input);
+  // What the port kept of the stream it decoded goes, with its decoder.
+  void ForgetStream();
   // The input opened for what follows the last reset; none when stopping
   // or when no reset is pending.
   AVFormatContext* OpenInputAfterReset();

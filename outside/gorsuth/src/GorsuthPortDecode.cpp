@@ -229,13 +229,17 @@ void GorsuthPort::Run() {
     m_wake.wait(lock, [&] { return m_stopping || m_seekMs >= 0 || m_reverse != reverse || !m_steps.empty(); });
   }
   av_packet_free(&packet);
+  ForgetStream();
+  if (input != nullptr) CloseInput(input, file);
+}
+
+void GorsuthPort::ForgetStream() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     ForgetKept();
   }
   ForgetShown();
   CloseDecoder();
-  if (input != nullptr) CloseInput(input, file);
 }
 
 void GorsuthPort::CloseInput(AVFormatContext*& input, bool file) {
@@ -249,14 +253,9 @@ void GorsuthPort::CloseInput(AVFormatContext*& input, bool file) {
 
 AVFormatContext* GorsuthPort::ReopenInput(AVFormatContext* input) {
   CloseInput(input, false);
-  // Opened again from the next stream's own parameters; its first pictures
-  // are held back as after the first open until a key picture.
-  CloseDecoder();
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ForgetKept();
-  }
-  ForgetShown();
+  // The decoder is opened again from the next stream's own parameters; its
+  // first pictures are held back as after the first open until a key picture.
+  ForgetStream();
   m_paceBasePts = AV_NOPTS_VALUE;
   m_leavingOut = false;
   return OpenInputAfterReset();

@@ -561,14 +561,19 @@ std::vector<size_t> PesStarts(const std::vector<uint8_t>& ts) {
   return starts;
 }
 
+// The streams of the reset cases: MPEG-TS of H.264 in order, a key picture a second.
+fs::path ResetStream(const std::string& name, const std::string& pattern) {
+  return MakeFile(name, pattern + "=size=320x240:rate=25",
+                  "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -pix_fmt yuv420p", "mpegts");
+}
+
 // A stream asked for again after a stop follows the stream before, whose
 // last picture the stop cut short. After a reset of the input the next
 // stream's pictures are the ones it brings alone, each pixel the same:
 // nothing of the picture cut short is taken for the start of the next one.
 TEST(GorsuthBufferTest, AfterAResetTheNextStreamDecodesAsItWouldAlone) {
-  const char* const codec = "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -pix_fmt yuv420p";
-  const std::vector<uint8_t> before = ReadAll(MakeFile("reset-before.ts", "testsrc2=size=320x240:rate=25", codec, "mpegts"));
-  const std::vector<uint8_t> next = ReadAll(MakeFile("reset-next.ts", "smptebars=size=320x240:rate=25", codec, "mpegts"));
+  const std::vector<uint8_t> before = ReadAll(ResetStream("reset-before.ts", "testsrc2"));
+  const std::vector<uint8_t> next = ReadAll(ResetStream("reset-next.ts", "smptebars"));
   const std::vector<size_t> cuts = PesStarts(before);
   const size_t nextPictures = PesStarts(next).size();
   ASSERT_GT(cuts.size(), 40u);
@@ -609,12 +614,6 @@ TEST(GorsuthBufferTest, AfterAResetTheNextStreamDecodesAsItWouldAlone) {
                                << std::distance(after.begin(), std::mismatch(after.begin(), after.end(),
                                                                               expected.begin(), expected.end()).first);
   }
-}
-
-// The streams of the reset cases: MPEG-TS of H.264 in order, a key picture a second.
-fs::path ResetStream(const std::string& name, const std::string& pattern) {
-  return MakeFile(name, pattern + "=size=320x240:rate=25",
-                  "-c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 25 -pix_fmt yuv420p", "mpegts");
 }
 
 // Resets that find the decoding thread with nothing of the next stream yet
